@@ -1,0 +1,32 @@
+#include "platform/core/Log.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMutex>
+#include <cstdio>
+
+namespace platform {
+namespace {
+QMutex gLogMutex;
+QString gLogPath;
+}
+
+void setLogFile(const QString& path)
+{
+    QMutexLocker lock(&gLogMutex);
+    gLogPath = path;
+}
+
+void logLine(const QString& line)
+{
+    QMutexLocker lock(&gLogMutex);
+    const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + line;
+    const QByteArray bytes = stamped.toUtf8();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    if (!gLogPath.isEmpty()) {
+        QFile f(gLogPath);
+        if (f.open(QIODevice::Append | QIODevice::Text))
+            f.write(bytes + '\n');
+    }
+}
+}

@@ -1,0 +1,138 @@
+#include "platform/ui/WidgetInteraction.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+struct ButtonDef {
+    int answer;
+    const char* text;
+    QMessageBox::ButtonRole role;
+};
+
+QList<ButtonDef> buttonsFor(int style)
+{
+    switch (style & 7) {
+    case vbOKCancel: return {{vbOK, "Aceptar", QMessageBox::AcceptRole}, {vbCancel, "Cancelar", QMessageBox::RejectRole}};
+    case vbAbortRetryIgnore:
+        return {{vbAbort, "Anular", QMessageBox::RejectRole},
+                {vbRetry, "Reintentar", QMessageBox::AcceptRole},
+                {vbIgnore, "Omitir", QMessageBox::ActionRole}};
+    case vbYesNoCancel:
+        return {{vbYes, "S\u00ed", QMessageBox::YesRole}, {vbNo, "No", QMessageBox::NoRole},
+                {vbCancel, "Cancelar", QMessageBox::RejectRole}};
+    case vbYesNo: return {{vbYes, "S\u00ed", QMessageBox::YesRole}, {vbNo, "No", QMessageBox::NoRole}};
+    case vbRetryCancel:
+        return {{vbRetry, "Reintentar", QMessageBox::AcceptRole}, {vbCancel, "Cancelar", QMessageBox::RejectRole}};
+    default: return {{vbOK, "Aceptar", QMessageBox::AcceptRole}};
+    }
+}
+
+QMessageBox::Icon iconFor(int style)
+{
+    switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+}  // namespace
+
+WidgetInteraction::~WidgetInteraction()
+{
+    delete progress_.data();
+}
+
+int WidgetInteraction::messageBox(const QString& prompt, int style, const QString& title)
+{
+    QMessageBox box(iconFor(style), title.isEmpty() ? QCoreApplication::applicationName() : title, prompt);
+    const auto defs = buttonsFor(style);
+    const int defIndex = (style & 0xF00) == vbDefaultButton3 ? 2 : (style & 0xF00) == vbDefaultButton2 ? 1 : 0;
+    QList<QPushButton*> buttons;
+    for (const auto& d : defs)
+        buttons.append(box.addButton(QString::fromUtf8(d.text), d.role));
+    if (defIndex < buttons.size())
+        box.setDefaultButton(buttons[defIndex]);
+    box.exec();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return defs[i].answer;
+    return safeDefaultAnswer(style);
+}
+
+QString WidgetInteraction::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                    bool* accepted)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (accepted)
+        *accepted = ok;
+    return ok ? text : QString();
+}
+
+void WidgetInteraction::timedNotice(const QString& text, int style, const QString& title, int seconds)
+{
+    QMessageBox box(iconFor(style), title, text);
+    box.addButton(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole);
+    if (seconds > 0)
+        QTimer::singleShot(seconds * 1000, &box, &QMessageBox::accept);
+    box.exec();
+}
+
+void WidgetInteraction::progressShow(const QStringList& lines)
+{
+    if (!progress_) {
+        progress_ = new QProgressDialog();
+        progress_->setCancelButtonText(QStringLiteral("Cancelar"));
+        progress_->setRange(0, 0);
+        progress_->setMinimumDuration(0);
+    }
+    progress_->setLabelText(lines.join(QLatin1Char('\n')));
+    progress_->show();
+    QCoreApplication::processEvents();
+}
+
+bool WidgetInteraction::progressCancelled()
+{
+    QCoreApplication::processEvents();
+    return progress_ && progress_->wasCanceled();
+}
+
+void WidgetInteraction::progressClose()
+{
+    if (progress_) {
+        progress_->close();
+        progress_->deleteLater();
+        progress_.clear();
+    }
+}
+
+QString WidgetInteraction::openFileName(const QString& title, const QString& filter, const QString& folder)
+{
+    return QFileDialog::getOpenFileName(nullptr, title, folder, filter);
+}
+
+QString WidgetInteraction::saveFileName(const QString& title, const QString& filter, const QString& folder)
+{
+    return QFileDialog::getSaveFileName(nullptr, title, folder, filter);
+}
+
+bool WidgetInteraction::openDocument(const QString& pathOrUrl)
+{
+    const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace platform
