@@ -1,0 +1,63 @@
+#pragma once
+// General routines of Part 1.111 (all but `FechaServidor`, which lives with DB_Dll).
+#include "platform/util/Moneda.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class QLabel;
+
+// The setting CantidadDecimales as loaded at start-up (Part 2.105 sets it); FmtMoneda
+// with -1 decimals takes the number its text starts with.
+extern QString gCantidadDecimales;
+
+// Trace hook: returns at once and writes nothing.
+void RegistraPerf(const QString& paso, const QDateTime& inicio = QDateTime(), const QString& detalle = QString());
+
+// Local date ddmmyy followed by local time hhmmss (12 characters).
+QString FechaHoraCompacta();
+QString FechaHoraCompacta(const QDateTime& momento);
+// The spec's format patterns, written as Qt patterns for QDate/QDateTime::toString:
+// "dd/MM/yy HH:mm", "dd/MM/yy", "HH:mm" (the spec's "dd/mm/yy hh:mm", "dd/mm/yy", "hh:mm").
+QString FormatoFechaHora();
+QString FormatoFecha();
+QString FormatoHora();
+
+// Part 1.111: an empty `Texto` is first set to "0"; compared in capitals. With
+// `PorDefecto` true: false only for FALSE, FALSO, 0, NO, N; with false: true only for
+// TRUE, VERDADERO, -1, 1, SI, S.
+bool TextoABooleano(QString& Texto, bool PorDefecto = false);
+// The same on a text that the caller does not need changed.
+bool TextoABooleano(const QString& Texto, bool PorDefecto = false);
+
+// Part 1.111 FmtMoneda. `Decimales`: n >= 1 that many; -1 the number gCantidadDecimales
+// starts with; 0 the regional currency digits (2); -2 none; -3 `Valor` unchanged.
+// Regional separators (thousands ".", decimal ","). Rounds half to even. `Ancho` > 0 fits
+// the result with AjustarTexto to min(Ancho, 25) characters.
+QString FmtMoneda(const QString& Valor, int Decimales, bool UsaMiles = false, int Ancho = 0);
+QString FmtMoneda(const Moneda& Valor, int Decimales, bool UsaMiles = false, int Ancho = 0);
+
+// True when the file opens for reading.
+bool ArchivoLegible(const QString& Ruta);
+// Double quotes removed first, then as ArchivoLegible.
+bool ExisteArchivo(const QString& Ruta);
+// Waits the given milliseconds on a monotonic clock, letting pending events run.
+void EsperaMilisegundos(int Milisegundos);
+// Opens a document with its associated program (LibSistema::AbrirConShell).
+void AbrirDocumento(const QString& Ruta, bool Modo = true);
+// Byte-for-byte copy; false (and nothing done) when `Origen` does not exist; false on
+// any failure. No 512 MiB limit.
+bool CopiaArchivo(const QString& Origen, const QString& Destino);
+// Paints the caption `Texto` + " " + the whole percentage + "%" centred on `Cuadro` and a
+// bar of `Color` (0x00BBGGRR as the original's colour value) over the left `Porcentaje`
+// percent, inverting the caption where it covers it.
+void PintaBarraProgreso(QLabel* Cuadro, double Porcentaje, quint32 Color, const QString& Texto);
+// The caption PintaBarraProgreso prints ("Exportando 42%"; 0 percent gives no digits).
+QString TextoBarraProgreso(double Porcentaje, const QString& Texto);
+
+// Runs `Programa` with `Argumentos` (no shell, no window) and waits at most `Milisegundos`:
+// the exit code, or -9999 when the time ran out (the child is killed). A program that
+// cannot be started throws KtError (number 53).
+qint32 EjecutarYEsperar(const QString& Programa, const QStringList& Argumentos, qint32 Milisegundos);

@@ -1,0 +1,18 @@
+#pragma once
+// Runs a program with an argument list (never through a shell) and waits for it.
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+struct ProcessResult {
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = 0;
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+// Starts `program` with `arguments` (in `workingDir` when given) and waits at most
+// `msecs` (< 0: without limit). On time-out the child is killed and timedOut set.
+ProcessResult runProcess(const QString& program, const QStringList& arguments, int msecs,
+                         const QString& workingDir = QString());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Files in private folders: opened without following a symlink, created with
+// owner-only permissions.
+#include <QFile>
+#include <QString>
+
+namespace platform {
+// Opens `file` (its fileName()) with O_NOFOLLOW (and O_CREAT for write modes, mode 0600
+// for new files). Append and Truncate are honoured. False when the path is a symlink or
+// cannot be opened.
+bool openNoFollow(QFile& file, QIODevice::OpenMode mode);
+// Creates `path` exclusively (fails when it exists, symlinks included), mode 0600.
+bool createExclusive(QFile& file, QIODevice::OpenMode mode = QIODevice::WriteOnly);
+// Makes sure `dir` is a real folder owned by the current user with mode 0700, creating
+// it when missing (the parent must exist). False (with *why set) for a symlink, another
+// owner, or a folder that others may enter.
+bool ensurePrivateDir(const QString& dir, QString* why = nullptr);
+// Writes a file atomically with mode 0600 (QSaveFile plus permissions).
+bool writePrivateFile(const QString& path, const QByteArray& data);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The system class of the outside utility library `QuenPrint2` (Part 1.112 and peers).
+#include <QString>
+
+class LibSistema {
+public:
+    // The machine's host name.
+    static QString NombreMaquina();
+    // The user's login name ($USER, else $LOGNAME, else the account of the real uid).
+    static QString UsuarioWindows();
+    // The spec's "temporary folder": a per-user private folder (mode 0700) under the
+    // system's temp folder, created when missing, ending in "/". A symlink, a folder owned
+    // by someone else or one others may enter is refused: throws KtError (number 75).
+    static QString CarpetaTemporal();
+    // Opens a file or address with its associated program through the user-interaction
+    // seam (`platform::ui().openDocument`). The window, operation, parameters, folder and
+    // show value of the original call are accepted and ignored. Double quotes around the
+    // path are removed. Returns what the seam returns (the callers do not read it).
+    static bool AbrirConShell(int ventana, const QString& operacion, const QString& ruta,
+                              const QString& parametros = QString(), const QString& carpeta = QString(),
+                              int mostrar = 1);
+    static bool AbrirConShell(const QString& ruta);
+
+    // Not in the Parts, used by the port:
+    // The folder of the running executable, ending in "/".
+    static QString CarpetaPrograma();
+    // The user's configuration folder of the program ($XDG_CONFIG_HOME or ~/.config, then
+    // "KTImportarComprobantes/"), ending in "/"; not created.
+    static QString CarpetaConfiguracion();
+    // Overrides the base of CarpetaTemporal (tests); empty restores the system temp folder.
+    static void EstablecerBaseTemporal(const QString& carpeta);
+};
+
+// The query-definitions component of the library (Part 1.112): holds the last values set.
+// The connection text may hold a password: it is kept in memory only, never written.
+class LibConsultas {
+public:
+    static QString CadenaConexion();
+    static void CadenaConexion(const QString& valor);
+    static bool Habilitada();
+    static void Habilitada(bool valor);
+    static QString ArchivoConsultas();
+    static void ArchivoConsultas(const QString& valor);
+};
