@@ -1,0 +1,193 @@
+#pragma once
+// The connection a DB_Dll holds in `gCnn`: what the callers use of an ADO connection
+// (open/close/state, transactions, time-outs, default database, the error collection),
+// over QSqlDatabase. It speaks the suite's SQL Server dialect whatever the engine: on the
+// embedded SQLite engine every statement is translated, and a text holding several
+// statements runs them one by one.
+#include "platform/core/KtError.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class Recordset;
+
+// The engine a connection talks to, decided once when it opens.
+enum class Dialecto { SqlServer, Oracle, Sqlite };
+
+// ADO object states and the error numbers the callers test.
+enum : int { adStateClosed = 0, adStateOpen = 1 };
+namespace ErrAdo {
+constexpr qint32 Unspecified = qint32(0x80004005);   // providers' unspecified failure
+constexpr qint32 Command = qint32(0x80040E14);       // a statement the server refused
+constexpr qint32 AppDefined = qint32(0x80040001);    // first application-defined number
+constexpr qint32 ObjectClosed = 3704;                // operation not allowed when closed
+constexpr qint32 ObjectOpen = 3705;                  // operation not allowed when open
+constexpr qint32 ConnectionUnusable = 3709;          // connection closed or invalid
+constexpr qint32 BofEof = 3021;                      // no current record
+constexpr qint32 ItemNotFound = 3265;                // no such field
+constexpr qint32 NotAllowed = 3219;                  // not allowed in this context
+}  // namespace ErrAdo
+
+// SQL Server native numbers the callers test (the embedded engine's errors map to these).
+namespace Nativo {
+constexpr qint32 LinkLost = 11;
+constexpr qint32 Truncation = 8152;
+constexpr qint32 DuplicateKey = 2627;
+constexpr qint32 Constraint = 547;
+constexpr qint32 NullNotAllowed = 515;
+constexpr qint32 InvalidObject = 208;
+constexpr qint32 InvalidColumn = 207;
+constexpr qint32 Syntax = 102;
+constexpr qint32 LockTimeout = 1222;
+constexpr qint32 NoTransaction = 3902;
+constexpr qint32 CannotOpenDatabase = 4060;
+}  // namespace Nativo
+
+// One entry of the connection's error collection.
+struct ErrorADO {
+    qint32 Number = 0;
+    QString Description;
+    QString SQLState;
+    qint32 NativeError = 0;
+    QString Source;
+};
+
+class ErroresADO {
+public:
+    int Count() const { return int(items_.size()); }
+    const ErrorADO& Item(int i) const { return items_.at(i); }
+    const ErrorADO& operator[](int i) const { return items_.at(i); }
+    void Clear() { items_.clear(); }
+    void Add(const ErrorADO& e) { items_.append(e); }
+    const QList<ErrorADO>& items() const { return items_; }
+
+private:
+    QList<ErrorADO> items_;
+};
+
+// What a connection needs to open, taken from a DB_Dll's fields or read from an
+// ADO-style connection text.
+struct ParametrosConexion {
+    Dialecto dialecto = Dialecto::SqlServer;
+    QString servidor;     // SQL Server host (host, host\instance, host,port); "sqlite" for the embedded engine
+    QString baseDatos;    // database name; the data source on Oracle; the file on SQLite
+    QString usuario;
+    QString clave;
+    int timeoutConexion = 0;  // seconds; 0 leaves the driver's default
+    QList<QPair<QString, QString>> extra;  // further attributes (gExtended)
+
+    // Reads "key=value;" pairs (keys without case, blanks around them ignored; the first
+    // occurrence of a key wins). Provider holding "Oracle" selects Oracle; Server "sqlite"
+    // (any case) the embedded engine.
+    static ParametrosConexion desdeTextoADO(const QString& texto);
+    // The ODBC connection text for QODBC: every value in braces ("}" doubled), so a ";"
+    // typed into a value cannot add attributes. Empty for SQLite.
+    QString textoODBC() const;
+};
+
+// ODBC driver names (settings; defaults "FreeTDS" and "Oracle", or the environment
+// variables KT_ODBC_DRIVER_SQLSERVER / KT_ODBC_DRIVER_ORACLE).
+QString controladorOdbcSqlServer();
+void setControladorOdbcSqlServer(const QString& nombre);
+QString controladorOdbcOracle();
+void setControladorOdbcOracle(const QString& nombre);
+
+// Registers the suite's text collations on an open SQLite connection: KT_CI (case
+// ignored, accents significant, trailing blanks ignored, leading blanks significant) and
+// KT_CI_AI (accents ignored too). False when the handle is not SQLite's.
+bool registrarColaciones(QSqlDatabase& db);
+
+class Conexion {
+public:
+    Conexion();
+    virtual ~Conexion();
+    Conexion(const Conexion&) = delete;
+    Conexion& operator=(const Conexion&) = delete;
+
+    // ---- ADO surface ----
+    ErroresADO Errors;
+    int ConnectionTimeout = 15;  // seconds
+    int CommandTimeout = 30;     // seconds
+    int CursorLocation = 3;
+    int IsolationLevel = 4096;
+    // The connection text of the last Open, as the caller gave it.
+    QString ConnectionString() const { return connectionString_; }
+
+    int State() const;
+    bool isOpen() const { return State() == adStateOpen; }
+    // Opens with an ADO-style text read by ParametrosConexion::desdeTextoADO, or with
+    // the given parameters (the text is then only remembered). Throws KtError on failure
+    // after filling Errors (3705 when already open).
+    void Open(const QString& texto);
+    void Open(const QString& texto, const ParametrosConexion& parametros);
+    void Close();
+
+    // Runs a statement text of the suite's dialect; several statements in one text run
+    // in order. Errors go to the collection and a KtError is thrown, as ADO raises.
+    // `rs`, when given, receives the rows of the last statement that returned rows.
+    void Execute(const QString& sql, qint32* filasAfectadas = nullptr, Recordset* rs = nullptr);
+
+    // Transactions of the connection (nest like SQL Server's BEGIN TRANSACTION count).
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    int nivelTransaccion() const { return nivelTransaccion_; }
+
+    QString DefaultDatabase() const { return defaultDatabase_; }
+    void setDefaultDatabase(const QString& nombre);
+
+    Dialecto dialecto() const { return parametros_.dialecto; }
+    bool esOracle() const { return dialecto() == Dialecto::Oracle; }
+    bool esSqlite() const { return dialecto() == Dialecto::Sqlite; }
+    const ParametrosConexion& parametros() const { return parametros_; }
+
+    // Names of the tables of the connected database (the provider's table list).
+    virtual QStringList tablas();
+    // Names of the columns of a table.
+    virtual QStringList columnas(const QString& tabla);
+
+    // ---- used by Recordset and by the tests' doubles ----
+    struct Filas {
+        QStringList nombres;
+        QList<QVariantList> filas;
+        bool tieneFilas = false;
+        qint32 afectadas = 0;
+    };
+    // Runs one text (translated, split) and returns the rows of the last statement that
+    // returned rows. Throws KtError after filling Errors.
+    virtual Filas consultar(const QString& sql);
+
+    // The date kind of a column on the embedded engine: 0 none, 1 DATE, 2 DATETIME.
+    int tipoFechaColumna(const QString& tabla, const QString& columna);
+
+    QSqlDatabase baseQt() const;
+
+protected:
+    // The physical steps, overridden by tests' doubles to fail on demand.
+    virtual void abrirFisico(const ParametrosConexion& p);
+    virtual void cerrarFisico();
+    virtual bool abiertaFisica() const;
+    // One translated statement; rows when it returns some.
+    virtual Filas ejecutarUna(const QString& sqlTraducido);
+
+    // Fills Errors with the error and throws it.
+    [[noreturn]] void fallar(const ErrorADO& e, const QString& rutina = QString());
+    static ErrorADO errorDeQt(const QString& texto, const QString& nativo, const QString& sqlState, int codigoSqlite,
+                              Dialecto d);
+
+private:
+    Filas ejecutarTexto(const QString& sql);
+    void ejecutarControl(const QString& palabra);
+    void cargarTiposFecha();
+
+    QString connectionString_;
+    QString nombreConexion_;
+    ParametrosConexion parametros_;
+    QString defaultDatabase_;
+    int nivelTransaccion_ = 0;
+    bool tiposFechaCargados_ = false;
+    QHash<QString, QHash<QString, int>> tiposFecha_;  // table (upper) -> column (upper) -> kind
+};
