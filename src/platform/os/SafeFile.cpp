@@ -1,0 +1,112 @@
+#include "platform/os/SafeFile.h"
+
+#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+bool openFd(QFile& file, QIODevice::OpenMode mode, int extraFlags)
+{
+    int flags = O_NOFOLLOW | O_CLOEXEC | extraFlags;
+    const bool write = mode & QIODevice::WriteOnly;
+    const bool read = mode & QIODevice::ReadOnly;
+    if (read && write)
+        flags |= O_RDWR;
+    else if (write)
+        flags |= O_WRONLY;
+    else
+        flags |= O_RDONLY;
+    if (write) {
+        flags |= O_CREAT;
+        if (mode & QIODevice::Append)
+            flags |= O_APPEND;
+        if (mode & QIODevice::Truncate)
+            flags |= O_TRUNC;
+        else if (!(mode & QIODevice::Append) && !read && !(mode & QIODevice::ExistingOnly) && !(extraFlags & O_EXCL))
+            flags |= O_TRUNC;  // QFile's WriteOnly truncates
+    }
+    const QByteArray path = QFile::encodeName(file.fileName());
+    const int fd = ::open(path.constData(), flags, 0600);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool openNoFollow(QFile& file, QIODevice::OpenMode mode) { return openFd(file, mode, 0); }
+
+bool createExclusive(QFile& file, QIODevice::OpenMode mode)
+{
+    return openFd(file, mode | QIODevice::WriteOnly, O_EXCL);
+}
+
+bool ensurePrivateDir(const QString& dir, QString* why)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno != ENOENT) {
+            if (why)
+                *why = QStringLiteral("no se puede examinar");
+            return false;
+        }
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+            if (why)
+                *why = QStringLiteral("no se puede crear");
+            return false;
+        }
+        if (::lstat(path.constData(), &st) != 0) {
+            if (why)
+                *why = QStringLiteral("no se puede examinar");
+            return false;
+        }
+    }
+    if (S_ISLNK(st.st_mode)) {
+        if (why)
+            *why = QStringLiteral("es un enlace simbólico");
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        if (why)
+            *why = QStringLiteral("no es una carpeta");
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        if (why)
+            *why = QStringLiteral("pertenece a otro usuario");
+        return false;
+    }
+    if ((st.st_mode & 0077) != 0 && ::chmod(path.constData(), 0700) != 0) {
+        if (why)
+            *why = QStringLiteral("otros usuarios pueden entrar");
+        return false;
+    }
+    return true;
+}
+
+bool writePrivateFile(const QString& path, const QByteArray& data)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(data) != data.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+}  // namespace platform

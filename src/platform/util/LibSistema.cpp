@@ -1,0 +1,144 @@
+#include "platform/util/LibSistema.h"
+
+#include "platform/core/KtError.h"
+#include "platform/os/SafeFile.h"
+#include "platform/ui/UserInteraction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+QMutex gMutex;
+QString gBaseTemporal;
+QString gCadenaConexion;
+bool gHabilitada = false;
+QString gArchivoConsultas;
+
+QString conBarra(QString s)
+{
+    if (!s.endsWith(QLatin1Char('/')))
+        s += QLatin1Char('/');
+    return s;
+}
+}  // namespace
+
+QString LibSistema::NombreMaquina()
+{
+    const QString h = QSysInfo::machineHostName();
+    if (!h.isEmpty())
+        return h;
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) == 0)
+        return QString::fromLocal8Bit(buf);
+    return QString();
+}
+
+QString LibSistema::UsuarioWindows()
+{
+    for (const char* var : {"USER", "LOGNAME"}) {
+        const QString v = qEnvironmentVariable(var).trimmed();
+        if (!v.isEmpty())
+            return v;
+    }
+    if (const passwd* pw = ::getpwuid(::getuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(::getuid());
+}
+
+QString LibSistema::CarpetaTemporal()
+{
+    QString base;
+    {
+        QMutexLocker lock(&gMutex);
+        base = gBaseTemporal;
+    }
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    const QString dir = QDir(base).absoluteFilePath(QStringLiteral("KTImportarComprobantes-%1").arg(::getuid()));
+    QString why;
+    if (!platform::ensurePrivateDir(dir, &why))
+        throw KtError(75, QStringLiteral("Error de acceso a la ruta/archivo: %1 (%2)").arg(dir, why),
+                      QStringLiteral("LibSistema"), QStringLiteral("CarpetaTemporal"));
+    return conBarra(dir);
+}
+
+void LibSistema::EstablecerBaseTemporal(const QString& carpeta)
+{
+    QMutexLocker lock(&gMutex);
+    gBaseTemporal = carpeta;
+}
+
+bool LibSistema::AbrirConShell(int, const QString&, const QString& ruta, const QString&, const QString&, int)
+{
+    return AbrirConShell(ruta);
+}
+
+bool LibSistema::AbrirConShell(const QString& ruta)
+{
+    QString r = ruta.trimmed();
+    r.remove(QLatin1Char('"'));
+    if (r.isEmpty())
+        return false;
+    return platform::ui().openDocument(r);
+}
+
+QString LibSistema::CarpetaPrograma()
+{
+    QString d;
+    if (QCoreApplication::instance())
+        d = QCoreApplication::applicationDirPath();
+    if (d.isEmpty()) {
+        char buf[4096] = {};
+        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0)
+            d = QFileInfo(QString::fromLocal8Bit(buf, int(n))).absolutePath();
+    }
+    if (d.isEmpty())
+        d = QDir::currentPath();
+    return conBarra(d);
+}
+
+QString LibSistema::CarpetaConfiguracion()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return conBarra(base) + QStringLiteral("KTImportarComprobantes/");
+}
+
+QString LibConsultas::CadenaConexion()
+{
+    QMutexLocker lock(&gMutex);
+    return gCadenaConexion;
+}
+void LibConsultas::CadenaConexion(const QString& valor)
+{
+    QMutexLocker lock(&gMutex);
+    gCadenaConexion = valor;
+}
+bool LibConsultas::Habilitada()
+{
+    QMutexLocker lock(&gMutex);
+    return gHabilitada;
+}
+void LibConsultas::Habilitada(bool valor)
+{
+    QMutexLocker lock(&gMutex);
+    gHabilitada = valor;
+}
+QString LibConsultas::ArchivoConsultas()
+{
+    QMutexLocker lock(&gMutex);
+    return gArchivoConsultas;
+}
+void LibConsultas::ArchivoConsultas(const QString& valor)
+{
+    QMutexLocker lock(&gMutex);
+    gArchivoConsultas = valor;
+}
