@@ -1,0 +1,120 @@
+#include "platform/core/KtError.h"
+#include "platform/os/Process.h"
+#include "platform/os/SafeFile.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestLibSistema : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir base_;
+
+private slots:
+    void init() { LibSistema::EstablecerBaseTemporal(base_.path()); }
+    void cleanupTestCase() { LibSistema::EstablecerBaseTemporal(QString()); }
+
+    void names()
+    {
+        QVERIFY(!LibSistema::NombreMaquina().isEmpty());
+        QVERIFY(!LibSistema::UsuarioWindows().isEmpty());
+        qputenv("USER", "operador");
+        QCOMPARE(LibSistema::UsuarioWindows(), QStringLiteral("operador"));
+        QVERIFY(LibSistema::CarpetaPrograma().endsWith(QLatin1Char('/')));
+        QVERIFY(LibSistema::CarpetaConfiguracion().endsWith(QStringLiteral("KTImportarComprobantes/")));
+    }
+
+    void privateTemporaryFolder()
+    {
+        const QString t = LibSistema::CarpetaTemporal();
+        QVERIFY(t.startsWith(base_.path()));
+        QVERIFY(t.endsWith(QLatin1Char('/')));
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(t).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        QCOMPARE(st.st_uid, ::geteuid());
+        // Called again: the same folder.
+        QCOMPARE(LibSistema::CarpetaTemporal(), t);
+        // A loose mode is tightened.
+        ::chmod(QFile::encodeName(t).constData(), 0755);
+        LibSistema::CarpetaTemporal();
+        QCOMPARE(::lstat(QFile::encodeName(t).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+    }
+
+    void symlinkRefused()
+    {
+        QTemporaryDir other;
+        QTemporaryDir trap;
+        const QString link = QDir(other.path()).filePath(QStringLiteral("KTImportarComprobantes-%1").arg(::getuid()));
+        QVERIFY(QFile::link(trap.path(), link));
+        LibSistema::EstablecerBaseTemporal(other.path());
+        QVERIFY_THROWS_EXCEPTION(KtError, LibSistema::CarpetaTemporal());
+    }
+
+    void safeFiles()
+    {
+        const QString dir = LibSistema::CarpetaTemporal();
+        const QString target = dir + QStringLiteral("target.txt");
+        const QString link = dir + QStringLiteral("link.txt");
+        QFile t(target);
+        QVERIFY(platform::createExclusive(t));
+        t.write("x");
+        t.close();
+        QFile again(target);
+        QVERIFY(!platform::createExclusive(again));
+        QVERIFY(QFile::link(target, link));
+        QFile viaLink(link);
+        QVERIFY(!platform::openNoFollow(viaLink, QIODevice::WriteOnly | QIODevice::Append));
+        QFile ok(target);
+        QVERIFY(platform::openNoFollow(ok, QIODevice::WriteOnly | QIODevice::Append));
+        ok.write("y");
+        ok.close();
+        QFile r(target);
+        QVERIFY(r.open(QIODevice::ReadOnly));
+        QCOMPARE(r.readAll(), QByteArray("xy"));
+        QVERIFY(platform::writePrivateFile(dir + QStringLiteral("p.txt"), "abc"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(dir + QStringLiteral("p.txt")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+    }
+
+    void shellOpenThroughSeam()
+    {
+        platform::ScopedScript script;
+        LibSistema::AbrirConShell(0, QString(), QStringLiteral("\"/tmp/informe 1.txt\""), QString(), QString(), 6);
+        const auto opened = script->ofKind(QStringLiteral("open"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().text, QStringLiteral("/tmp/informe 1.txt"));
+    }
+
+    void consultas()
+    {
+        LibConsultas::ArchivoConsultas(QStringLiteral("/x/consultas.qzt"));
+        LibConsultas::Habilitada(true);
+        LibConsultas::CadenaConexion(QStringLiteral("Server=s"));
+        QCOMPARE(LibConsultas::ArchivoConsultas(), QStringLiteral("/x/consultas.qzt"));
+        QVERIFY(LibConsultas::Habilitada());
+        QCOMPARE(LibConsultas::CadenaConexion(), QStringLiteral("Server=s"));
+    }
+
+    void processOutput()
+    {
+        const auto r = platform::runProcess(QStringLiteral("/bin/echo"), {QStringLiteral("a b"), QStringLiteral("$HOME;x")}, 5000);
+        QVERIFY(r.started);
+        QVERIFY(!r.timedOut);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.standardOutput, QByteArray("a b $HOME;x\n"));  // no shell expansion
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibSistema)
+#include "tst_libsistema.moc"
