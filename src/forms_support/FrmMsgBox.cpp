@@ -1,0 +1,173 @@
+#include "forms_support/FrmMsgBox.h"
+
+#include "forms_support/ModEstilos.h"
+#include "platform/ui/UserInteraction.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+int Px(int twips) { return qRound(twips / 15.0); }
+
+// The fifth picture, for a style with no icon: a plain speech balloon.
+QPixmap ImagenSinIcono(const QSize& tam, const QColor& color)
+{
+    QPixmap pm(tam);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 3));
+    const QRectF globo(6, 6, tam.width() - 12, tam.height() * 0.62);
+    p.drawRoundedRect(globo, 8, 8);
+    const QPointF cola[3] = {{globo.left() + globo.width() * 0.25, globo.bottom()},
+                             {globo.left() + globo.width() * 0.18, double(tam.height() - 6)},
+                             {globo.left() + globo.width() * 0.42, globo.bottom()}};
+    p.drawPolyline(cola, 3);
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QPointF(globo.center().x() + (i - 1) * globo.width() * 0.22, globo.center().y()), 2.5, 2.5);
+    return pm;
+}
+}  // namespace
+
+FrmMsgBox::FrmMsgBox(const QString& mensaje, const QString& titulo, int espera, QWidget* parent)
+    : QDialog(parent), Mensaje(mensaje), Titulo(titulo), Espera(espera)
+{
+    setObjectName(QStringLiteral("FrmMsgBox"));
+    setWindowTitle(QStringLiteral("Aviso al operador"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(TamanoDiseno());
+    setProperty("BorderStyle", 3);
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(Px(120), Px(120), Px(240), Px(75));
+    auto* arriba = new QHBoxLayout();
+    auto* imagenes = new QGridLayout();
+    const QSize tamImagen(Px(1020), Px(900));
+    const QStyle::StandardPixmap iconos[4] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation,
+                                              QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxWarning};
+    for (int i = 0; i < 5; ++i) {
+        auto* im = new QLabel(this);
+        im->setObjectName(QStringLiteral("Image1"));
+        im->setProperty("Index", i);
+        im->setFixedSize(tamImagen);
+        im->setScaledContents(true);
+        im->setPixmap(i < 4 ? style()->standardIcon(iconos[i]).pixmap(tamImagen)
+                            : ImagenSinIcono(tamImagen, palette().color(QPalette::WindowText)));
+        im->setVisible(i == 4);
+        imagenes->addWidget(im, 0, 0, Qt::AlignTop);
+        Image1[i] = im;
+    }
+    arriba->addLayout(imagenes);
+    arriba->addSpacing(Px(300));
+    LblMensaje = new QLabel(QStringLiteral("Atencion!"), this);
+    LblMensaje->setObjectName(QStringLiteral("LblMensaje"));
+    LblMensaje->setAlignment(Qt::AlignCenter);
+    LblMensaje->setWordWrap(true);
+    arriba->addWidget(LblMensaje, 1);
+    raiz->addLayout(arriba, 1);
+
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    raiz->addWidget(Line1);
+
+    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
+    CmdAceptar->setFixedSize(Px(3375), Px(495));
+    CmdAceptar->setDefault(true);
+    raiz->addWidget(CmdAceptar, 0, Qt::AlignHCenter);
+    connect(CmdAceptar, &QPushButton::clicked, this, &FrmMsgBox::CmdAceptar_Click);
+
+    Form_Load();
+}
+
+QSize FrmMsgBox::TamanoDiseno()
+{
+    return QSize(Px(6720), Px(2010));
+}
+
+int FrmMsgBox::ImagenDeEstilo(int Estilo)
+{
+    switch (Estilo) {
+    case 16: return 0;
+    case 64: return 1;
+    case 32: return 2;
+    case 48: return 3;
+    default: return 4;
+    }
+}
+
+void FrmMsgBox::Form_Load()
+{
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->geometry();
+        move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);
+    }
+    setWindowTitle(Titulo);
+    LblMensaje->setText(Mensaje);
+    AplicarEstiloForm(this, true, -1);
+}
+
+void FrmMsgBox::ActualizarLeyenda()
+{
+    setWindowTitle(Titulo);
+    LblMensaje->setText(Mensaje);
+    LblMensaje->repaint();
+}
+
+void FrmMsgBox::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (esperaIniciada_ || Espera <= 0)
+        return;
+    // The wait runs from the moment the notice is up, on a monotonic clock.
+    esperaIniciada_ = true;
+    fin_ = QDeadlineTimer(qint64(Espera) * 1000);
+    QTimer::singleShot(qint64(Espera) * 1000, this, [this] {
+        if (isVisible())
+            done(QDialog::Accepted);
+    });
+}
+
+void FrmMsgBox::CmdAceptar_Click()
+{
+    setWindowTitle(QStringLiteral("ATENCION"));
+    LblMensaje->clear();
+    close();
+}
+
+void FrmMsgBox::EsperarFin()
+{
+    if (!esperaIniciada_ || fin_.hasExpired())
+        return;
+    // Closed by the button before its time: the caller still goes on when the wait is over.
+    QEventLoop espera;
+    QTimer::singleShot(fin_.remainingTime(), &espera, &QEventLoop::quit);
+    espera.exec();
+}
+
+void FrmMsgBox::Mostrar(const QString& Mensaje, int Estilo, const QString& Titulo, int Espera)
+{
+    FrmMsgBox f(Mensaje, Titulo, Espera);
+    for (QLabel* im : f.Image1)
+        im->setVisible(false);
+    f.Image1[ImagenDeEstilo(Estilo)]->setVisible(true);
+    f.exec();
+    f.EsperarFin();
+}
+
+void MostrarMensajeTemporal(const QString& Mensaje, int Estilo, const QString& Titulo, int Espera)
+{
+    platform::ui().timedNotice(Mensaje, Estilo, Titulo, Espera);
+}
