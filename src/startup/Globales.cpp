@@ -1,0 +1,15 @@
+#include "startup/Globales.h"
+
+QString gParametroAdicional;
+QString gCaja = QStringLiteral("1");
+QString gProcesoLote;
+qint16 gTimeOut = 45;
+QString gTablaConfiguracion;
+QString gTituloClientes;
+QString gCantidadDecimales;
+QString gUnidadNegocio;
+QString gUnidadMedidaKG;
+bool gAsignaLoteING = false;
+bool gAsignaLoteINGOP = false;
+qint32 gColorFondo = 16777215;
+qint32 gColorLetra = 0;
