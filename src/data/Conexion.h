@@ -6,6 +6,7 @@
 // statements runs them one by one.
 #include "platform/core/KtError.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -164,6 +165,11 @@ public:
     int tipoFechaColumna(const QString& tabla, const QString& columna);
 
     QSqlDatabase baseQt() const;
+
+    // Stand-ins for the server's stored procedures on the embedded engine ("EXEC name
+    // args"), registered by name without case. Arguments come unquoted.
+    using Procedimiento = std::function<Filas(Conexion&, const QStringList& args)>;
+    static void registrarProcedimiento(const QString& nombre, Procedimiento p);
 
 protected:
     // The physical steps, overridden by tests' doubles to fail on demand.

@@ -1,0 +1,89 @@
+-- A small demo company for the embedded engine: configuration, accounts, customers and
+-- suppliers, voucher types and series, subdiaries, exercises and one application user.
+INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) VALUES
+  ('NOMBRE', 'DATOS', 'EMPRESA DEMO S.A.', NULL, 0),
+  ('CUIT', 'DATOS', '30712345671', NULL, 0),
+  ('CONDIVAEMPRESA', 'DATOS', '   1', NULL, 0),
+  ('TITULOCLIENTES', 'DATOS', '11201', NULL, 0),
+  ('TITULOPROVEEDORES', 'DATOS', '21101', NULL, 0),
+  ('DIGITOS_CAPITULO', 'DATOS', '1', NULL, 0),
+  ('DIGITOS_SUBCAPITULO', 'DATOS', '1', NULL, 0),
+  ('DIGITOS_RUBRO', 'DATOS', '1', NULL, 0),
+  ('DIGITOS_SUBRUBRO', 'DATOS', '2', NULL, 0),
+  ('DIGITOS_CUENTA', 'DATOS', '2', NULL, 0),
+  ('DIGITOS_SUBCUENTA', 'DATOS', '4', NULL, 0),
+  ('CUENTACONSUMIDORFINAL', 'DATOS', '112010001', NULL, 0),
+  ('CUENTAPROVEEDORESVARIOS', 'DATOS', '211010001', NULL, 0),
+  ('BLOQUEARALTACLPRIMPORTACIONCPTE', 'DATOS', 'NO', NULL, 0),
+  ('CANTIDADDECIMALES', 'DATOS', '2', NULL, 0),
+  ('PERIODO', 'DATOS', '2024', NULL, 0),
+  ('FECHAOPERDESDE', 'DATOS', '01/01/2024', NULL, 0),
+  ('FECHAOPERHASTA', 'DATOS', '31/12/2024', NULL, 0),
+  ('UTILIZARFECHADIA', 'DATOS', 'NO', NULL, 0),
+  ('SS_CONFIDENCIALIDAD', 'DATOS', 'NO', NULL, 0),
+  ('CLASEPRECIOVENTA', 'DATOS', '1', NULL, 0),
+  ('NUM_FC', 'DATOS', 'SI', NULL, 0);
+
+INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, AJUSTE, BLOQUEO, Dada_De_Baja, TipoVista, CajaYBanco, Bienes,
+                        Libro_Iva_Compras, Libro_Iva_Ventas, FechaHora_Grabacion) VALUES
+  ('1', 'ACTIVO', 1, 0, 0, 0, NULL, 0, 0, 0, 0, '2024-01-01 00:00:00'),
+  ('111010001', 'CAJA', 0, 0, 0, 0, NULL, 1, 0, 0, 0, '2024-01-01 00:00:00'),
+  ('112010001', 'CONSUMIDOR FINAL', 0, 0, 0, 0, 'CL', 0, 0, 0, 1, '2024-01-01 00:00:00'),
+  ('112010002', 'CLIENTE DEMO UNO S.R.L.', 0, 0, 0, 0, 'CL', 0, 0, 0, 1, '2024-01-01 00:00:00'),
+  ('113010001', 'IVA CREDITO FISCAL', 0, 0, 0, 0, NULL, 0, 0, 1, 0, '2024-01-01 00:00:00'),
+  ('211010001', 'PROVEEDORES VARIOS', 0, 0, 0, 0, 'PR', 0, 0, 1, 0, '2024-01-01 00:00:00'),
+  ('211010002', 'PROVEEDOR DEMO S.A.', 0, 0, 0, 0, 'PR', 0, 0, 1, 0, '2024-01-01 00:00:00'),
+  ('213010001', 'IVA DEBITO FISCAL', 0, 0, 0, 0, NULL, 0, 0, 0, 1, '2024-01-01 00:00:00'),
+  ('411010001', 'VENTAS', 0, 0, 0, 0, NULL, 0, 0, 0, 1, '2024-01-01 00:00:00'),
+  ('511010001', 'COMPRAS', 0, 0, 0, 0, NULL, 0, 0, 1, 0, '2024-01-01 00:00:00');
+
+INSERT INTO MA_CUENTASADIC (CODIGO, DOCUMENTO_TIPO, NUMERO_DOCUMENTO, IVA, PROVINCIA, PAIS, LOCALIDAD, CALLE, Clase) VALUES
+  ('112010001', '  99', '0', '   5', '   1', '   1', '', '', 1),
+  ('112010002', '  80', '30711111118', '   1', '   0', '   1', 'CABA', 'CORRIENTES 1234', 1),
+  ('211010001', '  99', '0', '   5', '   1', '   1', '', '', 1),
+  ('211010002', '  80', '30722222229', '   1', '   1', '   1', 'LA PLATA', 'CALLE 7 456', 1);
+
+INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('  80', 'CUIT'), ('  86', 'CUIL'), ('  96', 'DNI'), ('  99', 'OTRO');
+INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('   1', 'RESPONSABLE INSCRIPTO'), ('   4', 'EXENTO'),
+  ('   5', 'CONSUMIDOR FINAL'), ('   6', 'MONOTRIBUTO');
+INSERT INTO TA_ESTADOS (Codigo, Descripcion) VALUES ('   0', 'CAPITAL FEDERAL'), ('   1', 'BUENOS AIRES');
+INSERT INTO TA_PAISES (Codigo, Descripcion) VALUES ('   1', 'ARGENTINA');
+INSERT INTO TA_MONEDAS (Codigo, Descripcion) VALUES ('   1', 'PESOS'), ('   2', 'DOLARES');
+INSERT INTO V_TA_MOTIVOVTA (IdMotivoVta, Descripcion) VALUES ('   1', 'VARIOS');
+INSERT INTO V_TA_MOTIVOCPRA (IdMotivoCpra, Descripcion) VALUES ('   1', 'VARIOS');
+INSERT INTO V_TA_CPRA_VTA (IDCond_Cpra_Vta, Descripcion, CantidadDias, HabilitadoPara, DtoMaximo) VALUES
+  ('   1', 'CONTADO', 1, 'VC', 100);
+INSERT INTO V_TA_INPUT_VENTAS (IdMotivoVta, CondIva, V_DFI_CTAVTA, DFI_IVARI, V_DFI_PERCIVA, V_DFI_PERCIB, V_DFI_DESCUENTO, Servicios)
+  VALUES ('   1', '   1', '411010001', '213010001', '213010001', '213010001', '411010001', '411010001');
+INSERT INTO V_TA_INPUT_COMPRAS (IdMotivoCpra, CondIva, C_CFI_CTACPRA, CFI_IVARI, C_CFI_PERCIVA, C_CFI_PERCIB, Servicios)
+  VALUES ('   1', '   1', '511010001', '113010001', '113010001', '113010001', '511010001');
+
+INSERT INTO V_TA_UNIDADNEGOCIO (codigo, descripcion, razon_social, Cuit, PDV) VALUES
+  ('   1', 'CASA CENTRAL', 'EMPRESA DEMO S.A.', '30712345671', '0001');
+INSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES ('   1', 'CAJA 1');
+
+INSERT INTO MA_SUBDIARIOS (CODIGO, DESCRIPCION) VALUES ('  VE', 'SUBDIARIO DE VENTAS'), ('  CO', 'SUBDIARIO DE COMPRAS');
+INSERT INTO MA_SUBDIARIOSCOMPROBANTES (TC, SUBDIARIO) VALUES ('  FC', '  VE'), ('  NC', '  VE'), ('  ND', '  VE'),
+  (' FCC', '  CO'), (' NCC', '  CO');
+
+INSERT INTO MV_EJERCICIOS (Periodo, [FECHA DESDE], [FECHA HASTA], Cerrado, Cancelacion, Cierre, DESCRIPCION) VALUES
+  (2023, '2023-01-01 00:00:00', '2023-12-31 00:00:00', 1, 0, 0, 'EJERCICIO 2023'),
+  (2024, '2024-01-01 00:00:00', '2024-12-31 00:00:00', 0, 0, 0, 'EJERCICIO 2024'),
+  (2025, '2025-01-01 00:00:00', '2025-12-31 00:00:00', 0, 0, 0, 'EJERCICIO 2025');
+
+INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA, TALONARIO, EXTERNO, ModificaNumeracion, Letras, UNEGOCIO,
+                             A_SUC_DEFAULT, A_NRO_DESDE, A_NRO_HASTA, A_ULTIMO_NRO,
+                             B_SUC_DEFAULT, B_NRO_DESDE, B_NRO_HASTA, B_ULTIMO_NRO) VALUES
+  ('  FC', 'FACTURA', 'Contable', 1, 'NO', 'SI', 'AB', '   1', 1, 1, 99999999, 0, 1, 1, 99999999, 0),
+  ('  NC', 'NOTA DE CREDITO', 'Contable', 1, 'NO', 'SI', 'AB', '   1', 1, 1, 99999999, 0, 1, 1, 99999999, 0),
+  ('  ND', 'NOTA DE DEBITO', 'Contable', 1, 'NO', 'SI', 'AB', '   1', 1, 1, 99999999, 0, 1, 1, 99999999, 0),
+  (' FCC', 'FACTURA DE COMPRA', 'Contable', 1, 'SI', 'NO', 'ABC', '   1', 1, 1, 99999999, 0, 1, 1, 99999999, 0),
+  (' NCC', 'NOTA DE CREDITO DE COMPRA', 'Contable', 1, 'SI', 'NO', 'ABC', '   1', 1, 1, 99999999, 0, 1, 1, 99999999, 0);
+INSERT INTO V_TA_CPTE SELECT * FROM TA_COMPROBANTES WHERE SISTEMA = 'Contable';
+
+-- The application user. PLACEHOLDER password hash: it verifies no password at all; set a
+-- real one with the password tool before using the demo for logins.
+INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password, Administrador, UNegocio) VALUES
+  ('DEMO', 'hx417tb', 'PLACEHOLDER-NO-PASSWORD-VERIFIES', 1, '   1');
+INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('D010999', 'KTImportarComprobantes.exe', 'IMPORTAR COMPROBANTES');
+INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('DEMO', 'D010999');

@@ -1,0 +1,608 @@
+#include "data/Conexion.h"
+
+#include "data/Recordset.h"
+#include "platform/core/Log.h"
+#include "platform/sql/SqliteDialect.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <sqlite3.h>
+
+namespace sq = platform::sql::sqlite;
+
+namespace {
+
+QString& driverSqlServer()
+{
+    static QString v = qEnvironmentVariable("KT_ODBC_DRIVER_SQLSERVER", QStringLiteral("FreeTDS"));
+    return v;
+}
+QString& driverOracle()
+{
+    static QString v = qEnvironmentVariable("KT_ODBC_DRIVER_ORACLE", QStringLiteral("Oracle"));
+    return v;
+}
+
+QHash<QString, Conexion::Procedimiento>& procedimientos()
+{
+    static QHash<QString, Conexion::Procedimiento> p;
+    return p;
+}
+
+// Upper-case fold of a text for the collations; trailing blanks dropped.
+QString plegar(const void* data, int len, bool sinAcentos)
+{
+    QString s = QString::fromUtf8(static_cast<const char*>(data), len);
+    int end = int(s.size());
+    while (end > 0 && s[end - 1] == u' ')
+        --end;
+    s.truncate(end);
+    if (sinAcentos) {
+        QString d = s.normalized(QString::NormalizationForm_D);
+        s.clear();
+        for (QChar c : d)
+            if (c.category() != QChar::Mark_NonSpacing)
+                s += c;
+    }
+    return s.toCaseFolded();
+}
+
+int colacionCI(void*, int l1, const void* d1, int l2, const void* d2)
+{
+    return QString::compare(plegar(d1, l1, false), plegar(d2, l2, false), Qt::CaseSensitive);
+}
+int colacionCIAI(void*, int l1, const void* d1, int l2, const void* d2)
+{
+    return QString::compare(plegar(d1, l1, true), plegar(d2, l2, true), Qt::CaseSensitive);
+}
+
+sqlite3* manejador(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.data());
+}
+
+QString llaves(const QString& v)
+{
+    QString e = v;
+    e.replace(u'}', QStringLiteral("}}"));
+    return QStringLiteral("{") + e + QStringLiteral("}");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parameters
+
+QString controladorOdbcSqlServer() { return driverSqlServer(); }
+void setControladorOdbcSqlServer(const QString& nombre) { driverSqlServer() = nombre; }
+QString controladorOdbcOracle() { return driverOracle(); }
+void setControladorOdbcOracle(const QString& nombre) { driverOracle() = nombre; }
+
+ParametrosConexion ParametrosConexion::desdeTextoADO(const QString& texto)
+{
+    ParametrosConexion p;
+    QHash<QString, QString> v;
+    for (const QString& par : texto.split(u';')) {
+        const int eq = par.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString k = par.left(eq).trimmed().toLower();
+        if (!v.contains(k))
+            v.insert(k, par.mid(eq + 1).trimmed());
+        else if (k != u"provider" && k != u"server" && k != u"database" && k != u"data source" && k != u"uid"
+                 && k != u"pwd" && k != u"user id" && k != u"password")
+            p.extra.append({par.left(eq).trimmed(), par.mid(eq + 1).trimmed()});
+    }
+    const QString proveedor = v.value(QStringLiteral("provider"));
+    if (proveedor.contains(QLatin1String("oracle"), Qt::CaseInsensitive)) {
+        p.dialecto = Dialecto::Oracle;
+        p.baseDatos = v.value(QStringLiteral("data source"));
+        p.usuario = v.value(QStringLiteral("user id"));
+        p.clave = v.value(QStringLiteral("password"));
+    } else {
+        p.servidor = v.value(QStringLiteral("server"), v.value(QStringLiteral("data source")));
+        p.baseDatos = v.value(QStringLiteral("database"));
+        p.usuario = v.value(QStringLiteral("uid"), v.value(QStringLiteral("user id")));
+        p.clave = v.value(QStringLiteral("pwd"), v.value(QStringLiteral("password")));
+        if (p.servidor.compare(u"sqlite", Qt::CaseInsensitive) == 0)
+            p.dialecto = Dialecto::Sqlite;
+    }
+    p.timeoutConexion = v.value(QStringLiteral("connect timeout")).toInt();
+    return p;
+}
+
+QString ParametrosConexion::textoODBC() const
+{
+    if (dialecto == Dialecto::Sqlite)
+        return {};
+    QStringList partes;
+    if (dialecto == Dialecto::Oracle) {
+        partes << QStringLiteral("DRIVER=") + llaves(driverOracle()) << QStringLiteral("DBQ=") + llaves(baseDatos)
+               << QStringLiteral("UID=") + llaves(usuario) << QStringLiteral("PWD=") + llaves(clave);
+    } else {
+        // "host,port" is the server's way of naming a port; FreeTDS wants it apart.
+        QString host = servidor;
+        QString puerto;
+        const int coma = host.indexOf(u',');
+        if (coma > 0) {
+            puerto = host.mid(coma + 1).trimmed();
+            host = host.left(coma).trimmed();
+        }
+        partes << QStringLiteral("DRIVER=") + llaves(driverSqlServer()) << QStringLiteral("SERVER=") + llaves(host);
+        if (!puerto.isEmpty())
+            partes << QStringLiteral("PORT=") + llaves(puerto);
+        partes << QStringLiteral("DATABASE=") + llaves(baseDatos) << QStringLiteral("UID=") + llaves(usuario)
+               << QStringLiteral("PWD=") + llaves(clave) << QStringLiteral("TDS_Version=7.4")
+               << QStringLiteral("ClientCharset=UTF-8");
+    }
+    for (const auto& e : extra) {
+        static const QRegularExpression nombreValido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_ ]*$"));
+        if (nombreValido.match(e.first).hasMatch()
+            && e.first.compare(u"connect timeout", Qt::CaseInsensitive) != 0)
+            partes << e.first + QStringLiteral("=") + llaves(e.second);
+    }
+    return partes.join(u';') + u';';
+}
+
+bool registrarColaciones(QSqlDatabase& db)
+{
+    sqlite3* h = manejador(db);
+    if (!h)
+        return false;
+    return sqlite3_create_collation(h, "KT_CI", SQLITE_UTF8, nullptr, colacionCI) == SQLITE_OK
+           && sqlite3_create_collation(h, "KT_CI_AI", SQLITE_UTF8, nullptr, colacionCIAI) == SQLITE_OK;
+}
+
+// ---------------------------------------------------------------- connection
+
+Conexion::Conexion()
+{
+    static QAtomicInt n;
+    nombreConexion_ = QStringLiteral("kt_conexion_%1").arg(n.fetchAndAddRelaxed(1));
+}
+
+Conexion::~Conexion()
+{
+    cerrarFisico();
+}
+
+void Conexion::registrarProcedimiento(const QString& nombre, Procedimiento p)
+{
+    procedimientos().insert(nombre.toUpper(), std::move(p));
+}
+
+QSqlDatabase Conexion::baseQt() const
+{
+    return QSqlDatabase::database(nombreConexion_, false);
+}
+
+int Conexion::State() const
+{
+    return abiertaFisica() ? adStateOpen : adStateClosed;
+}
+
+bool Conexion::abiertaFisica() const
+{
+    const QSqlDatabase db = baseQt();
+    return db.isValid() && db.isOpen();
+}
+
+void Conexion::fallar(const ErrorADO& e, const QString& rutina)
+{
+    Errors.Add(e);
+    throw KtError(e.Number, e.Description, e.Source.isEmpty() ? QStringLiteral("Conexion") : e.Source, rutina);
+}
+
+void Conexion::Open(const QString& texto)
+{
+    Open(texto, ParametrosConexion::desdeTextoADO(texto));
+}
+
+void Conexion::Open(const QString& texto, const ParametrosConexion& parametros)
+{
+    Errors.Clear();
+    if (abiertaFisica())
+        fallar({ErrAdo::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), {}, 0, {}},
+               QStringLiteral("Open"));
+    connectionString_ = texto;
+    parametros_ = parametros;
+    nivelTransaccion_ = 0;
+    tiposFechaCargados_ = false;
+    tiposFecha_.clear();
+    abrirFisico(parametros);
+    defaultDatabase_ = parametros.baseDatos;
+}
+
+void Conexion::abrirFisico(const ParametrosConexion& p)
+{
+    cerrarFisico();
+    const bool esLite = p.dialecto == Dialecto::Sqlite;
+    QSqlDatabase db = QSqlDatabase::addDatabase(esLite ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"),
+                                                nombreConexion_);
+    if (esLite) {
+        // The embedded database must exist: opening is never creating (the tool creates it).
+        if (!QFileInfo(p.baseDatos).isFile())
+            fallar({ErrAdo::Unspecified,
+                    QStringLiteral("Cannot open database \"%1\": the file does not exist.").arg(p.baseDatos),
+                    QStringLiteral("42000"), Nativo::CannotOpenDatabase, QStringLiteral("SQLite")},
+                   QStringLiteral("Open"));
+        db.setDatabaseName(p.baseDatos);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(CommandTimeout, 5) * 1000));
+    } else {
+        db.setDatabaseName(p.textoODBC());
+        const int t = p.timeoutConexion > 0 ? p.timeoutConexion : ConnectionTimeout;
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(t));
+    }
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        ErrorADO err{ErrAdo::Unspecified, e.text(), {}, 0, esLite ? QStringLiteral("SQLite") : QStringLiteral("ODBC")};
+        err.NativeError = e.nativeErrorCode().toInt();
+        err.SQLState = esLite ? QStringLiteral("08001") : e.nativeErrorCode();
+        fallar(err, QStringLiteral("Open"));
+    }
+    if (esLite) {
+        registrarColaciones(db);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    } else if (p.dialecto == Dialecto::SqlServer) {
+        // The suite writes dates as dd/mm/yyyy whatever the login's language.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET DATEFORMAT dmy"));
+    }
+}
+
+void Conexion::cerrarFisico()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(nombreConexion_, false);
+        if (db.isValid() && db.isOpen())
+            db.close();
+    }
+    if (QSqlDatabase::contains(nombreConexion_))
+        QSqlDatabase::removeDatabase(nombreConexion_);
+}
+
+void Conexion::Close()
+{
+    nivelTransaccion_ = 0;
+    cerrarFisico();
+}
+
+void Conexion::setDefaultDatabase(const QString& nombre)
+{
+    defaultDatabase_ = nombre;
+    if (abiertaFisica() && dialecto() == Dialecto::SqlServer && !nombre.trimmed().isEmpty()) {
+        QString n = nombre.trimmed();
+        n.replace(u']', QStringLiteral("]]"));
+        QSqlQuery q(baseQt());
+        q.exec(QStringLiteral("USE [%1]").arg(n));
+    }
+}
+
+// ---------------------------------------------------------------- errors
+
+ErrorADO Conexion::errorDeQt(const QString& texto, const QString& nativo, const QString& sqlState, int codigoSqlite,
+                             Dialecto d)
+{
+    ErrorADO e;
+    e.Description = texto;
+    e.Number = ErrAdo::Command;
+    if (d != Dialecto::Sqlite) {
+        e.Source = QStringLiteral("ODBC");
+        e.NativeError = nativo.toInt();
+        e.SQLState = sqlState;
+        if (sqlState.startsWith(QLatin1String("08"))) {  // link failures
+            e.NativeError = Nativo::LinkLost;
+            e.Number = ErrAdo::Unspecified;
+        }
+        return e;
+    }
+    e.Source = QStringLiteral("SQLite");
+    const QString t = texto.toLower();
+    const int primario = codigoSqlite & 0xff;
+    if (t.contains(u"unique constraint") || t.contains(u"primary key")) {
+        e.NativeError = Nativo::DuplicateKey;
+        e.SQLState = QStringLiteral("23000");
+    } else if (t.contains(u"foreign key constraint") || t.contains(u"check constraint")) {
+        e.NativeError = Nativo::Constraint;
+        e.SQLState = QStringLiteral("23000");
+    } else if (t.contains(u"not null constraint")) {
+        e.NativeError = Nativo::NullNotAllowed;
+        e.SQLState = QStringLiteral("23000");
+    } else if (t.contains(u"no such table")) {
+        e.NativeError = Nativo::InvalidObject;
+        e.SQLState = QStringLiteral("42S02");
+    } else if (t.contains(u"no such column") || t.contains(u"has no column")) {
+        e.NativeError = Nativo::InvalidColumn;
+        e.SQLState = QStringLiteral("42S22");
+    } else if (t.contains(u"syntax error") || t.contains(u"incomplete input")) {
+        e.NativeError = Nativo::Syntax;
+        e.SQLState = QStringLiteral("42000");
+    } else if (primario == SQLITE_BUSY || primario == SQLITE_LOCKED || t.contains(u"database is locked")) {
+        e.NativeError = Nativo::LockTimeout;
+        e.SQLState = QStringLiteral("HYT00");
+    } else if (primario == SQLITE_IOERR || primario == SQLITE_CANTOPEN || primario == SQLITE_NOTADB
+               || primario == SQLITE_CORRUPT) {
+        e.NativeError = Nativo::LinkLost;
+        e.SQLState = QStringLiteral("08S01");
+        e.Number = ErrAdo::Unspecified;
+    } else {
+        e.NativeError = primario ? 50000 + primario : 50000;
+        e.SQLState = QStringLiteral("42000");
+    }
+    return e;
+}
+
+// ---------------------------------------------------------------- execution
+
+int Conexion::tipoFechaColumna(const QString& tabla, const QString& columna)
+{
+    if (!esSqlite())
+        return 0;
+    if (!tiposFechaCargados_)
+        cargarTiposFecha();
+    const QString c = columna.toUpper();
+    if (!tabla.isEmpty())
+        return tiposFecha_.value(tabla.toUpper()).value(c, 0);
+    return 0;
+}
+
+void Conexion::cargarTiposFecha()
+{
+    tiposFechaCargados_ = true;
+    tiposFecha_.clear();
+    QSqlDatabase db = baseQt();
+    if (!db.isOpen())
+        return;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')"));
+    QStringList nombres;
+    while (q.next())
+        nombres << q.value(0).toString();
+    for (const QString& n : nombres) {
+        QSqlQuery c(db);
+        c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(n).replace(u'"', QStringLiteral("\"\""))));
+        QHash<QString, int> cols;
+        while (c.next()) {
+            const QString tipo = c.value(2).toString().toUpper();
+            int k = 0;
+            if (tipo == u"DATE")
+                k = sq::DateOnly;
+            else if (tipo.contains(u"DATETIME") || tipo == u"TIMESTAMP")
+                k = sq::DateTime;
+            if (k)
+                cols.insert(c.value(1).toString().toUpper(), k);
+        }
+        if (!cols.isEmpty())
+            tiposFecha_.insert(n.toUpper(), cols);
+    }
+}
+
+Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido)
+{
+    QSqlDatabase db = baseQt();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    Filas f;
+    if (!q.exec(sqlTraducido)) {
+        const QSqlError e = q.lastError();
+        int codigo = e.nativeErrorCode().toInt();
+        if (sqlite3* h = manejador(db); h && codigo == 0)
+            codigo = sqlite3_extended_errcode(h);
+        fallar(errorDeQt(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode(),
+                         e.nativeErrorCode(), codigo, dialecto()),
+               QStringLiteral("Execute"));
+    }
+    if (q.isSelect()) {
+        f.tieneFilas = true;
+        const QSqlRecord r = q.record();
+        QList<int> fechas;
+        for (int i = 0; i < r.count(); ++i) {
+            f.nombres << r.fieldName(i);
+            fechas << 0;
+        }
+        if (esSqlite()) {
+            // Declared date columns come back as dates, as the server's driver gives them.
+            const QVariant h = q.result()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
+                sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.data());
+                for (int i = 0; st && i < r.count(); ++i) {
+                    const char* dt = sqlite3_column_decltype(st, i);
+                    const QString tipo = QString::fromLatin1(dt ? dt : "").toUpper();
+                    fechas[i] = tipo == u"DATE" ? 1 : (tipo.contains(u"DATETIME") || tipo == u"TIMESTAMP") ? 2 : 0;
+                }
+            }
+        }
+        while (q.next()) {
+            QVariantList fila;
+            fila.reserve(r.count());
+            for (int i = 0; i < r.count(); ++i) {
+                QVariant v = q.value(i);
+                if (fechas[i] && !v.isNull() && v.typeId() == QMetaType::QString) {
+                    const QString s = v.toString();
+                    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    if (!dt.isValid())
+                        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+                    if (dt.isValid())
+                        v = fechas[i] == 1 ? QVariant(dt.date()) : QVariant(dt);
+                }
+                fila.append(v);
+            }
+            f.filas.append(fila);
+        }
+    } else {
+        f.afectadas = q.numRowsAffected();
+    }
+    return f;
+}
+
+void Conexion::ejecutarControl(const QString& palabra)
+{
+    QSqlQuery q(baseQt());
+    if (!q.exec(palabra)) {
+        const QSqlError e = q.lastError();
+        fallar(errorDeQt(e.text(), e.nativeErrorCode(), e.nativeErrorCode(), e.nativeErrorCode().toInt(), dialecto()),
+               palabra);
+    }
+}
+
+void Conexion::BeginTrans()
+{
+    if (!abiertaFisica())
+        fallar({ErrAdo::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0, {}});
+    if (nivelTransaccion_ == 0) {
+        if (esSqlite())
+            ejecutarControl(QStringLiteral("BEGIN IMMEDIATE"));
+        else if (!baseQt().transaction())
+            fallar(errorDeQt(baseQt().lastError().text(), baseQt().lastError().nativeErrorCode(), {}, 0, dialecto()));
+    }
+    ++nivelTransaccion_;
+}
+
+void Conexion::CommitTrans()
+{
+    if (nivelTransaccion_ == 0)
+        fallar({ErrAdo::Command,
+                QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                QStringLiteral("25000"), Nativo::NoTransaction, {}});
+    if (nivelTransaccion_ == 1) {
+        if (esSqlite())
+            ejecutarControl(QStringLiteral("COMMIT"));
+        else if (!baseQt().commit())
+            fallar(errorDeQt(baseQt().lastError().text(), baseQt().lastError().nativeErrorCode(), {}, 0, dialecto()));
+    }
+    --nivelTransaccion_;
+}
+
+void Conexion::RollbackTrans()
+{
+    if (nivelTransaccion_ == 0)
+        fallar({ErrAdo::Command,
+                QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                QStringLiteral("25000"), 3903, {}});
+    nivelTransaccion_ = 0;
+    if (esSqlite())
+        ejecutarControl(QStringLiteral("ROLLBACK"));
+    else
+        baseQt().rollback();
+}
+
+Conexion::Filas Conexion::ejecutarTexto(const QString& sql)
+{
+    if (!abiertaFisica())
+        fallar({ErrAdo::ConnectionUnusable,
+                QStringLiteral("Requested operation requires an OLE DB Session object, which is not supported by the "
+                               "current provider."),
+                {}, 0, {}},
+               QStringLiteral("Execute"));
+    if (!esSqlite())
+        return ejecutarUna(sql);
+
+    const auto lote = sq::translateBatch(sql, [this](const QString& t, const QString& c) {
+        return tipoFechaColumna(t, c);
+    });
+    int sentencias = 0;
+    bool controla = false;
+    for (const auto& s : lote) {
+        if (s.kind == sq::Statement::Sql || s.kind == sq::Statement::Exec)
+            ++sentencias;
+        else
+            controla = true;
+    }
+    // Several statements with no transaction of their own run all or nothing.
+    const bool envolver = sentencias > 1 && !controla && nivelTransaccion_ == 0;
+    if (envolver)
+        BeginTrans();
+    Filas ultima;
+    qint32 afectadas = 0;
+    try {
+        for (const auto& s : lote) {
+            switch (s.kind) {
+            case sq::Statement::Begin: BeginTrans(); break;
+            case sq::Statement::Commit: CommitTrans(); break;
+            case sq::Statement::Rollback: RollbackTrans(); break;
+            case sq::Statement::Skip: break;
+            case sq::Statement::Exec: {
+                const auto p = procedimientos().value(s.sql.toUpper());
+                if (!p)
+                    fallar({ErrAdo::Command, QStringLiteral("Could not find stored procedure '%1'.").arg(s.sql),
+                            QStringLiteral("42000"), 2812, QStringLiteral("SQLite")});
+                Filas f = p(*this, s.args);
+                afectadas += f.afectadas;
+                if (f.tieneFilas)
+                    ultima = f;
+                break;
+            }
+            case sq::Statement::Sql: {
+                Filas f = ejecutarUna(s.sql);
+                afectadas += std::max(0, f.afectadas);
+                if (f.tieneFilas)
+                    ultima = f;
+                break;
+            }
+            }
+        }
+    } catch (...) {
+        if (sqlite3* h = manejador(baseQt()); h && sqlite3_get_autocommit(h))
+            nivelTransaccion_ = 0;  // the engine ended the transaction itself
+        if (envolver && nivelTransaccion_ > 0) {
+            nivelTransaccion_ = 0;
+            QSqlQuery(baseQt()).exec(QStringLiteral("ROLLBACK"));
+        }
+        throw;
+    }
+    if (envolver)
+        CommitTrans();
+    ultima.afectadas = afectadas;
+    return ultima;
+}
+
+Conexion::Filas Conexion::consultar(const QString& sql)
+{
+    Errors.Clear();
+    return ejecutarTexto(sql);
+}
+
+void Conexion::Execute(const QString& sql, qint32* filasAfectadas, Recordset* rs)
+{
+    Errors.Clear();
+    const Filas f = ejecutarTexto(sql);
+    if (filasAfectadas)
+        *filasAfectadas = f.afectadas;
+    if (rs && f.tieneFilas)
+        rs->abrirConFilas(f.nombres, f.filas);
+}
+
+QStringList Conexion::tablas()
+{
+    QSqlDatabase db = baseQt();
+    if (!db.isOpen())
+        fallar({ErrAdo::ConnectionUnusable, QStringLiteral("The connection is closed."), {}, 0, {}}, "OpenSchema");
+    QStringList t = db.tables(QSql::Tables);
+    if (esSqlite())
+        t << db.tables(QSql::Views);
+    return t;
+}
+
+QStringList Conexion::columnas(const QString& tabla)
+{
+    QSqlDatabase db = baseQt();
+    if (!db.isOpen())
+        fallar({ErrAdo::ConnectionUnusable, QStringLiteral("The connection is closed."), {}, 0, {}}, "OpenSchema");
+    QStringList c;
+    const QSqlRecord r = db.record(tabla);
+    for (int i = 0; i < r.count(); ++i)
+        c << r.fieldName(i);
+    return c;
+}

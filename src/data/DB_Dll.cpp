@@ -1,0 +1,1117 @@
+#include "data/DB_Dll.h"
+
+#include "data/GlobalesDatos.h"
+#include "data/ModErrores.h"
+#include "data/ModSqlLiterales.h"
+#include "platform/core/Log.h"
+#include "platform/sql/OracleDialect.h"
+#include "platform/sql/SqlTokenizer.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdlib>
+
+using namespace platform;
+namespace ps = platform::sql;
+
+QString gUsuarioLogeado;
+QString gClaveUsuario;
+bool gConfidencialidad = false;
+bool gUtilizarFechaDia = false;
+std::function<QString(const QString&, const QString&)> gLeerCfg;
+std::function<bool(DB_Dll&)> gDialogoConexion;
+std::function<void(QWidget*)> gAplicarEstiloReconectar;
+std::function<void()> gTerminarPrograma = [] {
+    logLine(QStringLiteral("Fin del programa pedido tras perder la conexion con la base de datos."));
+    std::exit(1);
+};
+
+namespace {
+
+std::unique_ptr<DB_Dll>& instancia(int n)
+{
+    static std::unique_ptr<DB_Dll> i[3];
+    return i[n];
+}
+
+void terminar()
+{
+    if (gTerminarPrograma)
+        gTerminarPrograma();
+}
+
+// The first number a text begins with (blanks ignored, a point as decimal separator), 0 when none.
+double numeroInicial(const QString& texto)
+{
+    const QString s = texto.trimmed();
+    int i = 0;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        ++i;
+    while (i < s.size() && (s[i].isDigit() || s[i] == u'.'))
+        ++i;
+    bool ok = false;
+    double d = s.left(i).toDouble(&ok);
+    if (!ok) {
+        // "12.5.3" and the like: take the longest readable prefix
+        for (int j = i; j > 0 && !ok; --j)
+            d = s.left(j).toDouble(&ok);
+    }
+    return ok ? d : 0.0;
+}
+
+QString numeral(double d)
+{
+    return QString::number(d, 'g', 15);
+}
+
+bool tieneTexto(const QString& s, const char* w)
+{
+    return s.contains(QLatin1String(w), Qt::CaseInsensitive);
+}
+
+// Identifier tokens only: words outside literals and comments.
+bool palabraEnIdentificadores(const QString& sql, const QString& fragmento)
+{
+    for (const auto& t : ps::tokenize(sql))
+        if ((t.kind == ps::TokenKind::Word || t.kind == ps::TokenKind::QuotedIdent)
+            && t.text.contains(fragmento, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Removes every "@Admin_" prefix from identifiers.
+QString quitarPrefijoAdmin(const QString& sql)
+{
+    auto t = ps::tokenize(sql);
+    bool cambio = false;
+    for (auto& k : t) {
+        if (k.kind == ps::TokenKind::Word && k.text.contains(QLatin1String("@admin_"), Qt::CaseInsensitive)) {
+            k.text.remove(QStringLiteral("@admin_"), Qt::CaseInsensitive);
+            cambio = true;
+        }
+    }
+    return cambio ? ps::join(t) : sql;
+}
+
+struct Sinonimo {
+    const char* base;
+    const char* sinonimo;
+};
+const Sinonimo kSinonimos[] = {
+    {"MA_CUENTAS", "SS_MA_CUENTAS"},           {"V_TA_DEPOSITO", "SS_V_TA_DEPOSITO"},
+    {"MV_ASIENTOS", "SS_MV_ASIENTOS"},         {"V_TA_FAMILIAS", "SS_V_TA_FAMILIAS"},
+    {"V_TA_CAJAS", "SS_V_TA_CAJAS"},           {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO"},
+    {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"},
+};
+
+// Replaces the word tokens naming `base` in the patterns of the synonym table:
+// (blank|"(") T (blank|"."), "," T ".", and "{" T "." when `llave` is set.
+void aplicarSinonimo(ps::Tokens& t, const QString& base, const QString& sinonimo, bool llave)
+{
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i].kind != ps::TokenKind::Word || t[i].text.compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        if (i == 0 || i + 1 >= t.size())
+            continue;
+        const QChar antes = t[i - 1].text.isEmpty() ? QChar() : t[i - 1].text.back();
+        const QChar despues = t[i + 1].text.isEmpty() ? QChar() : t[i + 1].text.front();
+        const bool antesEspacio = t[i - 1].kind == ps::TokenKind::Space && antes == u' ';
+        bool ok = false;
+        if ((antesEspacio || t[i - 1].isPunct(u"(")) && (despues == u' ' && t[i + 1].kind == ps::TokenKind::Space))
+            ok = true;
+        else if ((antesEspacio || t[i - 1].isPunct(u"(") || t[i - 1].isPunct(u",")) && t[i + 1].isPunct(u"."))
+            ok = true;
+        else if (llave && t[i - 1].isPunct(u"{") && t[i + 1].isPunct(u"."))
+            ok = true;
+        if (ok)
+            t[i].text = sinonimo;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- instances
+
+DB_Dll& gDB()
+{
+    auto& p = instancia(0);
+    if (!p)
+        p = std::make_unique<DB_Dll>();
+    return *p;
+}
+DB_Dll& gDB2()
+{
+    auto& p = instancia(1);
+    if (!p)
+        p = std::make_unique<DB_Dll>();
+    return *p;
+}
+DB_Dll& gDB3()
+{
+    auto& p = instancia(2);
+    if (!p)
+        p = std::make_unique<DB_Dll>();
+    return *p;
+}
+void LiberarGDB() { instancia(0).reset(); }
+void LiberarGDB2() { instancia(1).reset(); }
+void LiberarGDB3() { instancia(2).reset(); }
+
+DB_Dll::DB_Dll() : gCnn(std::make_shared<Conexion>()) {}
+DB_Dll::~DB_Dll() = default;
+
+// ---------------------------------------------------------------- connection
+
+Dialecto DB_Dll::DialectoDeCampos() const
+{
+    if (gServidor.trimmed().compare(u"sqlite", Qt::CaseInsensitive) == 0)
+        return Dialecto::Sqlite;
+    if (gServidor.contains(u'#'))
+        return Dialecto::Oracle;
+    return Dialecto::SqlServer;
+}
+
+QString DB_Dll::ArmaConnString() const
+{
+    if (gServidor.contains(u'#'))
+        return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + gDBName + QStringLiteral(";User Id=")
+               + gUsuario + QStringLiteral(";Password=") + gUserPassWord + QStringLiteral(";");
+    QString s = QStringLiteral("PROVIDER=") + pSQLOLEDB() + QStringLiteral(";") + QStringLiteral("Server=") + gServidor
+                + QStringLiteral(";") + QStringLiteral("Database =") + gDBName + QStringLiteral(";")
+                + QStringLiteral("UId=") + gUsuario + QStringLiteral(";") + QStringLiteral("Pwd=") + gUserPassWord
+                + QStringLiteral(";");
+    if (!s.contains(QLatin1String("Connect Timeout="), Qt::CaseInsensitive))
+        s += QStringLiteral("Connect Timeout=5;");
+    s += gExtended;
+    return s;
+}
+
+ParametrosConexion DB_Dll::ParametrosDeCampos() const
+{
+    ParametrosConexion p;
+    p.dialecto = DialectoDeCampos();
+    p.servidor = p.dialecto == Dialecto::Oracle ? QString() : gServidor.trimmed();
+    p.baseDatos = p.dialecto == Dialecto::Sqlite ? gDBName.trimmed() : gDBName;
+    p.usuario = gUsuario;
+    p.clave = gUserPassWord;
+    if (p.dialecto == Dialecto::SqlServer) {
+        p.timeoutConexion = 5;
+        const ParametrosConexion ext = ParametrosConexion::desdeTextoADO(QStringLiteral("X=;") + gExtended);
+        p.extra = ext.extra;
+        for (const QString& par : gExtended.split(u';')) {
+            const int eq = par.indexOf(u'=');
+            if (eq > 0 && par.left(eq).trimmed().compare(u"connect timeout", Qt::CaseInsensitive) != 0
+                && !p.extra.contains({par.left(eq).trimmed(), par.mid(eq + 1).trimmed()}))
+                p.extra.append({par.left(eq).trimmed(), par.mid(eq + 1).trimmed()});
+        }
+    }
+    return p;
+}
+
+void DB_Dll::abrirConexion(const QString& texto)
+{
+    // A text built from the fields opens with the fields themselves, so a ";" typed into
+    // a value is data, never another attribute.
+    if (!connStringDeCampos_.isEmpty() && texto == connStringDeCampos_)
+        gCnn->Open(texto, paramsDeCampos_);
+    else
+        gCnn->Open(texto);
+}
+
+void DB_Dll::OpenServerADODB(bool PideParametrosSQL, int lCursor, const QString& ConnString, bool ValidaAdmin,
+                             bool MuestraError)
+{
+    bool reintentado = false;
+    gOpenFlag = true;
+    if (gProveedor.isEmpty())
+        gProveedor = QStringLiteral("SQLOLEDB");
+    auto construir = [&] {
+        gConnString = ArmaConnString();
+        connStringDeCampos_ = gConnString;
+        paramsDeCampos_ = ParametrosDeCampos();
+    };
+    if (ConnString.trimmed().isEmpty())
+        construir();
+    else
+        gConnString = ConnString;
+    auto pedir = [&]() -> bool {
+        const bool ok = gDialogoConexion && gDialogoConexion(*this);
+        if (!ok) {
+            gOpenFlag = false;
+            return false;
+        }
+        gOpenFlag = true;
+        construir();
+        return true;
+    };
+    if (PideParametrosSQL && !pedir())
+        return;
+
+    int paso = 0;  // 0 open, 1 admin check
+    while (true) {
+        try {
+            if (paso == 0) {
+                gCnn->ConnectionTimeout = 3;
+                gCnn->CursorLocation = lCursor;
+                abrirConexion(gConnString);
+                paso = 1;
+            }
+            if (!ValidaAdmin) {
+                gEsAdmin = true;
+                return;
+            }
+            if (!gDBName.trimmed().isEmpty()) {
+                gCnn->setDefaultDatabase(gDBName);
+                if (gDB().ExisteTablaDB(QStringLiteral("TA_USUARIOS"))) {
+                    if (!MuestraError)
+                        gEsAdmin = true;
+                    else
+                        gEsAdmin = numeroInicial(DatosTabla(QStringLiteral("ta_usuarios"), gUsuarioLogeado,
+                                                            QStringLiteral("Administrador"), QStringLiteral("nombre"),
+                                                            8, QString(), true, false)
+                                                     .toString())
+                                   == 1;
+                }
+            }
+            return;
+        } catch (const KtError& e) {
+            if (e.number == ErrAdo::ObjectOpen && !reintentado) {
+                reintentado = true;
+                gCnn->Close();
+                continue;
+            }
+            if (!MuestraError) {
+                gOpenFlag = false;
+                return;
+            }
+            if (gCnn->Errors.Count() > 0 && paso == 0) {
+                const ErrorADO& er = gCnn->Errors.Item(0);
+                const QString CR = QStringLiteral("\r"), CRLF = QStringLiteral("\r\n");
+                const QString msg = QStringLiteral(" Estado de Sql: ") + er.SQLState + CR
+                                    + QStringLiteral("Numero de Error: ") + QString::number(er.Number) + CR
+                                    + QStringLiteral("Descripcion: ") + er.Description + CR
+                                    + QStringLiteral("Codigo Nativo: ") + QString::number(er.NativeError) + CR + CRLF
+                                    + QStringLiteral("Nombre de Proceso: ")
+                                    + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + CR + CRLF
+                                    + CRLF + QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + CRLF
+                                    + QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el "
+                                                     "nombre de la instancia, por ejemplo : ")
+                                    + gServidor + QStringLiteral("\\ORBEVIA") + CRLF
+                                    + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + gUsuario
+                                    + QStringLiteral(" existe") + CRLF + CRLF + CRLF
+                                    + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+                const int r = ui().messageBox(msg, vbYesNo | vbCritical, QStringLiteral(" Error de Conexion a Base de Datos"));
+                if (r == vbYes) {
+                    gCnn->Errors.Clear();
+                    if (!pedir())
+                        return;
+                    continue;
+                }
+                gOpenFlag = false;
+                return;
+            }
+            ui().messageBox(e.description, vbOKOnly, QString());
+            if (paso == 0)
+                gOpenFlag = false;  // the connection did not open: say so
+            return;
+        }
+    }
+}
+
+void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaID, const QString& CadenaPWD)
+{
+    if (gDBName.trimmed().isEmpty()) {
+        const QString f = ui().openFileName(QStringLiteral("Buscar Base de Datos"),
+                                            QStringLiteral("Base de Datos (*.db *.sqlite)"), QString());
+        if (f.isEmpty())
+            return;
+        gDBName = f;
+    }
+    QString texto = ConnString;
+    ParametrosConexion p;
+    p.dialecto = Dialecto::Sqlite;
+    p.servidor = QStringLiteral("sqlite");
+    p.baseDatos = gDBName;
+    if (texto.isEmpty())
+        texto = QStringLiteral("PROVIDER=") + gProveedor + QStringLiteral(";Data Source =") + gDBName
+                + QStringLiteral(";") + CadenaID + QStringLiteral("=") + gUsuario + QStringLiteral(";") + CadenaPWD
+                + QStringLiteral("=") + gUserPassWord + QStringLiteral(";") + gExtended;
+    try {
+        gCnn->Open(texto, p);
+        gConnString = texto;
+        connStringDeCampos_ = texto;
+        paramsDeCampos_ = p;
+    } catch (const KtError& e) {
+        ui().messageBox(QString::number(e.number) + QStringLiteral("  ") + e.description, vbOKOnly | vbCritical,
+                        QString());
+    }
+}
+
+bool DB_Dll::AsegurarConexion()
+{
+    while (true) {
+        try {
+            if (gCnn->State() != adStateOpen)
+                abrirConexion(gConnString);
+            gOpenFlag = gCnn->State() == adStateOpen;
+            return gOpenFlag;
+        } catch (const KtError& e) {
+            qint32 numero = e.number;
+            if (numero == ErrAdo::Command || numero == 0)
+                numero = ErrAdo::Unspecified;  // a failed open is the providers' unspecified failure
+            const int r = EvaluaPerdidaConexion(numero, contadorAsegurarConexion_, QStringLiteral("AsegurarConexion"));
+            if (r == 1)
+                continue;
+            if (r == 2) {
+                terminar();
+                return false;
+            }
+            if (LibFunciones::DialogoError(e, QStringLiteral("AsegurarConexion")) == vbRetry)
+                continue;
+            gOpenFlag = false;
+            return false;
+        }
+    }
+}
+
+bool DB_Dll::ReintentaConectar()
+{
+    gOpenFlag = false;
+    try {
+        QString texto = gConnString;
+        if (gCnn->State() != adStateClosed)
+            gCnn->Close();
+        if (texto.isEmpty())
+            texto = gCnn->ConnectionString();
+        if (texto.isEmpty())
+            return false;
+        const bool deCampos = !connStringDeCampos_.isEmpty() && texto == connStringDeCampos_;
+        if (!texto.contains(QLatin1String("Connect Timeout="), Qt::CaseInsensitive))
+            texto += QStringLiteral(";Connect Timeout=5");
+        gCnn->ConnectionTimeout = 5;
+        gCnn->CommandTimeout = 10;
+        if (deCampos) {
+            ParametrosConexion p = paramsDeCampos_;
+            if (p.dialecto != Dialecto::Sqlite)
+                p.timeoutConexion = 5;
+            gCnn->Open(texto, p);
+        } else {
+            gCnn->Open(texto);
+        }
+        gOpenFlag = gCnn->State() == adStateOpen;
+        return gOpenFlag;
+    } catch (...) {
+        gOpenFlag = false;
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- literals
+
+QString DB_Dll::SQLValue(const QVariant& valor, const QString& Tipo) { return ::SQLValue(valor, Tipo); }
+QString DB_Dll::SQLValue2(const QVariant& valor, const QString& Tipo) { return ::SQLValue2(valor, Tipo); }
+bool DB_Dll::adodate(int q) { return ::adodate(q); }
+bool DB_Dll::ADOText(int q) { return ::ADOText(q); }
+bool DB_Dll::ADONumeric(int q) { return ::ADONumeric(q); }
+bool DB_Dll::ADOCurrency(int q) { return ::ADOCurrency(q); }
+bool DB_Dll::ADOBoolean(int q) { return ::ADOBoolean(q); }
+QString DB_Dll::ADOComilla(int q) { return ::ADOComilla(q); }
+QString DB_Dll::stSTF(QString& rsName, int rnPart) { return ::stSTF(rsName, rnPart); }
+QString DB_Dll::AddBrackets(const QString& n) { return ::AddBrackets(n); }
+QString DB_Dll::StripConnect(const QString& n) { return ::StripConnect(n); }
+QString DB_Dll::StripBrackets(const QString& n) { return ::StripBrackets(n); }
+QString DB_Dll::StripOwner(QString& n) { return ::StripOwner(n); }
+QString DB_Dll::StripFileName(const QString& n) { return ::StripFileName(n); }
+
+// ---------------------------------------------------------------- synonyms and schema
+
+QString DB_Dll::SS_TSinonimos(const QString& sql)
+{
+    if (gEsAdmin)
+        return quitarPrefijoAdmin(sql);
+    if (palabraEnIdentificadores(sql, QStringLiteral("MV_ASIENTOS")) && !gConfidencialidad)
+        return quitarPrefijoAdmin(sql);
+    auto t = ps::tokenize(sql);
+    aplicarSinonimo(t, QStringLiteral("MA_CUENTAS"), QStringLiteral("SS_MA_CUENTAS"), true);
+    bool conPrefijo = false;
+    for (const auto& k : t)
+        if (k.kind == ps::TokenKind::Word && k.text.contains(QLatin1String("@admin_"), Qt::CaseInsensitive))
+            conPrefijo = true;
+    if (conPrefijo) {
+        for (auto& k : t)
+            if (k.kind == ps::TokenKind::Word
+                && (k.text.compare(u"@Admin_MA_CUENTAS", Qt::CaseInsensitive) == 0
+                    || k.text.compare(u"SS_MA_CUENTAS", Qt::CaseInsensitive) == 0))
+                k.text = QStringLiteral("MA_CUENTAS");
+    }
+    for (int i = 1; i < int(std::size(kSinonimos)); ++i)
+        aplicarSinonimo(t, QLatin1String(kSinonimos[i].base), QLatin1String(kSinonimos[i].sinonimo), false);
+    return quitarPrefijoAdmin(ps::join(t));
+}
+
+bool DB_Dll::ExisteTablaDB(const QString& Tabla)
+{
+    while (true) {
+        try {
+            for (const QString& n : gCnn->tablas())
+                if (n.trimmed().compare(Tabla.trimmed(), Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        } catch (const KtError& e) {
+            const int r = TratamientoErrores(e, 18, QStringLiteral("VerificaCampos"));
+            if (r == vbRetry)
+                continue;
+            return false;
+        }
+    }
+}
+
+bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo)
+{
+    if (gDB().gCnn->esOracle() || tieneTexto(gDB().gProveedor, "ORACLE"))
+        return true;
+    while (true) {
+        try {
+            for (const QString& c : gCnn->columnas(Tabla.trimmed()))
+                if (c.trimmed().compare(Campo.trimmed(), Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        } catch (const KtError& e) {
+            if (TratamientoErrores(e, 18, QStringLiteral("VerificaCampos")) == vbRetry)
+                continue;
+            return false;
+        }
+    }
+}
+
+void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
+                      const QVariant& ValorDefault)
+{
+    QString s = QStringLiteral("ALTER TABLE dbo.") + Tabla + QStringLiteral(" ADD ") + Campo + QStringLiteral(" ") + Tipo
+                + (PermiteNulos ? QStringLiteral(" Null ") : QStringLiteral(" Not Null "));
+    if (ValorDefault.isValid())
+        s += QStringLiteral(" CONSTRAINT DF_") + Tabla.trimmed() + QStringLiteral("_") + Campo.trimmed()
+             + QStringLiteral(" DEFAULT (") + ValorDefault.toString() + QStringLiteral(")");
+    try {
+        EjecutaConsultaSQL(s);
+    } catch (const KtError& e) {
+        TratamientoErrores(e, 18, QStringLiteral("errAddField"));
+    }
+}
+
+bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo,
+                        bool PermiteNulos, const QVariant& ValorDefault)
+{
+    if (ExisteTablaDB(Tabla) && !ExisteCampoDB(Tabla, Campo) && Agregar)
+        AddField(Tabla, Campo, Tipo, PermiteNulos, ValorDefault);
+    return true;
+}
+
+int DB_Dll::TratamientoErrores(const KtError& CodErr, int Botones, const QString& Rutina)
+{
+    return TratamientoErroresClase(CodErr, Botones, Rutina, gLogErr);
+}
+
+// ---------------------------------------------------------------- statements
+
+QString DB_Dll::ORACLE_Dicc(const QString& valor)
+{
+    if (!gCnn->esOracle())
+        return valor;
+    return ps::oracle::rewriteStatement(valor);
+}
+
+QString DB_Dll::DescartaSentenciaSQLServer(QString& sql)
+{
+    if (tieneTexto(sql, "SET NOCOUNT") || tieneTexto(sql, "IF NOT EXIST"))
+        sql.clear();
+    return sql;
+}
+
+void DB_Dll::EjecutaLoteOracle(QString& lote, qint32& filas)
+{
+    const auto pasos = ps::oracle::planBatch(lote);
+    lote.clear();
+    gCnn->Errors.Clear();
+    for (const auto& p : pasos) {
+        switch (p.kind) {
+        case ps::oracle::BatchStep::Begin: gCnn->BeginTrans(); break;
+        case ps::oracle::BatchStep::Commit: gCnn->CommitTrans(); break;
+        case ps::oracle::BatchStep::Rollback: gCnn->RollbackTrans(); break;
+        case ps::oracle::BatchStep::Statement: {
+            if (p.sql.trimmed().isEmpty())
+                break;
+            qint32 n = 0;
+            gCnn->Execute(p.sql, &n);
+            filas += n;
+            break;
+        }
+        }
+    }
+    if (gCnn->Errors.Count() == 1 && gCnn->Errors.Item(0).NativeError == 265929)
+        gCnn->Errors.Clear();
+}
+
+namespace {
+// The pre-processing of written statements: the prefix goes; only a script that drops and
+// creates objects (and holds no DELETE and no prefix) takes the restricted synonyms.
+bool usaSinonimos(const QString& sql)
+{
+    const bool create = palabraEnIdentificadores(sql, QStringLiteral("CREATE"));
+    const bool drop = palabraEnIdentificadores(sql, QStringLiteral("DROP"));
+    if (!(create && drop))
+        return false;
+    if (palabraEnIdentificadores(sql, QStringLiteral("DELETE")))
+        return false;
+    return !palabraEnIdentificadores(sql, QStringLiteral("@ADMIN_"));
+}
+}  // namespace
+
+void DB_Dll::EjecutaConsultaSQL(const QString& SentenciaSQL, qint32* RecordsAffected, Recordset* LRCS)
+{
+    QString s = SentenciaSQL;
+    EjecutaConsultaSQL(s, RecordsAffected, LRCS);
+}
+
+void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, qint32* RecordsAffected, Recordset* LRCS)
+{
+    SentenciaSQL = usaSinonimos(SentenciaSQL) ? SS_TSinonimos(SentenciaSQL) : quitarPrefijoAdmin(SentenciaSQL);
+    qint32 dummy = 0;
+    qint32& afectadas = RecordsAffected ? *RecordsAffected : dummy;
+    int contador = 0;
+    const bool transaccional = tieneTexto(SentenciaSQL, "TRANS");
+    while (true) {
+        try {
+            if (gCnn->esOracle()) {
+                EjecutaLoteOracle(SentenciaSQL, afectadas);
+                return;
+            }
+            gCnn->Execute(SentenciaSQL, &afectadas, LRCS);
+            return;
+        } catch (const KtError& e) {
+            ErroresADO& E = gCnn->Errors;  // this object's own connection
+            if (E.Count() == 0)
+                E.Add({e.number, e.description, QString(), 0, e.source});
+            if (transaccional)
+                return;
+            if (E.Item(0).NativeError != Nativo::LinkLost)
+                return;  // 8152 included: the caller sees the truncation
+            const ErrorADO perdido = E.Item(0);
+            // Lost link: reconnect and run the statement again, at most three times.
+            bool reconectado = false;
+            while (!reconectado) {
+                if (ReintentaConectar()) {
+                    reconectado = true;
+                    break;
+                }
+                ++contador;
+                if (contador >= 3) {
+                    const QString CRLF = QStringLiteral("\r\n");
+                    const QString msg = CRLF + CRLF + CRLF + QStringLiteral("Se perdio la conexion con la base de datos ")
+                                        + gDBName + CRLF + QStringLiteral(" Servidor ") + gServidor + CRLF + CRLF
+                                        + QStringLiteral("Elija SI para reintentar conectarse") + CRLF
+                                        + QStringLiteral("Elija NO para cerrar la aplicacion") + CRLF + CRLF + CRLF;
+                    if (ui().messageBox(msg, vbYesNo | vbCritical, QStringLiteral("AVISO AL OPERADOR")) != vbYes) {
+                        terminar();
+                        gCnn->Errors.Add(perdido);
+                        return;
+                    }
+                }
+            }
+            ++contador;
+            if (contador >= 3) {
+                // Given up: the statement did not run, and the caller must see it.
+                gCnn->Errors.Clear();
+                gCnn->Errors.Add({perdido.Number,
+                                  QStringLiteral("Se perdio la conexion con la base de datos: la sentencia no se ejecuto."),
+                                  perdido.SQLState, Nativo::LinkLost, perdido.Source});
+                return;
+            }
+        }
+    }
+}
+
+void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, qint32* RecordsAffected, Recordset* LRCS)
+{
+    SentenciaSQL = usaSinonimos(SentenciaSQL) ? SS_TSinonimos(SentenciaSQL) : quitarPrefijoAdmin(SentenciaSQL);
+    qint32 dummy = 0;
+    qint32& afectadas = RecordsAffected ? *RecordsAffected : dummy;
+    try {
+        if (gCnn->esOracle()) {
+            EjecutaLoteOracle(SentenciaSQL, afectadas);
+            return;
+        }
+        if (!AsegurarConexion()) {
+            ui().messageBox(QStringLiteral("No hay conexión con el servidor. Intentá de nuevo en unos segundos."),
+                            vbExclamation, QString());
+            return;
+        }
+        gCnn->Execute(SentenciaSQL, &afectadas, LRCS);
+    } catch (const KtError& e) {
+        static const qint32 silenciosos[] = {ErrAdo::Unspecified, ErrAdo::Command, qint32(0x80040E37),
+                                             qint32(0x80040E2F)};
+        if (std::find(std::begin(silenciosos), std::end(silenciosos), e.number) == std::end(silenciosos)
+            && !tieneTexto(SentenciaSQL, "TRANS"))
+            ui().messageBox(e.description, vbCritical, QStringLiteral("Aviso al operador!!!"));
+    }
+}
+
+void DB_Dll::CierraRecordset(Recordset& LrcsTemp)
+{
+    if (LrcsTemp.State() != adStateClosed)
+        LrcsTemp.Close();
+}
+
+void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, Recordset& LRCS, Conexion* Conexionactiva, int CursorType,
+                            int LockType, int Options, bool ConvOracle)
+{
+    QString s = SentenciaSQL;
+    AbrirRecordset(s, LRCS, Conexionactiva, CursorType, LockType, Options, ConvOracle);
+}
+
+void DB_Dll::AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Conexion* Conexionactiva, int CursorType,
+                            int LockType, int Options, bool ConvOracle)
+{
+    int paso = 1;
+    while (paso <= 6) {
+        try {
+            switch (paso) {
+            case 1: CierraRecordset(LRCS); break;
+            case 2: LRCS.CursorLocation = adUseClient; break;
+            case 3: SentenciaSQL = SS_TSinonimos(SentenciaSQL); break;
+            case 4:
+                if (!AsegurarConexion())
+                    throw KtError(ErrAdo::AppDefined, QStringLiteral("No hay conexión con la base de datos."),
+                                  QStringLiteral("DB_Dll"), QStringLiteral("AbrirRecordset"));
+                break;
+            case 5: {
+                Conexion& cn = Conexionactiva ? *Conexionactiva : *gCnn;
+                const QString texto = (cn.esOracle() && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+                LRCS.Open(texto, cn, CursorType, LockType, Options);
+                break;
+            }
+            case 6: QCoreApplication::processEvents(); break;
+            }
+            ++paso;
+        } catch (const KtError& e) {
+            qint32 numero = e.number;
+            // A statement the link lost shows as the unusable connection.
+            if (!gCnn->Errors.items().isEmpty() && gCnn->Errors.Item(0).NativeError == Nativo::LinkLost)
+                numero = ErrAdo::ConnectionUnusable;
+            const int r = EvaluaPerdidaConexion(numero, contadorAbrirRecordset_, QStringLiteral("AbrirRecordset"));
+            if (r == 1)
+                continue;
+            if (r == 2) {
+                terminar();
+                return;
+            }
+            const int a = LibFunciones::DialogoError(e, QStringLiteral("AbrirRecordset"));
+            if (a == vbRetry)
+                continue;
+            if (a == vbIgnore) {
+                ++paso;
+                continue;
+            }
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- connection-loss recovery
+
+int DB_Dll::EvaluaPerdidaConexion(qint32 NumeroError, int& Contador, const QString& Rutina)
+{
+    if (NumeroError != ErrAdo::ObjectClosed && NumeroError != ErrAdo::ConnectionUnusable
+        && NumeroError != ErrAdo::Unspecified)
+        return 0;
+    if (Contador < 2) {
+        ++Contador;
+        if (ReintentaConectar()) {
+            Contador = 0;
+            return 1;
+        }
+    }
+    if (preguntaEnPantalla_)
+        return 0;
+    if (!ui().interactive()) {
+        // Nobody to ask: one cycle of attempts, then the answer No, so the run ends.
+        logLine(QStringLiteral("%1: se perdio la conexion con el servidor (%2)").arg(Rutina, gDB().gServidor));
+        if (DialogoReconexion(10, Rutina)) {
+            Contador = 0;
+            return 1;
+        }
+        logLine(QStringLiteral("%1: no se pudo reconectar; respuesta No, el programa termina").arg(Rutina));
+        return 2;
+    }
+    preguntaEnPantalla_ = true;
+    const QString CRLF = QStringLiteral("\r\n");
+    const int r = ui().messageBox(QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (") + gDB().gServidor
+                                      + QStringLiteral(") ") + CRLF + CRLF
+                                      + QStringLiteral("¿Querés que intentemos reconectar (Sí) ") + CRLF
+                                      + QStringLiteral("o cerrar la aplicación (No)?"),
+                                  vbYesNo | vbCritical, QStringLiteral("Conexión a la base de datos"));
+    preguntaEnPantalla_ = false;
+    if (r != vbYes)
+        return 2;
+    if (DialogoReconexion(10, Rutina)) {
+        Contador = 0;
+        return 1;
+    }
+    return 2;
+}
+
+// ---------------------------------------------------------------- lookups
+
+bool DB_Dll::preguntarPerdidaConexion()
+{
+    const QString CR = QStringLiteral("\r\n");
+    const QString msg = CR + CR + CR + QStringLiteral("Se perdio la conexion con la base de datos ") + gDBName + CR
+                        + QStringLiteral(" Servidor ") + gServidor + CR + CR
+                        + QStringLiteral("Elija SI para reintentar conectarse") + CR
+                        + QStringLiteral("Elija NO para cerrar la aplicacion") + CR + CR + CR;
+    return ui().messageBox(msg, vbYesNo | vbCritical, QStringLiteral("AVISO AL OPERADOR")) == vbYes;
+}
+
+namespace {
+// The key comparison of the lookups for a kind other than text.
+QString comparacionNoTexto(const QString& Campo, const QString& valor, int kind, bool datosTabla)
+{
+    if (kind == 7) {
+        // a real date literal: the value given (already an SQL literal or a date text)
+        QString v = valor.trimmed();
+        if (!v.startsWith(u'\'')) {
+            try {
+                v = LibFunciones::FechaSQL(v);
+            } catch (const KtError&) {
+                v = ps::quoteString(v);
+            }
+        }
+        return Campo + QStringLiteral(" = ") + v + QStringLiteral(" ");
+    }
+    if (kind == 3 || kind == 4 || kind == 5)
+        return Campo + QStringLiteral(" = ") + numeral(numeroInicial(valor));
+    Q_UNUSED(datosTabla);
+    return Campo + QStringLiteral(" = ") + valor;
+}
+
+bool condicionTieneWhere(const QString& c)
+{
+    return c.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
+}
+}  // namespace
+
+// Shared error flow of the key lookups: returns 1 retry, 0 give up.
+static int manejarErrorLookup(DB_Dll& db, const KtError& e, int& contador, bool esDatosTabla)
+{
+    ErroresADO& E = db.gCnn->Errors;
+    if (E.Count() > 0 && E.Item(0).NativeError == Nativo::LinkLost) {
+        while (true) {
+            db.ReintentaConectar();
+            if (db.gOpenFlag) {
+                ++contador;
+                if (contador < 3)
+                    return 1;
+                break;  // the third restoration: show the error
+            }
+            if (!esDatosTabla) {
+                db.ReintentaConectar();
+                if (db.gOpenFlag) {
+                    ++contador;
+                    if (contador < 3)
+                        return 1;
+                    break;
+                }
+            } else {
+                ++contador;
+                if (contador < 3)
+                    continue;
+            }
+            const QString CR = QStringLiteral("\r\n");
+            const QString msg = CR + CR + CR + QStringLiteral("Se perdio la conexion con la base de datos ") + db.gDBName
+                                + CR + QStringLiteral(" Servidor ") + db.gServidor + CR + CR
+                                + QStringLiteral("Elija SI para reintentar conectarse") + CR
+                                + QStringLiteral("Elija NO para cerrar la aplicacion") + CR + CR + CR;
+            if (ui().messageBox(msg, vbYesNo | vbCritical, QStringLiteral("AVISO AL OPERADOR")) != vbYes) {
+                terminar();
+                return 0;
+            }
+        }
+    }
+    const int r = ui().messageBox(e.description, vbAbortRetryIgnore | vbCritical, QStringLiteral("Aviso al Operador"));
+    if (r == vbRetry)
+        return 1;
+    if (r == vbIgnore)
+        return 2;
+    return 0;
+}
+
+bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
+                           const QVariant& Tipodato, const QString& Condicion, bool SoloLectura)
+{
+    const int kind = Tipodato.toString() == u"'" ? 8 : Tipodato.toInt();
+    QString s;
+    if (!Condicion.isEmpty()) {
+        s = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock) ")
+            + (condicionTieneWhere(Condicion) ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) + Condicion;
+    } else if (kind == 8) {
+        s = QStringLiteral("SELECT TOP 1  * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") + Campo
+            + QStringLiteral(")) ='") + LibFunciones::TextoSQL(ValorBuscado.trimmed()) + QStringLiteral("'");
+    } else {
+        s = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE ")
+            + comparacionNoTexto(Campo, ValorBuscado, kind, false);
+    }
+    bool resultado = false;
+    int contador = 0;
+    int paso = 1;
+    while (paso <= 3) {
+        try {
+            if (paso == 1)
+                s = SS_TSinonimos(s);
+            else if (paso == 2) {
+                if (LRCS) {
+                    if (LRCS->State() != adStateClosed)
+                        LRCS->Close();
+                    LRCS->Open(s, *gCnn, SoloLectura ? adOpenForwardOnly : -1, SoloLectura ? adLockReadOnly : -1);
+                    resultado = !LRCS->Bof();
+                    return resultado;
+                }
+            } else {
+                Recordset rs;
+                rs.Open(ORACLE_Dicc(s), *gCnn, adOpenForwardOnly, adLockReadOnly);
+                resultado = !rs.Bof();
+                rs.Close();
+            }
+            ++paso;
+        } catch (const KtError& e) {
+            const int r = manejarErrorLookup(*this, e, contador, false);
+            if (r == 1)
+                continue;
+            if (r == 2) {
+                ++paso;
+                continue;
+            }
+            return resultado;
+        }
+    }
+    return resultado;
+}
+
+bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
+                             const QVariant& Tipodato, const QString& Condicion, bool SoloLectura)
+{
+    const int kind = Tipodato.toString() == u"'" ? 8 : Tipodato.toInt();
+    QString s;
+    if (!Condicion.isEmpty()) {
+        s = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)  ")
+            + (condicionTieneWhere(Condicion) ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) + Condicion;
+    } else if (kind == 8) {
+        s = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)   WHERE ") + Campo
+            + QStringLiteral(" ='") + LibFunciones::TextoSQL(ValorBuscado) + QStringLiteral("'");
+    } else {
+        s = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)   WHERE ")
+            + comparacionNoTexto(Campo, ValorBuscado, kind, false);
+    }
+    bool resultado = false;
+    int contador = 0;
+    while (true) {
+        try {
+            if (LRCS) {
+                if (LRCS->State() != adStateClosed)
+                    LRCS->Close();
+                LRCS->Open(s, *gCnn, SoloLectura ? adOpenForwardOnly : -1, SoloLectura ? adLockReadOnly : -1);
+                return !LRCS->Bof();
+            }
+            Recordset rs;
+            rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
+            resultado = !rs.Bof();
+            rs.Close();
+            return resultado;
+        } catch (const KtError& e) {
+            const int r = manejarErrorLookup(*this, e, contador, false);
+            if (r == 1)
+                continue;
+            return resultado;
+        }
+    }
+}
+
+QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
+                            const QString& Campo, QVariant Tipodato, const QString& Condicion, bool UsaTrim,
+                            bool IgnoraError)
+{
+    if (Tipodato.toString() == u"'")
+        Tipodato = 8;
+    const int kind = Tipodato.toInt();
+    QString s = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla;
+    if (kind == 8) {
+        if (UsaTrim)
+            s += QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") + Campo + QStringLiteral(")) ='")
+                 + LibFunciones::TextoSQL(ValorBuscado.trimmed()) + QStringLiteral("' ");
+        else
+            s += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" ='")
+                 + LibFunciones::TextoSQL(ValorBuscado) + QStringLiteral("' ");
+    } else {
+        s += QStringLiteral(" with(nolock)  WHERE ") + comparacionNoTexto(Campo, ValorBuscado, kind, true);
+        if (kind != 7 && kind != 3 && kind != 4 && kind != 5)
+            s += QStringLiteral(" ");
+    }
+    if (!Condicion.trimmed().isEmpty())
+        s += QStringLiteral(" AND ") + Condicion;
+    else
+        s += Condicion;
+
+    QVariant resultado;
+    int contador = 0;
+    int paso = 1;
+    Recordset rs;
+    while (paso <= 3) {
+        try {
+            if (paso == 1) {
+                if (IgnoraError) {
+                    // no dialog at all: any failure is the empty text
+                    s = SS_TSinonimos(s);
+                    if (!AsegurarConexion())
+                        return {};
+                    rs.Open(ORACLE_Dicc(s), *gCnn, adOpenForwardOnly, adLockReadOnly);
+                } else {
+                    AbrirRecordset(s, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+                }
+                if (!gOpenFlag)
+                    return {};
+            } else if (paso == 2) {
+                if (rs.isOpen() && !rs.Bof())
+                    resultado = LibFunciones::ValorNoNulo(rs.value(CampoDevuelto));
+                else
+                    resultado = QString();
+            } else {
+                CierraRecordset(rs);
+            }
+            ++paso;
+        } catch (const KtError& e) {
+            if (IgnoraError)
+                return QString();
+            const int r = manejarErrorLookup(*this, e, contador, true);
+            if (r == 1)
+                continue;
+            if (r == 2) {
+                ++paso;
+                continue;
+            }
+            return resultado;
+        }
+    }
+    return resultado;
+}
+
+QVariant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, const QVariant& Tipo,
+                             const QString& Condicion)
+{
+    QString c = Condicion;
+    return BuscaMaximo(QueTabla, QueCampo, Tipo, c);
+}
+
+QVariant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, const QVariant& Tipo, QString& Condicion)
+{
+    bool extendida = false;
+    while (true) {
+        QString s = QStringLiteral("SELECT MAX(") + QueCampo + QStringLiteral(") AS MAYOR FROM ") + QueTabla;
+        if (!Condicion.isNull() && !Condicion.trimmed().isEmpty())
+            s += QStringLiteral(" WHERE ") + Condicion.trimmed();
+        Recordset rs;
+        rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
+        if (rs.Bof())
+            return {};
+        const QString mayor = LibFunciones::ValorNoNulo(rs.value(QStringLiteral("MAYOR")));
+        // Article codes that begin with a zero are left out, once: a second pass is enough
+        // for the code column, and another column must not loop.
+        if (!extendida && QueTabla.compare(u"V_MA_ARTICULOS", Qt::CaseInsensitive) == 0
+            && mayor.trimmed().startsWith(u'0')) {
+            extendida = true;
+            if (Condicion.trimmed().isEmpty())
+                Condicion = QStringLiteral(" substring(ltrim(idarticulo),1,1)<>'0'");
+            else
+                Condicion += QStringLiteral(" and substring(ltrim(idarticulo),1,1)<>'0'");
+            continue;
+        }
+        if (Tipo.isValid() && Tipo.toInt() == 7)
+            return mayor;
+        return numeroInicial(mayor);
+    }
+}
+
+QVariant DB_Dll::BuscaMinimo(const QString& QueTabla, const QString& QueCampo, const QVariant&, const QString& Condicion)
+{
+    QString s = QStringLiteral("SELECT MIN(") + QueCampo + QStringLiteral(") AS MENOR FROM ") + QueTabla
+                + QStringLiteral("  with(nolock) ");
+    if (!Condicion.isNull() && !Condicion.trimmed().isEmpty())
+        s += QStringLiteral(" WHERE ") + Condicion.trimmed();
+    Recordset rs;
+    rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
+    if (rs.Bof())
+        return {};
+    return numeroInicial(LibFunciones::ValorNoNulo(rs.value(QStringLiteral("MENOR"))));
+}
+
+QVariant DB_Dll::BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo, const QVariant&,
+                                   const QString& Condicion)
+{
+    QString s = QStringLiteral("SELECT MAX(") + QueCampo + QStringLiteral(") AS MAYOR FROM ") + QueTabla;
+    if (!Condicion.trimmed().isEmpty())
+        s += QStringLiteral(" WHERE ") + Condicion;
+    Recordset rs;
+    rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
+    if (rs.Bof())
+        return {};
+    return numeroInicial(LibFunciones::ValorNoNulo(rs.value(QStringLiteral("MAYOR"))));
+}
+
+// ---------------------------------------------------------------- module routines
+
+QDateTime FechaServidor()
+{
+    QDateTime resultado;
+    try {
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("select  getDate() as fecha"), rs, nullptr, adOpenForwardOnly,
+                             adLockReadOnly, -1, true);
+        if (rs.isOpen() && !rs.Bof()) {
+            const QVariant v = rs.value(QStringLiteral("fecha"));
+            QDateTime d = v.toDateTime();
+            if (!d.isValid())
+                d = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (d.isValid()) {
+                const QTime t = d.time();
+                resultado = QDateTime(d.date(), QTime(t.hour(), t.minute(), t.second()));
+            }
+        }
+        if (rs.isOpen())
+            rs.Close();
+    } catch (const KtError& e) {
+        logLine(QStringLiteral("FechaServidor: %1").arg(e.description));
+    }
+    if (resultado.isValid())
+        return resultado;
+    if (gUtilizarFechaDia && gLeerCfg) {
+        const QString f = gLeerCfg(QStringLiteral("FECHAOPERHASTA"), QStringLiteral("DATOS")).trimmed();
+        for (const char* fmt : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy"}) {
+            const QDateTime d = QDateTime::fromString(f, QLatin1String(fmt));
+            if (d.isValid())
+                return d;
+            const QDate dd = QDate::fromString(f, QLatin1String(fmt));
+            if (dd.isValid())
+                return QDateTime(dd, QTime(0, 0));
+        }
+    }
+    const QDateTime ahora = QDateTime::currentDateTime();
+    logLine(QStringLiteral("FechaServidor: sin fecha del servidor; se usa la de esta maquina"));
+    return QDateTime(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
+}
+
+QString AdaptaSqlOracle(const QString& sql)
+{
+    if (!gDB().gCnn->esOracle())
+        return sql;
+    return ps::oracle::adaptSelect(sql);
+}

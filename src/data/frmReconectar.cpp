@@ -1,0 +1,112 @@
+#include "data/frmReconectar.h"
+
+#include "data/DB_Dll.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/ui/UserInteraction.h"
+
+frmReconectar::frmReconectar(QWidget* parent) : QDialog(parent)
+{
+    const QString titulo = QStringLiteral("Intentando reconectar con el servidor") + QChar(0x2026);
+    setWindowTitle(titulo);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(false);
+    lblMensaje = new QLabel(titulo, this);
+    lblMensaje->setAlignment(Qt::AlignCenter);
+    lblMensaje->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    lblMensaje->setMinimumSize(281, 41);
+    prgIntentos = new QProgressBar(this);
+    prgIntentos->setRange(0, 100);
+    prgIntentos->setValue(0);
+    CmdReintentar = new QPushButton(QStringLiteral("Reintentar"), this);
+    CmdReintentar->setEnabled(false);
+    cmdCancelar = new QPushButton(QStringLiteral("Cerrar Sistema"), this);
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(CmdReintentar);
+    botones->addWidget(cmdCancelar);
+    botones->addStretch();
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(lblMensaje);
+    l->addWidget(prgIntentos);
+    l->addLayout(botones);
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { Cancelar = true; });
+    connect(CmdReintentar, &QPushButton::clicked, this, [this] { Reintentar = true; });
+    resize(304, 127);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->availableGeometry();
+        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    }
+    if (gAplicarEstiloReconectar)
+        gAplicarEstiloReconectar(this);
+}
+
+namespace {
+void esperar(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+}
+}  // namespace
+
+bool DB_Dll::DialogoReconexion(int Intentos, const QString& Texto)
+{
+    const bool conVentana = platform::ui().interactive() && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!conVentana) {
+        // Unattended: one cycle of attempts, no window.
+        platform::logLine(QStringLiteral("Conexion perdida (%1): %2 intentos de reconexion").arg(Texto).arg(Intentos));
+        for (int i = 1; i <= Intentos; ++i) {
+            if (ReintentaConectar())
+                return true;
+            esperar(500);
+        }
+        return false;
+    }
+    frmReconectar f;
+    bool resultado = false;
+    int n = Intentos;
+    while (true) {
+        f.Cancelar = f.Reintentar = false;
+        f.lblMensaje->setText(QStringLiteral("Intentando reconectar con el servidor...") + QStringLiteral("\r\n") + Texto);
+        f.prgIntentos->setValue(0);
+        f.show();
+        QCoreApplication::processEvents();
+        for (int i = 1; i <= n; ++i) {
+            if (f.Cancelar || f.Reintentar)
+                break;
+            f.prgIntentos->setValue(int(std::lround(i * 100.0 / n)));
+            f.CmdReintentar->setEnabled(i == n);
+            QCoreApplication::processEvents();
+            if (ReintentaConectar()) {
+                resultado = true;
+                break;
+            }
+            esperar(500);
+        }
+        if (f.Cancelar) {
+            f.close();
+            return resultado;
+        }
+        if (gOpenFlag) {
+            f.close();
+            return true;
+        }
+        n = 10;
+    }
+}

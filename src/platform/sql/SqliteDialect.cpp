@@ -1,0 +1,818 @@
+#include "platform/sql/SqliteDialect.h"
+
+#include "platform/sql/SqlTokenizer.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace platform::sql::sqlite {
+
+namespace {
+
+bool isWordIn(const Token& t, std::initializer_list<const char*> words)
+{
+    if (t.kind != TokenKind::Word)
+        return false;
+    for (const char* w : words)
+        if (t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool isIdent(const Token& t)
+{
+    return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedIdent;
+}
+
+bool isComparison(const Token& t)
+{
+    if (t.kind != TokenKind::Punct)
+        return false;
+    static const QSet<QString> ops = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+    return ops.contains(t.text);
+}
+
+// Words that cannot be a column name before a comparison.
+bool isKeyword(const Token& t)
+{
+    return isWordIn(t, {"AND", "OR", "NOT", "WHERE", "ON", "SET", "WHEN", "THEN", "ELSE", "CASE", "END", "NULL",
+                        "SELECT", "VALUES", "IN", "LIKE", "BETWEEN", "IS", "EXISTS", "HAVING"});
+}
+
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- dates
+
+QString isoDate(const QString& value, int kind, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    const QString v = value.trimmed();
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    static const QRegularExpression dmy(
+        QStringLiteral("^(\\d{1,2})[/\\-.](\\d{1,2})[/\\-.](\\d{2}|\\d{4})"
+                       "(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?\\s*([aApP])?\\.?\\s*[mM]?\\.?)?$"));
+    static const QRegularExpression ymd(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?)?$"));
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    QRegularExpressionMatch m;
+    QString ampm;
+    if ((m = dmy.match(v)).hasMatch()) {
+        d = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        y = m.captured(3).toInt();
+        if (m.captured(3).size() == 2)
+            y += (y < 50) ? 2000 : 1900;  // the server's two-digit year cut-off
+        h = m.captured(4).toInt();
+        mi = m.captured(5).toInt();
+        s = m.captured(6).toInt();
+        ampm = m.captured(7).toLower();
+    } else if ((m = ymd.match(v)).hasMatch()) {
+        y = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        d = m.captured(3).toInt();
+        h = m.captured(4).toInt();
+        mi = m.captured(5).toInt();
+        s = m.captured(6).toInt();
+    } else if ((m = compact.match(v)).hasMatch()) {
+        y = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        d = m.captured(3).toInt();
+    } else {
+        return value;
+    }
+    if (ampm == u"p" && h < 12)
+        h += 12;
+    else if (ampm == u"a" && h == 12)
+        h = 0;
+    if (!QDate::isValid(y, mo, d) || h > 23 || mi > 59 || s > 59)
+        return value;
+    if (ok)
+        *ok = true;
+    QString out = QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(twoDigits(mo), twoDigits(d));
+    if (kind == DateTime)
+        out += QStringLiteral(" %1:%2:%3").arg(twoDigits(h), twoDigits(mi), twoDigits(s));
+    return out;
+}
+
+// ---------------------------------------------------------------- splitting
+
+QStringList splitStatements(const QString& text)
+{
+    const Tokens t = tokenize(text);
+    QStringList out;
+    int start = 0;
+    int depth = 0;
+    QString firstWord;        // first keyword of the current statement
+    bool ifGuardClosed = false;
+    bool ifBodyStarted = false;
+
+    auto flush = [&](int end) {
+        const QString s = join(t, start, end).trimmed();
+        if (!s.isEmpty())
+            out.append(s);
+        start = end;
+        firstWord.clear();
+        ifGuardClosed = ifBodyStarted = false;
+    };
+
+    for (int i = 0; i < t.size(); ++i) {
+        const Token& tok = t[i];
+        if (tok.isTrivia())
+            continue;
+        if (tok.isPunct(u"(")) {
+            ++depth;
+            if (firstWord.isEmpty())
+                firstWord = QStringLiteral("(");
+            continue;
+        }
+        if (tok.isPunct(u")")) {
+            depth = std::max(0, depth - 1);
+            if (depth == 0 && firstWord == u"IF")
+                ifGuardClosed = true;
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        if (tok.isPunct(u";")) {
+            flush(i);
+            start = i + 1;
+            continue;
+        }
+        if (tok.kind != TokenKind::Word)
+            continue;
+        const QString w = tok.upper();
+        if (w == u"GO") {
+            // "GO" on its own is a batch separator, never a statement.
+            const int p = prevSignificant(t, i);
+            const int n = nextSignificant(t, i + 1);
+            const bool alone = (n >= t.size() || t[n].kind == TokenKind::Word || t[n].isPunct(u";"))
+                               && (p < 0 || !t[p].isPunct(u"."));
+            if (alone) {
+                flush(i);
+                start = i + 1;
+                continue;
+            }
+        }
+        if (firstWord.isEmpty()) {
+            firstWord = w;
+            continue;
+        }
+        const int p = prevSignificant(t, i);
+        const Token* prev = p >= 0 ? &t[p] : nullptr;
+        bool starter = false;
+        if (w == u"INSERT" || w == u"UPDATE" || w == u"DELETE" || w == u"MERGE") {
+            starter = !(prev && isWordIn(*prev, {"ON", "FOR", "AFTER", "OF", "INSTEAD", "OR", "CASCADE"}));
+        } else if (w == u"CREATE" || w == u"DROP" || w == u"ALTER" || w == u"TRUNCATE" || w == u"EXEC"
+                   || w == u"EXECUTE" || w == u"IF" || w == u"COMMIT" || w == u"ROLLBACK" || w == u"GRANT"
+                   || w == u"USE") {
+            starter = true;
+        } else if (w == u"BEGIN") {
+            const int n = nextSignificant(t, i + 1);
+            starter = n < t.size() && isWordIn(t[n], {"TRAN", "TRANSACTION", "DISTRIBUTED"});
+        } else if (w == u"SET") {
+            const int n = nextSignificant(t, i + 1);
+            starter = n < t.size()
+                      && isWordIn(t[n], {"NOCOUNT", "DATEFORMAT", "TRANSACTION", "XACT_ABORT", "LANGUAGE",
+                                         "IDENTITY_INSERT", "QUOTED_IDENTIFIER", "ARITHABORT", "LOCK_TIMEOUT",
+                                         "ROWCOUNT", "ANSI_NULLS", "ANSI_WARNINGS", "ANSI_PADDING",
+                                         "CONCAT_NULL_YIELDS_NULL", "DEADLOCK_PRIORITY"});
+        } else if (w == u"SELECT") {
+            static const QSet<QString> after = {"BEGIN", "COMMIT", "ROLLBACK", "SET", "USE", "DELETE", "UPDATE",
+                                                "EXEC", "EXECUTE", "DROP", "TRUNCATE", "GRANT", "SELECT", "IF"};
+            starter = after.contains(firstWord)
+                      && !(prev && isWordIn(*prev, {"UNION", "ALL", "EXCEPT", "INTERSECT", "DISTINCT"}));
+        }
+        if (!starter)
+            continue;
+        if (firstWord == u"IF" && ifGuardClosed && !ifBodyStarted) {
+            ifBodyStarted = true;  // the guarded statement belongs to the IF
+            continue;
+        }
+        flush(i);
+        firstWord = w;
+    }
+    flush(int(t.size()));
+    return out;
+}
+
+// ---------------------------------------------------------------- translation
+
+namespace {
+
+class Translator {
+public:
+    Translator(const QString& sql, const DateColumnLookup& dates) : t_(tokenize(sql)), dates_(dates)
+    {
+        match_.fill(-1, t_.size());
+        QList<int> stack;
+        for (int i = 0; i < t_.size(); ++i) {
+            if (t_[i].isPunct(u"("))
+                stack.append(i);
+            else if (t_[i].isPunct(u")") && !stack.isEmpty()) {
+                const int o = stack.takeLast();
+                match_[o] = i;
+                match_[i] = o;
+            }
+        }
+    }
+
+    Statement run()
+    {
+        Statement st;
+        const int f = next(0);
+        if (f >= t_.size()) {
+            st.kind = Statement::Skip;
+            return st;
+        }
+        const Token& first = t_[f];
+        const int s2 = next(f + 1);
+        const Token* second = s2 < t_.size() ? &t_[s2] : nullptr;
+        if (isWordIn(first, {"BEGIN"}) && second && isWordIn(*second, {"TRAN", "TRANSACTION", "DISTRIBUTED"})) {
+            st.kind = Statement::Begin;
+            st.sql = QStringLiteral("BEGIN");
+            return st;
+        }
+        if (isWordIn(first, {"COMMIT"})) {
+            st.kind = Statement::Commit;
+            st.sql = QStringLiteral("COMMIT");
+            return st;
+        }
+        if (isWordIn(first, {"ROLLBACK"})) {
+            st.kind = Statement::Rollback;
+            st.sql = QStringLiteral("ROLLBACK");
+            return st;
+        }
+        if (isWordIn(first, {"SET", "USE", "GO", "PRINT", "GRANT"})) {
+            st.kind = Statement::Skip;
+            return st;
+        }
+        if (isWordIn(first, {"EXEC", "EXECUTE"})) {
+            st.kind = Statement::Exec;
+            int i = next(f + 1);
+            if (i < t_.size())
+                st.sql = identName(t_[i]);
+            for (i = next(i + 1); i < t_.size(); i = next(i + 1)) {
+                if (t_[i].isPunct(u","))
+                    continue;
+                st.args.append(t_[i].kind == TokenKind::String ? stringValue(t_[i]) : t_[i].text);
+            }
+            return st;
+        }
+        prepare();
+        if (isWordIn(first, {"IF"})) {
+            st.sql = translateIf(f);
+            return st;
+        }
+        if (isWordIn(first, {"DELETE"}) && second && !isWordIn(*second, {"FROM"}))
+            replace_[f] = QStringLiteral("DELETE FROM");
+        st.sql = render(0, int(t_.size())).trimmed();
+        return st;
+    }
+
+private:
+    int next(int from) const { return nextSignificant(t_, from); }
+    int prev(int from) const { return prevSignificant(t_, from); }
+
+    // ---- pre-passes over the whole statement ----
+    void prepare()
+    {
+        collectTables();
+        for (int i = 0; i < t_.size(); ++i) {
+            const Token& k = t_[i];
+            // WITH (NOLOCK) and the other table hints go.
+            if (isWordIn(k, {"WITH"})) {
+                const int o = next(i + 1);
+                if (o < t_.size() && t_[o].isPunct(u"(") && match_[o] > o) {
+                    const int h = next(o + 1);
+                    if (h < t_.size() && isWordIn(t_[h], {"NOLOCK", "READUNCOMMITTED", "ROWLOCK", "UPDLOCK",
+                                                          "HOLDLOCK", "NOWAIT", "READPAST", "TABLOCK"})) {
+                        for (int j = i; j <= match_[o]; ++j)
+                            removed_.insert(j);
+                    }
+                }
+            }
+            // "dbo." and "[dbo]." prefixes.
+            if (isIdent(k) && identName(k).compare(u"dbo", Qt::CaseInsensitive) == 0 && i + 2 < t_.size()
+                && t_[i + 1].isPunct(u".") && isIdent(t_[i + 2])) {
+                removed_.insert(i);
+                removed_.insert(i + 1);
+            }
+            if (isWordIn(k, {"COLLATE"})) {
+                const int n = next(i + 1);
+                if (n < t_.size() && isIdent(t_[n]))
+                    replace_[n] = t_[n].text.contains(QLatin1String("_AI"), Qt::CaseInsensitive)
+                                      ? QStringLiteral("KT_CI_AI")
+                                      : QStringLiteral("KT_CI");
+            }
+            if (k.kind == TokenKind::String && (k.text.startsWith(u'N') || k.text.startsWith(u'n')))
+                replace_[i] = k.text.mid(1);
+        }
+        markDates();
+        markTextComparisons();
+        markConcat();
+    }
+
+    void collectTables()
+    {
+        for (int i = 0; i < t_.size(); ++i) {
+            if (!isWordIn(t_[i], {"FROM", "JOIN", "INTO", "UPDATE", "DELETE"}))
+                continue;
+            int n = next(i + 1);
+            if (n < t_.size() && isWordIn(t_[n], {"FROM"}))
+                n = next(n + 1);
+            while (n < t_.size() && isIdent(t_[n])) {
+                // take the last part of a qualified name
+                const int dot = next(n + 1);
+                if (dot < t_.size() && t_[dot].isPunct(u".")) {
+                    n = next(dot + 1);
+                    continue;
+                }
+                QString name = identName(t_[n]);
+                if (name.startsWith(QLatin1String("@admin_"), Qt::CaseInsensitive))
+                    name = name.mid(7);
+                tables_.append(name);
+                break;
+            }
+        }
+    }
+
+    int dateKindOf(const QString& column) const
+    {
+        if (!dates_)
+            return NotDate;
+        for (const QString& tb : tables_) {
+            const int k = dates_(tb, column);
+            if (k != NotDate)
+                return k;
+        }
+        return NotDate;
+    }
+
+    // The column a token range ending at `i` names (a bare or qualified column), or "".
+    QString columnEndingAt(int i) const
+    {
+        if (i < 0 || i >= t_.size() || !isIdent(t_[i]) || isKeyword(t_[i]))
+            return {};
+        return identName(t_[i]);
+    }
+
+    void convertDate(int i, int kind)
+    {
+        const QString v = stringValue(t_[i]);
+        if (v.trimmed().isEmpty()) {
+            // the server reads an empty text as its base date
+            replace_[i] = kind == DateTime ? QStringLiteral("'1900-01-01 00:00:00'") : QStringLiteral("'1900-01-01'");
+            return;
+        }
+        bool ok = false;
+        const QString iso = isoDate(v, kind, &ok);
+        if (ok)
+            replace_[i] = quoteString(iso);
+    }
+
+    void markDates()
+    {
+        for (int i = 0; i < t_.size(); ++i) {
+            if (t_[i].kind != TokenKind::String)
+                continue;
+            QString column;
+            const int p = prev(i);
+            if (p >= 0 && isComparison(t_[p])) {
+                column = columnEndingAt(prev(p));
+            } else if (p >= 0 && isWordIn(t_[p], {"BETWEEN"})) {
+                column = columnEndingAt(prev(p));
+            } else if (p >= 0 && isWordIn(t_[p], {"AND"})) {
+                const int lit = prev(p);
+                const int bw = lit >= 0 ? prev(lit) : -1;
+                if (lit >= 0 && t_[lit].kind == TokenKind::String && bw >= 0 && isWordIn(t_[bw], {"BETWEEN"}))
+                    column = columnEndingAt(prev(bw));
+            }
+            if (column.isEmpty()) {
+                const int n = next(i + 1);
+                if (n < t_.size() && isComparison(t_[n]))
+                    column = columnEndingAt(next(n + 1));
+            }
+            if (!column.isEmpty()) {
+                const int k = dateKindOf(column);
+                if (k != NotDate)
+                    convertDate(i, k);
+            }
+        }
+        // INSERT INTO t (c1, ...) VALUES (v1, ...)[, (...)]
+        for (int i = 0; i < t_.size(); ++i) {
+            if (!isWordIn(t_[i], {"INSERT"}))
+                continue;
+            int n = next(i + 1);
+            if (n < t_.size() && isWordIn(t_[n], {"INTO"}))
+                n = next(n + 1);
+            if (n >= t_.size() || !isIdent(t_[n]))
+                continue;
+            while (true) {  // qualified name
+                const int dot = next(n + 1);
+                if (dot < t_.size() && t_[dot].isPunct(u".") && next(dot + 1) < t_.size()) {
+                    n = next(dot + 1);
+                    continue;
+                }
+                break;
+            }
+            QString table = identName(t_[n]);
+            if (table.startsWith(QLatin1String("@admin_"), Qt::CaseInsensitive))
+                table = table.mid(7);
+            const int open = next(n + 1);
+            if (open >= t_.size() || !t_[open].isPunct(u"(") || match_[open] < 0)
+                continue;
+            QList<int> kinds;
+            for (const auto& a : splitArguments(t_, open)) {
+                const int c = next(a.first);
+                kinds.append(c < a.second && dates_ ? dates_(table, identName(t_[c])) : NotDate);
+            }
+            int v = next(match_[open] + 1);
+            if (v >= t_.size() || !isWordIn(t_[v], {"VALUES"}))
+                continue;
+            int row = next(v + 1);
+            while (row < t_.size() && t_[row].isPunct(u"(") && match_[row] > row) {
+                const auto args = splitArguments(t_, row);
+                for (int a = 0; a < args.size() && a < kinds.size(); ++a) {
+                    const int tok = next(args[a].first);
+                    if (kinds[a] != NotDate && tok < args[a].second && t_[tok].kind == TokenKind::String
+                        && next(tok + 1) >= args[a].second)
+                        convertDate(tok, kinds[a]);
+                }
+                const int comma = next(match_[row] + 1);
+                if (comma < t_.size() && t_[comma].isPunct(u","))
+                    row = next(comma + 1);
+                else
+                    break;
+            }
+        }
+    }
+
+    // A text literal compared with an expression takes the server's comparison rules
+    // (the expression carries no column collation in SQLite).
+    void markTextComparisons()
+    {
+        for (int i = 0; i < t_.size(); ++i) {
+            if (t_[i].kind != TokenKind::String || replace_.contains(i))
+                continue;
+            const int p = prev(i);
+            const int n = next(i + 1);
+            const bool compared = (p >= 0 && isComparison(t_[p])) || (n < t_.size() && isComparison(t_[n]));
+            if (compared && !(n < t_.size() && isWordIn(t_[n], {"COLLATE"})))
+                suffix_[i] = QStringLiteral(" COLLATE KT_CI");
+        }
+    }
+
+    // ---- "+" between texts ----
+    int operandStart(int end) const
+    {
+        if (end >= 0 && t_[end].isPunct(u")") && match_[end] >= 0) {
+            const int o = match_[end];
+            const int w = prev(o);
+            if (w >= 0 && t_[w].kind == TokenKind::Word && !isKeyword(t_[w]))
+                return w;
+            return o;
+        }
+        return end;
+    }
+    int operandEnd(int start) const
+    {
+        if (start >= t_.size())
+            return start;
+        if (t_[start].kind == TokenKind::Word) {
+            const int o = next(start + 1);
+            if (o < t_.size() && t_[o].isPunct(u"(") && match_[o] > o)
+                return match_[o];
+        }
+        if (t_[start].isPunct(u"(") && match_[start] > start)
+            return match_[start];
+        return start;
+    }
+    bool rangeHasText(int from, int to) const
+    {
+        for (int j = from; j <= to && j < t_.size(); ++j)
+            if (t_[j].kind == TokenKind::String || concat_.contains(j))
+                return true;
+        return false;
+    }
+    bool operandIsText(int start, int end) const
+    {
+        if (start < 0 || start >= t_.size())
+            return false;
+        const Token& s = t_[start];
+        if (s.kind == TokenKind::String)
+            return true;
+        if (isWordIn(s, {"LTRIM", "RTRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE", "CHAR",
+                         "NCHAR", "SPACE", "REPLICATE", "STR", "TRIM"}))
+            return end > start;
+        if (isWordIn(s, {"ISNULL", "COALESCE", "NULLIF", "IFNULL"}) || s.isPunct(u"("))
+            return rangeHasText(start, end);
+        if (isWordIn(s, {"CONVERT", "CAST"}))
+            return end > start && [&] {
+                for (int j = start; j <= end; ++j)
+                    if (isWordIn(t_[j], {"VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "TEXT", "NTEXT"}))
+                        return true;
+                return false;
+            }();
+        return false;
+    }
+    void markConcat()
+    {
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            for (int i = 0; i < t_.size(); ++i) {
+                if (!t_[i].isPunct(u"+") || concat_.contains(i))
+                    continue;
+                const int le = prev(i);
+                const int ls = le >= 0 ? operandStart(le) : -1;
+                const int rs = next(i + 1);
+                const int re = operandEnd(rs);
+                bool text = operandIsText(ls, le) || operandIsText(rs, re);
+                if (!text) {
+                    const int before = ls >= 0 ? prev(ls) : -1;
+                    const int after = next(re + 1);
+                    text = (before >= 0 && concat_.contains(before)) || (after < t_.size() && concat_.contains(after));
+                }
+                if (text) {
+                    concat_.insert(i);
+                    changed = true;
+                }
+            }
+        }
+    }
+
+    // ---- rendering ----
+    QString tokenText(int i) const
+    {
+        if (removed_.contains(i))
+            return {};
+        QString s = replace_.value(i, t_[i].text);
+        if (concat_.contains(i))
+            s = QStringLiteral("||");
+        return s + suffix_.value(i);
+    }
+
+    QString renderArg(const QPair<int, int>& a) { return render(a.first, a.second).trimmed(); }
+
+    // A function call starting at word `w` with "(" at `o`; empty when not translated.
+    bool renderCall(int w, int o, QString& out)
+    {
+        const QString name = t_[w].upper();
+        const auto args = splitArguments(t_, o);
+        QStringList a;
+        auto argsText = [&] {
+            if (a.isEmpty())
+                for (const auto& r : args)
+                    a.append(renderArg(r));
+            return a;
+        };
+        if (name == u"GETDATE" && args.isEmpty()) {
+            out = QStringLiteral("datetime('now','localtime')");
+        } else if (name == u"ISNULL") {
+            out = QStringLiteral("IFNULL(%1)").arg(argsText().join(QStringLiteral(", ")));
+        } else if (name == u"LEN" && args.size() == 1) {
+            out = QStringLiteral("length(rtrim(%1))").arg(argsText()[0]);
+        } else if (name == u"DATALENGTH" && args.size() == 1) {
+            out = QStringLiteral("length(CAST(%1 AS BLOB))").arg(argsText()[0]);
+        } else if (name == u"LEFT" && args.size() == 2) {
+            argsText();
+            out = QStringLiteral("substr(%1, 1, %2)").arg(a[0], a[1]);
+        } else if (name == u"RIGHT" && args.size() == 2) {
+            argsText();
+            out = QStringLiteral("substr(%1, max(length(%1) - (%2) + 1, 1))").arg(a[0], a[1]);
+        } else if (name == u"SUBSTRING" && args.size() == 3) {
+            argsText();
+            out = QStringLiteral("substr(%1, %2, %3)").arg(a[0], a[1], a[2]);
+        } else if (name == u"CHARINDEX" && (args.size() == 2 || args.size() == 3)) {
+            argsText();
+            if (args.size() == 2)
+                out = QStringLiteral("instr(%1, %2)").arg(a[1], a[0]);
+            else
+                out = QStringLiteral("(CASE WHEN instr(substr(%2, %3), %1) > 0 THEN instr(substr(%2, %3), %1) + (%3) - 1 "
+                                     "ELSE 0 END)")
+                          .arg(a[0], a[1], a[2]);
+        } else if ((name == u"MONTH" || name == u"YEAR" || name == u"DAY") && args.size() == 1) {
+            const QString f = name == u"MONTH" ? QStringLiteral("%m") : name == u"YEAR" ? QStringLiteral("%Y")
+                                                                                          : QStringLiteral("%d");
+            out = QStringLiteral("CAST(strftime('%1', %2) AS INTEGER)").arg(f, argsText()[0]);
+        } else if (name == u"CONVERT" && args.size() >= 2) {
+            out = renderConvert(args);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    QString renderConvert(const QList<QPair<int, int>>& args)
+    {
+        const QString type = join(t_, args[0].first, args[0].second).trimmed().toUpper();
+        const QString value = renderArg(args[1]);
+        const int style = args.size() > 2 ? renderArg(args[2]).toInt() : -1;
+        const QString base = type.section(u'(', 0, 0).trimmed();
+        if (base == u"INT" || base == u"INTEGER" || base == u"BIGINT" || base == u"SMALLINT" || base == u"TINYINT"
+            || base == u"BIT")
+            return QStringLiteral("CAST(%1 AS INTEGER)").arg(value);
+        if (base == u"DECIMAL" || base == u"NUMERIC") {
+            const QString scale = type.section(u',', 1, 1).remove(u')').trimmed();
+            if (!scale.isEmpty())
+                return QStringLiteral("ROUND(CAST(%1 AS REAL), %2)").arg(value, scale);
+            return QStringLiteral("CAST(%1 AS REAL)").arg(value);
+        }
+        if (base == u"MONEY" || base == u"FLOAT" || base == u"REAL")
+            return QStringLiteral("CAST(%1 AS REAL)").arg(value);
+        if (base == u"DATETIME" || base == u"DATE" || base == u"SMALLDATETIME") {
+            const int v = next(args[1].first);
+            if (v < args[1].second && t_[v].kind == TokenKind::String) {
+                bool ok = false;
+                const QString iso = isoDate(stringValue(t_[v]), base == u"DATE" ? DateOnly : DateTime, &ok);
+                if (ok)
+                    return quoteString(iso);
+            }
+            return value;
+        }
+        // texts
+        static const QHash<int, QString> styles = {
+            {103, "%d/%m/%Y"}, {3, "%d/%m/%y"},     {120, "%Y-%m-%d %H:%M:%S"}, {20, "%Y-%m-%d %H:%M:%S"},
+            {121, "%Y-%m-%d %H:%M:%f"}, {108, "%H:%M:%S"}, {8, "%H:%M:%S"}, {112, "%Y%m%d"},
+            {23, "%Y-%m-%d"}, {101, "%m/%d/%Y"}, {1, "%m/%d/%y"}, {104, "%d.%m.%Y"},
+            {105, "%d-%m-%Y"}, {102, "%Y.%m.%d"}, {111, "%Y/%m/%d"}, {126, "%Y-%m-%dT%H:%M:%S"},
+        };
+        if (styles.contains(style))
+            return QStringLiteral("strftime('%1', %2)").arg(styles.value(style), value);
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(value);
+    }
+
+    // Renders [from, to): calls translated, parenthesised scopes rendered on their own,
+    // TOP n moved to LIMIT n at the end of its scope.
+    QString render(int from, int to)
+    {
+        QString out;
+        QString limit;
+        for (int i = from; i < to; ++i) {
+            const Token& k = t_[i];
+            if (removed_.contains(i))
+                continue;
+            if (k.kind == TokenKind::Word && !replace_.contains(i)) {
+                const int o = next(i + 1);
+                if (o < to && t_[o].isPunct(u"(") && match_[o] > o && match_[o] < to && !isKeyword(k)) {
+                    QString call;
+                    if (renderCall(i, o, call)) {
+                        out += call;
+                        i = match_[o];
+                        continue;
+                    }
+                }
+                if (isWordIn(k, {"SELECT"})) {
+                    int n = next(i + 1);
+                    if (n < to && isWordIn(t_[n], {"DISTINCT", "ALL"}))
+                        n = next(n + 1);
+                    if (n < to && isWordIn(t_[n], {"TOP"})) {
+                        int c = next(n + 1);
+                        int last = c;
+                        QString count;
+                        if (c < to && t_[c].isPunct(u"(") && match_[c] > c) {
+                            count = render(c + 1, match_[c]).trimmed();
+                            last = match_[c];
+                        } else if (c < to) {
+                            count = t_[c].text;
+                        }
+                        const int pct = next(last + 1);
+                        if (pct < to && isWordIn(t_[pct], {"PERCENT"}))
+                            last = pct;
+                        out += k.text;
+                        // keep DISTINCT/ALL, drop TOP n
+                        for (int j = i + 1; j < n; ++j)
+                            out += tokenText(j);
+                        limit = count;
+                        i = last;
+                        continue;
+                    }
+                }
+            }
+            if (k.isPunct(u"(") && match_[i] > i && match_[i] < to) {
+                out += QStringLiteral("(") + render(i + 1, match_[i]) + QStringLiteral(")");
+                i = match_[i];
+                continue;
+            }
+            out += tokenText(i);
+        }
+        if (!limit.isEmpty()) {
+            int end = int(out.size());
+            while (end > 0 && (out[end - 1].isSpace() || out[end - 1] == u';'))
+                --end;
+            out = out.left(end) + QStringLiteral(" LIMIT ") + limit + out.mid(end);
+        }
+        return out;
+    }
+
+    // IF [NOT] EXISTS (query) statement  ->  the statement guarded by [NOT] EXISTS.
+    QString translateIf(int f)
+    {
+        int i = next(f + 1);
+        bool negated = false;
+        if (i < t_.size() && isWordIn(t_[i], {"NOT"})) {
+            negated = true;
+            i = next(i + 1);
+        }
+        if (i >= t_.size() || !isWordIn(t_[i], {"EXISTS"}))
+            return render(0, int(t_.size())).trimmed();
+        const int o = next(i + 1);
+        if (o >= t_.size() || !t_[o].isPunct(u"(") || match_[o] < 0)
+            return render(0, int(t_.size())).trimmed();
+        const QString guard = (negated ? QStringLiteral("NOT EXISTS (") : QStringLiteral("EXISTS ("))
+                              + render(o + 1, match_[o]).trimmed() + QStringLiteral(")");
+        const int b = next(match_[o] + 1);
+        const int end = int(t_.size());
+        if (b >= end)
+            return QStringLiteral("SELECT 1 WHERE ") + guard;
+        if (isWordIn(t_[b], {"INSERT"})) {
+            // find VALUES or SELECT at the body's top level
+            for (int j = b; j < end; ++j) {
+                if (t_[j].isPunct(u"(") && match_[j] > j) {
+                    j = match_[j];
+                    continue;
+                }
+                if (isWordIn(t_[j], {"VALUES"})) {
+                    const int v = next(j + 1);
+                    if (v < end && t_[v].isPunct(u"(") && match_[v] > v)
+                        return render(b, j).trimmed() + QStringLiteral(" SELECT ") + render(v + 1, match_[v]).trimmed()
+                               + QStringLiteral(" WHERE ") + guard;
+                }
+                if (isWordIn(t_[j], {"SELECT"}))
+                    return render(b, j).trimmed() + QStringLiteral(" SELECT * FROM (") + render(j, end).trimmed()
+                           + QStringLiteral(") WHERE ") + guard;
+            }
+        }
+        if (isWordIn(t_[b], {"UPDATE", "DELETE"})) {
+            if (isWordIn(t_[b], {"DELETE"})) {
+                const int s2 = next(b + 1);
+                if (s2 < end && !isWordIn(t_[s2], {"FROM"}))
+                    replace_[b] = QStringLiteral("DELETE FROM");
+            }
+            for (int j = b; j < end; ++j) {
+                if (t_[j].isPunct(u"(") && match_[j] > j) {
+                    j = match_[j];
+                    continue;
+                }
+                if (isWordIn(t_[j], {"WHERE"}))
+                    return render(b, j + 1).trimmed() + QStringLiteral(" (") + render(j + 1, end).trimmed()
+                           + QStringLiteral(") AND ") + guard;
+            }
+            return render(b, end).trimmed() + QStringLiteral(" WHERE ") + guard;
+        }
+        // any other guarded statement runs unguarded only when the guard holds: a SELECT
+        if (isWordIn(t_[b], {"SELECT"}))
+            return QStringLiteral("SELECT * FROM (") + render(b, end).trimmed() + QStringLiteral(") WHERE ") + guard;
+        return render(b, end).trimmed();
+    }
+
+    Tokens t_;
+    DateColumnLookup dates_;
+    QList<int> match_;
+    QStringList tables_;
+    QSet<int> removed_;
+    QSet<int> concat_;
+    QHash<int, QString> replace_;
+    QHash<int, QString> suffix_;
+};
+
+}  // namespace
+
+Statement translateStatement(const QString& statement, const DateColumnLookup& dates)
+{
+    return Translator(statement, dates).run();
+}
+
+QList<Statement> translateBatch(const QString& text, const DateColumnLookup& dates)
+{
+    QList<Statement> out;
+    for (const QString& s : splitStatements(text)) {
+        Statement st = translateStatement(s, dates);
+        if (st.kind != Statement::Skip)
+            out.append(st);
+    }
+    return out;
+}
+
+QString translate(const QString& text, const DateColumnLookup& dates)
+{
+    QStringList parts;
+    for (const Statement& st : translateBatch(text, dates)) {
+        if (st.kind == Statement::Exec)
+            parts.append(QStringLiteral("EXEC ") + st.sql);
+        else
+            parts.append(st.sql);
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+}  // namespace platform::sql::sqlite
