@@ -101,7 +101,7 @@ bool ErroresAgregarLinea(const QString& ruta, const QString& linea)
 
 QString ErroresRutaLogGeneral()
 {
-    // Part 1.108 step 1: the test is on "temp", the folder comes from "tmp"; both the
+    // The test is on "temp" but the folder comes from "tmp", as the original did; both the
     // normal case and the fallback land in the private temporary folder.
     auto env = [](const char* lower, const char* upper) {
         QString v = qEnvironmentVariable(lower);

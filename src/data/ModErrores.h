@@ -1,5 +1,5 @@
 #pragma once
-// Error treatment and the error log `QZERR.LOG` (Part 1.108). The module routine
+// Error treatment and the error log `QZERR.LOG`. The module routine
 // `TratamientoErroresGeneral` is here; DB_Dll::TratamientoErrores is built from the same
 // pieces with the class variant.
 #include "platform/core/KtError.h"
@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
-// Which of the two routines of Part 1.108 a piece is for.
+// Which of the two error-treatment routines a helper works for.
 enum class VarianteErrores {
     General,  // TratamientoErroresGeneral: tag " - 2 ", "Si", " Respondio : "
     Clase     // DB_Dll.TratamientoErrores: tag " - 5 ", "Sí", " Respondió : "

@@ -1,5 +1,5 @@
 #pragma once
-// General routines of Part 1.111 (all but `FechaServidor`, which lives with DB_Dll).
+// The general routines module (all but `FechaServidor`, which lives with DB_Dll).
 #include "platform/util/Moneda.h"
 
 #include <QDateTime>
@@ -9,7 +9,7 @@
 
 class QLabel;
 
-// The setting CantidadDecimales as loaded at start-up (Part 2.105 sets it); FmtMoneda
+// The setting CantidadDecimales as loaded at start-up (the start-up settings set it); FmtMoneda
 // with -1 decimals takes the number its text starts with.
 extern QString gCantidadDecimales;
 
@@ -19,21 +19,21 @@ void RegistraPerf(const QString& paso, const QDateTime& inicio = QDateTime(), co
 // Local date ddmmyy followed by local time hhmmss (12 characters).
 QString FechaHoraCompacta();
 QString FechaHoraCompacta(const QDateTime& momento);
-// The spec's format patterns, written as Qt patterns for QDate/QDateTime::toString:
-// "dd/MM/yy HH:mm", "dd/MM/yy", "HH:mm" (the spec's "dd/mm/yy hh:mm", "dd/mm/yy", "hh:mm").
+// The original's format patterns, written as Qt patterns for QDate/QDateTime::toString:
+// "dd/MM/yy HH:mm", "dd/MM/yy", "HH:mm" (the original's "dd/mm/yy hh:mm", "dd/mm/yy", "hh:mm").
 QString FormatoFechaHora();
 QString FormatoFecha();
 QString FormatoHora();
 
-// Part 1.111: an empty `Texto` is first set to "0"; compared in capitals. With
+// An empty `Texto` is first set to "0"; compared in capitals. With
 // `PorDefecto` true: false only for FALSE, FALSO, 0, NO, N; with false: true only for
 // TRUE, VERDADERO, -1, 1, SI, S.
 bool TextoABooleano(QString& Texto, bool PorDefecto = false);
 // The same on a text that the caller does not need changed.
 bool TextoABooleano(const QString& Texto, bool PorDefecto = false);
 
-// Part 1.111 FmtMoneda. `Decimales`: n >= 1 that many; -1 the number gCantidadDecimales
-// starts with; 0 the regional currency digits (2); -2 none; -3 `Valor` unchanged.
+// `Decimales`: n >= 1 that many; -1 the number gCantidadDecimales starts with;
+// 0 the regional currency digits (2); -2 none; -3 `Valor` unchanged.
 // Regional separators (thousands ".", decimal ","). Rounds half to even. `Ancho` > 0 fits
 // the result with AjustarTexto to min(Ancho, 25) characters.
 QString FmtMoneda(const QString& Valor, int Decimales, bool UsaMiles = false, int Ancho = 0);

@@ -1,5 +1,5 @@
 #pragma once
-// The pure helpers of Part 1.106: SQL literals, ADO type tests and object-name helpers.
+// The pure data-access helpers: SQL literals, ADO type tests and object-name helpers.
 // DB_Dll's methods of the same names call these.
 #include <QMetaType>
 #include <QString>
@@ -34,7 +34,7 @@ bool ADOBoolean(int Qtype);
 // "'" for the date and text groups, "" otherwise.
 QString ADOComilla(int Qtype);
 
-// Name helpers (Part 1.106).
+// Name helpers.
 QString stSTF(QString& rsName, int rnPart);
 QString stSTF(const QString& rsName, int rnPart);
 QString AddBrackets(const QString& rObjName);

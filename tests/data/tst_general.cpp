@@ -19,7 +19,7 @@ private slots:
         QTest::addColumn<int>("decimales");
         QTest::addColumn<bool>("miles");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("spec: 1234.5, 2, miles") << "1234.5" << 2 << true << "1.234,50";
+        QTest::newRow("1234.5, 2, miles") << "1234.5" << 2 << true << "1.234,50";
         QTest::newRow("no miles") << "1234.5" << 2 << false << "1234,50";
         QTest::newRow("half even down") << "2.125" << 2 << false << "2,12";
         QTest::newRow("half even up") << "2.375" << 2 << false << "2,38";

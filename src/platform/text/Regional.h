@@ -1,5 +1,5 @@
 #pragma once
-// "Regional settings" of the spec: the original's home conventions (Spanish, Argentina),
+// The "regional settings" the original relied on: its home conventions (Spanish, Argentina),
 // whatever the machine's locale: decimal comma, "." for thousands where grouping is
 // asked, dd/mm/yyyy dates, 2 currency digits.
 #include <QDate>

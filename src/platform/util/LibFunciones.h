@@ -1,15 +1,15 @@
 #pragma once
-// The functions class of the outside utility library `QuenPrint2` (Parts 1.112, 4.112,
-// 6.113, 0.99, 11.106): the union of the operations those Parts name, under the names
-// each uses. Static members; no state but the busy flag and the key-file override.
+// The functions class of the outside utility library `QuenPrint2`: the union of the
+// operations its callers use, under the names each caller uses. Static members; no
+// state but the busy flag and the key-file override.
 //
 // Which caller uses which cut:
 //   CortarTexto        exactly the width: cut, or padded with blanks on the right
-//                      (piece-01 Part 1.112, piece-04 Part 0.99 "fit to width",
-//                      piece-05 Part 11.106 "cut to a width" with its 10-character mask).
-//   CortarTextoMaximo  at most n characters, never padded (piece-03 Part 6.113's
-//                      `CortarTexto`, piece-04 Part 0.99 "cut to a maximum length").
-//   Cortar             the same cut-only operation under piece-02 Part 4.112's name.
+//                      (the library's own use, "fit to width", and "cut to a width"
+//                      with its 10-character mask).
+//   CortarTextoMaximo  at most n characters, never padded (what some callers call
+//                      `CortarTexto`, and "cut to a maximum length").
+//   Cortar             the same cut-only operation under another caller's name.
 //   AjustarTexto / AjustarAncho  one operation, two names (FmtMoneda's width fit,
 //                      the grid totals, the voucher letter): right-aligned in the width.
 #include "platform/core/KtError.h"
@@ -56,7 +56,7 @@ public:
     static QString CortarTexto(const QString& texto, int ancho);
     // At most `maximo` characters, keeping the first ones; never padded.
     static QString CortarTextoMaximo(const QString& texto, int maximo);
-    // piece-02's name for CortarTextoMaximo.
+    // Another name callers use for CortarTextoMaximo.
     static QString Cortar(const QString& texto, int largo);
     // The text fitted to exactly the width: right-aligned with blanks on the left when
     // shorter, cut to its first `ancho` characters when longer (a voucher letter at width 1

@@ -1,5 +1,5 @@
 #pragma once
-// The INI reader of the outside utility library (Parts 1.112, 11.106) with Windows INI
+// The INI reader of the outside utility library, with Windows INI
 // semantics: section and key names compared without regard to case (blanks around them
 // ignored), the first matching section and key win, the value trimmed, lines starting
 // with ";" (or "#") are comments. A value wrapped in double quotes loses them. The file is

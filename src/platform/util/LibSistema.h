@@ -1,5 +1,5 @@
 #pragma once
-// The system class of the outside utility library `QuenPrint2` (Part 1.112 and peers).
+// The system class of the outside utility library `QuenPrint2`.
 #include <QString>
 
 class LibSistema {
@@ -8,7 +8,7 @@ public:
     static QString NombreMaquina();
     // The user's login name ($USER, else $LOGNAME, else the account of the real uid).
     static QString UsuarioWindows();
-    // The spec's "temporary folder": a per-user private folder (mode 0700) under the
+    // The original's "temporary folder": a per-user private folder (mode 0700) under the
     // system's temp folder, created when missing, ending in "/". A symlink, a folder owned
     // by someone else or one others may enter is refused: throws KtError (number 75).
     static QString CarpetaTemporal();
@@ -21,7 +21,7 @@ public:
                               int mostrar = 1);
     static bool AbrirConShell(const QString& ruta);
 
-    // Not in the Parts, used by the port:
+    // Not in the original library, used by the port:
     // The folder of the running executable, ending in "/".
     static QString CarpetaPrograma();
     // The user's configuration folder of the program ($XDG_CONFIG_HOME or ~/.config, then
@@ -31,7 +31,7 @@ public:
     static void EstablecerBaseTemporal(const QString& carpeta);
 };
 
-// The query-definitions component of the library (Part 1.112): holds the last values set.
+// The query-definitions component of the library: holds the last values set.
 // The connection text may hold a password: it is kept in memory only, never written.
 class LibConsultas {
 public:
