@@ -195,6 +195,7 @@ QStringList splitStatements(const QString& text)
             continue;
         if (firstWord == u"IF" && ifGuardClosed && !ifBodyStarted) {
             ifBodyStarted = true;  // the guarded statement belongs to the IF
+            firstWord = w;         // and what follows is read as part of it
             continue;
         }
         flush(i);

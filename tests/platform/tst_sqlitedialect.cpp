@@ -1,0 +1,161 @@
+// The SQL Server dialect as the suite writes it, translated for the embedded engine; each
+// output must also run against the schema.
+#include "support/BaseDePrueba.h"
+#include "data/DB_Dll.h"
+#include "platform/sql/SqliteDialect.h"
+
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QtTest>
+
+namespace sq = platform::sql::sqlite;
+
+class TstSqliteDialect : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        base_ = std::make_unique<BaseDePrueba>(true);
+        QVERIFY2(base_->ok(), qPrintable(base_->error()));
+    }
+    void cleanupTestCase() { base_.reset(); }
+
+    void translates_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("nolock and top")
+            << "SELECT TOP 1  * FROM MA_CUENTAS with(nolock)  WHERE LTRIM(RTRIM(Codigo)) ='1'"
+            << "SELECT   * FROM MA_CUENTAS   WHERE LTRIM(RTRIM(Codigo)) ='1' COLLATE KT_CI LIMIT 1";
+        QTest::newRow("nolock spellings")
+            << "select * from MV_EJERCICIOS  WITH (NOLOCK) where Periodo = 2024"
+            << "select * from MV_EJERCICIOS   where Periodo = 2024";
+        QTest::newRow("top after order by")
+            << "SELECT TOP 100 * FROM MV_TRANSMISIONES WHERE tIPO = 'R'  ORDER BY TRANSMISION DESC"
+            << "SELECT  * FROM MV_TRANSMISIONES WHERE tIPO = 'R' COLLATE KT_CI  ORDER BY TRANSMISION DESC LIMIT 100";
+        QTest::newRow("top in a subquery")
+            << "SELECT * FROM (SELECT TOP 2 CODIGO FROM MA_CUENTAS ORDER BY CODIGO) AS X"
+            << "SELECT * FROM (SELECT  CODIGO FROM MA_CUENTAS ORDER BY CODIGO LIMIT 2) AS X";
+        QTest::newRow("getdate") << "select  getDate() as fecha" << "select  datetime('now','localtime') as fecha";
+        QTest::newRow("isnull len left right")
+            << "SELECT ISNULL(UD_TTE, IDUNIDAD) AS U, LEN(DESCRIPCION) AS L, LEFT(IDARTICULO,1) AS A, "
+               "RIGHT(IDARTICULO, 2) AS B FROM V_MA_ARTICULOS"
+            << "SELECT IFNULL(UD_TTE, IDUNIDAD) AS U, length(rtrim(DESCRIPCION)) AS L, substr(IDARTICULO, 1, 1) AS A, "
+               "substr(IDARTICULO, max(length(IDARTICULO) - (2) + 1, 1)) AS B FROM V_MA_ARTICULOS";
+        QTest::newRow("substring charindex month")
+            << "SELECT SUBSTRING(CODIGO,1,2), CHARINDEX('1', CODIGO) FROM MA_CUENTAS WHERE MONTH(FechaHora_Grabacion) = 1"
+            << "SELECT substr(CODIGO, 1, 2), instr(CODIGO, '1') FROM MA_CUENTAS WHERE "
+               "CAST(strftime('%m', FechaHora_Grabacion) AS INTEGER) = 1";
+        QTest::newRow("convert styles")
+            << "SELECT CONVERT(NVARCHAR,[Fecha],103) AS [F], CONVERT(INT, Periodo) AS P, CONVERT(decimal(14,2),[Importe]) "
+               "AS I FROM MV_ASIENTOS"
+            << "SELECT strftime('%d/%m/%Y', [Fecha]) AS [F], CAST(Periodo AS INTEGER) AS P, "
+               "ROUND(CAST([Importe] AS REAL), 2) AS I FROM MV_ASIENTOS";
+        QTest::newRow("string plus")
+            << "SELECT (TELEFONO + ISNULL(' - ' + NULLIF(LTRIM(RTRIM(CONTACTO)), ''), '')) AS T, Clase + 1 FROM MA_CUENTASADIC"
+            << "SELECT (TELEFONO || IFNULL(' - ' || NULLIF(LTRIM(RTRIM(CONTACTO)), ''), '')) AS T, Clase + 1 FROM MA_CUENTASADIC";
+        QTest::newRow("dbo prefixes")
+            << "INSERT INTO [dbo].[V_TA_Input_Ventas] (IdMotivoVta, CondIva) VALUES ('   9','   1')"
+            << "INSERT INTO [V_TA_Input_Ventas] (IdMotivoVta, CondIva) VALUES ('   9','   1')";
+        QTest::newRow("delete without from")
+            << "DELETE AUX_MV_CTROL_CPTE where TRANSMISION = 58" << "DELETE FROM AUX_MV_CTROL_CPTE where TRANSMISION = 58";
+        QTest::newRow("guarded insert")
+            << "if not exists(select idunidad from v_ta_unidad where idunidad = 'UD') \r\n insert into v_ta_unidad "
+               "(idunidad, descripcion) values ('UD','UNIDAD')"
+            << "insert into v_ta_unidad (idunidad, descripcion) SELECT 'UD','UNIDAD' WHERE NOT EXISTS (select idunidad "
+               "from v_ta_unidad where idunidad = 'UD' COLLATE KT_CI)";
+        QTest::newRow("date into a date column")
+            << "INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, Hora, observaciones) VALUES "
+               "('R', 7, '05/03/2024', '10:30', '01/02/2024')"
+            << "INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, Hora, observaciones) VALUES "
+               "('R', 7, '2024-03-05 00:00:00', '10:30', '01/02/2024')";
+        QTest::newRow("short date-time of the audit rows")
+            << "INSERT INTO AUX_ERR (Proceso, fecha, Error) VALUES ('KT', '05/03/24 14:07', 2627)"
+            << "INSERT INTO AUX_ERR (Proceso, fecha, Error) VALUES ('KT', '2024-03-05 14:07:00', 2627)";
+        QTest::newRow("date compared and between")
+            << "Select * from MV_EJERCICIOS where [FECHA DESDE] <= '31/01/2024' AND [FECHA HASTA] >= '31/01/2024' "
+               "AND DESCRIPCION <> '31/01/2024'"
+            << "Select * from MV_EJERCICIOS where [FECHA DESDE] <= '2024-01-31 00:00:00' AND [FECHA HASTA] >= "
+               "'2024-01-31 00:00:00' AND DESCRIPCION <> '31/01/2024' COLLATE KT_CI";
+        QTest::newRow("regional date-time in an update")
+            << "UPDATE V_TA_CPTE SET A_ULTIMO_NRO = 5, FechaHora_Modificacion = '5/3/2024 9:05:01' WHERE CODIGO = '  FC'"
+            << "UPDATE V_TA_CPTE SET A_ULTIMO_NRO = 5, FechaHora_Modificacion = '2024-03-05 09:05:01' WHERE CODIGO = "
+               "'  FC' COLLATE KT_CI";
+        QTest::newRow("literals are left alone")
+            << "SELECT 'with(nolock) TOP 5 getdate() [dbo].x + LEN(' AS T FROM MA_CUENTAS"
+            << "SELECT 'with(nolock) TOP 5 getdate() [dbo].x + LEN(' AS T FROM MA_CUENTAS";
+        QTest::newRow("collate of the server")
+            << "SELECT * FROM TA_USUARIOS U JOIN V_TA_UNIDADNEGOCIO N on U.unegocio  COLLATE Latin1_General_CI_AI = "
+               "N.codigo  COLLATE Latin1_General_CI_AI"
+            << "SELECT * FROM TA_USUARIOS U JOIN V_TA_UNIDADNEGOCIO N on U.unegocio  COLLATE KT_CI_AI = "
+               "N.codigo  COLLATE KT_CI_AI";
+    }
+    void translates()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        auto fechas = [](const QString& t, const QString& c) { return gDB().gCnn->tipoFechaColumna(t, c); };
+        const QString got = sq::translate(in, fechas);
+        QCOMPARE(got, out);
+        // and it runs against the schema
+        QSqlDatabase db = gDB().gCnn->baseQt();
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SAVEPOINT t"));
+        const bool ran = q.exec(got);
+        const QString err = q.lastError().text();
+        QSqlQuery(db).exec("ROLLBACK TO t");
+        QSqlQuery(db).exec("RELEASE t");
+        QVERIFY2(ran, qPrintable(err));
+    }
+
+    void splitsBatches_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QStringList>("out");
+        QTest::newRow("transaction batch without separators")
+            << "BEGIN TRANSACTION \r\r\rINSERT INTO T (A) VALUES ('x; INSERT')\rINSERT INTO T (A) VALUES (2)\r"
+               "UPDATE T SET A = 1 WHERE B IN (SELECT B FROM U) COMMIT TRANSACTION"
+            << QStringList{"BEGIN TRANSACTION", "INSERT INTO T (A) VALUES ('x; INSERT')", "INSERT INTO T (A) VALUES (2)",
+                           "UPDATE T SET A = 1 WHERE B IN (SELECT B FROM U)", "COMMIT TRANSACTION"};
+        QTest::newRow("set nocount, go and guarded statement")
+            << "SET NOCOUNT ON\r\nGO\r\nIF NOT EXISTS (SELECT 1 FROM T) INSERT INTO T (A) SELECT 1; DELETE T"
+            << QStringList{"SET NOCOUNT ON", "IF NOT EXISTS (SELECT 1 FROM T) INSERT INTO T (A) SELECT 1", "DELETE T"};
+    }
+    void splitsBatches()
+    {
+        QFETCH(QString, in);
+        QFETCH(QStringList, out);
+        QCOMPARE(sq::splitStatements(in), out);
+    }
+
+    void isoDates_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("dd/mm/yyyy") << "31/01/2024" << int(sq::DateTime) << "2024-01-31 00:00:00";
+        QTest::newRow("two-digit year") << "05/03/49 23:59" << int(sq::DateTime) << "2049-03-05 23:59:00";
+        QTest::newRow("nineteen hundreds") << "05/03/50" << int(sq::DateOnly) << "1950-03-05";
+        QTest::newRow("p.m.") << "5/3/2024 1:02:03 p.m." << int(sq::DateTime) << "2024-03-05 13:02:03";
+        QTest::newRow("iso") << "2024-03-05T10:00:00" << int(sq::DateTime) << "2024-03-05 10:00:00";
+        QTest::newRow("not a date") << "31/02/2024" << int(sq::DateTime) << "";
+        QTest::newRow("text") << "FC 0001" << int(sq::DateTime) << "";
+    }
+    void isoDates()
+    {
+        QFETCH(QString, in);
+        QFETCH(int, kind);
+        QFETCH(QString, out);
+        bool ok = false;
+        const QString r = sq::isoDate(in, kind, &ok);
+        QCOMPARE(ok, !out.isEmpty());
+        if (ok)
+            QCOMPARE(r, out);
+    }
+
+private:
+    std::unique_ptr<BaseDePrueba> base_;
+};
+
+QTEST_MAIN(TstSqliteDialect)
+#include "tst_sqlitedialect.moc"
