@@ -1,0 +1,241 @@
+// The notice window (Dll_Display) and the self-closing notice (MostrarMensajeTemporal),
+// on the themed windows and through the seam when no themed interaction is installed.
+#include "forms_support/Dll_Display.h"
+#include "forms_support/FrmMsgBox.h"
+#include "forms_support/InteraccionFormularios.h"
+#include "forms_support/Lbf_CtrlDisplay.h"
+#include "platform/ui/UserInteraction.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+// Installs the themed interaction for one test and puts the previous seam back.
+struct ConVentanas {
+    std::shared_ptr<platform::UserInteraction> antes = platform::currentUserInteraction();
+    ConVentanas() { InstalarInteraccionFormularios(); }
+    ~ConVentanas() { platform::setUserInteraction(antes); }
+};
+
+FrmMsgBox* AvisoAbierto()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<FrmMsgBox*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+QString Lineas(const Lbf_CtrlDisplay* v)
+{
+    return v->LblCtrol[0]->text() + u'|' + v->LblCtrol[1]->text() + u'|' + v->LblCtrol[2]->text();
+}
+}  // namespace
+
+class TstAvisos : public QObject {
+    Q_OBJECT
+private slots:
+    void noticeClosesItselfAfterItsWait()
+    {
+        ConVentanas v;
+        QString titulo;
+        QList<bool> visibles;
+        QTimer::singleShot(300, [&] {
+            if (FrmMsgBox* f = AvisoAbierto()) {
+                titulo = f->windowTitle();
+                for (QLabel* im : f->Image1)
+                    visibles << im->isVisible();
+            }
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        MostrarMensajeTemporal(QStringLiteral("Finalizado"), 64, QStringLiteral("Importacion"), 1);
+        QVERIFY2(reloj.elapsed() >= 950 && reloj.elapsed() < 4000, qPrintable(QString::number(reloj.elapsed())));
+        QCOMPARE(titulo, QStringLiteral("Importacion"));
+        QCOMPARE(visibles, (QList<bool>{false, true, false, false, false}));
+        QVERIFY(!AvisoAbierto());
+    }
+
+    void buttonClosesAtOnceButCallerWaitsOutTheTime()
+    {
+        ConVentanas v;
+        bool cerradoAlMomento = false;
+        QTimer::singleShot(200, [&] {
+            if (FrmMsgBox* f = AvisoAbierto())
+                QTest::mouseClick(f->CmdAceptar, Qt::LeftButton);
+            QTimer::singleShot(50, [&] { cerradoAlMomento = AvisoAbierto() == nullptr; });
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        MostrarMensajeTemporal(QStringLiteral("x"), 0, QStringLiteral("t"), 1);
+        QVERIFY(cerradoAlMomento);
+        QVERIFY2(reloj.elapsed() >= 950, qPrintable(QString::number(reloj.elapsed())));
+    }
+
+    void withoutWaitItStaysUntilTheButton()
+    {
+        ConVentanas v;
+        QTimer::singleShot(1200, [&] {
+            if (FrmMsgBox* f = AvisoAbierto())
+                QTest::mouseClick(f->CmdAceptar, Qt::LeftButton);
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        MostrarMensajeTemporal(QStringLiteral("x"), 16, QStringLiteral("t"), 0);
+        QVERIFY(reloj.elapsed() >= 1100);
+        QVERIFY(reloj.elapsed() < 3000);
+    }
+
+    void imageByExactStyle_data()
+    {
+        QTest::addColumn<int>("estilo");
+        QTest::addColumn<int>("imagen");
+        QTest::newRow("stop") << 16 << 0;
+        QTest::newRow("information") << 64 << 1;
+        QTest::newRow("question") << 32 << 2;
+        QTest::newRow("exclamation") << 48 << 3;
+        QTest::newRow("none") << 0 << 4;
+        QTest::newRow("stop plus buttons") << 20 << 4;
+    }
+    void imageByExactStyle()
+    {
+        QFETCH(int, estilo);
+        QFETCH(int, imagen);
+        QCOMPARE(FrmMsgBox::ImagenDeEstilo(estilo), imagen);
+    }
+
+    void headlessNoticeOnlyLogs()
+    {
+        auto antes = platform::currentUserInteraction();
+        platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());
+        QElapsedTimer reloj;
+        reloj.start();
+        MostrarMensajeTemporal(QStringLiteral("x"), 16, QStringLiteral("t"), 5);
+        platform::setUserInteraction(antes);
+        QVERIFY(reloj.elapsed() < 500);
+    }
+
+    void cancelClickIsReportedUntilClosed()
+    {
+        ConVentanas v;
+        gDisplay.CartelInicio(QStringLiteral("Exportando"), true);
+        Lbf_CtrlDisplay* w = gDisplay.Ventana();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->CmdDisplayCancelar->isVisible());
+        QCOMPARE(w->CmdDisplayCancelar->text(), QStringLiteral("&Cancelar"));
+        QCOMPARE(w->windowOpacity(), 200.0 / 255.0);
+        bool cancelado = true;
+        gDisplay.CartelMostrar(cancelado, QStringLiteral("Fila 1"), QStringLiteral("de 10"));
+        QVERIFY(!cancelado);
+        QTest::mouseClick(w->CmdDisplayCancelar, Qt::LeftButton);
+        gDisplay.CartelMostrar(cancelado, QStringLiteral("Fila 2"));
+        QVERIFY(cancelado);
+        QCOMPARE(Lineas(w), QStringLiteral("Fila 2|de 10|"));
+        // A null line shows empty; lines not given keep their text.
+        gDisplay.CartelMostrar(cancelado, std::nullopt, QVariant());
+        QCOMPARE(Lineas(w), QStringLiteral("Fila 2||"));
+        QVERIFY(cancelado);
+        // A new start on the same window does not reset the cancel.
+        gDisplay.CartelInicio(QStringLiteral("otra"), true);
+        gDisplay.CartelMostrar(cancelado);
+        QVERIFY(cancelado);
+        gDisplay.CartelCerrar();
+        QVERIFY(!gDisplay.Ventana());
+        gDisplay.CartelInicio(QStringLiteral("nueva"), true);
+        gDisplay.CartelMostrar(cancelado);
+        QVERIFY(!cancelado);
+        gDisplay.CartelCerrar();
+    }
+
+    void animationRunsTwelveFrames()
+    {
+        ConVentanas v;
+        gDisplay.CartelInicio(QStringLiteral("t"), false);
+        Lbf_CtrlDisplay* w = gDisplay.Ventana();
+        QVERIFY(!w->CmdDisplayCancelar->isVisible());
+        QSet<int> vistos;
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < 1600) {
+            bool c = true;
+            gDisplay.CartelMostrar(c);
+            QVERIFY(!c);
+            vistos.insert(w->Image1->cuadro());
+            QTest::qWait(20);
+        }
+        QCOMPARE(vistos.size(), 12);
+        gDisplay.CartelCerrar();
+    }
+
+    void closeWithoutStartLeavesNothing()
+    {
+        ConVentanas v;
+        gDisplay.CartelCerrar();
+        QVERIFY(!gDisplay.Ventana());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<Lbf_CtrlDisplay*>(w) || !w->isVisible());
+    }
+
+    void topmostKeepsPlaceAndSize()
+    {
+        ConVentanas v;
+        gDisplay.CartelInicio(QStringLiteral("t"), true);
+        Lbf_CtrlDisplay* w = gDisplay.Ventana();
+        const QRect antes = w->geometry();
+        gDisplay.setSiempre_Visible(true);
+        QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        gDisplay.setSiempre_Visible(false);
+        QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(w->geometry(), antes);
+        QVERIFY(w->isVisible());
+        gDisplay.CartelCerrar();
+    }
+
+    void guardClosesTheWindowOnAFailingPath()
+    {
+        ConVentanas v;
+        try {
+            GuardaCartel cartel(QStringLiteral("Importando"), true);
+            QVERIFY(gDisplay.Ventana() && gDisplay.Ventana()->isVisible());
+            throw std::runtime_error("fallo del paso");
+        } catch (const std::runtime_error&) {
+        }
+        QVERIFY(!gDisplay.Ventana());
+    }
+
+    void withoutThemedWindowsTheLinesGoThroughTheSeam()
+    {
+        platform::ScopedScript s;
+        s->push(true);  // the script presses Cancel at the second look
+        gDisplay.CartelInicio(QStringLiteral("Conectando Base de Datos"), true);
+        bool c = true;
+        gDisplay.CartelMostrar(c, QStringLiteral("uno"), QStringLiteral("dos"));
+        QVERIFY(c);
+        gDisplay.CartelMostrar(c, QStringLiteral("tres"));
+        QVERIFY(!c);
+        gDisplay.CartelCerrar();
+        QVERIFY(!gDisplay.Ventana());
+        const auto p = s->ofKind(QStringLiteral("progress"));
+        QCOMPARE(p.size(), 2);
+        QCOMPARE(p[0].text, QStringLiteral("uno\ndos"));
+        QCOMPARE(p[1].text, QStringLiteral("tres\ndos"));
+        QCOMPARE(s->ofKind(QStringLiteral("progress-close")).size(), 1);
+    }
+
+    void seamProgressUsesTheThemedWindow()
+    {
+        ConVentanas v;
+        platform::ui().progressShow({QStringLiteral("a"), QStringLiteral("b")});
+        QVERIFY(gDisplay.Ventana() && gDisplay.Ventana()->isVisible());
+        QCOMPARE(Lineas(gDisplay.Ventana()), QStringLiteral("a|b|"));
+        QVERIFY(!platform::ui().progressCancelled());
+        platform::ui().progressClose();
+        QVERIFY(!gDisplay.Ventana());
+    }
+};
+
+QTEST_MAIN(TstAvisos)
+#include "tst_avisos.moc"
