@@ -1,8 +1,6 @@
 #include "startup/Globales.h"
 
-QString gParametroAdicional;
 QString gCaja = QStringLiteral("1");
-QString gProcesoLote;
 qint16 gTimeOut = 45;
 QString gTablaConfiguracion;
 QString gTituloClientes;

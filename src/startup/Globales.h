@@ -3,19 +3,16 @@
 // values (the user, confidentiality, the day-date flag) live in data/GlobalesDatos.h and
 // are visible through this header too.
 #include "data/GlobalesDatos.h"
+#include "data/GlobalesProceso.h"
 
 #include <QString>
 #include <QtGlobal>
 
 // ---- command line ----
-// The start mode (@ParametroAdicional); empty without one.
-extern QString gParametroAdicional;
+// gParametroAdicional (the start mode) and gProcesoLote (the running import's batch
+// stamp) are declared in data/GlobalesProceso.h.
 // The cash-register id (@Caja); "1" when the keyword is absent.
 extern QString gCaja;
-
-// ---- import run ----
-// Batch stamp of the running import (ddmmyyhhmmss), written by the audit rows.
-extern QString gProcesoLote;
 
 // ---- statistics connection ----
 // Command time-out of the main connection in seconds (45 unless configured).

@@ -1,0 +1,4 @@
+#include "data/GlobalesProceso.h"
+
+QString gParametroAdicional;
+QString gProcesoLote;

@@ -1,0 +1,252 @@
+#include "data/ModSentencias.h"
+
+#include "data/DB_Dll.h"
+#include "data/GlobalesDatos.h"
+#include "data/ModErrores.h"
+#include "data/ModGeneral.h"
+#include "platform/core/Log.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/LibSistema.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+ListaCamposValores gCamposValores;
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+
+// Holds a transaction of the connection open; rolls it back unless it was committed.
+class GuardaTransaccion {
+public:
+    explicit GuardaTransaccion(Conexion& cn) : cn_(cn) {}
+    ~GuardaTransaccion() { deshacer(); }
+    GuardaTransaccion(const GuardaTransaccion&) = delete;
+    GuardaTransaccion& operator=(const GuardaTransaccion&) = delete;
+
+    void iniciar()
+    {
+        cn_.BeginTrans();
+        activa_ = true;
+    }
+    // Throws when the commit fails; the transaction then stays to be rolled back.
+    void confirmar()
+    {
+        cn_.CommitTrans();
+        activa_ = false;
+    }
+    void deshacer() noexcept
+    {
+        if (!activa_)
+            return;
+        activa_ = false;
+        try {
+            cn_.RollbackTrans();
+        } catch (...) {
+            platform::logLine(QStringLiteral("GActualizarDatoScript: no se pudo deshacer la transaccion"));
+        }
+    }
+
+private:
+    Conexion& cn_;
+    bool activa_ = false;
+};
+
+QString unirCampos(const ListaCamposValores& campos)
+{
+    QStringList l;
+    l.reserve(campos.size());
+    for (const CampoValor& p : campos)
+        l << p.Campo;
+    return l.join(QLatin1Char(','));
+}
+
+QString unirValores(const ListaCamposValores& campos)
+{
+    QStringList l;
+    l.reserve(campos.size());
+    for (const CampoValor& p : campos)
+        l << p.Valor;
+    return l.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+QString NombreEjecutable()
+{
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QStringLiteral("KTImportarComprobantes");
+}
+
+void AgregaCampoValor(const QString& Campo, QString& Valor, const QString& Tipo, bool Nuevo)
+{
+    qsizetype i;
+    if (Nuevo) {
+        gCamposValores = ListaCamposValores(1);
+        i = 0;
+    } else {
+        if (gCamposValores.isEmpty())
+            throw KtError(9, QStringLiteral("Subscript out of range"), QStringLiteral("ModSentencias"),
+                          QStringLiteral("AgregaCampoValor"));
+        gCamposValores.append(CampoValor{});
+        i = gCamposValores.size() - 1;
+    }
+    Valor.remove(QLatin1Char('\''));
+    gCamposValores[i].Campo = Campo;
+    if (Valor.toUpper() == QLatin1String("NULL")) {
+        gCamposValores[i].Valor = QStringLiteral("Null");
+        return;
+    }
+    gCamposValores[i].Valor = gDB().SQLValue(QVariant(Valor), Tipo);
+}
+
+void AgregaCampoValor(const QString& Campo, const QString& Valor, const QString& Tipo, bool Nuevo)
+{
+    QString v = Valor;
+    AgregaCampoValor(Campo, v, Tipo, Nuevo);
+}
+
+void ArmaSentenciaSQL(ListaCamposValores& Campos, QStringList& Sentencias, const QString& Tabla, bool EsUpdate,
+                      QString& Condicion, bool Mantener)
+{
+    QString sentencia;
+    if (EsUpdate) {
+        QStringList asignaciones;
+        asignaciones.reserve(Campos.size());
+        for (const CampoValor& p : Campos)
+            asignaciones << p.Campo + QStringLiteral(" = ") + p.Valor;
+        if (!Condicion.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
+            Condicion = QStringLiteral(" WHERE ") + Condicion;
+        sentencia = QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + asignaciones.join(QLatin1Char(','))
+                    + QLatin1Char(' ') + Condicion;
+    } else {
+        sentencia = QStringLiteral("INSERT INTO ") + Tabla + QLatin1Char(' ') + QLatin1Char('(') + unirCampos(Campos)
+                    + QLatin1Char(')') + QStringLiteral(" VALUES (") + unirValores(Campos) + QLatin1Char(')');
+    }
+    Sentencias.append(sentencia);
+    Sentencias.append(QString());
+    if (!Mantener)
+        Campos = ListaCamposValores(1);
+}
+
+void ArmaSentenciaSQL(ListaCamposValores& Campos, QStringList& Sentencias, const QString& Tabla, bool EsUpdate,
+                      const QString& Condicion, bool Mantener)
+{
+    QString c = Condicion;
+    ArmaSentenciaSQL(Campos, Sentencias, Tabla, EsUpdate, c, Mantener);
+}
+
+void ArmaValoresInsert(QString& Texto, ListaCamposValores& Campos, bool Borrar)
+{
+    Texto += QLatin1Char('(') + unirCampos(Campos) + QLatin1Char(')') + QStringLiteral(" VALUES (")
+             + unirValores(Campos) + QLatin1Char(')');
+    if (Borrar)
+        Campos.clear();
+}
+
+void GActualizarDatoScript(QStringList& Sentencias, bool& HayError, qint32& NativeError, bool IgnoraDuplicado,
+                           bool IgnoraIntegridad, QString& SqlEjecutado, QString& TextoError, bool MuestraMensaje)
+{
+    HayError = false;
+
+    QStringList lote;
+    QString cuerpo;
+    for (const QString& s : Sentencias) {
+        if (s.trimmed().isEmpty())
+            continue;
+        lote << s;
+        cuerpo += CR + s;
+    }
+    if (lote.isEmpty())
+        return;
+    SqlEjecutado = QStringLiteral("BEGIN TRANSACTION ") + CR + CR + cuerpo + CR;
+
+    DB_Dll& db = gDB();
+    Conexion& cn = *db.gCnn;
+    GuardaTransaccion transaccion(cn);
+    qint32 nativo = 0;
+    QString textoError;
+
+    cn.Errors.Clear();
+    try {
+        transaccion.iniciar();
+    } catch (const KtError&) {
+        // The reason is in the error collection, read below.
+    }
+
+    // Each statement runs on its own; the first that fails ends the batch.
+    for (qsizetype i = 0; i < lote.size() && cn.Errors.Count() == 0;) {
+        try {
+            db.EjecutaConsultaSQL(lote[i]);
+            ++i;
+        } catch (const KtError& e) {
+            const int r = TratamientoErroresGeneral(e, 18, QStringLiteral("GActualizarDatoScript"));
+            if (r == 4)
+                continue;
+            if (r == 5) {
+                ++i;
+                continue;
+            }
+            return;  // the guard rolls back
+        }
+    }
+    if (cn.Errors.Count() == 0) {
+        try {
+            transaccion.confirmar();
+        } catch (const KtError&) {
+            // A refused commit is a failed batch: its error is in the collection.
+        }
+    }
+
+    const ErroresADO& E = cn.Errors;
+    if (E.Count() > 0) {
+        nativo = E.Item(0).NativeError;
+        HayError = true;
+        const int lineas = E.Count() == 1 ? 1 : E.Count() - 1;
+        for (int i = 0; i < lineas; ++i) {
+            textoError += QString::number(E.Item(i).NativeError) + QStringLiteral(" : ") + E.Item(i).Description
+                          + QStringLiteral("\r\n");
+            TextoError = textoError;
+        }
+        if ((IgnoraDuplicado && nativo == Nativo::DuplicateKey) || (IgnoraIntegridad && nativo == Nativo::Constraint)) {
+            TextoError = E.Item(0).Description;
+            textoError.clear();
+        }
+        cn.Errors.Clear();
+    }
+
+    if (HayError) {
+        transaccion.deshacer();
+        platform::logLine(QStringLiteral("GActualizarDatoScript: lote deshecho, error %1").arg(nativo));
+        RegistraError(SqlEjecutado, NombreEjecutable(), nativo, textoError);
+        if (!textoError.trimmed().isEmpty() && MuestraMensaje)
+            platform::ui().messageBox(textoError, platform::vbOKOnly | platform::vbCritical,
+                                      QStringLiteral("Aviso al Operador!"));
+    }
+    NativeError = nativo;
+}
+
+void RegistraError(const QString& Sql, const QString& Proceso, qint32 ErrorNumber, const QString& Descripcion)
+{
+    Q_UNUSED(Proceso);  // the row always names this program
+    try {
+        DB_Dll& db = gDB();
+        auto texto = [&db](const QString& v) { return db.SQLValue(QVariant(v.isNull() ? QStringLiteral("") : v)); };
+        const QString sql =
+            QStringLiteral("INSERT INTO AUX_ERR (Proceso,fecha,Error,Descripcion,sql,PC,Usuario) VALUES (")
+            + texto(NombreEjecutable()) + QLatin1Char(',')
+            + texto(QDateTime::currentDateTime().toString(FormatoFechaHora())) + QLatin1Char(',')
+            + QString::number(ErrorNumber) + QLatin1Char(',')
+            + texto(LibFunciones::CortarTextoMaximo(Descripcion, 250)) + QLatin1Char(',') + texto(Sql)
+            + QLatin1Char(',') + texto(LibSistema::NombreMaquina()) + QLatin1Char(',') + texto(gUsuarioLogeado)
+            + QLatin1Char(')');
+        db.gCnn->Execute(sql);
+    } catch (...) {
+        platform::logLine(QStringLiteral("RegistraError: no se pudo grabar AUX_ERR"));
+    }
+    gDB().gCnn->Errors.Clear();
+}

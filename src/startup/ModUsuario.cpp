@@ -1,0 +1,162 @@
+#include "startup/ModUsuario.h"
+
+#include "data/DB_Dll.h"
+#include "data/ModGeneral.h"
+#include "platform/core/Log.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/LibSistema.h"
+#include "platform/util/PasswordHash.h"
+#include "startup/Globales.h"
+#include "startup/InstalacionConfig.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+
+QString nombreEjecutable()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString literal(const QString& texto)
+{
+    return QStringLiteral("'") + LibFunciones::TextoSQL(texto) + QStringLiteral("'");
+}
+
+QString consultaUsuario(const QString& Usuario)
+{
+    return QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") + literal(Usuario.trimmed())
+           + QStringLiteral(" AND (SISTEMA = 'hx417tb' OR SISTEMA = 'ORBE')");
+}
+
+bool esLoginServicio(const QString& Usuario)
+{
+    const QString u = InstalacionConfig::UsuarioBase();
+    return !u.isEmpty() && Usuario.compare(u, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool AdministradorComoBooleano(const QVariant& valor)
+{
+    if (valor.isNull() || !valor.isValid())
+        return false;
+    const QString t = LibFunciones::ValorNoNulo(valor).trimmed();
+    if (t.isEmpty())
+        return false;
+    bool esNumero = false;
+    const double n = t.toDouble(&esNumero);
+    if (esNumero)
+        return n != 0;
+    if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t.compare(u"verdadero", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t.compare(u"falso", Qt::CaseInsensitive) == 0)
+        return false;
+    throw KtError(13, QStringLiteral("No coinciden los tipos"), QString(), QStringLiteral("UsuarioValido"));
+}
+
+bool UsuarioValido(const QString& Usuario, const QString& Clave)
+{
+    if (esLoginServicio(Usuario) && SecretosIguales(Clave, InstalacionConfig::ClaveBase())) {
+        gUsuarioLogeado = Usuario;
+        return true;
+    }
+    Recordset rs;
+    gDB().AbrirRecordset(consultaUsuario(Usuario), rs, gDB().gCnn.get(), adOpenForwardOnly, adLockReadOnly, -1, true);
+    bool valido = false;
+    if (!rs.Eof()) {
+        rs.MoveFirst();
+        const QString guardada = LibFunciones::ValorNoNulo(rs.value(QStringLiteral("Password")));
+        if (!guardada.isEmpty() && !PasswordHash::isHash(guardada))
+            platform::logLine(QStringLiteral("UsuarioValido: la clave guardada del usuario %1 no es un hash; "
+                                             "fijela con KTClaveUsuario")
+                                  .arg(Usuario.trimmed()));
+        if (PasswordHash::verify(Clave, guardada)) {
+            const bool admin = AdministradorComoBooleano(rs.value(QStringLiteral("Administrador")));
+            gUsuarioLogeado = Usuario;
+            gDB().gEsAdmin = admin;
+            valido = true;
+        }
+    }
+    gDB().CierraRecordset(rs);
+    return valido;
+}
+
+bool UsuarioValidoPorInstalacion(const QString& Usuario)
+{
+    // Any row of the name, whatever its program family, means the users table decides.
+    Recordset todas;
+    gDB().AbrirRecordset(QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ") + literal(Usuario),
+                         todas, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+    const bool hayFila = !todas.Eof();
+    gDB().CierraRecordset(todas);
+    if (!hayFila) {
+        if (!esLoginServicio(Usuario))
+            return false;
+        gUsuarioLogeado = Usuario;
+        return true;
+    }
+    Recordset rs;
+    gDB().AbrirRecordset(consultaUsuario(Usuario), rs, gDB().gCnn.get(), adOpenForwardOnly, adLockReadOnly, -1, true);
+    bool valido = false;
+    if (!rs.Eof()) {
+        rs.MoveFirst();
+        const bool admin = AdministradorComoBooleano(rs.value(QStringLiteral("Administrador")));
+        gUsuarioLogeado = Usuario;
+        gDB().gEsAdmin = admin;
+        valido = true;
+    }
+    gDB().CierraRecordset(rs);
+    return valido;
+}
+
+void RegistraIngresoTarea(const QString& Tarea)
+{
+    const QString programa = Tarea.isEmpty() ? nombreEjecutable() : Tarea;
+    if (gUsuarioLogeado.isEmpty())
+        gUsuarioLogeado = gDB().gUsuario;
+
+    QString tarea = nombreEjecutable();
+    try {
+        Recordset rs;
+        gDB().AbrirRecordset(
+            QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ")
+                + QStringLiteral(" FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ")
+                + QStringLiteral(" WHERE TA_TAREAS.USUARIO = ") + literal(gUsuarioLogeado)
+                + QStringLiteral(" AND TA_MENU.Proceso LIKE ") + literal(QStringLiteral("%") + programa + QStringLiteral("%")),
+            rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+        if (!rs.Eof())
+            tarea = LibFunciones::ValorNoNulo(rs.value(QStringLiteral("Nombre")));
+        gDB().CierraRecordset(rs);
+    } catch (const KtError& e) {
+        platform::logLine(QStringLiteral("RegistraIngresoTarea: %1").arg(e.description));
+    }
+    try {
+        Recordset rs;
+        gDB().AbrirRecordset(AdaptaSqlOracle(QStringLiteral("Select TOP 1 * from Control_Acceso  with(nolock) ")), rs);
+        gDB().CierraRecordset(rs);
+    } catch (const KtError& e) {
+        platform::logLine(QStringLiteral("RegistraIngresoTarea: %1").arg(e.description));
+    }
+    try {
+        const QString ingreso = QDateTime::currentDateTime().toString(FormatoFecha()) + QStringLiteral(" ")
+                                + QDateTime::currentDateTime().toString(FormatoHora());
+        const QString sql =
+            QStringLiteral("INSERT INTO Control_Acceso (Maquina, Usuario, Formulario, Tarea, Ingreso, NombreUsuario) VALUES (")
+            + literal(LibSistema::NombreMaquina().trimmed().toUpper()) + QStringLiteral(", ")
+            + literal(gUsuarioLogeado.trimmed().toUpper()) + QStringLiteral(", ")
+            + literal(programa.trimmed().toUpper()) + QStringLiteral(", ") + literal(tarea.trimmed().toUpper())
+            + QStringLiteral(", ") + literal(ingreso) + QStringLiteral(", ") + literal(gUsuarioLogeado)
+            + QStringLiteral(")");
+        DB_Dll& db = gDB();
+        db.gCnn->Errors.Clear();
+        db.EjecutaConsultaSQL(sql);
+        if (db.gCnn->Errors.Count() > 0)
+            platform::logLine(QStringLiteral("RegistraIngresoTarea: no se registro el ingreso: %1")
+                                  .arg(db.gCnn->Errors.Item(0).Description));
+    } catch (const KtError& e) {
+        platform::logLine(QStringLiteral("RegistraIngresoTarea: %1").arg(e.description));
+    }
+}
