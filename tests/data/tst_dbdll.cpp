@@ -1,0 +1,372 @@
+// The data-access object on a fresh embedded database: lookups, statements, error triage,
+// restricted synonyms, connection texts and connection-loss recovery.
+#include "data/DB_Dll.h"
+#include "data/GlobalesDatos.h"
+#include "platform/ui/UserInteraction.h"
+#include "support/BaseDePrueba.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+// Puts a failing double in place of gDB's connection, opened on the same file.
+ConexionDoble& conDoble(DB_Dll& db)
+{
+    auto d = std::make_shared<ConexionDoble>();
+    db.gCnn->Close();
+    db.gCnn = d;
+    db.ReintentaConectar();
+    return *d;
+}
+int terminaciones = 0;
+}  // namespace
+
+class TstDbDll : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        base_ = std::make_unique<BaseDePrueba>(true);
+        QVERIFY2(base_->ok(), qPrintable(base_->error()));
+        terminaciones = 0;
+        gTerminarPrograma = [] { ++terminaciones; };
+    }
+    void cleanup() { base_.reset(); LiberarGDB2(); }
+
+    void collationComparesLikeTheServer()
+    {
+        DB_Dll& db = gDB();
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('  FC', 'x')"));
+        QCOMPARE(db.gCnn->Errors.Count(), 0);
+        Recordset rs;
+        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM TA_CONDIVA WHERE Codigo = '  fc  '"), rs);
+        QCOMPARE(rs.value("n").toInt(), 1);
+        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM TA_CONDIVA WHERE Codigo = 'FC'"), rs);
+        QCOMPARE(rs.value("N").toInt(), 0);  // leading blanks count
+        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM TA_CONDIVA WHERE Codigo = '  FÇ'"), rs);
+        QCOMPARE(rs.value("N").toInt(), 0);  // accents count
+        // a second key differing only in case or trailing blanks is a duplicate
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('  fc ', 'y')"));
+        QCOMPARE(db.gCnn->Errors.Count(), 1);
+        QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 2627);
+    }
+
+    void recordsetBehavesAsCallersRelyOn()
+    {
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT Periodo, [FECHA DESDE], Cerrado, NULL AS Nada FROM MV_EJERCICIOS "
+                                            "with(nolock) ORDER BY Periodo"),
+                             rs);
+        QCOMPARE(rs.RecordCount(), 3);
+        QVERIFY(!rs.Bof() && !rs.Eof());
+        QCOMPARE(rs.value("periodo").toInt(), 2023);
+        QCOMPARE(rs.value("fecha desde").toDateTime(), QDateTime(QDate(2023, 1, 1), QTime(0, 0)));
+        QVERIFY(rs.isNull("NADA"));
+        QCOMPARE(rs.texto("Nada"), QString());
+        rs.MoveLast();
+        QCOMPARE(rs.value("PERIODO").toInt(), 2025);
+        rs.MoveNext();
+        QVERIFY(rs.Eof());
+        QVERIFY_THROWS_EXCEPTION(KtError, rs.value("Periodo"));
+        QVERIFY_THROWS_EXCEPTION(KtError, rs.MoveNext());
+        rs.MoveFirst();
+        QVERIFY_THROWS_EXCEPTION(KtError, rs.value("NoExiste"));
+        gDB().CierraRecordset(rs);
+        gDB().CierraRecordset(rs);  // closed: nothing happens
+        QCOMPARE(rs.State(), int(adStateClosed));
+    }
+
+    void dateLiteralLandsAsIsoAndComparesAsDate()
+    {
+        DB_Dll& db = gDB();
+        db.EjecutaConsultaSQL(QStringLiteral(
+            "INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, Hora, observaciones) VALUES "
+            "('R', 1, '05/03/2024', '10:30', '01/02/2024')"));
+        QCOMPARE(db.gCnn->Errors.Count(), 0);
+        QSqlQuery q(db.gCnn->baseQt());
+        QVERIFY(q.exec("SELECT Fecha, observaciones FROM MV_TRANSMISIONES"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2024-03-05 00:00:00"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("01/02/2024"));  // a text column keeps its text
+        Recordset rs;
+        // 05/03 is after 10/02 as a date, though not as text
+        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM MV_TRANSMISIONES WHERE Fecha > '10/02/2024' AND "
+                                         "Fecha BETWEEN '01/03/2024' AND '31/03/2024'"),
+                          rs);
+        QCOMPARE(rs.value("N").toInt(), 1);
+        // a date that skipped the translation fails loudly
+        QSqlQuery raw(db.gCnn->baseQt());
+        QVERIFY(!raw.exec("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha) VALUES ('R', 2, '05/03/2024')"));
+    }
+
+    void batchWithDuplicateKeyLeaves2627()
+    {
+        DB_Dll& db = gDB();
+        QString lote = QStringLiteral("BEGIN TRANSACTION \r\r\rINSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES "
+                                      "('   2','CAJA 2')\rINSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES "
+                                      "('   1','OTRA')\r");
+        db.EjecutaConsultaSQL(lote);
+        QCOMPARE(db.gCnn->Errors.Count(), 1);
+        QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 2627);
+        QCOMPARE(db.gCnn->Errors.Item(0).SQLState, QStringLiteral("23000"));
+        db.EjecutaConsultaSQL(QStringLiteral("ROLLBACK TRANSACTION"));
+        QCOMPARE(db.gCnn->Errors.Count(), 0);
+        QVERIFY(!db.ExisteEnTabla("V_TA_CAJAS", "2", "IdCajas"));
+        // a batch without transaction statements runs all or nothing
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('   3') "
+                                             "INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('   1')"));
+        QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 2627);
+        QVERIFY(!db.ExisteEnTabla("V_TA_CAJAS", "3", "IdCajas"));
+        // and a good batch commits
+        db.EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('   4') "
+                                             "COMMIT TRANSACTION"));
+        QCOMPARE(db.gCnn->Errors.Count(), 0);
+        QVERIFY(db.ExisteEnTabla("V_TA_CAJAS", "4", "IdCajas"));
+    }
+
+    void restrictedSynonyms_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("confidencial");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("admin keeps the table")
+            << true << false << "SELECT * FROM @Admin_MA_CUENTAS WHERE X IN (SELECT 1 FROM MA_CUENTAS )"
+            << "SELECT * FROM MA_CUENTAS WHERE X IN (SELECT 1 FROM MA_CUENTAS )";
+        QTest::newRow("user reads the synonym")
+            << false << false << "SELECT MA_CUENTAS.CODIGO FROM MA_CUENTAS  JOIN V_TA_CAJAS ON 1=1"
+            << "SELECT SS_MA_CUENTAS.CODIGO FROM SS_MA_CUENTAS  JOIN SS_V_TA_CAJAS ON 1=1";
+        QTest::newRow("end, comma, brackets and line break are not mentions")
+            << false << false << "SELECT * FROM [MA_CUENTAS], V_TA_CAJAS,\nMA_CUENTAS  WHERE 1=1 FROM MA_CUENTAS"
+            << "SELECT * FROM [MA_CUENTAS], V_TA_CAJAS,\nMA_CUENTAS  WHERE 1=1 FROM MA_CUENTAS";
+        QTest::newRow("ledger without confidentiality reads base tables")
+            << false << false << "SELECT * FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON 1=1"
+            << "SELECT * FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON 1=1";
+        QTest::newRow("ledger with confidentiality")
+            << false << true << "SELECT * FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON 1=1"
+            << "SELECT * FROM SS_MV_ASIENTOS A JOIN SS_MA_CUENTAS C ON 1=1";
+        QTest::newRow("prefix lifts MA_CUENTAS only")
+            << false << false << "SELECT * FROM @Admin_MA_CUENTAS JOIN V_TA_CAJAS ON 1=1 JOIN SS_MA_CUENTAS X ON 1=1"
+            << "SELECT * FROM MA_CUENTAS JOIN SS_V_TA_CAJAS ON 1=1 JOIN MA_CUENTAS X ON 1=1";
+        QTest::newRow("literals neither lift nor trigger")
+            << false << false << "SELECT * FROM MA_CUENTAS  WHERE DESCRIPCION = '@admin_ MA_CUENTAS '"
+            << "SELECT * FROM SS_MA_CUENTAS  WHERE DESCRIPCION = '@admin_ MA_CUENTAS '";
+    }
+    void restrictedSynonyms()
+    {
+        QFETCH(bool, admin);
+        QFETCH(bool, confidencial);
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        gDB().gEsAdmin = admin;
+        gConfidencialidad = confidencial;
+        QCOMPARE(gDB().SS_TSinonimos(in), out);
+        gConfidencialidad = false;
+    }
+
+    void nonAdministratorReadGoesToSynonym()
+    {
+        DB_Dll& db = gDB();
+        db.gEsAdmin = false;
+        QString s = QStringLiteral("SELECT COUNT(*) AS N FROM MA_CUENTAS  WHERE DESCRIPCION <> ' MA_CUENTAS '");
+        Recordset rs;
+        db.AbrirRecordset(s, rs);
+        QCOMPARE(s, QStringLiteral("SELECT COUNT(*) AS N FROM SS_MA_CUENTAS  WHERE DESCRIPCION <> ' MA_CUENTAS '"));
+        QCOMPARE(rs.value("N").toInt(), 10);
+        // a written statement only loses the prefix, and data holding it stays as it is
+        QString ins = QStringLiteral("INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES ('   7','@Admin_x')");
+        db.EjecutaConsultaSQL(ins);
+        QCOMPARE(ins, QStringLiteral("INSERT INTO V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES ('   7','@Admin_x')"));
+        QCOMPARE(db.DatosTabla("V_TA_CAJAS", "7", "Descripcion", "IdCajas").toString(), QStringLiteral("@Admin_x"));
+    }
+
+    void tableLookups()
+    {
+        DB_Dll& db = gDB();
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES ('   9', 'O''NEIL')"));
+        QVERIFY(db.ExisteEnTabla("V_TA_CAJAS", "9", "IdCajas"));
+        QVERIFY(db.ExisteEnTabla("V_TA_CAJAS", "   9", "IdCajas"));
+        QVERIFY(!db.ExisteEnTablaST("V_TA_CAJAS", "9", "IdCajas"));
+        QVERIFY(db.ExisteEnTablaST("V_TA_CAJAS", "   9", "IdCajas"));
+        QVERIFY(db.ExisteEnTabla("V_TA_CAJAS", "O'NEIL", "Descripcion"));
+        QVERIFY(db.ExisteEnTabla("V_TA_CAJAS", "nada", "x", nullptr, 8, "Descripcion = 'o''neil'"));
+        QVERIFY(db.ExisteEnTabla("V_TA_CAJAS", "nada", "x", nullptr, 8, " where Descripcion = 'O''NEIL'"));
+        Recordset rs;
+        QVERIFY(db.ExisteEnTabla("MA_CUENTAS", "112010002", "CODIGO", &rs));
+        QCOMPARE(rs.texto("DESCRIPCION"), QStringLiteral("CLIENTE DEMO UNO S.R.L."));
+        QCOMPARE(db.DatosTabla("MA_CUENTAS", "999", "DESCRIPCION", "CODIGO").toString(), QString());
+        QCOMPARE(db.DatosTabla("MA_CUENTAS", "1", "TipoVista", "CODIGO").toString(), QString());  // Null
+        QCOMPARE(db.DatosTabla("MA_CUENTAS", "1", "NoExiste", "CODIGO", 8, QString(), true, true).toString(), QString());
+        // the date kind writes a real date literal
+        QCOMPARE(db.DatosTabla("MV_EJERCICIOS", "01/01/2024", "Periodo", "[FECHA DESDE]", 7).toString(),
+                 QStringLiteral("2024"));
+    }
+
+    void buscaMaximoRerunsOnceForArticleCodes()
+    {
+        DB_Dll& db = gDB();
+        db.EjecutaConsultaSQL(QStringLiteral(
+            "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION) VALUES ('                     0005', '0A'), "
+            "('                       12', '0B')"));
+        QCOMPARE(db.gCnn->Errors.Count(), 0);
+        QString cond;
+        QCOMPARE(db.BuscaMaximo("V_MA_ARTICULOS", "idarticulo", QVariant(), cond).toDouble(), 12.0);
+        QCOMPARE(cond, QStringLiteral(" substring(ltrim(idarticulo),1,1)<>'0'"));
+        // another column whose maximum always begins with 0 ends after one re-run
+        QString cond2 = QStringLiteral("1=1");
+        QCOMPARE(db.BuscaMaximo("V_MA_ARTICULOS", "DESCRIPCION", QVariant(), cond2).toDouble(), 0.0);
+        QCOMPARE(db.BuscaMaximo("V_TA_CAJAS", "IdCajas", QVariant(), QStringLiteral("1=0")).toDouble(), 0.0);
+    }
+
+    void connectionTexts()
+    {
+        DB_Dll db;
+        db.gServidor = QStringLiteral("srv\\INST");
+        db.gDBName = QStringLiteral("EMPRESA");
+        db.gUsuario = QStringLiteral("kt");
+        db.gUserPassWord = QStringLiteral("p;Server=evil}");
+        db.gExtended = QStringLiteral("Connect Timeout=9;App=KT;");
+        QCOMPARE(db.ArmaConnString(), QStringLiteral("PROVIDER=SQLOLEDB;Server=srv\\INST;Database =EMPRESA;UId=kt;"
+                                                     "Pwd=p;Server=evil};Connect Timeout=5;Connect Timeout=9;App=KT;"));
+        setControladorOdbcSqlServer(QStringLiteral("FreeTDS"));
+        QCOMPARE(db.ParametrosDeCampos().textoODBC(),
+                 QStringLiteral("DRIVER={FreeTDS};SERVER={srv\\INST};DATABASE={EMPRESA};UID={kt};PWD={p;Server=evil}}};"
+                                "TDS_Version=7.4;ClientCharset=UTF-8;App={KT};"));
+        db.gServidor = QStringLiteral("host,1433");
+        QVERIFY(db.ParametrosDeCampos().textoODBC().startsWith("DRIVER={FreeTDS};SERVER={host};PORT={1433};"));
+        db.gServidor = QStringLiteral("srv#1");
+        QCOMPARE(db.DialectoDeCampos(), Dialecto::Oracle);
+        QCOMPARE(db.ArmaConnString(), QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=EMPRESA;User Id=kt;"
+                                                     "Password=p;Server=evil};"));
+        setControladorOdbcOracle(QStringLiteral("Oracle 19 ODBC driver"));
+        QCOMPARE(db.ParametrosDeCampos().textoODBC(),
+                 QStringLiteral("DRIVER={Oracle 19 ODBC driver};DBQ={EMPRESA};UID={kt};PWD={p;Server=evil}}};"));
+        QCOMPARE(ParametrosConexion::desdeTextoADO(db.ArmaConnString()).dialecto, Dialecto::Oracle);
+        db.gServidor = QStringLiteral("SQLite");
+        QCOMPARE(db.DialectoDeCampos(), Dialecto::Sqlite);
+    }
+
+    void truncationIsNotClearedAndEachObjectSeesItsOwnErrors()
+    {
+        DB_Dll& db = gDB();
+        ConexionDoble& d = conDoble(db);
+        d.nativoFalla = 8152;
+        d.fallarProximas = 1;
+        db.EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_CAJAS SET Descripcion = 'x'"));
+        QCOMPARE(db.gCnn->Errors.Count(), 1);
+        QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 8152);
+        // gDB2's statement does not look at gDB's errors, nor gDB's at gDB2's
+        DB_Dll& b = gDB2();
+        b.gServidor = QStringLiteral("sqlite");
+        b.gDBName = base_->archivo();
+        b.OpenServerADODB(false, 3, QString(), true, false);
+        QVERIFY(b.gOpenFlag);
+        b.EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_CAJAS SET Descripcion = 'y'"));
+        QCOMPARE(b.gCnn->Errors.Count(), 0);
+        QCOMPARE(db.gCnn->Errors.Count(), 1);
+        b.EjecutaConsultaSQL(QStringLiteral("UPDATE NoExiste SET A = 1"));
+        QCOMPARE(b.gCnn->Errors.Item(0).NativeError, 208);
+    }
+
+    void lostLinkInStatementsIsRetriedThenReported()
+    {
+        DB_Dll& db = gDB();
+        ConexionDoble& d = conDoble(db);
+        d.fallarProximas = 1;
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  11')"));
+        QCOMPARE(db.gCnn->Errors.Count(), 0);
+        QVERIFY(db.ExisteEnTabla("V_TA_CAJAS", "11", "IdCajas"));
+        // after the last silent reconnection the statement's failure stays for the caller
+        d.fallarProximas = 10;
+        ScopedScript script;
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  12')"));
+        QCOMPARE(db.gCnn->Errors.Count(), 1);
+        QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 11);
+        QCOMPARE(script->shown.size(), 0);
+        // a statement holding TRANS is never retried
+        d.fallarProximas = 1;
+        const int antes = d.sentencias;
+        db.EjecutaConsultaSQL(QStringLiteral("UPDATE MV_TRANSMISIONES SET ANULADO = 1"));
+        QCOMPARE(d.sentencias, antes + 1);
+        QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 11);
+    }
+
+    void lostLinkGivesOneSilentReconnectionThenTheQuestion()
+    {
+        DB_Dll& db = gDB();
+        ConexionDoble& d = conDoble(db);
+        ScopedScript script;
+        // server back: one silent reconnection, the query runs again
+        d.fallarProximas = 1;
+        Recordset rs;
+        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM MV_EJERCICIOS"), rs);
+        QVERIFY(rs.isOpen());
+        QCOMPARE(rs.value("N").toInt(), 3);
+        QCOMPARE(script->shown.size(), 0);
+        // server down: the silent attempt fails and the question follows at once
+        d.fallarProximas = 1;
+        d.servidorCaido = true;
+        const int aperturas = d.aperturas;
+        script->push(int(vbNo));
+        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM MV_EJERCICIOS"), rs);
+        QCOMPARE(d.aperturas, aperturas + 1);
+        const auto shown = script->ofKind("message");
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, QStringLiteral("Conexión a la base de datos"));
+        QVERIFY(shown[0].text.startsWith(QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (sqlite) \r\n")));
+        QCOMPARE(terminaciones, 1);
+    }
+
+    void unattendedRunAnswersNoAfterOneCycle()
+    {
+        DB_Dll& db = gDB();
+        ConexionDoble& d = conDoble(db);
+        ScopedScript script;
+        script->setInteractive(false);
+        d.fallarProximas = 1;
+        d.servidorCaido = true;
+        const int aperturas = d.aperturas;
+        Recordset rs;
+        db.AbrirRecordset(QStringLiteral("SELECT 1"), rs);
+        QCOMPARE(d.aperturas, aperturas + 1 + 10);  // the silent attempt and one cycle of ten
+        QCOMPARE(script->shown.size(), 0);
+        QCOMPARE(terminaciones, 1);
+    }
+
+    void fechaServidor()
+    {
+        const QDateTime d = FechaServidor();
+        QVERIFY(qAbs(d.secsTo(QDateTime::currentDateTime())) < 5);
+        QCOMPARE(d.time().msec(), 0);
+        // a failing query falls back to the machine's date and time, not the zero date
+        ConexionDoble& dbl = conDoble(gDB());
+        dbl.nativoFalla = 8152;
+        dbl.fallarProximas = 1;
+        ScopedScript script;
+        script->push(int(vbAbort));
+        const QDateTime f = FechaServidor();
+        QVERIFY(f.isValid());
+        QVERIFY(qAbs(f.secsTo(QDateTime::currentDateTime())) < 5);
+    }
+
+    void openingAMissingFileFails()
+    {
+        DB_Dll db;
+        db.gServidor = QStringLiteral("sqlite");
+        db.gDBName = base_->archivo() + QStringLiteral(".no");
+        db.OpenServerADODB(false, 3, QString(), true, false);
+        QVERIFY(!db.gOpenFlag);
+        QVERIFY(!QFileInfo::exists(db.gDBName));
+        QVERIFY(!db.ReintentaConectar());
+        DB_Dll vacio;
+        QVERIFY(!vacio.ReintentaConectar());
+    }
+
+private:
+    std::unique_ptr<BaseDePrueba> base_;
+};
+
+QTEST_MAIN(TstDbDll)
+#include "tst_dbdll.moc"
