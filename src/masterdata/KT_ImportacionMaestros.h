@@ -1,0 +1,30 @@
+#pragma once
+// Work files and import error files, and the next customer or supplier account code.
+#include <QDateTime>
+#include <QString>
+
+// Turns one sheet of an Excel 97-2003 workbook, or a whole CSV file, into the tab-separated
+// work file importar_<yyyymmdd_hhnnss>_<counter>.txt (Windows-1252, CR LF) created in the
+// private temporary folder, and replaces Ruta by the work file's path.
+//   A path containing ".csv" (any case) is a CSV file: every line, the first included, with
+//   its separator (";", else ",", else TAB, as found on the first line) turned into TAB;
+//   double quotes group a field ("" is a quote) and are dropped.
+//   Anything else is a workbook: the sheet named by Hoja ("Datos$", the "$" optional),
+//   first row taken as column names and not written.
+// A file that cannot be converted (missing, not an .xls workbook, no such sheet, a sheet
+// without data rows, the work file not writable) throws KtError with a message naming the
+// file and sheet; Ruta is then unchanged and no work file is left behind.
+void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja);
+
+// The work file's name for a moment and counter ("importar_20240131_174502_902337.txt").
+QString NombreArchivoTrabajo(const QDateTime& momento, int contador);
+
+// Appends the line and CR LF (Windows-1252) to the file, creating it when missing.
+// Throws KtError when the file cannot be opened or written.
+void GrabarLineaErrores(const QString& Linea, const QString& Archivo);
+
+// The next account code under the title: the title followed by the number after the
+// greatest existing one, zero-padded to the account-code length. VT_CLIENTES is searched
+// when the title is the configured TituloClientes, VT_PROVEEDORES otherwise. Errors go to
+// the error dialog; "" when the code cannot be formed.
+QString UltimoClienteProveedor(const QString& Titulo);
