@@ -21,8 +21,7 @@ INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) VA
   ('FECHAOPERHASTA', 'DATOS', '31/12/2024', NULL, 0),
   ('UTILIZARFECHADIA', 'DATOS', 'NO', NULL, 0),
   ('SS_CONFIDENCIALIDAD', 'DATOS', 'NO', NULL, 0),
-  ('CLASEPRECIOVENTA', 'DATOS', '1', NULL, 0),
-  ('NUM_FC', 'DATOS', 'SI', NULL, 0);
+  ('CLASEPRECIOVENTA', 'DATOS', '1', NULL, 0);
 
 INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, AJUSTE, BLOQUEO, Dada_De_Baja, TipoVista, CajaYBanco, Bienes,
                         Libro_Iva_Compras, Libro_Iva_Ventas, FechaHora_Grabacion) VALUES
@@ -79,6 +78,10 @@ INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA, TALONARIO, EXTERNO, M
   ('  ND', 'NOTA DE DEBITO', 'Contable', 1, 'NO', 'SI', 'AB', '   1', 1, 1, 99999999, 0, 1, 1, 99999999, 0),
   (' FCC', 'FACTURA DE COMPRA', 'Contable', 1, 'SI', 'NO', 'ABC', '   1', 1, 1, 99999999, 0, 1, 1, 99999999, 0),
   (' NCC', 'NOTA DE CREDITO DE COMPRA', 'Contable', 1, 'SI', 'NO', 'ABC', '   1', 1, 1, 99999999, 0, 1, 1, 99999999, 0);
+-- Cash movements (letter X), numbered from the series of business unit 1.
+INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA, TALONARIO, EXTERNO, ModificaNumeracion, Letras, UNEGOCIO,
+                             X_SUC_DEFAULT, X_NRO_DESDE, X_NRO_HASTA, X_ULTIMO_NRO) VALUES
+  (' CJA', 'MOVIMIENTO DE CAJA', 'Contable', 1, 'NO', 'NO', 'X', '   1', 1, 1, 99999999, 1);
 INSERT INTO V_TA_CPTE SELECT * FROM TA_COMPROBANTES WHERE SISTEMA = 'Contable';
 
 -- The application user. PLACEHOLDER password hash: it verifies no password at all; set a

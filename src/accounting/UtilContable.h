@@ -1,0 +1,56 @@
+#pragma once
+// Small pieces shared by the numbering routines: voucher-type codes in every stored form,
+// the letter columns of a series, numbers read as the suite reads them, the read hint that
+// makes numbering safe inside a write transaction, and the retry/ignore/abort loop.
+#include "platform/core/KtError.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class DB_Dll;
+
+namespace contable {
+
+// Letters a voucher may carry.
+inline constexpr const char* kLetras = "A,B,C,E,R,X,M";
+
+// The code trimmed and padded on the left with 0..(ancho - length) blanks: every form in
+// which the suite or the import may have stored it. Compared with "IN" against the column
+// (whose collation ignores trailing blanks) it finds "  FC", " FC" and "FC" alike and still
+// uses the column's index.
+QStringList VariantesCodigo(const QString& codigo, int ancho = 4);
+// "?, ?, ?" for n values.
+QString Marcadores(int n);
+
+// The column of a series for a letter, e.g. ("x", "_ULTIMO_NRO") -> "X_ULTIMO_NRO"; the
+// letter must be exactly one of kLetras (case ignored), else KtError 3265 as for a field
+// that does not exist. Column names never come from anything else.
+QString ColumnaLetra(const QString& letra, const char* sufijo);
+bool EsLetraValida(const QString& letra);
+
+// The leading number of a text, as the suite's Val reads it: blanks skipped, an optional
+// sign, digits and an optional decimal part; 0 when there is none.
+double ValorInicial(const QString& texto);
+double ValorInicial(const QVariant& valor);
+// A whole number written with at least `ancho` digits ("0000" masks: never cut).
+QString FormatoCeros(qint64 valor, int ancho);
+// The value as a bound parameter: a whole number when it has no fraction.
+QVariant NumeroParametro(double valor);
+// A date from a column (date, date-time, ISO or dd/mm/yyyy text); invalid when none.
+QDate FechaDeValor(const QVariant& valor);
+
+// " WITH(NOLOCK) " for plain reads; inside a transaction on SQL Server the reads that a
+// number is taken from hold their range until the commit instead.
+QString SugerenciaLectura(DB_Dll& db);
+// The same for reads written without a hint: nothing, or the range lock inside a
+// transaction on SQL Server.
+QString SugerenciaBloqueo(DB_Dll& db);
+
+// One protected step of a routine: a KtError goes to `tratar`, whose answer 4 runs the
+// step again, 5 skips it (returns false) and anything else rethrows the error.
+bool PasoProtegido(const std::function<int(const KtError&)>& tratar, const std::function<void()>& paso);
+
+}  // namespace contable

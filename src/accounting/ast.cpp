@@ -1,0 +1,230 @@
+#include "accounting/ast.h"
+
+#include "accounting/UtilContable.h"
+#include "data/DB_Dll.h"
+#include "data/SentenciaParametros.h"
+#include "platform/util/LibFunciones.h"
+
+#include <limits>
+#include <optional>
+
+using namespace contable;
+
+namespace {
+
+const QString kCuatroBlancos = QStringLiteral("    ");
+
+// The register marker of entries without a subdiary: character 255 and "RS".
+QString MarcaSinRegistro() { return QString(QChar(0xFF)) + QStringLiteral("RS"); }
+
+int TratarEnGDB(const KtError& e, const QString& rutina) { return gDB().TratamientoErrores(e, 18, rutina); }
+
+// Voucher parts as they go into the lookups.
+struct Claves {
+    QStringList tipos;
+    QString sucursal;
+};
+
+Claves ClavesComprobante(const QString& TC, const QString& Sucursal)
+{
+    return {VariantesCodigo(LibFunciones::AlinearCodigo(TC.trimmed(), 4)), Sucursal.trimmed()};
+}
+
+QVariantList ComoValores(const QStringList& l)
+{
+    QVariantList v;
+    for (const QString& s : l)
+        v << s;
+    return v;
+}
+
+// The highest entry number of one table for the month, period and register forms; one
+// index seek per form.
+std::optional<qint64> MaximoNumero(DB_Dll& db, const QString& tabla, int mes, int periodo, const QStringList& registros)
+{
+    const QString hint = SugerenciaLectura(db);
+    QStringList partes;
+    QVariantList valores;
+    for (const QString& r : registros) {
+        partes << QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS NRO FROM ") + tabla + hint
+                      + QStringLiteral("WHERE MES_OPERATIVO = ? AND PERIODO = ? AND TIPO_REG = ?");
+        valores << mes << periodo << r;
+    }
+    const QString sql = QStringLiteral("SELECT MAX(NRO) AS [NRO_ASIENTO] FROM (") + partes.join(QStringLiteral(" UNION ALL "))
+                        + QStringLiteral(") T");
+    const Conexion::Filas f = EjecutaConParametros(db, sql, valores);
+    if (f.filas.isEmpty() || f.filas.first().value(0).isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = f.filas.first().value(0).toLongLong(&ok);
+    if (!ok)
+        throw KtError(13, QStringLiteral("Type mismatch"), QStringLiteral("ProximoNumeroAsiento"));
+    return n;
+}
+
+}  // namespace
+
+QString ObtieneTipoRegCont(const QString& TC)
+{
+    DB_Dll& db = gDB();
+    const QString rutina = QStringLiteral("ObtieneTipoRegCont$");
+    const auto tratar = [&](const KtError& e) { return TratarEnGDB(e, rutina); };
+    const QStringList tipos = VariantesCodigo(LibFunciones::AlinearCodigo(TC.trimmed(), 4));
+
+    QVariant subdiario;
+    bool hayFila = false;
+    if (!PasoProtegido(tratar, [&] {
+            Recordset rs;
+            AbrirRecordsetParametros(db,
+                                     QStringLiteral("SELECT TOP 1 Subdiario FROM MA_SUBDIARIOSCOMPROBANTES  with(nolock)  "
+                                                    "WHERE TC IN (")
+                                         + Marcadores(int(tipos.size())) + QStringLiteral(")"),
+                                     ComoValores(tipos), rs);
+            hayFila = !rs.Eof();
+            if (hayFila)
+                subdiario = rs.value(QStringLiteral("Subdiario"));
+        }))
+        return kCuatroBlancos;
+    if (!hayFila || subdiario.isNull())
+        return kCuatroBlancos;
+
+    bool existe = false;
+    if (!PasoProtegido(tratar, [&] {
+            Recordset rs;
+            AbrirRecordsetParametros(db,
+                                     QStringLiteral("SELECT TOP 1 CODIGO FROM MA_SUBDIARIOS  with(nolock)  WHERE CODIGO = ?"),
+                                     {subdiario.toString()}, rs);
+            existe = !rs.Eof();
+        }))
+        return kCuatroBlancos;
+    return existe ? LibFunciones::NuloAVacio(subdiario).toString() : kCuatroBlancos;
+}
+
+qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoReg)
+{
+    DB_Dll& db = gDB();
+    const QString rutina = QStringLiteral("ProximoNumeroAsiento");
+    // Only a retry recovers: a number computed past a failed read could be taken already.
+    const auto tratar = [&](const KtError& e) {
+        const int r = TratarEnGDB(e, rutina);
+        return r == platform::vbRetry ? r : int(platform::vbAbort);
+    };
+    const QString r = TipoReg.trimmed();
+    const QStringList registros = r.isEmpty() ? QStringList{MarcaSinRegistro(), QString()} : VariantesCodigo(r);
+
+    qint64 n = 1;
+    PasoProtegido(tratar, [&] {
+        const auto max = MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOS"), MesOperativo, Periodo, registros);
+        n = max ? *max + 1 : 1;
+    });
+
+    PasoProtegido(tratar, [&] {
+        // Cost-centre entries share the sequence; N taken there moves past their maximum.
+        QVariantList valores{MesOperativo, Periodo};
+        valores += ComoValores(registros);
+        valores << n;
+        const Conexion::Filas f = EjecutaConParametros(
+            db,
+            QStringLiteral("SELECT TOP 1 [NUMERO ASIENTO] AS [NRO_ASIENTO] FROM @ADMIN_MV_ASIENTOSCCOSTO")
+                + SugerenciaLectura(db)
+                + QStringLiteral("WHERE MES_OPERATIVO = ? AND PERIODO = ? AND TIPO_REG IN (")
+                + Marcadores(int(registros.size())) + QStringLiteral(") AND [NUMERO ASIENTO] = ?"),
+            valores);
+        if (!f.filas.isEmpty() && !f.filas.first().value(0).isNull()) {
+            const auto max =
+                MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOSCCOSTO"), MesOperativo, Periodo, registros);
+            if (max)
+                n = *max + 1;
+        }
+    });
+
+    if (n < 1 || n > std::numeric_limits<qint32>::max()) {
+        const KtError e(6, QStringLiteral("Overflow"), QStringLiteral("ProximoNumeroAsiento"), rutina);
+        TratarEnGDB(e, rutina);
+        throw e;
+    }
+    return qint32(n);
+}
+
+bool ImportesIvaCliente(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,
+                        Moneda& ImpNeto, Moneda& ImpTotal, Moneda& ImpIva)
+{
+    ImpNeto = Moneda();
+    const Claves c = ClavesComprobante(TC, Sucursal);
+    QVariantList valores = ComoValores(c.tipos);
+    valores << c.sucursal << Numero << Letra;
+    Recordset rs;
+    AbrirRecordsetParametros(
+        gDB(),
+        QStringLiteral("SELECT TOP 1 MV_ASIENTOS.liva_impnetograv, MV_ASIENTOS.LIVA_TOTAL, MV_ASIENTOS.Liva_ImpIva, "
+                       "MV_ASIENTOS.Liva_ImpIva2 FROM MV_ASIENTOS  with(nolock)  INNER JOIN MA_CUENTAS ON "
+                       " MV_ASIENTOS.CUENTA = MA_CUENTAS.CODIGO "
+                       " WHERE MA_CUENTAS.TipoVista = 'CL' AND MV_ASIENTOS.TC IN (")
+            + Marcadores(int(c.tipos.size()))
+            + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND MV_ASIENTOS.LETRA = ?"),
+        valores, rs);
+    if (rs.Eof())
+        return false;
+    const auto moneda = [&](const char* campo) {
+        const QVariant v = rs.value(QLatin1String(campo));
+        if (v.isNull())
+            throw KtError(94, QStringLiteral("Invalid use of Null (%1)").arg(QLatin1String(campo)),
+                          QStringLiteral("ImportesIvaCliente"));
+        return Moneda::fromVariant(v);
+    };
+    const auto monedaONulo = [&](const char* campo) {
+        const QVariant v = rs.value(QLatin1String(campo));
+        return v.isNull() ? Moneda() : Moneda::fromVariant(v);
+    };
+    ImpNeto = moneda("liva_impnetograv");
+    ImpTotal = moneda("LIVA_TOTAL");
+    ImpIva = monedaONulo("Liva_ImpIva2") + monedaONulo("Liva_ImpIva");
+    return true;
+}
+
+bool ImporteCuentaProveedor(const QString& Cuenta, const QString& TC, const QString& Sucursal, const QString& Numero,
+                            const QString& Letra, Moneda& Importe)
+{
+    Importe = Moneda();
+    const Claves c = ClavesComprobante(TC, Sucursal);
+    QVariantList valores = ComoValores(c.tipos);
+    valores << c.sucursal << Numero << Letra << Cuenta;
+    Recordset rs;
+    AbrirRecordsetParametros(
+        gDB(),
+        QStringLiteral("SELECT TOP 1 MV_ASIENTOS.Importe FROM MV_ASIENTOS  with(nolock)  INNER JOIN MA_CUENTAS ON "
+                       " MV_ASIENTOS.CUENTA = MA_CUENTAS.CODIGO "
+                       " WHERE MA_CUENTAS.TipoVista = 'PR' AND  MV_ASIENTOS.TC IN (")
+            + Marcadores(int(c.tipos.size()))
+            + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND MV_ASIENTOS.LETRA = ? "
+                             "AND MV_ASIENTOS.CUENTA = ?"),
+        valores, rs);
+    if (rs.Eof())
+        return false;
+    const QVariant v = rs.value(QStringLiteral("Importe"));
+    if (v.isNull())
+        throw KtError(94, QStringLiteral("Invalid use of Null (Importe)"), QStringLiteral("ImporteCuentaProveedor"));
+    Importe = Moneda::fromVariant(v);
+    return true;
+}
+
+bool ExisteCuentaEnComprobante(const QString& Cuenta, const QString& TC, const QString& Sucursal,
+                               const QString& Numero, const QString& Letra)
+{
+    const Claves c = ClavesComprobante(TC, Sucursal);
+    QVariantList valores = ComoValores(c.tipos);
+    valores << (c.sucursal + Numero.trimmed() + Letra.trimmed()) << Cuenta;
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(),
+                             QStringLiteral("SELECT TOP 1 TC FROM c_mv_cpte  with(nolock)   WHERE  TC IN (")
+                                 + Marcadores(int(c.tipos.size()))
+                                 + QStringLiteral(") AND idcomprobAnte = ? AND CUENTA = ?"),
+                             valores, rs);
+    return !rs.Eof();
+}
+
+QString FormatoNumeroComprobante(QString Sucursal, QString Numero, QString Letra)
+{
+    return FormatoCeros(qint64(ValorInicial(Sucursal)), 4) + QStringLiteral("-")
+           + FormatoCeros(qint64(ValorInicial(Numero)), 8) + LibFunciones::AjustarAncho(Letra, 1);
+}
