@@ -1,0 +1,32 @@
+#pragma once
+// The connection dialog `frmAcceso` as the routines without widgets use it: its boxes
+// go in, the typed values and the outcome come back. In scripted and headless runs the
+// user-interaction seam answers for the form ("frmAcceso"; headless: cancelled).
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+struct DatosAcceso {
+    QString TxtDbName;
+    QString TxtServidor;
+    QString TxtUserId;
+    QString TxtUserPassword;
+    int CboPlataformaDB = 0;  // 0 SQL Server, 1 ORACLE
+    bool Aceptar = false;
+};
+
+// Shows the dialog filled with `d` and leaves in `d` what it returned. When accepted,
+// gUsuarioLogeado and gClaveUsuario take the typed user and password. Returns Aceptar.
+bool PedirAcceso(DatosAcceso& d);
+
+// Installs the dialog as the data-access object's connection dialog (gDialogoConexion).
+void InstalarDialogoConexion();
+
+// Hooks of the start-up towards the forms layer, installed by it (or by main()): the
+// theming of a form, and the start-up notice window. Unset, the form is left as built
+// and the notice goes through the seam's progress window.
+extern std::function<void(QWidget*)> gAplicarEstiloFormInicio;
+extern std::function<void(const QString& titulo, const QString& l1, const QString& l2, const QString& l3)>
+    gCartelInicioMostrar;
+extern std::function<void()> gCartelInicioCerrar;

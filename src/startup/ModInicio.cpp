@@ -1,0 +1,331 @@
+#include "startup/ModInicio.h"
+
+#include "data/DB_Dll.h"
+#include "data/ModErrores.h"
+#include "platform/core/Log.h"
+#include "platform/text/Regional.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/LibSistema.h"
+#include "startup/ConfiguracionInicio.h"
+#include "startup/Globales.h"
+#include "startup/InstalacionConfig.h"
+#include "startup/ModAcceso.h"
+#include "startup/ModConsultas.h"
+#include "startup/ModEstadisticas.h"
+#include "startup/ModUsuario.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <exception>
+
+using platform::ui;
+
+bool gAccesoPorInstalacion = false;
+
+namespace {
+
+QString nombreEjecutable()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString limpiarValor(const QString& v)
+{
+    return LibFunciones::QuitarCaracteres(v, QStringLiteral("=")).trimmed();
+}
+
+QString literal(const QString& texto)
+{
+    return QStringLiteral("'") + LibFunciones::TextoSQL(texto) + QStringLiteral("'");
+}
+
+// The start-up notice window, closed on every way out.
+class Cartel {
+public:
+    void mostrar()
+    {
+        abierto_ = true;
+        const QString titulo = QStringLiteral("Conectando Base de Datos");
+        if (gCartelInicioMostrar)
+            gCartelInicioMostrar(titulo, QStringLiteral("Iniciando Aplicacion"), nombreEjecutable(),
+                                 QStringLiteral("Espere por favor"));
+        else
+            ui().progressShow({QStringLiteral("Iniciando Aplicacion"), nombreEjecutable(), QStringLiteral("Espere por favor")});
+    }
+    void cerrar()
+    {
+        if (!abierto_)
+            return;
+        abierto_ = false;
+        if (gCartelInicioCerrar)
+            gCartelInicioCerrar();
+        else
+            ui().progressClose();
+    }
+    ~Cartel() { cerrar(); }
+
+private:
+    bool abierto_ = false;
+};
+
+// The audit row of a refused login attempt.
+void registrarIntentoFallido()
+{
+    try {
+        DB_Dll& db = gDB();
+        const QString proceso = LibFunciones::CortarTextoMaximo(nombreEjecutable().trimmed() + QStringLiteral(" ")
+                                                                    + gParametroAdicional, 255);
+        const QString sql =
+            QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ")
+            + QStringLiteral("(TC, IdComprobante, IdComplemento, Tipo_accion, FECHAHORA, Usuario, PC, SYSTEMUSER, "
+                             "Proceso, ProcesoLote, Cuenta) VALUES (")
+            + literal(LibFunciones::AlinearCodigo(QString(), 4)) + QStringLiteral(", ") + literal(QString())
+            + QStringLiteral(", 0, 'A', ") + literal(platform::regional::formatDateTime(FechaServidor()))
+            + QStringLiteral(", ") + literal(gUsuarioLogeado) + QStringLiteral(", ")
+            + literal(LibSistema::NombreMaquina()) + QStringLiteral(", ")
+            + literal(QStringLiteral("Intento de inicio de sesion fallido")) + QStringLiteral(", ") + literal(proceso)
+            + QStringLiteral(", ") + literal(LibFunciones::CortarTextoMaximo(gProcesoLote.trimmed(), 25).trimmed())
+            + QStringLiteral(", '')");
+        db.gCnn->Errors.Clear();
+        db.EjecutaConsultaSQL(sql);
+        if (db.gCnn->Errors.Count() > 0)
+            platform::logLine(QStringLiteral("Intento de inicio de sesion fallido: no se registro: %1")
+                                  .arg(db.gCnn->Errors.Item(0).Description));
+    } catch (const KtError& e) {
+        platform::logLine(QStringLiteral("Intento de inicio de sesion fallido: no se registro: %1").arg(e.description));
+    }
+}
+
+// An unexpected error of the start-up: QZERR.LOG, standard error, and a message when a
+// person is there to read it.
+void reportarErrorInicio(const KtError& e)
+{
+    platform::logLine(QStringLiteral("VerificaConexion: ") + ErroresPrompt(e));
+    try {
+        ErroresAgregarLinea(ErroresRutaLogGeneral(),
+                            ErroresLineaLog(QDateTime::currentDateTime(), QStringLiteral("VerificaConexion"), e, 0,
+                                            VarianteErrores::General));
+    } catch (const KtError& otro) {
+        platform::logLine(QStringLiteral("VerificaConexion: QZERR.LOG: ") + otro.description);
+    }
+    if (ui().interactive())
+        ui().messageBox(ErroresPrompt(e), platform::vbOKOnly | platform::vbCritical,
+                        QCoreApplication::applicationName());
+}
+
+}  // namespace
+
+bool LeerPalabraClave(const QString& linea, const QString& palabra, QString& valor, bool* sinSeparador)
+{
+    if (sinSeparador)
+        *sinSeparador = false;
+    const int p = linea.indexOf(palabra, 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return false;
+    const int fin = p + int(palabra.size());
+    const int pc = linea.indexOf(u';', p);
+    if (pc < 0) {
+        if (palabra.compare(u"@ParametroAdicional", Qt::CaseInsensitive) == 0) {
+            valor = limpiarValor(linea.mid(fin, 19));
+            return true;
+        }
+        if (sinSeparador)
+            *sinSeparador = true;
+        valor = limpiarValor(valor);
+        return true;
+    }
+    valor = limpiarValor(linea.mid(fin, pc - fin));
+    return true;
+}
+
+LineaComandoLeida LeerLineaComando(const QString& linea, const QString& usuarioLogeadoPrevio, const QString& cajaPrevia)
+{
+    LineaComandoLeida l;
+    bool falto = false;
+    auto leer = [&](const char* palabra, QString& valor) {
+        bool sin = false;
+        const bool hay = LeerPalabraClave(linea, QString::fromLatin1(palabra), valor, &sin);
+        falto = falto || sin;
+        return hay;
+    };
+    leer("@ParametroAdicional", l.parametroAdicional);
+    QString menu;
+    leer("@Menu", menu);
+    leer("@Server", l.servidor);
+    leer("@DbName", l.baseDatos);
+    leer("@Usuario", l.usuario);
+    l.usuarioLogeado = usuarioLogeadoPrevio;
+    if (!leer("@UsuarioLogeado", l.usuarioLogeado) || l.usuarioLogeado.isEmpty())
+        l.usuarioLogeado = l.usuario;
+    l.hayClave = leer("@Password", l.clave);
+    l.caja = cajaPrevia;
+    if (!leer("@Caja", l.caja))
+        l.caja = QStringLiteral("1");
+    l.faltoSeparador = falto;
+    return l;
+}
+
+QString LineaComandoProceso()
+{
+    return QCoreApplication::arguments().mid(1).join(u' ');
+}
+
+QString ObtieneIP(const QString& Servidor)
+{
+    QString s = Servidor;
+    const int barra = s.indexOf(u'/');
+    if (barra >= 0)
+        s = s.mid(barra + 1);
+    const int dp = s.indexOf(u':');
+    if (dp >= 0)
+        s = s.left(dp);
+    return s;
+}
+
+QString ConnStringOracleInicio(const QString& baseDatos, const QString& usuario, const QString& clave)
+{
+    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + baseDatos + QStringLiteral(";User Id=") + usuario
+           + QStringLiteral(";Password=") + clave + QStringLiteral(";");
+}
+
+void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString& ConnString, int CursorLocation)
+{
+    Q_UNUSED(UltimoValor);
+    Cartel cartel;
+    try {
+        InstalacionConfig::Aplicar();
+        if (!gDialogoConexion)
+            InstalarDialogoConexion();
+        cartel.mostrar();
+        const QString carpeta = LibFunciones::AgregarBarra(LibSistema::CarpetaPrograma());
+        gColorFondo = 0xFFFFFF;
+        gColorLetra = 0;
+        const QString linea = LineaComando.isEmpty() ? LineaComandoProceso() : LineaComando;
+
+        DB_Dll& db = gDB();
+        QString servidor, base, usuario;
+        bool porInstalacion = false;
+        bool abrir = !db.gOpenFlag;
+        if (abrir) {
+            const LineaComandoLeida l = LeerLineaComando(linea, gUsuarioLogeado, gCaja);
+            if (l.faltoSeparador)
+                cartel.cerrar();
+            gParametroAdicional = l.parametroAdicional;
+            servidor = l.servidor;
+            base = l.baseDatos;
+            usuario = l.usuario;
+            gUsuarioLogeado = l.usuarioLogeado;
+            gCaja = l.caja;
+            if (l.hayClave) {
+                // The suite's menu passes the installation password: the named user is then
+                // accepted without a password of its own (never decoded from the table).
+                porInstalacion = SecretosIguales(l.clave, InstalacionConfig::ClaveBase());
+                gClaveUsuario = porInstalacion ? QString() : l.clave;
+            }
+            if (!servidor.trimmed().isEmpty() && servidor.trimmed().startsWith(u'#')) {
+                servidor = servidor.trimmed().mid(1);
+                if (ConnString.isEmpty())
+                    ConnString = ConnStringOracleInicio(base, usuario, l.clave);
+            }
+        }
+
+        gAccesoPorInstalacion = false;
+        bool primeraVez = true;
+        bool porDialogo = false;
+        for (;;) {
+            if (abrir) {
+                db.gDBName = base;
+                db.gUsuario = InstalacionConfig::UsuarioBase();
+                db.gUserPassWord = InstalacionConfig::ClaveBase();
+                db.gServidor = ObtieneIP(servidor);
+                const bool pide = servidor.trimmed().isEmpty() || usuario.trimmed().isEmpty();
+                db.OpenServerADODB(pide, CursorLocation, ConnString, true, true);
+                if (!db.gOpenFlag)
+                    throw FinPrograma{FinPrograma::SinConexion};
+                VerificaConexionQZ();
+                db.gCnn->CommandTimeout = gTimeOut;
+                db.gCnn->IsolationLevel = 256;
+            }
+            abrir = true;
+
+            if (!db.gDBName.isEmpty()) {
+                db.gCnn->setDefaultDatabase(db.gDBName);
+                LibConsultas::CadenaConexion(db.gConnString);
+                LibConsultas::Habilitada(true);
+                LibConsultas::ArchivoConsultas(CarpetaDatosPrograma() + QStringLiteral("consultas.qzt"));
+                if (!QFileInfo::exists(LibConsultas::ArchivoConsultas())) {
+                    try {
+                        CreaConsultasPredeterminadas();
+                    } catch (const KtError& e) {
+                        platform::logLine(QStringLiteral("CreaConsultasPredeterminadas: ") + e.description);
+                    }
+                }
+                db.gCnn->setDefaultDatabase(db.gDBName);
+                CfgMasUsadas(carpeta);
+            }
+
+            bool valido;
+            if (primeraVez && porInstalacion) {
+                valido = UsuarioValidoPorInstalacion(gUsuarioLogeado);
+                gAccesoPorInstalacion = valido;
+            } else {
+                valido = UsuarioValido(gUsuarioLogeado, gClaveUsuario);
+            }
+            primeraVez = false;
+            if (valido)
+                break;
+
+            ui().messageBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + QStringLiteral("\r\n")
+                                + QStringLiteral("Intentelo nuevamente"),
+                            platform::vbCritical, QStringLiteral("Atencion!"));
+            bool aceptado = false, reentrar = false;
+            for (int intento = 1; intento <= 3 && !aceptado && !reentrar; ++intento) {
+                DatosAcceso d{db.gDBName, db.gServidor, gUsuarioLogeado, gClaveUsuario, 0, false};
+                if (!PedirAcceso(d))
+                    throw FinPrograma{FinPrograma::Cancelado};
+                if (UsuarioValido(gUsuarioLogeado, gClaveUsuario)) {
+                    porDialogo = true;
+                    if (d.TxtDbName.compare(db.gDBName, Qt::CaseInsensitive) == 0
+                        && d.TxtServidor.compare(db.gServidor, Qt::CaseInsensitive) == 0) {
+                        aceptado = true;
+                    } else {
+                        base = d.TxtDbName;
+                        servidor = d.TxtServidor;
+                        reentrar = true;
+                    }
+                    continue;
+                }
+                ui().messageBox(QStringLiteral("Usuario o Clave incorrecta"), platform::vbInformation,
+                                QStringLiteral("Atencion"));
+                registrarIntentoFallido();
+            }
+            if (aceptado)
+                break;
+            if (reentrar)
+                continue;
+            ui().messageBox(QStringLiteral("Demasiados intentos para iniciar sesion!") + QStringLiteral("\r\n")
+                                + QStringLiteral("Comuniquese con el administrador de sistemas"),
+                            platform::vbCritical, QStringLiteral("Atencion!"));
+            throw FinPrograma{FinPrograma::DemasiadosIntentos};
+        }
+
+        // The business unit is the accepted user's, not the one first named.
+        if (porDialogo)
+            CargaUnidadNegocioUsuario(gUsuarioLogeado);
+        RegistraIngresoTarea(QString());
+        cartel.cerrar();
+    } catch (const FinPrograma&) {
+        cartel.cerrar();
+        throw;
+    } catch (const KtError& e) {
+        cartel.cerrar();
+        reportarErrorInicio(e);
+        throw FinPrograma{FinPrograma::ErrorInesperado};
+    } catch (const std::exception& e) {
+        cartel.cerrar();
+        reportarErrorInicio(KtError(0, QString::fromLocal8Bit(e.what()), QString(), QStringLiteral("VerificaConexion")));
+        throw FinPrograma{FinPrograma::ErrorInesperado};
+    }
+}
