@@ -38,3 +38,13 @@ inline bool& gAsignacionLoteIngOp = gAsignaLoteINGOP;
 // Background and text colour of the suite (preset white and black by the start-up).
 extern qint32 gColorFondo;
 extern qint32 gColorLetra;
+
+// ---- login and remote statistics (start-up) ----
+// The application user was accepted through the installation login that the suite's
+// menu passes on the command line (gClaveUsuario then stays empty).
+extern bool gAccesoPorInstalacion;
+// The remote statistics connection values that last worked (ConexionBaseRemota).
+extern QString gServidorRemoto;
+extern QString gBaseRemota;
+extern QString gUsuarioRemoto;
+extern QString gClaveRemota;
