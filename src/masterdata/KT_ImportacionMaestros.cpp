@@ -182,7 +182,6 @@ struct ExamenCsv {
 ExamenCsv examinarCsv(QFile& f)
 {
     ExamenCsv ex;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QStringDecoder dec(QStringDecoder::Utf8);
     bool hayCrLf = false, hayCr = false, crPendiente = false, primero = true;
     while (!f.atEnd()) {
@@ -199,7 +198,7 @@ ExamenCsv examinarCsv(QFile& f)
         if (!b.isEmpty())
             ex.vacio = false;
         if (ex.utf8) {
-            (void)dec.decode(b);
+            const QString parte = dec.decode(b);  // decoding is lazy until taken as text
             if (dec.hasError())
                 ex.utf8 = false;
         }
@@ -213,11 +212,10 @@ ExamenCsv examinarCsv(QFile& f)
     }
     // A sequence cut at the end of the file is no valid UTF-8 either.
     if (ex.utf8) {
-        (void)dec.decode(QByteArray());
-        if (dec.hasError())
+        const QString resto = dec.decode(QByteArray());
+        if (dec.hasError() || !resto.isEmpty())
             ex.utf8 = false;
     }
-    Q_UNUSED(utf8);
     ex.fin = hayCrLf ? FinLinea::CrLf : hayCr ? FinLinea::Cr : FinLinea::Lf;
     if (ex.bom)
         ex.utf8 = true;  // a byte-order mark declares the encoding
