@@ -212,6 +212,26 @@ private slots:
         QCOMPARE(Cfg(QStringLiteral("CFondo")), QStringLiteral("16774118 "));  // untouched
     }
 
+    void empresaDemo()
+    {
+        BaseDePrueba base(true);
+        QVERIFY2(base.ok(), qPrintable(base.error()));
+        gColorFondo = 16777215;
+        gColorLetra = 0;
+        gUsuarioLogeado = QStringLiteral("demo");
+        CfgMasUsadas();
+        QCOMPARE(gTituloClientes, QStringLiteral("11201"));
+        QCOMPARE(gCantidadDecimales, QStringLiteral("2"));
+        QCOMPARE(gUnidadNegocio, QStringLiteral("   1"));
+        QVERIFY(!gConfidencialidad);
+        QCOMPARE(gColorFondo, 16774118);
+        QStringList r(7);
+        DatosEmpresaUnidadNegocio(gUnidadNegocio, r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
+        QCOMPARE(r.mid(0, 2), (QStringList{"EMPRESA DEMO S.A.", "30712345671"}));
+        QCOMPARE(r.at(5), QStringLiteral("0001"));
+        QCOMPARE(r.at(3), QStringLiteral("901-123456-7"));
+    }
+
     void datosEmpresa_data()
     {
         QTest::addColumn<QString>("unidad");
