@@ -1,20 +1,12 @@
 #include "forms_support/ModBarraEstado.h"
 
 #include "data/DB_Dll.h"
-#include "data/GlobalesDatos.h"
 #include "forms_support/BarraEstado.h"
 #include "platform/util/LibFunciones.h"
+#include "startup/Globales.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-
-QString* gCajaEnlazada = nullptr;
-
-QString& CajaDeEjecucion()
-{
-    static QString propia;
-    return gCajaEnlazada ? *gCajaEnlazada : propia;
-}
 
 QString TextoVersionPrograma()
 {
@@ -65,7 +57,7 @@ void InicializaBarraEstado(BarraEstado* Barra, const QString& Mensaje)
     if (QLabel* p = Barra->Panel(QStringLiteral("BASEDEDATOS")))
         p->setToolTip(p->text());
 
-    QString& caja = CajaDeEjecucion();
+    QString& caja = gCaja;
     if (caja.isEmpty())
         caja = QStringLiteral("1");
     if (DescripcionCaja(QStringLiteral("@Admin_V_TA_Cajas"), caja).trimmed().isEmpty()) {

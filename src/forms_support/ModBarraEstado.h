@@ -6,12 +6,6 @@
 
 class BarraEstado;
 
-// The run's cash-register id (`gCaja`) is a start-up value: the start-up points this at
-// it. Until then the status bar keeps the id in a value of its own for the whole run.
-extern QString* gCajaEnlazada;
-// The cash-register id the status bar reads and writes (gCajaEnlazada's, or its own).
-QString& CajaDeEjecucion();
-
 // The program version as the VERSION panel shows it: "V." major "." minor "." revision,
 // from QCoreApplication::applicationVersion().
 QString TextoVersionPrograma();

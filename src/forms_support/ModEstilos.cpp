@@ -248,9 +248,11 @@ void AplicarControl(QWidget* w, const Paleta& pal, bool plana, const QString& fu
         FijarColor(w, QPalette::Base, pal.Entrada);
         FijarColor(w, QPalette::Text, pal.Texto);
     } else if (tipo == QLatin1String("CheckBox") || tipo == QLatin1String("OptionButton")) {
+        // The back colour is its container's; painting it over the container's own
+        // (styled) fill would show as a band.
         FijarColor(w, QPalette::Window, EstaEnSSTab(w) ? ColorCaraBoton : pal.Formulario);
         FijarColor(w, QPalette::WindowText, pal.Texto);
-        w->setAutoFillBackground(true);
+        w->setAutoFillBackground(false);
     } else if (tipo == QLatin1String("CommandButton")) {
         AplicarBoton(static_cast<QPushButton*>(w), pal, plana);
     } else if (tipo == QLatin1String("SSTab")) {
