@@ -110,7 +110,7 @@ qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoRe
         return r == platform::vbRetry ? r : int(platform::vbAbort);
     };
     const QString r = TipoReg.trimmed();
-    const QStringList registros = r.isEmpty() ? QStringList{MarcaSinRegistro(), QString()} : VariantesCodigo(r);
+    const QStringList registros = r.isEmpty() ? QStringList{MarcaSinRegistro(), QStringLiteral("")} : VariantesCodigo(r);
 
     qint64 n = 1;
     PasoProtegido(tratar, [&] {

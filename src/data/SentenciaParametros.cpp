@@ -68,8 +68,13 @@ Conexion::Filas EjecutaConParametros(DB_Dll& db, const QString& sql, const QVari
     };
     if (!q.prepare(texto))
         fallar(q.lastError());
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
+    for (const QVariant& v : valores) {
+        // An empty text is a text: Qt would bind a null QString as NULL.
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q.addBindValue(QStringLiteral(""));
+        else
+            q.addBindValue(v);
+    }
     if (!q.exec())
         fallar(q.lastError());
     if (q.isSelect()) {
