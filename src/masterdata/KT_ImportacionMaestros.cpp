@@ -480,7 +480,7 @@ QString UltimoClienteProveedor(const QString& Titulo)
                                              : P[6];
                 break;
             }
-            case 5: rs.Close(); abrirMaximo(rs, vista, Titulo, patronTitulo(Titulo) + u'%'); break;
+            case 5: gDB().CierraRecordset(rs); abrirMaximo(rs, vista, Titulo, patronTitulo(Titulo) + u'%'); break;
             case 6:
                 if (!rs.Bof()) {
                     const QString codigo = LibFunciones::ValorNoNulo(rs.value(QStringLiteral("CODIGO"))).trimmed();
