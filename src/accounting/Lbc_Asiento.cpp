@@ -33,9 +33,7 @@ void Lbc_Asiento::DatosComprobante(const QString& TC, QString& Suc, QString& Nro
         return;
 
     DB_Dll& db = gDB();
-    const auto tratar = [](const KtError& e) {
-        return TratamientoErroresGeneral(e, 18, QStringLiteral("DatosComprobante"));
-    };
+    const QString rutina = QStringLiteral("DatosComprobante");
     const QStringList tipos = VariantesCodigo(LibFunciones::AlinearCodigo(TC.trimmed(), 4));
     QVariantList valoresTipo;
     for (const QString& t : tipos)
@@ -57,9 +55,9 @@ void Lbc_Asiento::DatosComprobante(const QString& TC, QString& Suc, QString& Nro
         AbrirRecordsetParametros(db, sql + QStringLiteral(" ORDER BY TALONARIO ASC"), valores, rs);
         hayFila = !rs.Eof();
     };
-    if (!PasoProtegido(tratar, [&] { leer(!Uneg.isEmpty()); }))
+    if (EjecutarPaso(rutina, [&] { leer(!Uneg.isEmpty()); }) != Desenlace::Hecho)
         return;
-    if (!hayFila && !Uneg.isEmpty() && !PasoProtegido(tratar, [&] { leer(false); }))
+    if (!hayFila && !Uneg.isEmpty() && EjecutarPaso(rutina, [&] { leer(false); }) != Desenlace::Hecho)
         return;
     if (!hayFila) {
         Suc.clear();
@@ -71,14 +69,17 @@ void Lbc_Asiento::DatosComprobante(const QString& TC, QString& Suc, QString& Nro
 
     // 7. From the chosen series.
     const QString t = L.trimmed();
-    PasoProtegido(tratar, [&] {
+    RutinaConTratamiento r(rutina);
+    r.paso([&] {
         Suc = FormatoCeros(qint64(std::nearbyint(ValorInicial(rs.value(ColumnaLetra(t, "_SUC_DEFAULT"))))), 4);
     });
-    PasoProtegido(tratar, [&] {
+    r.paso([&] {
         Nro = FormatoCeros(qint64(std::nearbyint(ValorInicial(rs.value(ColumnaLetra(t, "_ULTIMO_NRO"))))), 8);
     });
+    if (r.abandonada())
+        return;
     L = t;
-    PasoProtegido(tratar, [&] {
+    r.paso([&] {
         const double d = std::nearbyint(ValorInicial(rs.value(QStringLiteral("talonario"))));
         if (d < -32768.0 || d > 32767.0)
             throw KtError(6, QStringLiteral("Overflow"), QStringLiteral("Lbc_Asiento"), QStringLiteral("DatosComprobante"));

@@ -215,17 +215,18 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
                          QString& Letra, bool SoloSQL, QString& SQL, bool ForzarControl, bool SinUpdate)
 {
     DB_Dll& db = gDB();
-    const auto tratar = [&](const KtError& e) {
-        return db.TratamientoErrores(e, 18, QStringLiteral("ConsultaComprobante"));
-    };
+    const QString rutina = QStringLiteral("ConsultaComprobante");
+    const TratamientoErroresFn tratar = TratamientoDeGDB();
+    const auto paso = [&](const std::function<void()>& f) { return EjecutarPasoCon(tratar, rutina, 18, f); };
     // A skipped step leaves out what depends on it: a read that was skipped ends the routine.
     QString tcNum = TC;
     bool advance = true;
-    PasoProtegido(tratar, [&] {
-        tcNum = TCNumeracion(TC);
-        QString mensaje;
-        ValidaNumeroTalonario(tcNum, Sucursal, Numero, Letra, mensaje, QString());
-    });
+    if (paso([&] {
+            tcNum = TCNumeracion(TC);
+            QString mensaje;
+            ValidaNumeroTalonario(tcNum, Sucursal, Numero, Letra, mensaje, QString());
+        }) == Desenlace::Abandonado)
+        return;
     const QString codigo = LibFunciones::AlinearCodigo(tcNum.trimmed(), 4);
     const QStringList tipos = VariantesCodigo(codigo);
     const QString enTipos = QStringLiteral("CODIGO IN (") + Marcadores(int(tipos.size())) + QStringLiteral(")");
@@ -254,7 +255,7 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
     // 3. The V_TA_CPTE row of the current series.
     Recordset rs;
     bool hayFila = false;
-    if (!PasoProtegido(tratar, [&] {
+    if (paso([&] {
             QVariantList valores = ComoValores(tipos);
             valores << int(gTalonario);
             AbrirRecordsetParametros(db,
@@ -262,10 +263,10 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
                                          + QStringLiteral("WHERE ") + enTipos + QStringLiteral(" AND TALONARIO = ?"),
                                      valores, rs);
             hayFila = !rs.Eof();
-        }))
+        }) != Desenlace::Hecho)
         return;
     if (hayFila) {
-        PasoProtegido(tratar, [&] {
+        paso([&] {
             if (Letra.trimmed().isEmpty())
                 Letra = QStringLiteral("X");
             const QString letra = Letra.trimmed();
@@ -305,7 +306,7 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
     }
 
     // 4. The row of the system in the table of every system.
-    if (!PasoProtegido(tratar, [&] {
+    if (paso([&] {
             QVariantList valores = ComoValores(tipos);
             valores << Sistema.trimmed() << int(gTalonario);
             AbrirRecordsetParametros(db,
@@ -313,10 +314,10 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
                                          + QStringLiteral(" AND SISTEMA = ? AND TALONARIO = ?"),
                                      valores, rs);
             hayFila = !rs.Eof();
-        }))
+        }) != Desenlace::Hecho)
         return;
     if (hayFila) {
-        PasoProtegido(tratar, [&] {
+        paso([&] {
             if (Letra.trimmed().isEmpty())
                 Letra = QStringLiteral("X");
             const QString letra = Letra.trimmed();
@@ -343,7 +344,7 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
     }
 
     // 5. Any series of the type.
-    PasoProtegido(tratar, [&] {
+    paso([&] {
         AbrirRecordsetParametros(db, QStringLiteral("SELECT TOP 1 EXTERNO FROM V_TA_CPTE  with(nolock)  WHERE ") + enTipos,
                                  ComoValores(tipos), rs);
         if (rs.Eof()) {

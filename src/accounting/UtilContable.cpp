@@ -145,21 +145,25 @@ QString SugerenciaBloqueo(DB_Dll& db)
     return QStringLiteral(" ");
 }
 
-bool PasoProtegido(const std::function<int(const KtError&)>& tratar, const std::function<void()>& paso)
+Desenlace PasoOFalla(const TratamientoErroresFn& tratar, const QString& rutina, const std::function<void()>& paso)
 {
-    while (true) {
-        try {
-            paso();
-            return true;
-        } catch (const KtError& e) {
-            const int r = tratar(e);
-            if (r == platform::vbRetry)
-                continue;
-            if (r == platform::vbIgnore)
-                return false;
-            throw;
-        }
-    }
+    KtError ultimo;
+    const Desenlace d = EjecutarPasoCon(
+        [&](const KtError& e, int botones, const QString& r) {
+            ultimo = e;
+            return tratar(e, botones, r);
+        },
+        rutina, 18, paso);
+    if (d == Desenlace::Abandonado)
+        throw ultimo;
+    return d;
+}
+
+TratamientoErroresFn TratamientoDeGDB()
+{
+    return [](const KtError& e, int botones, const QString& rutina) {
+        return gDB().TratamientoErrores(e, botones, rutina);
+    };
 }
 
 }  // namespace contable

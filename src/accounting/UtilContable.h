@@ -2,6 +2,7 @@
 // Small pieces shared by the numbering routines: voucher-type codes in every stored form,
 // the letter columns of a series, numbers read as the suite reads them, the read hint that
 // makes numbering safe inside a write transaction, and the retry/ignore/abort loop.
+#include "data/PasoConTratamiento.h"
 #include "platform/core/KtError.h"
 
 #include <QDate>
@@ -49,8 +50,11 @@ QString SugerenciaLectura(DB_Dll& db);
 // transaction on SQL Server.
 QString SugerenciaBloqueo(DB_Dll& db);
 
-// One protected step of a routine: a KtError goes to `tratar`, whose answer 4 runs the
-// step again, 5 skips it (returns false) and anything else rethrows the error.
-bool PasoProtegido(const std::function<int(const KtError&)>& tratar, const std::function<void()>& paso);
+// A step under the error treatment whose "leave" answer must reach the caller: it throws
+// the step's error instead of returning Desenlace::Abandonado.
+Desenlace PasoOFalla(const TratamientoErroresFn& tratar, const QString& rutina, const std::function<void()>& paso);
+
+// gDB's error treatment (DB_Dll::TratamientoErrores) as a step's treatment.
+TratamientoErroresFn TratamientoDeGDB();
 
 }  // namespace contable

@@ -17,8 +17,6 @@ const QString kCuatroBlancos = QStringLiteral("    ");
 // The register marker of entries without a subdiary: character 255 and "RS".
 QString MarcaSinRegistro() { return QString(QChar(0xFF)) + QStringLiteral("RS"); }
 
-int TratarEnGDB(const KtError& e, const QString& rutina) { return gDB().TratamientoErrores(e, 18, rutina); }
-
 // Voucher parts as they go into the lookups.
 struct Claves {
     QStringList tipos;
@@ -68,12 +66,13 @@ QString ObtieneTipoRegCont(const QString& TC)
 {
     DB_Dll& db = gDB();
     const QString rutina = QStringLiteral("ObtieneTipoRegCont$");
-    const auto tratar = [&](const KtError& e) { return TratarEnGDB(e, rutina); };
+    const TratamientoErroresFn tratar = TratamientoDeGDB();
     const QStringList tipos = VariantesCodigo(LibFunciones::AlinearCodigo(TC.trimmed(), 4));
 
     QVariant subdiario;
     bool hayFila = false;
-    if (!PasoProtegido(tratar, [&] {
+    // "Ignore" on a failed read counts as no subdiary; "leave" reaches the caller.
+    if (PasoOFalla(tratar, rutina, [&] {
             Recordset rs;
             AbrirRecordsetParametros(db,
                                      QStringLiteral("SELECT TOP 1 Subdiario FROM MA_SUBDIARIOSCOMPROBANTES  with(nolock)  "
@@ -83,19 +82,19 @@ QString ObtieneTipoRegCont(const QString& TC)
             hayFila = !rs.Eof();
             if (hayFila)
                 subdiario = rs.value(QStringLiteral("Subdiario"));
-        }))
+        }) != Desenlace::Hecho)
         return kCuatroBlancos;
     if (!hayFila || subdiario.isNull())
         return kCuatroBlancos;
 
     bool existe = false;
-    if (!PasoProtegido(tratar, [&] {
+    if (PasoOFalla(tratar, rutina, [&] {
             Recordset rs;
             AbrirRecordsetParametros(db,
                                      QStringLiteral("SELECT TOP 1 CODIGO FROM MA_SUBDIARIOS  with(nolock)  WHERE CODIGO = ?"),
                                      {subdiario.toString()}, rs);
             existe = !rs.Eof();
-        }))
+        }) != Desenlace::Hecho)
         return kCuatroBlancos;
     return existe ? LibFunciones::NuloAVacio(subdiario).toString() : kCuatroBlancos;
 }
@@ -105,20 +104,20 @@ qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoRe
     DB_Dll& db = gDB();
     const QString rutina = QStringLiteral("ProximoNumeroAsiento");
     // Only a retry recovers: a number computed past a failed read could be taken already.
-    const auto tratar = [&](const KtError& e) {
-        const int r = TratarEnGDB(e, rutina);
-        return r == platform::vbRetry ? r : int(platform::vbAbort);
+    const TratamientoErroresFn tratar = [](const KtError& e, int botones, const QString& r) {
+        const int respuesta = gDB().TratamientoErrores(e, botones, r);
+        return respuesta == platform::vbRetry ? respuesta : int(platform::vbAbort);
     };
     const QString r = TipoReg.trimmed();
     const QStringList registros = r.isEmpty() ? QStringList{MarcaSinRegistro(), QStringLiteral("")} : VariantesCodigo(r);
 
     qint64 n = 1;
-    PasoProtegido(tratar, [&] {
+    PasoOFalla(tratar, rutina, [&] {
         const auto max = MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOS"), MesOperativo, Periodo, registros);
         n = max ? *max + 1 : 1;
     });
 
-    PasoProtegido(tratar, [&] {
+    PasoOFalla(tratar, rutina, [&] {
         // Cost-centre entries share the sequence; N taken there moves past their maximum.
         QVariantList valores{MesOperativo, Periodo};
         valores += ComoValores(registros);
@@ -140,7 +139,7 @@ qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoRe
 
     if (n < 1 || n > std::numeric_limits<qint32>::max()) {
         const KtError e(6, QStringLiteral("Overflow"), QStringLiteral("ProximoNumeroAsiento"), rutina);
-        TratarEnGDB(e, rutina);
+        gDB().TratamientoErrores(e, 18, rutina);
         throw e;
     }
     return qint32(n);
