@@ -112,7 +112,8 @@ void Dll_Display::CartelCerrar()
     v->Timer1->setInterval(0);
     v->Timer1->stop();
     v->hide();
-    delete v;
+    // Later, as CartelCerrar may run inside one of the window's own events.
+    v->deleteLater();
 }
 
 void Dll_Display::setSiempre_Visible(bool vNewValue)
