@@ -4,7 +4,6 @@ QString gCaja = QStringLiteral("1");
 qint16 gTimeOut = 45;
 QString gTablaConfiguracion;
 QString gTituloClientes;
-QString gCantidadDecimales;
 QString gUnidadNegocio;
 QString gUnidadMedidaKG;
 bool gAsignaLoteING = false;

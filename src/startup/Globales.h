@@ -24,7 +24,7 @@ extern QString gTablaConfiguracion;
 // TituloClientes, trimmed.
 extern QString gTituloClientes;
 // CantidadDecimales as stored, untrimmed (" " when the key is missing).
-extern QString gCantidadDecimales;
+extern QString gCantidadDecimales;  // defined with the general routines
 // The user's business unit as stored in TA_USUARIOS.UNegocio; "   1" when it has none.
 extern QString gUnidadNegocio;
 // UNIDADDEMEDIDA_KG, trimmed.
