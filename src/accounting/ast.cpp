@@ -155,12 +155,14 @@ bool ImportesIvaCliente(const QString& TC, const QString& Sucursal, const QStrin
     Recordset rs;
     AbrirRecordsetParametros(
         gDB(),
+        // The customer test is a lookup per line, so the voucher's own lines drive the
+        // query and the number of customers does not matter.
         QStringLiteral("SELECT TOP 1 MV_ASIENTOS.liva_impnetograv, MV_ASIENTOS.LIVA_TOTAL, MV_ASIENTOS.Liva_ImpIva, "
-                       "MV_ASIENTOS.Liva_ImpIva2 FROM MV_ASIENTOS  with(nolock)  INNER JOIN MA_CUENTAS ON "
-                       " MV_ASIENTOS.CUENTA = MA_CUENTAS.CODIGO "
-                       " WHERE MA_CUENTAS.TipoVista = 'CL' AND MV_ASIENTOS.TC IN (")
+                       "MV_ASIENTOS.Liva_ImpIva2 FROM MV_ASIENTOS  with(nolock)  WHERE MV_ASIENTOS.TC IN (")
             + Marcadores(int(c.tipos.size()))
-            + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND MV_ASIENTOS.LETRA = ?"),
+            + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND MV_ASIENTOS.LETRA = ? "
+                             "AND EXISTS (SELECT 1 FROM MA_CUENTAS  with(nolock)  WHERE MA_CUENTAS.CODIGO = "
+                             "MV_ASIENTOS.CUENTA AND MA_CUENTAS.TipoVista = 'CL')"),
         valores, rs);
     if (rs.Eof())
         return false;
