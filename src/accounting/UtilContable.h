@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces shared by the numbering routines: voucher-type codes in every stored form,
+// Small helpers shared by the numbering routines: voucher-type codes in every stored form,
 // the letter columns of a series, numbers read as the suite reads them, the read hint that
 // makes numbering safe inside a write transaction, and the retry/ignore/abort loop.
 #include "data/PasoConTratamiento.h"

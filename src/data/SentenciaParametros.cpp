@@ -19,6 +19,10 @@ ErrorADO errorDeConsulta(const QSqlError& e, Dialecto d)
     r.Source = d == Dialecto::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("ODBC");
     r.NativeError = e.nativeErrorCode().toInt();
     r.SQLState = e.nativeErrorCode();
+    if (d != Dialecto::Sqlite && r.SQLState.startsWith(QLatin1String("08"))) {  // link failures
+        r.NativeError = Nativo::LinkLost;
+        r.Number = ErrAdo::Unspecified;
+    }
     const QString t = r.Description.toLower();
     if (d == Dialecto::Sqlite) {
         // Same numbers as the connection's own statements give.
@@ -34,30 +38,21 @@ ErrorADO errorDeConsulta(const QSqlError& e, Dialecto d)
             r.NativeError = Nativo::InvalidColumn;
         else if (t.contains(u"syntax error"))
             r.NativeError = Nativo::Syntax;
+        else if (t.contains(u"disk i/o error") || t.contains(u"unable to open") || t.contains(u"not a database")) {
+            r.NativeError = Nativo::LinkLost;
+            r.Number = ErrAdo::Unspecified;
+        }
     }
     return r;
 }
 
 }  // namespace
 
-Conexion::Filas EjecutaConParametros(DB_Dll& db, const QString& sql, const QVariantList& valores)
-{
-    Conexion& cn = *db.gCnn;
-    cn.Errors.Clear();
-    if (!cn.isOpen()) {
-        ErrorADO e{ErrAdo::ConnectionUnusable, QStringLiteral("No hay conexión con la base de datos."), {}, 0, {}};
-        cn.Errors.Add(e);
-        throw KtError(e.Number, e.Description, QStringLiteral("DB_Dll"), QStringLiteral("EjecutaConParametros"));
-    }
-    QString texto = db.SS_TSinonimos(sql);
-    if (cn.esSqlite()) {
-        texto = platform::sql::sqlite::translateStatement(texto, [&cn](const QString& t, const QString& c) {
-                    return cn.tipoFechaColumna(t, c);
-                }).sql;
-    } else if (cn.esOracle()) {
-        texto = platform::sql::oracle::rewriteStatement(texto);
-    }
+namespace {
 
+// One run of the statement on the connection as it is now.
+Conexion::Filas Ejecutar(Conexion& cn, const QString& texto, const QVariantList& valores)
+{
     Conexion::Filas f;
     QSqlQuery q(cn.baseQt());
     q.setForwardOnly(true);
@@ -95,6 +90,47 @@ Conexion::Filas EjecutaConParametros(DB_Dll& db, const QString& sql, const QVari
     // A finished statement holds no read snapshot on the embedded engine.
     q.finish();
     return f;
+}
+
+}  // namespace
+
+Conexion::Filas EjecutaConParametros(DB_Dll& db, const QString& sql, const QVariantList& valores)
+{
+    db.gCnn->Errors.Clear();
+    if (!db.gCnn->isOpen()) {
+        ErrorADO e{ErrAdo::ConnectionUnusable, QStringLiteral("No hay conexión con la base de datos."), {}, 0, {}};
+        db.gCnn->Errors.Add(e);
+        throw KtError(e.Number, e.Description, QStringLiteral("DB_Dll"), QStringLiteral("EjecutaConParametros"));
+    }
+    QString texto = db.SS_TSinonimos(sql);
+    if (db.gCnn->esSqlite()) {
+        Conexion& cn = *db.gCnn;
+        texto = platform::sql::sqlite::translateStatement(texto, [&cn](const QString& t, const QString& c) {
+                    return cn.tipoFechaColumna(t, c);
+                }).sql;
+    } else if (db.gCnn->esOracle()) {
+        texto = platform::sql::oracle::rewriteStatement(texto);
+    }
+
+    int contador = 0;
+    while (true) {
+        try {
+            return Ejecutar(*db.gCnn, texto, valores);
+        } catch (const KtError& e) {
+            // A lost link is re-established when no transaction was open on it (an open one
+            // is gone with the link: the caller must start over); otherwise the error stands.
+            const bool enlace = !db.gCnn->Errors.items().isEmpty()
+                                && db.gCnn->Errors.items().last().NativeError == Nativo::LinkLost;
+            if (!enlace || db.gCnn->nivelTransaccion() > 0)
+                throw;
+            const int r = db.EvaluaPerdidaConexion(e.number, contador, QStringLiteral("EjecutaConParametros"));
+            if (r == 1)
+                continue;
+            if (r == 2 && gTerminarPrograma)
+                gTerminarPrograma();
+            throw;
+        }
+    }
 }
 
 void AbrirRecordsetParametros(DB_Dll& db, const QString& sql, const QVariantList& valores, Recordset& rs)
