@@ -1,6 +1,7 @@
 // Ledger-entry numbering and the voucher lookups in the ledger, on the demo database.
 #include "accounting/ast.h"
 #include "data/DB_Dll.h"
+#include "data/GlobalesDatos.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
 
@@ -193,6 +194,27 @@ private slots:
         } else {
             QCOMPARE(neto, Moneda());
         }
+    }
+
+    // A user who is not an administrator reads the ledger through its restricted synonyms;
+    // the numbering always sees every entry.
+    void usuarioRestringido()
+    {
+        base_.reset();
+        base_ = std::make_unique<BaseDePrueba>(true, false);
+        QVERIFY2(base_->ok(), qPrintable(base_->error()));
+        const bool antes = gConfidencialidad;
+        gConfidencialidad = true;
+        ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, LIVA_IMPNETOGRAV, "
+                                "LIVA_TOTAL, MES_OPERATIVO, Tipo_Reg, PERIODO, [NUMERO ASIENTO]) VALUES ('  FC', '0001', "
+                                "'00000123', 'A', '112010002', 10, 12.1, 3, '  VE', 2024, 41)"));
+        Moneda neto, total, iva;
+        const bool hallado = ImportesIvaCliente("FC", "0001", "00000123", "A", neto, total, iva);
+        const qint32 n = ProximoNumeroAsiento(3, 2024, "  VE");
+        gConfidencialidad = antes;
+        QVERIFY(hallado);
+        QCOMPARE(total, Moneda::parse("12.1"));
+        QCOMPARE(n, 42);
     }
 
     void netoNuloEsUnError()
