@@ -75,12 +75,10 @@ QVariant MonedaParametro(const Moneda& m)
 }
 
 // The workstation's time to the minute, as the modification stamp is kept.
-QVariant SelloModificacion(DB_Dll& db)
+QDateTime SelloModificacion()
 {
     QDateTime ahora = QDateTime::currentDateTime();
     ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
-    if (db.gCnn->esSqlite())
-        return ahora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return ahora;
 }
 
@@ -294,7 +292,7 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
                                                             "TALONARIO = ? AND (")
                                            + colUltimo + QStringLiteral(" IS NULL OR ") + colUltimo
                                            + QStringLiteral(" + 1 <= ?)"),
-                                       {MonedaParametro(numero), SelloModificacion(db),
+                                       {MonedaParametro(numero), SelloModificacion(),
                                         rs.value(QStringLiteral("CODIGO")), int(gTalonario), MonedaParametro(numero)});
             if (filas == 0)
                 platform::logLine(QStringLiteral("ConsultaComprobante: la serie %1 de %2 ya estaba en %3 o más; no se "
@@ -336,7 +334,7 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
                                        QStringLiteral("UPDATE TA_Comprobantes SET ") + colUltimo
                                            + QStringLiteral(" = ?, FechaHora_Modificacion = ? WHERE CODIGO = ? AND "
                                                             "SISTEMA = ? AND TALONARIO = ?"),
-                                       {MonedaParametro(numero), SelloModificacion(db),
+                                       {MonedaParametro(numero), SelloModificacion(),
                                         rs.value(QStringLiteral("CODIGO")), rs.value(QStringLiteral("SISTEMA")),
                                         int(gTalonario)});
         });

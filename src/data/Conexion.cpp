@@ -389,13 +389,21 @@ void Conexion::cargarTiposFecha()
     }
 }
 
-Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido)
+Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVariantList& valores)
 {
     QSqlDatabase db = baseQt();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     Filas f;
-    if (!q.exec(sqlTraducido)) {
+    bool ok = false;
+    if (valores.isEmpty()) {
+        ok = q.exec(sqlTraducido);
+    } else if ((ok = q.prepare(sqlTraducido))) {
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
         const QSqlError e = q.lastError();
         int codigo = e.nativeErrorCode().toInt();
         if (sqlite3* h = manejador(db); h && codigo == 0)
@@ -498,7 +506,7 @@ void Conexion::RollbackTrans()
         baseQt().rollback();
 }
 
-Conexion::Filas Conexion::ejecutarTexto(const QString& sql)
+void Conexion::exigirAbierta()
 {
     if (!abiertaFisica())
         fallar({ErrAdo::ConnectionUnusable,
@@ -506,8 +514,13 @@ Conexion::Filas Conexion::ejecutarTexto(const QString& sql)
                                "current provider."),
                 {}, 0, {}},
                QStringLiteral("Execute"));
+}
+
+Conexion::Filas Conexion::ejecutarTexto(const QString& sql)
+{
+    exigirAbierta();
     if (!esSqlite())
-        return ejecutarUna(sql);
+        return ejecutarUna(sql, {});
 
     const auto lote = sq::translateBatch(sql, [this](const QString& t, const QString& c) {
         return tipoFechaColumna(t, c);
@@ -545,7 +558,7 @@ Conexion::Filas Conexion::ejecutarTexto(const QString& sql)
                 break;
             }
             case sq::Statement::Sql: {
-                Filas f = ejecutarUna(s.sql);
+                Filas f = ejecutarUna(s.sql, {});
                 afectadas += std::max(0, f.afectadas);
                 if (f.tieneFilas)
                     ultima = f;
@@ -572,6 +585,35 @@ Conexion::Filas Conexion::consultar(const QString& sql)
 {
     Errors.Clear();
     return ejecutarTexto(sql);
+}
+
+Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valores)
+{
+    Errors.Clear();
+    exigirAbierta();
+    QString texto = sql;
+    QList<int> fechas;
+    if (esSqlite()) {
+        const sq::Statement st = sq::translateStatement(
+            sql, [this](const QString& t, const QString& c) { return tipoFechaColumna(t, c); });
+        texto = st.sql;
+        fechas = st.markerDates;
+    }
+    QVariantList v = valores;
+    for (int i = 0; i < v.size(); ++i) {
+        const int id = v[i].typeId();
+        if (id == QMetaType::QString && v[i].toString().isNull()) {
+            v[i] = QStringLiteral("");
+        } else if (esSqlite() && (id == QMetaType::QDate || id == QMetaType::QDateTime)) {
+            const QDateTime dt = id == QMetaType::QDate ? QDateTime(v[i].toDate(), QTime(0, 0)) : v[i].toDateTime();
+            if (!dt.isValid())
+                v[i] = QVariant();  // as the driver binds a date that is no date
+            else
+                v[i] = fechas.value(i) == sq::DateOnly ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                                       : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+    }
+    return ejecutarUna(texto, v);
 }
 
 void Conexion::Execute(const QString& sql, qint32* filasAfectadas, Recordset* rs)

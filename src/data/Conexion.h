@@ -160,6 +160,12 @@ public:
     // Runs one text (translated, split) and returns the rows of the last statement that
     // returned rows. Throws KtError after filling Errors.
     virtual Filas consultar(const QString& sql);
+    // Runs one statement with `valores` bound to its "?" marks, in order. On the embedded
+    // engine the text is translated and a QDate or QDateTime is bound as the ISO text of the
+    // column its mark meets ('yyyy-MM-dd' for a DATE column, 'yyyy-MM-dd hh:mm:ss' for any
+    // other): the schema's checks accept no other form. Elsewhere the driver binds dates. An
+    // empty text is bound as '' (Qt would bind a null one as NULL). Throws as consultar.
+    Filas consultar(const QString& sql, const QVariantList& valores);
 
     // The date kind of a column on the embedded engine: 0 none, 1 DATE, 2 DATETIME.
     int tipoFechaColumna(const QString& tabla, const QString& columna);
@@ -176,8 +182,9 @@ protected:
     virtual void abrirFisico(const ParametrosConexion& p);
     virtual void cerrarFisico();
     virtual bool abiertaFisica() const;
-    // One translated statement; rows when it returns some.
-    virtual Filas ejecutarUna(const QString& sqlTraducido);
+    // One translated statement, with its values bound when there are any; rows when it
+    // returns some.
+    virtual Filas ejecutarUna(const QString& sqlTraducido, const QVariantList& valores);
 
     // Fills Errors with the error and throws it.
     [[noreturn]] void fallar(const ErrorADO& e, const QString& rutina = QString());
@@ -186,6 +193,7 @@ protected:
 
 private:
     Filas ejecutarTexto(const QString& sql);
+    void exigirAbierta();  // throws 3709 when the connection is closed
     void ejecutarControl(const QString& palabra);
     void cargarTiposFecha();
 

@@ -674,6 +674,18 @@ void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, Recordset& LRCS, Conexi
 void DB_Dll::AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Conexion* Conexionactiva, int CursorType,
                             int LockType, int Options, bool ConvOracle)
 {
+    abrirRecordset(SentenciaSQL, nullptr, LRCS, Conexionactiva, CursorType, LockType, Options, ConvOracle);
+}
+
+void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Valores, Recordset& LRCS)
+{
+    QString s = SentenciaSQL;
+    abrirRecordset(s, &Valores, LRCS, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+}
+
+void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, Recordset& LRCS,
+                            Conexion* Conexionactiva, int CursorType, int LockType, int Options, bool ConvOracle)
+{
     int paso = 1;
     while (paso <= 6) {
         try {
@@ -689,7 +701,12 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Conexion* Co
             case 5: {
                 Conexion& cn = Conexionactiva ? *Conexionactiva : *gCnn;
                 const QString texto = (cn.esOracle() && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
-                LRCS.Open(texto, cn, CursorType, LockType, Options);
+                if (Valores) {
+                    const Conexion::Filas f = cn.consultar(texto, *Valores);
+                    LRCS.abrirConFilas(f.nombres, f.filas);
+                } else {
+                    LRCS.Open(texto, cn, CursorType, LockType, Options);
+                }
                 break;
             }
             case 6: QCoreApplication::processEvents(); break;

@@ -108,6 +108,9 @@ public:
     void AbrirRecordset(const QString& SentenciaSQL, Recordset& LRCS, Conexion* Conexionactiva = nullptr,
                         int CursorType = adOpenForwardOnly, int LockType = adLockReadOnly, int Options = -1,
                         bool ConvOracle = true);
+    // The same with `Valores` bound to the "?" marks of the text, as Conexion::consultar
+    // binds them; a failure is reported as above.
+    void AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Valores, Recordset& LRCS);
     void CierraRecordset(Recordset& LrcsTemp);
     QString ORACLE_Dicc(const QString& valor);
 
@@ -138,6 +141,8 @@ private:
     void abrirConexion(const QString& texto);
     bool preguntarPerdidaConexion();  // the "AVISO AL OPERADOR" question of the lookups
     void errorDeLookup(const KtError& e);
+    void abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, Recordset& LRCS, Conexion* Conexionactiva,
+                        int CursorType, int LockType, int Options, bool ConvOracle);
 
     int contadorAbrirRecordset_ = 0;
     int contadorAsegurarConexion_ = 0;

@@ -2,7 +2,12 @@
 // Statements with bound values on a data-access object's own connection, so they run
 // inside whatever transaction that connection holds. The text is the suite's dialect with
 // one "?" per value; only names built by code go into it. It passes the object's synonym
-// substitution (and the "@ADMIN_" prefix removal) and is translated for the engine.
+// substitution (and the "@ADMIN_" prefix removal) and is translated for the engine. Values
+// are bound as Conexion::consultar binds them: dates in the stored form of the column they
+// meet, an empty text as ''.
+//
+// These throw, for routines that run their steps under an error treatment; a lookup that
+// reports its own failure as AbrirRecordset does calls DB_Dll::AbrirRecordset with values.
 #include "data/Conexion.h"
 
 #include <QString>
@@ -13,7 +18,8 @@ class Recordset;
 
 // Runs the statement and returns its rows (or the affected-row count). A failure is added
 // to the connection's Errors and thrown as KtError; a closed connection throws
-// "No hay conexión con la base de datos.".
+// "No hay conexión con la base de datos.". A lost link outside a transaction is
+// re-established as the object's own statements do.
 Conexion::Filas EjecutaConParametros(DB_Dll& db, const QString& sql, const QVariantList& valores);
 
 // The rows of a query opened in `rs` (closed first when open), positioned on the first.

@@ -1,7 +1,6 @@
 #include "masterdata/KT_ImportacionMaestros.h"
 
 #include "data/DB_Dll.h"
-#include "masterdata/ConsultaParametros.h"
 #include "masterdata/ast.h"
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"
@@ -435,7 +434,7 @@ void abrirMaximo(Recordset& rs, const QString& vista, const QString& titulo, con
         sql += QStringLiteral(" AND CODIGO >= ? AND CODIGO < ?");
         valores << titulo << sucesor;
     }
-    AbrirConParametros(sql, valores, rs);
+    gDB().AbrirRecordset(sql, valores, rs);
 }
 
 qint64 numeroDeSufijo(const QString& sufijo)

@@ -1,8 +1,8 @@
 #include "masterdata/ModGlobal.h"
 
-#include "masterdata/ConsultaParametros.h"
 #include "masterdata/ast.h"
 #include "data/DB_Dll.h"
+#include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
@@ -17,11 +17,9 @@ qint16 PeriodoDeFecha(const QString& Fecha)
         throw KtError(13, QStringLiteral("No coinciden los tipos"), QStringLiteral("ModGlobal"),
                       QStringLiteral("PeriodoDeFecha"));
     Recordset rs;
-    AbrirConParametros(QStringLiteral("Select * from MV_EJERCICIOS  with(nolock)  where [FECHA DESDE] <= ? and "
-                                      "[FECHA HASTA] >= ?"),
-                       {ValorFechaSql(d, QStringLiteral("MV_EJERCICIOS"), QStringLiteral("FECHA DESDE")),
-                        ValorFechaSql(d, QStringLiteral("MV_EJERCICIOS"), QStringLiteral("FECHA HASTA"))},
-                       rs);
+    gDB().AbrirRecordset(QStringLiteral("Select * from MV_EJERCICIOS  with(nolock)  where [FECHA DESDE] <= ? and "
+                                        "[FECHA HASTA] >= ?"),
+                         {d, d}, rs);
     qint16 resultado = 1;
     if (!rs.Bof()) {
         const QVariant v = rs.value(QStringLiteral("Periodo"));
@@ -54,9 +52,9 @@ QString tablaDeCuentas(const QString& tabla)
 
 bool buscarPor(Recordset& rs, const QString& tabla, const QString& columna, const QString& valor)
 {
-    AbrirConParametros(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WITH (NOLOCK) WHERE ") + columna
-                           + QStringLiteral(" = ?"),
-                       {valor}, rs);
+    gDB().AbrirRecordset(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WITH (NOLOCK) WHERE ") + columna
+                             + QStringLiteral(" = ?"),
+                         {valor}, rs);
     return !rs.Bof();
 }
 
@@ -69,8 +67,8 @@ bool ExisteCliPro(const QString& Tabla, QString& Codigo, Recordset* Rs, bool Sol
     Recordset& rs = Rs ? *Rs : local;
     const QString codigo = Codigo.trimmed();
     if (Sucursal >= 1) {
-        AbrirConParametros(QStringLiteral("SELECT * FROM ma_cuentassuc WITH (NOLOCK) WHERE CODIGO = ? AND SUCURSAL = ?"),
-                           {codigo, Sucursal}, rs);
+        gDB().AbrirRecordset(QStringLiteral("SELECT * FROM ma_cuentassuc WITH (NOLOCK) WHERE CODIGO = ? AND SUCURSAL = ?"),
+                             {codigo, Sucursal}, rs);
         return !rs.Bof();
     }
     QString tabla = tablaDeCuentas(Tabla);
@@ -83,8 +81,14 @@ bool ExisteCliPro(const QString& Tabla, QString& Codigo, Recordset* Rs, bool Sol
     if (codigo.size() > 3 && tabla == u"VT_CLIENTES"
         && Codigo.left(3).compare(titulo.left(3), Qt::CaseInsensitive) == 0) {
         if (buscarPor(rs, QStringLiteral("MA_CUENTAS"), QStringLiteral("CODIGO"), codigo)) {
-            EjecutarConParametros(QStringLiteral("UPDATE MA_CUENTAS SET TIPOVISTA = 'CL' WHERE CODIGO = ?"), {Codigo});
-            if (gDB().gCnn->Errors.Count() == 0)
+            bool marcada = true;
+            try {
+                EjecutaSentenciaParametros(gDB(), QStringLiteral("UPDATE MA_CUENTAS SET TIPOVISTA = 'CL' WHERE CODIGO = ?"),
+                                           {Codigo});
+            } catch (const KtError&) {
+                marcada = false;  // the failure stays in the connection's Errors
+            }
+            if (marcada)
                 resultado = buscarPor(rs, tabla, QStringLiteral("CODIGO"), codigo);
         }
     }
@@ -100,9 +104,9 @@ QString BuscaCodigoPorDocumento(QString& Documento, bool EsCliente)
     const QString vista = EsCliente ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
     auto buscar = [&vista](const QString& candidato, QString& codigo) {
         Recordset rs;
-        AbrirConParametros(QStringLiteral("SELECT TOP 1 * FROM ") + vista
-                               + QStringLiteral(" WITH (NOLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?"),
-                           {candidato.trimmed()}, rs);
+        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM ") + vista
+                                 + QStringLiteral(" WITH (NOLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?"),
+                             {candidato.trimmed()}, rs);
         if (rs.Bof())
             return false;
         codigo = LibFunciones::ValorNoNulo(rs.value(QStringLiteral("codigo")));

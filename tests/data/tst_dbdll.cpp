@@ -11,15 +11,6 @@
 using namespace platform;
 
 namespace {
-// Puts a failing double in place of gDB's connection, opened on the same file.
-ConexionDoble& conDoble(DB_Dll& db)
-{
-    auto d = std::make_shared<ConexionDoble>();
-    db.gCnn->Close();
-    db.gCnn = d;
-    db.ReintentaConectar();
-    return *d;
-}
 int terminaciones = 0;
 }  // namespace
 
@@ -251,7 +242,7 @@ private slots:
     void truncationIsNotClearedAndEachObjectSeesItsOwnErrors()
     {
         DB_Dll& db = gDB();
-        ConexionDoble& d = conDoble(db);
+        ConexionDoble& d = PonerConexionDoble(db);
         d.nativoFalla = 8152;
         d.fallarProximas = 1;
         db.EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_CAJAS SET Descripcion = 'x'"));
@@ -273,7 +264,7 @@ private slots:
     void lostLinkInStatementsIsRetriedThenReported()
     {
         DB_Dll& db = gDB();
-        ConexionDoble& d = conDoble(db);
+        ConexionDoble& d = PonerConexionDoble(db);
         d.fallarProximas = 1;
         db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  11')"));
         QCOMPARE(db.gCnn->Errors.Count(), 0);
@@ -296,7 +287,7 @@ private slots:
     void lostLinkGivesOneSilentReconnectionThenTheQuestion()
     {
         DB_Dll& db = gDB();
-        ConexionDoble& d = conDoble(db);
+        ConexionDoble& d = PonerConexionDoble(db);
         ScopedScript script;
         // server back: one silent reconnection, the query runs again
         d.fallarProximas = 1;
@@ -322,7 +313,7 @@ private slots:
     void unattendedRunAnswersNoAfterOneCycle()
     {
         DB_Dll& db = gDB();
-        ConexionDoble& d = conDoble(db);
+        ConexionDoble& d = PonerConexionDoble(db);
         ScopedScript script;
         script->setInteractive(false);
         d.fallarProximas = 1;
@@ -341,7 +332,7 @@ private slots:
         QVERIFY(qAbs(d.secsTo(QDateTime::currentDateTime())) < 5);
         QCOMPARE(d.time().msec(), 0);
         // a failing query falls back to the machine's date and time, not the zero date
-        ConexionDoble& dbl = conDoble(gDB());
+        ConexionDoble& dbl = PonerConexionDoble(gDB());
         dbl.nativoFalla = 8152;
         dbl.fallarProximas = 1;
         ScopedScript script;

@@ -141,6 +141,35 @@ private slots:
         QTest::newRow("not a date") << "31/02/2024" << int(sq::DateTime) << "";
         QTest::newRow("text") << "FC 0001" << int(sq::DateTime) << "";
     }
+    // The kind of the column each "?" meets, so that a bound date takes the column's form.
+    void markerDates_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QList<int>>("kinds");
+        const int N = sq::NotDate, D = sq::DateOnly, T = sq::DateTime;
+        QTest::newRow("compared, either side") << "SELECT * FROM X WHERE F <= ? AND ? >= [F] AND C = ?"
+                                               << QList<int>{T, T, N};
+        QTest::newRow("between") << "SELECT * FROM X with(nolock) WHERE D BETWEEN ? AND ?" << QList<int>{D, D};
+        QTest::newRow("insert values") << "INSERT INTO X (C, D, F) VALUES (?, ?, ?)" << QList<int>{N, D, T};
+        QTest::newRow("update set and where") << "UPDATE X SET F = ?, C = ? WHERE D = ?" << QList<int>{T, N, D};
+        QTest::newRow("marks in literals and expressions") << "SELECT '?' FROM X WHERE LEN(F) = ? OR F = ?"
+                                                           << QList<int>{N, T};
+        QTest::newRow("other table") << "SELECT * FROM Y WHERE F = ?" << QList<int>{N};
+    }
+    void markerDates()
+    {
+        QFETCH(QString, in);
+        QFETCH(QList<int>, kinds);
+        auto fechas = [](const QString& t, const QString& c) {
+            if (t.compare(u"X", Qt::CaseInsensitive) != 0)
+                return int(sq::NotDate);
+            return c.compare(u"D", Qt::CaseInsensitive) == 0   ? int(sq::DateOnly)
+                   : c.compare(u"F", Qt::CaseInsensitive) == 0 ? int(sq::DateTime)
+                                                                : int(sq::NotDate);
+        };
+        QCOMPARE(sq::translateStatement(in, fechas).markerDates, kinds);
+    }
+
     void isoDates()
     {
         QFETCH(QString, in);

@@ -41,7 +41,7 @@ void ConexionDoble::abrirFisico(const ParametrosConexion& p)
     Conexion::abrirFisico(p);
 }
 
-Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql)
+Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql, const QVariantList& valores)
 {
     ++sentencias;
     if (fallarProximas > 0) {
@@ -53,5 +53,14 @@ Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql)
                 enlace ? QStringLiteral("08S01") : QStringLiteral("22001"), nativoFalla, QStringLiteral("Doble")},
                QStringLiteral("Execute"));
     }
-    return Conexion::ejecutarUna(sql);
+    return Conexion::ejecutarUna(sql, valores);
+}
+
+ConexionDoble& PonerConexionDoble(DB_Dll& db)
+{
+    auto d = std::make_shared<ConexionDoble>();
+    db.gCnn->Close();
+    db.gCnn = d;
+    db.ReintentaConectar();
+    return *d;
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class DB_Dll;
+
 class BaseDePrueba {
 public:
     // Creates the database (schema, plus db/demo.sql when `demo`) and opens gDB on it
@@ -37,5 +39,8 @@ public:
 
 protected:
     void abrirFisico(const ParametrosConexion& p) override;
-    Filas ejecutarUna(const QString& sql) override;
+    Filas ejecutarUna(const QString& sql, const QVariantList& valores) override;
 };
+
+// Puts a ConexionDoble in place of the object's connection, opened on the same database.
+ConexionDoble& PonerConexionDoble(DB_Dll& db);

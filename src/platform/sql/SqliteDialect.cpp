@@ -271,16 +271,27 @@ public:
         prepare();
         if (isWordIn(first, {"IF"})) {
             st.sql = translateIf(f);
+            st.markerDates = markerDates();
             return st;
         }
         if (isWordIn(first, {"DELETE"}) && second && !isWordIn(*second, {"FROM"}))
             replace_[f] = QStringLiteral("DELETE FROM");
         st.sql = render(0, int(t_.size())).trimmed();
+        st.markerDates = markerDates();
         return st;
     }
 
 private:
     int next(int from) const { return nextSignificant(t_, from); }
+
+    QList<int> markerDates() const
+    {
+        QList<int> k;
+        for (int i = 0; i < t_.size(); ++i)
+            if (t_[i].isPunct(u"?"))
+                k.append(markerKinds_.value(i, NotDate));
+        return k;
+    }
     int prev(int from) const { return prevSignificant(t_, from); }
 
     // ---- pre-passes over the whole statement ----
@@ -380,10 +391,23 @@ private:
             replace_[i] = quoteString(iso);
     }
 
+    // A text literal or a "?" mark: the values a date column may meet.
+    static bool isValue(const Token& t) { return t.kind == TokenKind::String || t.isPunct(u"?"); }
+
+    // A date literal becomes ISO text; a mark keeps the kind of the column it meets, so the
+    // caller can bind its date in the stored form.
+    void markDate(int i, int kind)
+    {
+        if (t_[i].kind == TokenKind::String)
+            convertDate(i, kind);
+        else
+            markerKinds_[i] = kind;
+    }
+
     void markDates()
     {
         for (int i = 0; i < t_.size(); ++i) {
-            if (t_[i].kind != TokenKind::String)
+            if (!isValue(t_[i]))
                 continue;
             QString column;
             const int p = prev(i);
@@ -394,7 +418,7 @@ private:
             } else if (p >= 0 && isWordIn(t_[p], {"AND"})) {
                 const int lit = prev(p);
                 const int bw = lit >= 0 ? prev(lit) : -1;
-                if (lit >= 0 && t_[lit].kind == TokenKind::String && bw >= 0 && isWordIn(t_[bw], {"BETWEEN"}))
+                if (lit >= 0 && isValue(t_[lit]) && bw >= 0 && isWordIn(t_[bw], {"BETWEEN"}))
                     column = columnEndingAt(prev(bw));
             }
             if (column.isEmpty()) {
@@ -405,7 +429,7 @@ private:
             if (!column.isEmpty()) {
                 const int k = dateKindOf(column);
                 if (k != NotDate)
-                    convertDate(i, k);
+                    markDate(i, k);
             }
         }
         // INSERT INTO t (c1, ...) VALUES (v1, ...)[, (...)]
@@ -444,9 +468,9 @@ private:
                 const auto args = splitArguments(t_, row);
                 for (int a = 0; a < args.size() && a < kinds.size(); ++a) {
                     const int tok = next(args[a].first);
-                    if (kinds[a] != NotDate && tok < args[a].second && t_[tok].kind == TokenKind::String
+                    if (kinds[a] != NotDate && tok < args[a].second && isValue(t_[tok])
                         && next(tok + 1) >= args[a].second)
-                        convertDate(tok, kinds[a]);
+                        markDate(tok, kinds[a]);
                 }
                 const int comma = next(match_[row] + 1);
                 if (comma < t_.size() && t_[comma].isPunct(u","))
@@ -784,6 +808,7 @@ private:
     QSet<int> concat_;
     QHash<int, QString> replace_;
     QHash<int, QString> suffix_;
+    QHash<int, int> markerKinds_;  // "?" token -> DateKind of the column it meets
 };
 
 }  // namespace

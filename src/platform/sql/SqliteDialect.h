@@ -18,6 +18,7 @@ struct Statement {
     enum Kind { Sql, Begin, Commit, Rollback, Skip, Exec } kind = Sql;
     QString sql;          // the translated statement (for Exec: the procedure name)
     QStringList args;     // Exec: the argument values (literals unquoted)
+    QList<int> markerDates;  // the DateKind of the column each "?" meets, in the order written
 };
 
 // A text of one or more statements (with or without ";" between them, GO lines
