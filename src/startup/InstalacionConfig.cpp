@@ -60,6 +60,8 @@ QString InstalacionConfig::Valor(const QString& seccion, const QString& clave)
 {
     const QString ruta = Archivo();
     QString motivo;
+    if (!QFileInfo::exists(ruta))
+        return QString();  // an installation without settings of its own
     if (!ArchivoProtegido(ruta, &motivo)) {
         if (!avisados().contains(ruta)) {
             avisados().insert(ruta);

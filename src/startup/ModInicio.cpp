@@ -1,9 +1,9 @@
 #include "startup/ModInicio.h"
 
 #include "data/DB_Dll.h"
+#include "data/ModAuditoria.h"
 #include "data/ModErrores.h"
 #include "platform/core/Log.h"
-#include "platform/text/Regional.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
@@ -34,11 +34,6 @@ QString nombreEjecutable()
 QString limpiarValor(const QString& v)
 {
     return LibFunciones::QuitarCaracteres(v, QStringLiteral("=")).trimmed();
-}
-
-QString literal(const QString& texto)
-{
-    return QStringLiteral("'") + LibFunciones::TextoSQL(texto) + QStringLiteral("'");
 }
 
 // The start-up notice window, closed on every way out.
@@ -73,29 +68,8 @@ private:
 // The audit row of a refused login attempt.
 void registrarIntentoFallido()
 {
-    try {
-        DB_Dll& db = gDB();
-        const QString proceso = LibFunciones::CortarTextoMaximo(nombreEjecutable().trimmed() + QStringLiteral(" ")
-                                                                    + gParametroAdicional, 255);
-        const QString sql =
-            QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ")
-            + QStringLiteral("(TC, IdComprobante, IdComplemento, Tipo_accion, FECHAHORA, Usuario, PC, SYSTEMUSER, "
-                             "Proceso, ProcesoLote, Cuenta) VALUES (")
-            + literal(LibFunciones::AlinearCodigo(QString(), 4)) + QStringLiteral(", ") + literal(QString())
-            + QStringLiteral(", 0, 'A', ") + literal(platform::regional::formatDateTime(FechaServidor()))
-            + QStringLiteral(", ") + literal(gUsuarioLogeado) + QStringLiteral(", ")
-            + literal(LibSistema::NombreMaquina()) + QStringLiteral(", ")
-            + literal(QStringLiteral("Intento de inicio de sesion fallido")) + QStringLiteral(", ") + literal(proceso)
-            + QStringLiteral(", ") + literal(LibFunciones::CortarTextoMaximo(gProcesoLote.trimmed(), 25).trimmed())
-            + QStringLiteral(", '')");
-        db.gCnn->Errors.Clear();
-        db.EjecutaConsultaSQL(sql);
-        if (db.gCnn->Errors.Count() > 0)
-            platform::logLine(QStringLiteral("Intento de inicio de sesion fallido: no se registro: %1")
-                                  .arg(db.gCnn->Errors.Item(0).Description));
-    } catch (const KtError& e) {
-        platform::logLine(QStringLiteral("Intento de inicio de sesion fallido: no se registro: %1").arg(e.description));
-    }
+    RegistraAccionComprobante(QString(), QString(), QStringLiteral("0"), true, false, false,
+                              QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
 }
 
 // An unexpected error of the start-up: QZERR.LOG, standard error, and a message when a

@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/ModGeneral.h"
+#include "data/ModSentencias.h"
 #include "platform/core/Log.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
@@ -143,19 +144,20 @@ void RegistraIngresoTarea(const QString& Tarea)
     try {
         const QString ingreso = QDateTime::currentDateTime().toString(FormatoFecha()) + QStringLiteral(" ")
                                 + QDateTime::currentDateTime().toString(FormatoHora());
-        const QString sql =
-            QStringLiteral("INSERT INTO Control_Acceso (Maquina, Usuario, Formulario, Tarea, Ingreso, NombreUsuario) VALUES (")
-            + literal(LibSistema::NombreMaquina().trimmed().toUpper()) + QStringLiteral(", ")
-            + literal(gUsuarioLogeado.trimmed().toUpper()) + QStringLiteral(", ")
-            + literal(programa.trimmed().toUpper()) + QStringLiteral(", ") + literal(tarea.trimmed().toUpper())
-            + QStringLiteral(", ") + literal(ingreso) + QStringLiteral(", ") + literal(gUsuarioLogeado)
-            + QStringLiteral(")");
-        DB_Dll& db = gDB();
-        db.gCnn->Errors.Clear();
-        db.EjecutaConsultaSQL(sql);
-        if (db.gCnn->Errors.Count() > 0)
-            platform::logLine(QStringLiteral("RegistraIngresoTarea: no se registro el ingreso: %1")
-                                  .arg(db.gCnn->Errors.Item(0).Description));
+        AgregaCampoValor(QStringLiteral("Maquina"), LibSistema::NombreMaquina().trimmed().toUpper(), QStringLiteral("'"), true);
+        AgregaCampoValor(QStringLiteral("Usuario"), gUsuarioLogeado.trimmed().toUpper(), QStringLiteral("'"), false);
+        AgregaCampoValor(QStringLiteral("Formulario"), programa.trimmed().toUpper(), QStringLiteral("'"), false);
+        AgregaCampoValor(QStringLiteral("Tarea"), tarea.trimmed().toUpper(), QStringLiteral("'"), false);
+        AgregaCampoValor(QStringLiteral("Ingreso"), ingreso, QStringLiteral("'"), false);
+        AgregaCampoValor(QStringLiteral("NombreUsuario"), gUsuarioLogeado, QStringLiteral("'"), false);
+        QStringList sentencias;
+        ArmaSentenciaSQL(gCamposValores, sentencias, QStringLiteral("Control_Acceso"));
+        bool hayError = false;
+        qint32 nativo = 0;
+        QString ejecutado, textoError;
+        GActualizarDatoScript(sentencias, hayError, nativo, false, false, ejecutado, textoError, true);
+        if (hayError)
+            platform::logLine(QStringLiteral("RegistraIngresoTarea: no se registro el ingreso"));
     } catch (const KtError& e) {
         platform::logLine(QStringLiteral("RegistraIngresoTarea: %1").arg(e.description));
     }

@@ -1,56 +1,69 @@
-// KTImportarComprobantes: entry point. Until the start-up form takes over, it opens the
-// embedded demo database (creating it from db/ when missing) through gDB and reports it.
-#include "data/CrearBase.h"
+// KTImportarComprobantes: entry point. Runs the start-up (command line, connection,
+// login, start record); until the start-up form takes over, it then reports the
+// connected user and database. Exit status 0 when the start-up succeeded.
 #include "data/DB_Dll.h"
+#include "forms_support/Dll_Display.h"
+#include "forms_support/InteraccionFormularios.h"
+#include "forms_support/ModEstilos.h"
+#include "startup/Globales.h"
+#include "startup/ModAcceso.h"
+#include "startup/ModInicio.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <cstdio>
+#include <memory>
+
+namespace {
+// A person can answer only where there is a display to show the forms on.
+bool hayPantalla()
+{
+    const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
+    if (qpa.startsWith("offscreen") || qpa.startsWith("minimal"))
+        return false;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+void instalarFormularios()
+{
+    InstalarInteraccionFormularios();
+    InstalarEstiloReconectar();
+    gAplicarEstiloFormInicio = [](QWidget* w) { AplicarEstiloForm(w, true, -1); };
+    gCartelInicioMostrar = [](const QString& titulo, const QString& l1, const QString& l2, const QString& l3) {
+        gDisplay.CartelInicio(titulo, false);
+        bool cancelado = false;
+        gDisplay.CartelMostrar(cancelado, QVariant(l1), QVariant(l2), QVariant(l3));
+    };
+    gCartelInicioCerrar = [] { gDisplay.CartelCerrar(); };
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    const bool interactivo = hayPantalla();
+    std::unique_ptr<QCoreApplication> app;
+    if (interactivo)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));
+    if (interactivo)
+        instalarFormularios();
+    else
+        platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());
 
-    const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    const QString archivo = QDir(carpeta).filePath(QStringLiteral("demo.db"));
-    if (!QFileInfo::exists(archivo)) {
-        QDir().mkpath(carpeta);
-        QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString esquema = CarpetaEsquema();
-        QString error;
-        if (!CrearBaseSqlite(archivo,
-                             {QDir(esquema).filePath(QStringLiteral("schema.sql")),
-                              QDir(esquema).filePath(QStringLiteral("demo.sql"))},
-                             &error)) {
-            std::fprintf(stderr, "KTImportarComprobantes: no se pudo crear %s: %s\n", qPrintable(archivo),
-                         qPrintable(error));
-            return 1;
-        }
-        std::printf("Base de demostracion creada: %s\n", qPrintable(archivo));
+    int codigo = 0;
+    try {
+        QString connString;
+        VerificaConexion(false, QString(), connString, 3);
+        std::printf("Usuario: %s\nBase de datos: %s\nServidor: %s\n", qPrintable(gUsuarioLogeado),
+                    qPrintable(gDB().gDBName), qPrintable(gDB().gServidor));
+    } catch (const FinPrograma& fin) {
+        codigo = fin.codigo;
     }
-
-    DB_Dll& db = gDB();
-    db.gServidor = QStringLiteral("sqlite");
-    db.gDBName = archivo;
-    db.OpenServerADODB(false, 3, QString(), false, false);
-    if (!db.gOpenFlag) {
-        std::fprintf(stderr, "KTImportarComprobantes: no se pudo abrir %s\n", qPrintable(archivo));
-        return 1;
-    }
-    const QString empresa = db.DatosTabla(QStringLiteral("TA_CONFIGURACION"), QStringLiteral("NOMBRE"),
-                                          QStringLiteral("VALOR"), QStringLiteral("CLAVE"))
-                                .toString();
-    auto contar = [&](const char* tabla) {
-        Recordset rs;
-        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM %1 with(nolock)").arg(QLatin1String(tabla)), rs);
-        return rs.isOpen() && !rs.Eof() ? rs.value(QStringLiteral("N")).toInt() : 0;
-    };
-    std::printf("Base abierta: %s\nEmpresa: %s\nCuentas: %d\nTipos de comprobante: %d\nEjercicios: %d\n",
-                qPrintable(archivo), qPrintable(empresa), contar("MA_CUENTAS"), contar("TA_COMPROBANTES"),
-                contar("MV_EJERCICIOS"));
+    // The connections go before the application object does.
     LiberarGDB();
-    return 0;
+    LiberarGDB2();
+    LiberarGDB3();
+    return codigo;
 }

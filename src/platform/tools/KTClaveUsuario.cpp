@@ -1,0 +1,119 @@
+// Sets the password of an application user: stores its salted hash in TA_USUARIOS, or
+// prints the hash. The password is read from standard input (without echo on a
+// terminal), never from the command line.
+//   KTClaveUsuario --hash
+//   KTClaveUsuario --base ARCHIVO|BASE --usuario NOMBRE [--servidor sqlite|SERVIDOR]
+// A server other than "sqlite" is reached with the installation's database login.
+#include "data/DB_Dll.h"
+#include "data/SentenciaParametros.h"
+#include "platform/util/PasswordHash.h"
+#include "startup/InstalacionConfig.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+QString leerClave()
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios antes{};
+    if (terminal) {
+        std::fprintf(stderr, "Clave: ");
+        ::tcgetattr(STDIN_FILENO, &antes);
+        termios sinEco = antes;
+        sinEco.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &sinEco);
+    }
+    std::string linea;
+    std::getline(std::cin, linea);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+        std::fprintf(stderr, "\n");
+    }
+    QString clave = QString::fromStdString(linea);
+    if (clave.endsWith(u'\r'))
+        clave.chop(1);
+    return clave;
+}
+
+int uso()
+{
+    std::fprintf(stderr, "uso: KTClaveUsuario --hash\n"
+                         "     KTClaveUsuario --base ARCHIVO|BASE --usuario NOMBRE [--servidor sqlite|SERVIDOR]\n"
+                         "La clave se lee de la entrada estandar.\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));
+    const QStringList args = app.arguments().mid(1);
+    bool soloHash = false;
+    QString base, usuario, servidor = QStringLiteral("sqlite");
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--hash")
+            soloHash = true;
+        else if (a == u"--base" && i + 1 < args.size())
+            base = args[++i];
+        else if (a == u"--usuario" && i + 1 < args.size())
+            usuario = args[++i];
+        else if (a == u"--servidor" && i + 1 < args.size())
+            servidor = args[++i];
+        else
+            return uso();
+    }
+    if (!soloHash && (base.isEmpty() || usuario.trimmed().isEmpty()))
+        return uso();
+
+    const QString clave = leerClave();
+    if (clave.isEmpty()) {
+        std::fprintf(stderr, "KTClaveUsuario: la clave no puede estar vacia\n");
+        return 1;
+    }
+    const QString hash = PasswordHash::hash(clave);
+    if (soloHash) {
+        std::printf("%s\n", qPrintable(hash));
+        return 0;
+    }
+
+    // The connection must go before the application object does.
+    struct Liberar {
+        ~Liberar() { LiberarGDB(); }
+    } liberar;
+    DB_Dll& db = gDB();
+    db.gServidor = servidor;
+    db.gDBName = base;
+    db.gUsuario = InstalacionConfig::UsuarioBase();
+    db.gUserPassWord = InstalacionConfig::ClaveBase();
+    if (servidor.compare(u"sqlite", Qt::CaseInsensitive) == 0 && !QFileInfo(base).isFile()) {
+        std::fprintf(stderr, "KTClaveUsuario: no existe la base %s\n", qPrintable(base));
+        return 1;
+    }
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    if (!db.gOpenFlag) {
+        std::fprintf(stderr, "KTClaveUsuario: no se pudo abrir la base %s\n", qPrintable(base));
+        return 1;
+    }
+    try {
+        const qint32 filas = EjecutaSentenciaParametros(
+            db, QStringLiteral("UPDATE TA_USUARIOS SET Password = ? WHERE NOMBRE = ?"), {hash, usuario.trimmed()});
+        if (filas <= 0) {
+            std::fprintf(stderr, "KTClaveUsuario: no existe el usuario %s\n", qPrintable(usuario.trimmed()));
+            return 1;
+        }
+    } catch (const KtError& e) {
+        std::fprintf(stderr, "KTClaveUsuario: %s\n", qPrintable(e.description));
+        return 1;
+    }
+    std::printf("Clave del usuario %s actualizada.\n", qPrintable(usuario.trimmed()));
+    return 0;
+}

@@ -1,0 +1,298 @@
+// The start-up on the embedded database: the application user checked (by its stored
+// hash, through the installation login, or in up to three dialog attempts), the refused
+// attempts audited, the start recorded; and the built program run on a demo database.
+#include "data/DB_Dll.h"
+#include "data/SentenciaParametros.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/PasswordHash.h"
+#include "startup/Globales.h"
+#include "startup/InstalacionConfig.h"
+#include "startup/ModInicio.h"
+#include "support/BaseDePrueba.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using platform::ScopedScript;
+
+namespace {
+QVariantMap respuesta(const QString& usuario, const QString& clave)
+{
+    return {{"Aceptar", true}, {"TxtUserId", usuario}, {"TxtUserPassword", clave}};
+}
+QVariantMap cancelar()
+{
+    return {{"Aceptar", false}};
+}
+
+// Each dialog comes after a message box (the refusal before it), answered OK.
+void encolar(platform::ScriptedInteraction& s, const QVariantList& formularios)
+{
+    for (const QVariant& f : formularios) {
+        s.push(int(platform::vbOK));
+        s.push(f);
+    }
+}
+
+int contar(const QString& tabla, const QString& condicion = QString())
+{
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(), QStringLiteral("SELECT COUNT(*) AS N FROM ") + tabla
+                                        + (condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion),
+                             {}, rs);
+    return rs.value(QStringLiteral("N")).toInt();
+}
+
+void escribirInstalacion(const QString& ruta, const QByteArray& texto, QFileDevice::Permissions permisos)
+{
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texto);
+    f.close();
+    QVERIFY(f.setPermissions(permisos));
+}
+
+const QFileDevice::Permissions kPrivado = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}  // namespace
+
+class TstAccesoInicio : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void ingreso_data();
+    void ingreso();
+    void unidadDelUsuarioAceptado();
+    void otraBaseEnElDialogo();
+    void programaConstruido();
+
+private:
+    void prepararUsuarios();
+    // Runs the start-up; the FinPrograma code, 0 when it returned.
+    int iniciar(const QString& usuarioYClave, const QString& archivo = QString());
+
+    QTemporaryDir dir_;
+    std::unique_ptr<BaseDePrueba> base_;
+    QString archivo_;
+};
+
+void TstAccesoInicio::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    qputenv("XDG_DATA_HOME", dir_.filePath("datos").toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
+}
+
+void TstAccesoInicio::init()
+{
+    base_ = std::make_unique<BaseDePrueba>(true);
+    QVERIFY2(base_->ok(), qPrintable(base_->error()));
+    archivo_ = base_->archivo();
+    prepararUsuarios();
+    LiberarGDB();
+    InstalacionConfig::EstablecerArchivo(dir_.filePath("instalacion.ini"));
+    QFile::remove(dir_.filePath("instalacion.ini"));
+    gUsuarioLogeado.clear();
+    gClaveUsuario.clear();
+    gAccesoPorInstalacion = false;
+}
+
+void TstAccesoInicio::cleanup()
+{
+    LiberarGDB3();
+    base_.reset();
+    InstalacionConfig::EstablecerArchivo(QString());
+}
+
+void TstAccesoInicio::prepararUsuarios()
+{
+    const QString h = PasswordHash::hash(QStringLiteral("demo"), 1000);
+    EjecutaSentenciaParametros(gDB(), "UPDATE TA_USUARIOS SET Password = ? WHERE NOMBRE = 'DEMO'", {h});
+    const QString ins = "INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password, Administrador, UNegocio) VALUES (?, ?, ?, ?, ?)";
+    EjecutaSentenciaParametros(gDB(), ins, {"OTRO", "ORBE", PasswordHash::hash("otra", 1000), 0, "   7"});
+    EjecutaSentenciaParametros(gDB(), ins, {"AJENO", "CONTABLE", h, 1, "   1"});
+    EjecutaSentenciaParametros(gDB(), ins, {"NULO", "hx417tb", h, QVariant(), "   1"});
+}
+
+int TstAccesoInicio::iniciar(const QString& usuarioYClave, const QString& archivo)
+{
+    QString conn;
+    try {
+        VerificaConexion(false,
+                         QStringLiteral("@Server=sqlite; @DbName=") + (archivo.isEmpty() ? archivo_ : archivo)
+                             + QStringLiteral("; ") + usuarioYClave + QStringLiteral(" orbe@"),
+                         conn, 3);
+    } catch (const FinPrograma& f) {
+        return f.codigo;
+    }
+    return 0;
+}
+
+void TstAccesoInicio::ingreso_data()
+{
+    QTest::addColumn<QString>("linea");
+    QTest::addColumn<QByteArray>("instalacion");   // empty: no installation file
+    QTest::addColumn<bool>("protegido");
+    QTest::addColumn<QVariantList>("dialogo");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<int>("auditorias");
+    QTest::addColumn<QStringList>("titulos");      // message titles, in order
+    QTest::addColumn<bool>("porInstalacion");
+
+    const QByteArray inst = "[BaseDeDatos]\nUsuario=sa_inst\nClave=inst-pw\n";
+    const QVariantList ninguno;
+    QTest::newRow("clave correcta") << "@Usuario=DEMO; @Password=demo;" << QByteArray() << true << ninguno << 0 << 0
+                                    << QStringList{} << false;
+    QTest::newRow("tres intentos fallidos")
+        << "@Usuario=DEMO; @Password=mala;" << QByteArray() << true
+        << QVariantList{respuesta("DEMO", "x"), respuesta("DEMO", "DEMO"), respuesta("DEMO", "Demo")}
+        << int(FinPrograma::DemasiadosIntentos) << 3
+        << QStringList{"Atencion!", "Atencion", "Atencion", "Atencion", "Atencion!"} << false;
+    QTest::newRow("corrige en el dialogo") << "@Usuario=DEMO; @Password=mala;" << QByteArray() << true
+                                           << QVariantList{respuesta("DEMO", "x"), respuesta("DEMO", "demo")} << 0 << 1
+                                           << QStringList{"Atencion!", "Atencion"} << false;
+    QTest::newRow("dialogo cancelado") << "@Usuario=DEMO; @Password=mala;" << QByteArray() << true
+                                       << QVariantList{cancelar()} << int(FinPrograma::Cancelado) << 0
+                                       << QStringList{"Atencion!"} << false;
+    QTest::newRow("clave de instalacion") << "@Usuario=DEMO; @Password=inst-pw;" << inst << true << ninguno << 0 << 0
+                                          << QStringList{} << true;
+    QTest::newRow("marcador tecleado es una clave mas")
+        << "@Usuario=DEMO; @Password=* *;" << inst << true << QVariantList{cancelar()} << int(FinPrograma::Cancelado)
+        << 0 << QStringList{"Atencion!"} << false;
+    QTest::newRow("instalacion sin fila del usuario")
+        << "@Usuario=NADIE; @Password=inst-pw;" << inst << true << QVariantList{cancelar()}
+        << int(FinPrograma::Cancelado) << 0 << QStringList{"Atencion!"} << false;
+    QTest::newRow("login de servicio sin fila") << "@Usuario=SA_INST; @Password=inst-pw;" << inst << true << ninguno << 0
+                                                << 0 << QStringList{} << true;
+    QTest::newRow("instalacion legible por otros")
+        << "@Usuario=DEMO; @Password=inst-pw;" << inst << false << QVariantList{cancelar()}
+        << int(FinPrograma::Cancelado) << 0 << QStringList{"Atencion!"} << false;
+    QTest::newRow("clave vacia nunca coincide")
+        << "@Usuario=DEMO; @Password=;" << QByteArray("[BaseDeDatos]\nUsuario=sa_inst\nClave=\n") << true
+        << QVariantList{cancelar()} << int(FinPrograma::Cancelado) << 0 << QStringList{"Atencion!"} << false;
+    QTest::newRow("usuario de otro sistema") << "@Usuario=AJENO; @Password=demo;" << QByteArray() << true
+                                             << QVariantList{cancelar()} << int(FinPrograma::Cancelado) << 0
+                                             << QStringList{"Atencion!"} << false;
+    QTest::newRow("administrador nulo") << "@Usuario=NULO; @Password=demo;" << QByteArray() << true << ninguno << 0 << 0
+                                        << QStringList{} << false;
+}
+
+void TstAccesoInicio::ingreso()
+{
+    QFETCH(QString, linea);
+    QFETCH(QByteArray, instalacion);
+    QFETCH(bool, protegido);
+    QFETCH(QVariantList, dialogo);
+    QFETCH(int, codigo);
+    QFETCH(int, auditorias);
+    QFETCH(QStringList, titulos);
+    QFETCH(bool, porInstalacion);
+    if (!instalacion.isEmpty())
+        escribirInstalacion(dir_.filePath("instalacion.ini"), instalacion,
+                            protegido ? kPrivado : kPrivado | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    ScopedScript s;
+    encolar(*s, dialogo);
+    QCOMPARE(iniciar(linea), codigo);
+    QCOMPARE(s->pending(), 0);
+
+    QStringList vistos;
+    for (const platform::ShownItem& i : s->ofKind("message")) {
+        vistos << i.title;
+        QVERIFY(!i.text.contains(QLatin1String("inst-pw")));
+    }
+    QCOMPARE(vistos, titulos);
+    if (!titulos.isEmpty()) {
+        const auto m = s->ofKind("message");
+        QCOMPARE(m.first().text, QStringLiteral("El usuario o clave en la base de datos es incorrecto!\r\nIntentelo nuevamente"));
+        QCOMPARE(m.first().style, int(platform::vbCritical));
+        if (codigo == FinPrograma::DemasiadosIntentos) {
+            QCOMPARE(m[1].text, QStringLiteral("Usuario o Clave incorrecta"));
+            QCOMPARE(m.last().text,
+                     QStringLiteral("Demasiados intentos para iniciar sesion!\r\nComuniquese con el administrador de sistemas"));
+        }
+    }
+    if (!gDB().gOpenFlag) {
+        // Ended before connecting: nothing to count.
+        QCOMPARE(codigo != 0, true);
+        return;
+    }
+    QCOMPARE(contar("V_MV_CPTEACCIONES", "SYSTEMUSER = 'Intento de inicio de sesion fallido' AND Tipo_accion = 'A'"),
+             auditorias);
+    QCOMPARE(contar("Control_Acceso"), codigo == 0 ? 1 : 0);
+    QCOMPARE(gAccesoPorInstalacion, porInstalacion);
+    if (codigo == 0) {
+        Recordset rs;
+        AbrirRecordsetParametros(gDB(), "SELECT * FROM Control_Acceso", {}, rs);
+        QCOMPARE(rs.texto("Usuario"), gUsuarioLogeado.trimmed().toUpper());
+        QCOMPARE(rs.texto("NombreUsuario"), gUsuarioLogeado);
+        QCOMPARE(rs.texto("Formulario"), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper());
+        if (porInstalacion)
+            QVERIFY(gClaveUsuario.isEmpty());
+        if (QTest::currentDataTag() == QByteArray("administrador nulo"))
+            QVERIFY(!gDB().gEsAdmin);
+        if (QTest::currentDataTag() == QByteArray("clave correcta")) {
+            QVERIFY(gDB().gEsAdmin);
+            QCOMPARE(QFileInfo(dir_.filePath("datos/KTImportarComprobantes/consultas.qzt")).size(), qint64(13222));
+        }
+    }
+}
+
+void TstAccesoInicio::unidadDelUsuarioAceptado()
+{
+    ScopedScript s;
+    encolar(*s, {respuesta("OTRO", "otra")});
+    QCOMPARE(iniciar("@Usuario=DEMO; @Password=mala;"), 0);
+    QCOMPARE(gUsuarioLogeado, QStringLiteral("OTRO"));
+    QCOMPARE(gUnidadNegocio, QStringLiteral("   7"));
+    QVERIFY(!gDB().gEsAdmin);
+}
+
+void TstAccesoInicio::otraBaseEnElDialogo()
+{
+    // A valid user who names another database is connected to it and checked there again.
+    const QString otra = dir_.filePath("otra.db");
+    QFile::remove(otra);
+    QVERIFY(QFile::copy(archivo_, otra));
+    ScopedScript s;
+    QVariantMap r = respuesta("DEMO", "demo");
+    r["TxtDbName"] = otra;
+    encolar(*s, {r});
+    QCOMPARE(iniciar("@Usuario=DEMO; @Password=mala;"), 0);
+    QCOMPARE(gDB().gDBName, otra);
+    QCOMPARE(contar("Control_Acceso"), 1);
+}
+
+void TstAccesoInicio::programaConstruido()
+{
+    const QString programa = QFileInfo(QCoreApplication::applicationDirPath() + "/../KTImportarComprobantes").absoluteFilePath();
+    if (!QFileInfo(programa).isExecutable())
+        QSKIP("the program is not built beside the tests");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir_.filePath("datos"));
+    auto correr = [&](const QString& clave) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(programa, {"@Server=sqlite;", "@DbName=" + archivo_ + ";", "@Usuario=DEMO;", "@Password=" + clave + ";",
+                           "orbe@"});
+        p.waitForFinished(60000);
+        return p.exitCode();
+    };
+    QCOMPARE(correr("demo"), 0);
+    QCOMPARE(correr("mala"), int(FinPrograma::Cancelado));  // headless: the dialog counts as cancelled
+    DB_Dll& g = gDB();
+    g.gServidor = QStringLiteral("sqlite");
+    g.gDBName = archivo_;
+    g.OpenServerADODB(false, 3, QString(), false, false);
+    QVERIFY(g.gOpenFlag);
+    QCOMPARE(contar("Control_Acceso", "Usuario = 'DEMO' AND Formulario = 'KTIMPORTARCOMPROBANTES'"), 1);
+}
+
+QTEST_MAIN(TstAccesoInicio)
+#include "tst_accesoinicio.moc"
