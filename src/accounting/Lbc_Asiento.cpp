@@ -3,6 +3,7 @@
 #include "accounting/GlobalesContables.h"
 #include "accounting/UtilContable.h"
 #include "data/DB_Dll.h"
+#include "data/ModGeneral.h"
 #include "data/ModErrores.h"
 #include "data/SentenciaParametros.h"
 #include "platform/util/LibFunciones.h"
@@ -71,16 +72,16 @@ void Lbc_Asiento::DatosComprobante(const QString& TC, QString& Suc, QString& Nro
     const QString t = L.trimmed();
     RutinaConTratamiento r(rutina);
     r.paso([&] {
-        Suc = FormatoCeros(qint64(std::nearbyint(ValorInicial(rs.value(ColumnaLetra(t, "_SUC_DEFAULT"))))), 4);
+        Suc = FormatoCeros(qint64(std::nearbyint(NumeroInicial(rs.value(ColumnaLetra(t, "_SUC_DEFAULT"))))), 4);
     });
     r.paso([&] {
-        Nro = FormatoCeros(qint64(std::nearbyint(ValorInicial(rs.value(ColumnaLetra(t, "_ULTIMO_NRO"))))), 8);
+        Nro = FormatoCeros(qint64(std::nearbyint(NumeroInicial(rs.value(ColumnaLetra(t, "_ULTIMO_NRO"))))), 8);
     });
     if (r.abandonada())
         return;
     L = t;
     r.paso([&] {
-        const double d = std::nearbyint(ValorInicial(rs.value(QStringLiteral("talonario"))));
+        const double d = std::nearbyint(NumeroInicial(rs.value(QStringLiteral("talonario"))));
         if (d < -32768.0 || d > 32767.0)
             throw KtError(6, QStringLiteral("Overflow"), QStringLiteral("Lbc_Asiento"), QStringLiteral("DatosComprobante"));
         gTalonario = qint16(d);

@@ -3,6 +3,7 @@
 #include "accounting/UtilContable.h"
 #include "data/DB_Dll.h"
 #include "data/ModGeneral.h"
+#include "data/ModSqlLiterales.h"
 #include "data/SentenciaParametros.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UserInteraction.h"
@@ -46,11 +47,11 @@ bool EsVerdadero(const QVariant& v)
     return TextoABooleano(LibFunciones::ValorNoNulo(v), false);
 }
 
-bool EsCero(const QVariant& v) { return !v.isNull() && ValorInicial(v) == 0.0; }
+bool EsCero(const QVariant& v) { return !v.isNull() && NumeroInicial(v) == 0.0; }
 
 qint16 ATalonario(const QVariant& v)
 {
-    const double d = v.isNull() ? 0.0 : std::nearbyint(ValorInicial(v));
+    const double d = v.isNull() ? 0.0 : std::nearbyint(NumeroInicial(v));
     if (d < -32768.0 || d > 32767.0)
         throw KtError(6, QStringLiteral("Overflow"), QStringLiteral("Talonario"));
     return qint16(d);
@@ -82,8 +83,6 @@ QDateTime SelloModificacion()
     return ahora;
 }
 
-QString TextoSql(const QString& s) { return QStringLiteral("'") + LibFunciones::TextoSQL(s) + QStringLiteral("'"); }
-
 }  // namespace
 
 QString TCNumeracion(const QString& TC)
@@ -96,7 +95,7 @@ bool ValidaNumeroTalonario(const QString& TC, const QString& Sucursal, const QSt
                            QString& Mensaje, const QString& Fecha)
 {
     DB_Dll& db = gDB();
-    const double numero = ValorInicial(Numero);
+    const double numero = NumeroInicial(Numero);
     const QString numeroTexto = QString::number(qint64(numero));
     const Moneda sucursal = LibFunciones::TextoAMoneda(Sucursal);
     const QStringList tipos = VariantesCodigo(LibFunciones::AlinearCodigo(TC.trimmed(), 4));
@@ -151,7 +150,7 @@ bool ValidaNumeroTalonario(const QString& TC, const QString& Sucursal, const QSt
             const QVariant hasta = rs.value(colHasta);
             if (externo || (EsVerdadero(rs.value(QStringLiteral("Modificanumeracion"))) && EsCero(hasta) && EsCero(desde)))
                 break;
-            if (!desde.isNull() && !hasta.isNull() && ValorInicial(desde) <= numero && numero <= ValorInicial(hasta))
+            if (!desde.isNull() && !hasta.isNull() && NumeroInicial(desde) <= numero && numero <= NumeroInicial(hasta))
                 gTalonario = ATalonario(rs.value(QStringLiteral("Talonario")));
         }
     }
@@ -191,13 +190,13 @@ bool ValidaNumeroTalonario(const QString& TC, const QString& Sucursal, const QSt
             ok = false;
         }
     }
-    if (ok && (desde.isNull() || numero < ValorInicial(desde))) {
+    if (ok && (desde.isNull() || numero < NumeroInicial(desde))) {
         Mensaje += kCR + QStringLiteral("El Nomero de comprobante (") + numeroTexto
                    + QStringLiteral(") no respeta el parametro NRO DESDE del comprobante (")
                    + LibFunciones::ValorNoNulo(desde) + QStringLiteral(") , Nro de Control: ") + control;
         ok = false;
     }
-    if (ok && (hasta.isNull() || numero > ValorInicial(hasta))) {
+    if (ok && (hasta.isNull() || numero > NumeroInicial(hasta))) {
         Mensaje += kCR + QStringLiteral("El Nomero de comprobante (") + numeroTexto
                    + QStringLiteral(") no respeta el parametro NRO HASTA del comprobante (")
                    + LibFunciones::ValorNoNulo(hasta) + QStringLiteral(") , Nro de Control: ") + control;
@@ -239,14 +238,14 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
             return;
         const Moneda suc = LibFunciones::TextoAMoneda(Sucursal);
         SQL += kCRLF + QStringLiteral(" INSERT INTO V_MV_CTROL_CPTE (TC,SUCURSAL,NUMERO,LETRA) VALUES (")
-               + TextoSql(codigo) + QStringLiteral(",")
-               + TextoSql(FormatoCeros(suc.roundHalfUp(0).units() / Moneda::Escala, 4)) + QStringLiteral(",")
-               + TextoSql(FormatoCeros((numero - Moneda::fromInt(1)).roundHalfUp(0).units() / Moneda::Escala, 8))
-               + QStringLiteral(",") + TextoSql(letra) + QStringLiteral(")") + kCRLF;
+               + SQLValue(codigo) + QStringLiteral(",")
+               + SQLValue(FormatoCeros(suc.roundHalfUp(0).units() / Moneda::Escala, 4)) + QStringLiteral(",")
+               + SQLValue(FormatoCeros((numero - Moneda::fromInt(1)).roundHalfUp(0).units() / Moneda::Escala, 8))
+               + QStringLiteral(",") + SQLValue(letra) + QStringLiteral(")") + kCRLF;
     };
     const auto textoUpdate = [&](const QString& letra, const Moneda& numero, const char* unionTalonario) {
         return QStringLiteral(" UPDATE V_TA_CPTE SET ") + ColumnaLetra(letra, "_ULTIMO_NRO") + QStringLiteral(" = ")
-               + numero.toString() + QStringLiteral(" WHERE CODIGO = ") + TextoSql(codigo)
+               + numero.toString() + QStringLiteral(" WHERE CODIGO = ") + SQLValue(codigo)
                + QLatin1String(unionTalonario) + QString::number(gTalonario);
     };
 
@@ -270,7 +269,7 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
             const QString letra = Letra.trimmed();
             const QString colUltimo = ColumnaLetra(letra, "_ULTIMO_NRO");
             const QString colSuc = ColumnaLetra(letra, "_SUC_DEFAULT");
-            if (ValorInicial(rs.value(colSuc)) != sucursal)
+            if (NumeroInicial(rs.value(colSuc)) != sucursal)
                 return;
             const Moneda numero = NumeroDeTexto(Numero);
             const QVariant ultimo = rs.value(colUltimo);
@@ -320,7 +319,7 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
                 Letra = QStringLiteral("X");
             const QString letra = Letra.trimmed();
             const QString colUltimo = ColumnaLetra(letra, "_ULTIMO_NRO");
-            if (ValorInicial(rs.value(ColumnaLetra(letra, "_SUC_DEFAULT"))) != sucursal)
+            if (NumeroInicial(rs.value(ColumnaLetra(letra, "_SUC_DEFAULT"))) != sucursal)
                 return;
             const Moneda numero = NumeroDeTexto(Numero);
             if (SoloSQL) {

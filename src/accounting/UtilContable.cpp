@@ -4,7 +4,6 @@
 #include "platform/ui/UserInteraction.h"
 
 #include <QDateTime>
-#include <cmath>
 
 namespace contable {
 
@@ -47,65 +46,10 @@ QString ColumnaLetra(const QString& letra, const char* sufijo)
                   QStringLiteral("ADODB.Recordset"));
 }
 
-double ValorInicial(const QString& texto)
-{
-    qsizetype i = 0;
-    const qsizetype n = texto.size();
-    while (i < n && (texto.at(i) == QLatin1Char(' ') || texto.at(i) == QLatin1Char('\t')))
-        ++i;
-    QString num;
-    if (i < n && (texto.at(i) == QLatin1Char('-') || texto.at(i) == QLatin1Char('+')))
-        num += texto.at(i++);
-    bool digitos = false;
-    while (i < n && texto.at(i).isDigit() && texto.at(i).unicode() < 128) {
-        num += texto.at(i++);
-        digitos = true;
-    }
-    if (i < n && texto.at(i) == QLatin1Char('.')) {
-        num += texto.at(i++);
-        while (i < n && texto.at(i).isDigit() && texto.at(i).unicode() < 128) {
-            num += texto.at(i++);
-            digitos = true;
-        }
-    }
-    if (!digitos)
-        return 0.0;
-    bool ok = false;
-    const double d = num.toDouble(&ok);
-    return ok ? d : 0.0;
-}
-
-double ValorInicial(const QVariant& valor)
-{
-    if (valor.isNull() || !valor.isValid())
-        return 0.0;
-    switch (valor.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return valor.toDouble();
-    default:
-        return ValorInicial(valor.toString());
-    }
-}
-
 QString FormatoCeros(qint64 valor, int ancho)
 {
     const QString d = QString::number(valor < 0 ? -valor : valor).rightJustified(ancho, QLatin1Char('0'));
     return valor < 0 ? QStringLiteral("-") + d : d;
-}
-
-QVariant NumeroParametro(double valor)
-{
-    if (std::isfinite(valor) && valor == std::floor(valor) && std::fabs(valor) < 9.0e15)
-        return QVariant(qint64(valor));
-    return QVariant(valor);
 }
 
 QDate FechaDeValor(const QVariant& valor)

@@ -32,14 +32,8 @@ QString Marcadores(int n);
 QString ColumnaLetra(const QString& letra, const char* sufijo);
 bool EsLetraValida(const QString& letra);
 
-// The leading number of a text, as the suite's Val reads it: blanks skipped, an optional
-// sign, digits and an optional decimal part; 0 when there is none.
-double ValorInicial(const QString& texto);
-double ValorInicial(const QVariant& valor);
 // A whole number written with at least `ancho` digits ("0000" masks: never cut).
 QString FormatoCeros(qint64 valor, int ancho);
-// The value as a bound parameter: a whole number when it has no fraction.
-QVariant NumeroParametro(double valor);
 // A date from a column (date, date-time, ISO or dd/mm/yyyy text); invalid when none.
 QDate FechaDeValor(const QVariant& valor);
 

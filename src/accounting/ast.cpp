@@ -2,6 +2,7 @@
 
 #include "accounting/UtilContable.h"
 #include "data/DB_Dll.h"
+#include "data/ModGeneral.h"
 #include "data/SentenciaParametros.h"
 #include "platform/util/LibFunciones.h"
 
@@ -226,6 +227,6 @@ bool ExisteCuentaEnComprobante(const QString& Cuenta, const QString& TC, const Q
 
 QString FormatoNumeroComprobante(QString Sucursal, QString Numero, QString Letra)
 {
-    return FormatoCeros(qint64(ValorInicial(Sucursal)), 4) + QStringLiteral("-")
-           + FormatoCeros(qint64(ValorInicial(Numero)), 8) + LibFunciones::AjustarAncho(Letra, 1);
+    return FormatoCeros(qint64(NumeroInicial(Sucursal)), 4) + QStringLiteral("-")
+           + FormatoCeros(qint64(NumeroInicial(Numero)), 8) + LibFunciones::AjustarAncho(Letra, 1);
 }

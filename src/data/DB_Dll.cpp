@@ -2,6 +2,7 @@
 
 #include "data/GlobalesDatos.h"
 #include "data/ModErrores.h"
+#include "data/ModGeneral.h"
 #include "data/ModSqlLiterales.h"
 #include "platform/core/Log.h"
 #include "platform/sql/OracleDialect.h"
@@ -40,25 +41,6 @@ void terminar()
 {
     if (gTerminarPrograma)
         gTerminarPrograma();
-}
-
-// The first number a text begins with (blanks ignored, a point as decimal separator), 0 when none.
-double numeroInicial(const QString& texto)
-{
-    const QString s = texto.trimmed();
-    int i = 0;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
-        ++i;
-    while (i < s.size() && (s[i].isDigit() || s[i] == u'.'))
-        ++i;
-    bool ok = false;
-    double d = s.left(i).toDouble(&ok);
-    if (!ok) {
-        // "12.5.3" and the like: take the longest readable prefix
-        for (int j = i; j > 0 && !ok; --j)
-            d = s.left(j).toDouble(&ok);
-    }
-    return ok ? d : 0.0;
 }
 
 QString numeral(double d)
@@ -268,7 +250,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, int lCursor, const QString&
                     if (!MuestraError)
                         gEsAdmin = true;
                     else
-                        gEsAdmin = numeroInicial(DatosTabla(QStringLiteral("ta_usuarios"), gUsuarioLogeado,
+                        gEsAdmin = NumeroInicial(DatosTabla(QStringLiteral("ta_usuarios"), gUsuarioLogeado,
                                                             QStringLiteral("Administrador"), QStringLiteral("nombre"),
                                                             8, QString(), true, false)
                                                      .toString())
@@ -808,7 +790,7 @@ QString comparacionNoTexto(const QString& Campo, const QString& valor, int kind,
         return Campo + QStringLiteral(" = ") + v + QStringLiteral(" ");
     }
     if (kind == 3 || kind == 4 || kind == 5)
-        return Campo + QStringLiteral(" = ") + numeral(numeroInicial(valor));
+        return Campo + QStringLiteral(" = ") + numeral(NumeroInicial(valor));
     Q_UNUSED(datosTabla);
     return Campo + QStringLiteral(" = ") + valor;
 }
@@ -1054,7 +1036,7 @@ QVariant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, c
         }
         if (Tipo.isValid() && Tipo.toInt() == 7)
             return mayor;
-        return numeroInicial(mayor);
+        return NumeroInicial(mayor);
     }
 }
 
@@ -1068,7 +1050,7 @@ QVariant DB_Dll::BuscaMinimo(const QString& QueTabla, const QString& QueCampo, c
     rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
     if (rs.Bof())
         return {};
-    return numeroInicial(LibFunciones::ValorNoNulo(rs.value(QStringLiteral("MENOR"))));
+    return NumeroInicial(LibFunciones::ValorNoNulo(rs.value(QStringLiteral("MENOR"))));
 }
 
 QVariant DB_Dll::BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo, const QVariant&,
@@ -1081,7 +1063,7 @@ QVariant DB_Dll::BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCa
     rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
     if (rs.Bof())
         return {};
-    return numeroInicial(LibFunciones::ValorNoNulo(rs.value(QStringLiteral("MAYOR"))));
+    return NumeroInicial(LibFunciones::ValorNoNulo(rs.value(QStringLiteral("MAYOR"))));
 }
 
 // ---------------------------------------------------------------- module routines

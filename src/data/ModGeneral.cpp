@@ -52,9 +52,57 @@ bool TextoABooleano(const QString& Texto, bool PorDefecto)
     return TextoABooleano(copia, PorDefecto);
 }
 
+double NumeroInicial(const QString& Texto)
+{
+    qsizetype i = 0;
+    const qsizetype n = Texto.size();
+    while (i < n && Texto.at(i).isSpace())
+        ++i;
+    const qsizetype inicio = i;
+    if (i < n && (Texto.at(i) == u'-' || Texto.at(i) == u'+'))
+        ++i;
+    bool digitos = false;
+    auto cifras = [&] {
+        while (i < n && Texto.at(i) >= u'0' && Texto.at(i) <= u'9') {
+            ++i;
+            digitos = true;
+        }
+    };
+    cifras();
+    if (i < n && Texto.at(i) == u'.') {
+        ++i;
+        cifras();
+    }
+    if (!digitos)
+        return 0.0;
+    bool ok = false;
+    const double d = Texto.mid(inicio, i - inicio).toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+double NumeroInicial(const QVariant& Valor)
+{
+    if (Valor.isNull() || !Valor.isValid())
+        return 0.0;
+    switch (Valor.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return Valor.toDouble();
+    default:
+        return NumeroInicial(Valor.toString());
+    }
+}
+
 namespace {
-// The number a text starts with (digits only; anything else, a blank included, gives 0).
-int numeroInicial(const QString& s)
+// The digits a text starts with (anything else, a blank included, gives 0), at most 1000.
+int cifrasIniciales(const QString& s)
 {
     int i = 0, v = 0;
     while (i < s.size() && s[i].unicode() >= '0' && s[i].unicode() <= '9' && v < 1000)
@@ -76,7 +124,7 @@ QString FmtMoneda(const Moneda& Valor, int Decimales, bool UsaMiles, int Ancho)
     if (n == -3)
         return Valor.toString();
     if (n == -1)
-        n = numeroInicial(gCantidadDecimales);
+        n = cifrasIniciales(gCantidadDecimales);
     if (n == 0)
         n = platform::regional::currencyDigits();
     if (n == -2)

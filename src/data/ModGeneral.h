@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -24,6 +25,13 @@ QString FechaHoraCompacta(const QDateTime& momento);
 QString FormatoFechaHora();
 QString FormatoFecha();
 QString FormatoHora();
+
+// The number a text begins with, as the suite reads a leading number: leading blanks (spaces,
+// tabs, line breaks) skipped, an optional sign, digits with an optional decimal point; the
+// reading stops at the first character that cannot continue the number. 0 when there is none.
+double NumeroInicial(const QString& Texto);
+// The same for a value: a number (or a Boolean) as it is, Null 0, anything else as its text.
+double NumeroInicial(const QVariant& Valor);
 
 // An empty `Texto` is first set to "0"; compared in capitals. With
 // `PorDefecto` true: false only for FALSE, FALSO, 0, NO, N; with false: true only for

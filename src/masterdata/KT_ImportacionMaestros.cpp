@@ -1,6 +1,7 @@
 #include "masterdata/KT_ImportacionMaestros.h"
 
 #include "data/DB_Dll.h"
+#include "data/ModGeneral.h"
 #include "masterdata/ast.h"
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"

@@ -2,6 +2,7 @@
 
 #include "masterdata/ast.h"
 #include "data/DB_Dll.h"
+#include "data/ModGeneral.h"
 #include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
 #include "platform/text/Regional.h"

@@ -1,5 +1,6 @@
 #include "masterdata/ast.h"
 
+#include "data/ModGeneral.h"
 #include "platform/core/KtError.h"
 #include "startup/Configuracion.h"
 
@@ -19,39 +20,6 @@ qint16 entero16(double v, const char* rutina)
 }
 
 }  // namespace
-
-double NumeroInicial(const QString& texto)
-{
-    int i = 0;
-    const int n = int(texto.size());
-    while (i < n && (texto[i] == u' ' || texto[i] == u'\t'))
-        ++i;
-    double signo = 1;
-    if (i < n && (texto[i] == u'-' || texto[i] == u'+')) {
-        if (texto[i] == u'-')
-            signo = -1;
-        ++i;
-    }
-    double valor = 0;
-    bool decimales = false;
-    double escala = 0.1;
-    for (; i < n; ++i) {
-        const QChar c = texto[i];
-        if (c >= u'0' && c <= u'9') {
-            if (decimales) {
-                valor += (c.unicode() - u'0') * escala;
-                escala /= 10;
-            } else {
-                valor = valor * 10 + (c.unicode() - u'0');
-            }
-        } else if (c == u'.' && !decimales) {
-            decimales = true;
-        } else {
-            break;
-        }
-    }
-    return signo * valor;
-}
 
 void CargaDigitosCuenta()
 {

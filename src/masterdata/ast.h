@@ -14,7 +14,3 @@ extern qint16 gPosicionesCuenta[8];
 // 32767 throws KtError 6 (overflow) to the caller.
 void CargaDigitosCuenta();
 void CargaPosicionesCuenta();
-
-// The number a text begins with, as the settings and codes are read: leading blanks and
-// a sign allowed, then digits with an optional decimal point; 0 when there is none.
-double NumeroInicial(const QString& texto);

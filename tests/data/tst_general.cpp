@@ -51,6 +51,34 @@ private slots:
         QCOMPARE(FmtMoneda(valor, decimales, miles), expected);
     }
 
+    // The one reading of a leading number that every layer uses.
+    void numeroInicial_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("blanks, tab and line break first") << QVariant(" \t\r\n 12") << 12.0;
+        QTest::newRow("sign and decimals") << QVariant("-3.25") << -3.25;
+        QTest::newRow("plus sign, point first") << QVariant("+.5") << 0.5;
+        QTest::newRow("stops at the second point") << QVariant("1.5.3") << 1.5;
+        QTest::newRow("stops at a letter or a comma") << QVariant("9A1,5") << 9.0;
+        QTest::newRow("a blank inside ends it") << QVariant("12 3") << 12.0;
+        QTest::newRow("no number") << QVariant("abc") << 0.0;
+        QTest::newRow("sign or point alone") << QVariant("-.") << 0.0;
+        QTest::newRow("other digits are no digits") << QVariant(QStringLiteral("4\u0663")) << 4.0;
+        QTest::newRow("exact decimals") << QVariant("0.3") << 0.3;
+        QTest::newRow("Null") << QVariant() << 0.0;
+        QTest::newRow("a number as it is") << QVariant(2.75) << 2.75;
+        QTest::newRow("a Boolean") << QVariant(true) << 1.0;
+    }
+    void numeroInicial()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(double, esperado);
+        QCOMPARE(NumeroInicial(valor), esperado);
+        if (valor.typeId() == QMetaType::QString)
+            QCOMPARE(NumeroInicial(valor.toString()), esperado);
+    }
+
     void fmtMonedaConfigured()
     {
         const QString saved = gCantidadDecimales;
