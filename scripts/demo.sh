@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Installs, builds and starts the program on the embedded demo database (created from db/
-# in the user's data folder when missing).
+# Installs, builds and starts the program on the embedded demo database, created from db/
+# in the user's data folder when missing. Its application user DEMO gets the demo-only
+# password "demo" (stored as a salted hash); the program is started as the suite's menu
+# starts it, with a command line naming the database, the user and that password.
+# Extra arguments replace that command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 export KT_DB_DIR="$PWD/db"
-exec "$BUILD_DIR/KTImportarComprobantes" "$@"
+DEMO_DIR=${KT_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/KTImportarComprobantes}
+mkdir -p "$DEMO_DIR"
+chmod 700 "$DEMO_DIR"
+BASE="$DEMO_DIR/demo.db"
+if [ ! -f "$BASE" ]; then
+  "$BUILD_DIR/KTCrearBase" --demo "$BASE"
+fi
+printf 'demo\n' | "$BUILD_DIR/KTClaveUsuario" --base "$BASE" --usuario DEMO >/dev/null
+if [ $# -gt 0 ]; then
+  exec "$BUILD_DIR/KTImportarComprobantes" "$@"
+fi
+exec "$BUILD_DIR/KTImportarComprobantes" "@Server=sqlite; @DbName=$BASE; @Usuario=DEMO; @Password=demo; orbe@"
