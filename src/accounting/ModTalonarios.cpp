@@ -213,7 +213,7 @@ void ConsultaComprobante(const QString& TC, const QString& Sistema, const QStrin
 {
     DB_Dll& db = gDB();
     const QString rutina = QStringLiteral("ConsultaComprobante");
-    const TratamientoErroresFn tratar = TratamientoDeGDB();
+    const TratamientoErroresFn tratar = db.tratamiento();
     const auto paso = [&](const std::function<void()>& f) { return EjecutarPasoCon(tratar, rutina, 18, f); };
     // A skipped step leaves out what depends on it: a read that was skipped ends the routine.
     QString tcNum = TC;

@@ -103,11 +103,4 @@ Desenlace PasoOFalla(const TratamientoErroresFn& tratar, const QString& rutina, 
     return d;
 }
 
-TratamientoErroresFn TratamientoDeGDB()
-{
-    return [](const KtError& e, int botones, const QString& rutina) {
-        return gDB().TratamientoErrores(e, botones, rutina);
-    };
-}
-
 }  // namespace contable

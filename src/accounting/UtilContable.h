@@ -48,7 +48,4 @@ QString SugerenciaBloqueo(DB_Dll& db);
 // the step's error instead of returning Desenlace::Abandonado.
 Desenlace PasoOFalla(const TratamientoErroresFn& tratar, const QString& rutina, const std::function<void()>& paso);
 
-// gDB's error treatment (DB_Dll::TratamientoErrores) as a step's treatment.
-TratamientoErroresFn TratamientoDeGDB();
-
 }  // namespace contable

@@ -67,7 +67,7 @@ QString ObtieneTipoRegCont(const QString& TC)
 {
     DB_Dll& db = gDB();
     const QString rutina = QStringLiteral("ObtieneTipoRegCont$");
-    const TratamientoErroresFn tratar = TratamientoDeGDB();
+    const TratamientoErroresFn tratar = db.tratamiento();
     const QStringList tipos = VariantesCodigo(LibFunciones::AlinearCodigo(TC.trimmed(), 4));
 
     QVariant subdiario;

@@ -4,6 +4,7 @@
 #include "data/ModErrores.h"
 #include "data/ModGeneral.h"
 #include "data/ModSqlLiterales.h"
+#include "data/PasoConTratamiento.h"
 #include "platform/core/Log.h"
 #include "platform/sql/OracleDialect.h"
 #include "platform/sql/SqlTokenizer.h"
@@ -333,29 +334,23 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaID, 
 
 bool DB_Dll::AsegurarConexion()
 {
-    while (true) {
-        try {
-            if (gCnn->State() != adStateOpen)
-                abrirConexion(gConnString);
-            gOpenFlag = gCnn->State() == adStateOpen;
-            return gOpenFlag;
-        } catch (const KtError& e) {
-            qint32 numero = e.number;
-            if (numero == ErrAdo::Command || numero == 0)
-                numero = ErrAdo::Unspecified;  // a failed open is the providers' unspecified failure
-            const int r = EvaluaPerdidaConexion(numero, contadorAsegurarConexion_, QStringLiteral("AsegurarConexion"));
-            if (r == 1)
-                continue;
-            if (r == 2) {
-                terminar();
-                return false;
-            }
-            if (LibFunciones::DialogoError(e, QStringLiteral("AsegurarConexion")) == vbRetry)
-                continue;
-            gOpenFlag = false;
-            return false;
-        }
-    }
+    bool terminado = false;
+    const auto tratar = [&](const KtError& e, int, const QString& rutina) {
+        qint32 numero = e.number;
+        if (numero == ErrAdo::Command || numero == 0)
+            numero = ErrAdo::Unspecified;  // a failed open is the providers' unspecified failure
+        return tratarPerdidaConexion(e, numero, contadorAsegurarConexion_, rutina, terminado);
+    };
+    const Desenlace d = EjecutarPasoCon(tratar, QStringLiteral("AsegurarConexion"), 18, [&] {
+        if (gCnn->State() != adStateOpen)
+            abrirConexion(gConnString);
+        gOpenFlag = gCnn->State() == adStateOpen;
+    });
+    if (d == Desenlace::Hecho)
+        return gOpenFlag;
+    if (!terminado)
+        gOpenFlag = false;
+    return false;
 }
 
 bool DB_Dll::ReintentaConectar()
@@ -435,37 +430,28 @@ QString DB_Dll::SS_TSinonimos(const QString& sql)
 
 bool DB_Dll::ExisteTablaDB(const QString& Tabla)
 {
-    while (true) {
-        try {
-            for (const QString& n : gCnn->tablas())
-                if (n.trimmed().compare(Tabla.trimmed(), Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        } catch (const KtError& e) {
-            const int r = TratamientoErrores(e, 18, QStringLiteral("VerificaCampos"));
-            if (r == vbRetry)
-                continue;
-            return false;
-        }
-    }
+    bool existe = false;
+    EjecutarPasoCon(tratamiento(), QStringLiteral("VerificaCampos"), 18, [&] {
+        existe = false;
+        for (const QString& n : gCnn->tablas())
+            if (n.trimmed().compare(Tabla.trimmed(), Qt::CaseInsensitive) == 0)
+                existe = true;
+    });
+    return existe;
 }
 
 bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo)
 {
     if (gDB().gCnn->esOracle() || tieneTexto(gDB().gProveedor, "ORACLE"))
         return true;
-    while (true) {
-        try {
-            for (const QString& c : gCnn->columnas(Tabla.trimmed()))
-                if (c.trimmed().compare(Campo.trimmed(), Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        } catch (const KtError& e) {
-            if (TratamientoErrores(e, 18, QStringLiteral("VerificaCampos")) == vbRetry)
-                continue;
-            return false;
-        }
-    }
+    bool existe = false;
+    EjecutarPasoCon(tratamiento(), QStringLiteral("VerificaCampos"), 18, [&] {
+        existe = false;
+        for (const QString& c : gCnn->columnas(Tabla.trimmed()))
+            if (c.trimmed().compare(Campo.trimmed(), Qt::CaseInsensitive) == 0)
+                existe = true;
+    });
+    return existe;
 }
 
 void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
@@ -494,6 +480,11 @@ bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar
 int DB_Dll::TratamientoErrores(const KtError& CodErr, int Botones, const QString& Rutina)
 {
     return TratamientoErroresClase(CodErr, Botones, Rutina, gLogErr);
+}
+
+TratamientoErroresFn DB_Dll::tratamiento()
+{
+    return [this](const KtError& e, int botones, const QString& rutina) { return TratamientoErrores(e, botones, rutina); };
 }
 
 // ---------------------------------------------------------------- statements
@@ -590,12 +581,7 @@ void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, qint32* RecordsAffected, 
                 }
                 ++contador;
                 if (contador >= 3) {
-                    const QString CRLF = QStringLiteral("\r\n");
-                    const QString msg = CRLF + CRLF + CRLF + QStringLiteral("Se perdio la conexion con la base de datos ")
-                                        + gDBName + CRLF + QStringLiteral(" Servidor ") + gServidor + CRLF + CRLF
-                                        + QStringLiteral("Elija SI para reintentar conectarse") + CRLF
-                                        + QStringLiteral("Elija NO para cerrar la aplicacion") + CRLF + CRLF + CRLF;
-                    if (ui().messageBox(msg, vbYesNo | vbCritical, QStringLiteral("AVISO AL OPERADOR")) != vbYes) {
+                    if (!preguntarPerdidaConexion()) {
                         terminar();
                         gCnn->Errors.Add(perdido);
                         return;
@@ -668,57 +654,55 @@ void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Val
 void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, Recordset& LRCS,
                             Conexion* Conexionactiva, int CursorType, int LockType, int Options, bool ConvOracle)
 {
-    int paso = 1;
-    while (paso <= 6) {
-        try {
-            switch (paso) {
-            case 1: CierraRecordset(LRCS); break;
-            case 2: LRCS.CursorLocation = adUseClient; break;
-            case 3: SentenciaSQL = SS_TSinonimos(SentenciaSQL); break;
-            case 4:
-                if (!AsegurarConexion())
-                    throw KtError(ErrAdo::AppDefined, QStringLiteral("No hay conexión con la base de datos."),
-                                  QStringLiteral("DB_Dll"), QStringLiteral("AbrirRecordset"));
-                break;
-            case 5: {
-                Conexion& cn = Conexionactiva ? *Conexionactiva : *gCnn;
-                const QString texto = (cn.esOracle() && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
-                if (Valores) {
-                    const Conexion::Filas f = cn.consultar(texto, *Valores);
-                    LRCS.abrirConFilas(f.nombres, f.filas);
-                } else {
-                    LRCS.Open(texto, cn, CursorType, LockType, Options);
-                }
-                break;
+    const std::function<void()> pasos[] = {
+        [&] { CierraRecordset(LRCS); },
+        [&] { LRCS.CursorLocation = adUseClient; },
+        [&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); },
+        [&] {
+            if (!AsegurarConexion())
+                throw KtError(ErrAdo::AppDefined, QStringLiteral("No hay conexión con la base de datos."),
+                              QStringLiteral("DB_Dll"), QStringLiteral("AbrirRecordset"));
+        },
+        [&] {
+            Conexion& cn = Conexionactiva ? *Conexionactiva : *gCnn;
+            const QString texto = (cn.esOracle() && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+            if (Valores) {
+                const Conexion::Filas f = cn.consultar(texto, *Valores);
+                LRCS.abrirConFilas(f.nombres, f.filas);
+            } else {
+                LRCS.Open(texto, cn, CursorType, LockType, Options);
             }
-            case 6: QCoreApplication::processEvents(); break;
-            }
-            ++paso;
-        } catch (const KtError& e) {
-            qint32 numero = e.number;
-            // A statement the link lost shows as the unusable connection.
-            if (!gCnn->Errors.items().isEmpty() && gCnn->Errors.Item(0).NativeError == Nativo::LinkLost)
-                numero = ErrAdo::ConnectionUnusable;
-            const int r = EvaluaPerdidaConexion(numero, contadorAbrirRecordset_, QStringLiteral("AbrirRecordset"));
-            if (r == 1)
-                continue;
-            if (r == 2) {
-                terminar();
-                return;
-            }
-            const int a = LibFunciones::DialogoError(e, QStringLiteral("AbrirRecordset"));
-            if (a == vbRetry)
-                continue;
-            if (a == vbIgnore) {
-                ++paso;
-                continue;
-            }
+        },
+        [] { QCoreApplication::processEvents(); },
+    };
+    bool terminado = false;
+    const auto tratar = [&](const KtError& e, int, const QString& rutina) {
+        qint32 numero = e.number;
+        // A statement the link lost shows as the unusable connection.
+        if (!gCnn->Errors.items().isEmpty() && gCnn->Errors.Item(0).NativeError == Nativo::LinkLost)
+            numero = ErrAdo::ConnectionUnusable;
+        return tratarPerdidaConexion(e, numero, contadorAbrirRecordset_, rutina, terminado);
+    };
+    for (const auto& p : pasos)
+        if (EjecutarPasoCon(tratar, QStringLiteral("AbrirRecordset"), 18, p) == Desenlace::Abandonado)
             return;
-        }
-    }
 }
 
 // ---------------------------------------------------------------- connection-loss recovery
+
+int DB_Dll::tratarPerdidaConexion(const KtError& e, qint32 numero, int& contador, const QString& rutina,
+                                  bool& terminado)
+{
+    const int r = EvaluaPerdidaConexion(numero, contador, rutina);
+    if (r == 1)
+        return vbRetry;
+    if (r == 2) {
+        terminado = true;
+        terminar();
+        return vbAbort;
+    }
+    return LibFunciones::DialogoError(e, rutina);
+}
 
 int DB_Dll::EvaluaPerdidaConexion(qint32 NumeroError, int& Contador, const QString& Rutina)
 {
@@ -801,25 +785,25 @@ bool condicionTieneWhere(const QString& c)
 }
 }  // namespace
 
-// Shared error flow of the key lookups: returns 1 retry, 0 give up.
-static int manejarErrorLookup(DB_Dll& db, const KtError& e, int& contador, bool esDatosTabla)
+// The error flow of the key lookups, answered as an error treatment: a lost link is
+// re-established (at most three times, asking after that), any other error is shown.
+int DB_Dll::tratarErrorDeLookup(const KtError& e, int& contador, bool esDatosTabla)
 {
-    ErroresADO& E = db.gCnn->Errors;
-    if (E.Count() > 0 && E.Item(0).NativeError == Nativo::LinkLost) {
+    if (gCnn->Errors.Count() > 0 && gCnn->Errors.Item(0).NativeError == Nativo::LinkLost) {
         while (true) {
-            db.ReintentaConectar();
-            if (db.gOpenFlag) {
+            ReintentaConectar();
+            if (gOpenFlag) {
                 ++contador;
                 if (contador < 3)
-                    return 1;
+                    return vbRetry;
                 break;  // the third restoration: show the error
             }
             if (!esDatosTabla) {
-                db.ReintentaConectar();
-                if (db.gOpenFlag) {
+                ReintentaConectar();
+                if (gOpenFlag) {
                     ++contador;
                     if (contador < 3)
-                        return 1;
+                        return vbRetry;
                     break;
                 }
             } else {
@@ -827,23 +811,13 @@ static int manejarErrorLookup(DB_Dll& db, const KtError& e, int& contador, bool 
                 if (contador < 3)
                     continue;
             }
-            const QString CR = QStringLiteral("\r\n");
-            const QString msg = CR + CR + CR + QStringLiteral("Se perdio la conexion con la base de datos ") + db.gDBName
-                                + CR + QStringLiteral(" Servidor ") + db.gServidor + CR + CR
-                                + QStringLiteral("Elija SI para reintentar conectarse") + CR
-                                + QStringLiteral("Elija NO para cerrar la aplicacion") + CR + CR + CR;
-            if (ui().messageBox(msg, vbYesNo | vbCritical, QStringLiteral("AVISO AL OPERADOR")) != vbYes) {
+            if (!preguntarPerdidaConexion()) {
                 terminar();
-                return 0;
+                return vbAbort;
             }
         }
     }
-    const int r = ui().messageBox(e.description, vbAbortRetryIgnore | vbCritical, QStringLiteral("Aviso al Operador"));
-    if (r == vbRetry)
-        return 1;
-    if (r == vbIgnore)
-        return 2;
-    return 0;
+    return ui().messageBox(e.description, vbAbortRetryIgnore | vbCritical, QStringLiteral("Aviso al Operador"));
 }
 
 bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
@@ -863,37 +837,29 @@ bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, co
     }
     bool resultado = false;
     int contador = 0;
-    int paso = 1;
-    while (paso <= 3) {
-        try {
-            if (paso == 1)
-                s = SS_TSinonimos(s);
-            else if (paso == 2) {
-                if (LRCS) {
-                    if (LRCS->State() != adStateClosed)
-                        LRCS->Close();
-                    LRCS->Open(s, *gCnn, SoloLectura ? adOpenForwardOnly : -1, SoloLectura ? adLockReadOnly : -1);
-                    resultado = !LRCS->Bof();
-                    return resultado;
-                }
-            } else {
-                Recordset rs;
-                rs.Open(ORACLE_Dicc(s), *gCnn, adOpenForwardOnly, adLockReadOnly);
-                resultado = !rs.Bof();
-                rs.Close();
-            }
-            ++paso;
-        } catch (const KtError& e) {
-            const int r = manejarErrorLookup(*this, e, contador, false);
-            if (r == 1)
-                continue;
-            if (r == 2) {
-                ++paso;
-                continue;
-            }
+    const auto paso = [&](const std::function<void()>& f) {
+        return EjecutarPasoCon([&](const KtError& e, int, const QString&) { return tratarErrorDeLookup(e, contador, false); },
+                               QStringLiteral("ExisteEnTabla"), 18, f);
+    };
+    if (paso([&] { s = SS_TSinonimos(s); }) == Desenlace::Abandonado)
+        return resultado;
+    if (LRCS) {
+        // the caller's recordset; only when that step is skipped does the plain check run
+        const Desenlace d = paso([&] {
+            if (LRCS->State() != adStateClosed)
+                LRCS->Close();
+            LRCS->Open(s, *gCnn, SoloLectura ? adOpenForwardOnly : -1, SoloLectura ? adLockReadOnly : -1);
+            resultado = !LRCS->Bof();
+        });
+        if (d != Desenlace::Omitido)
             return resultado;
-        }
     }
+    paso([&] {
+        Recordset rs;
+        rs.Open(ORACLE_Dicc(s), *gCnn, adOpenForwardOnly, adLockReadOnly);
+        resultado = !rs.Bof();
+        rs.Close();
+    });
     return resultado;
 }
 
@@ -914,26 +880,22 @@ bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, 
     }
     bool resultado = false;
     int contador = 0;
-    while (true) {
-        try {
-            if (LRCS) {
-                if (LRCS->State() != adStateClosed)
-                    LRCS->Close();
-                LRCS->Open(s, *gCnn, SoloLectura ? adOpenForwardOnly : -1, SoloLectura ? adLockReadOnly : -1);
-                return !LRCS->Bof();
-            }
-            Recordset rs;
-            rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
-            resultado = !rs.Bof();
-            rs.Close();
-            return resultado;
-        } catch (const KtError& e) {
-            const int r = manejarErrorLookup(*this, e, contador, false);
-            if (r == 1)
-                continue;
-            return resultado;
-        }
-    }
+    EjecutarPasoCon([&](const KtError& e, int, const QString&) { return tratarErrorDeLookup(e, contador, false); },
+                    QStringLiteral("ExisteEnTablaST"), 18, [&] {
+                        if (LRCS) {
+                            if (LRCS->State() != adStateClosed)
+                                LRCS->Close();
+                            LRCS->Open(s, *gCnn, SoloLectura ? adOpenForwardOnly : -1,
+                                       SoloLectura ? adLockReadOnly : -1);
+                            resultado = !LRCS->Bof();
+                            return;
+                        }
+                        Recordset rs;
+                        rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
+                        resultado = !rs.Bof();
+                        rs.Close();
+                    });
+    return resultado;
 }
 
 QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
@@ -963,43 +925,39 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
 
     QVariant resultado;
     int contador = 0;
-    int paso = 1;
+    bool sinConexion = false;
     Recordset rs;
-    while (paso <= 3) {
-        try {
-            if (paso == 1) {
-                if (IgnoraError) {
-                    // no dialog at all: any failure is the empty text
-                    s = SS_TSinonimos(s);
-                    if (!AsegurarConexion())
-                        return {};
-                    rs.Open(ORACLE_Dicc(s), *gCnn, adOpenForwardOnly, adLockReadOnly);
-                } else {
-                    AbrirRecordset(s, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+    const std::function<void()> pasos[] = {
+        [&] {
+            if (IgnoraError) {
+                s = SS_TSinonimos(s);
+                if (!AsegurarConexion()) {
+                    sinConexion = true;
+                    return;
                 }
-                if (!gOpenFlag)
-                    return {};
-            } else if (paso == 2) {
-                if (rs.isOpen() && !rs.Bof())
-                    resultado = LibFunciones::ValorNoNulo(rs.value(CampoDevuelto));
-                else
-                    resultado = QString();
+                rs.Open(ORACLE_Dicc(s), *gCnn, adOpenForwardOnly, adLockReadOnly);
             } else {
-                CierraRecordset(rs);
+                AbrirRecordset(s, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
             }
-            ++paso;
-        } catch (const KtError& e) {
-            if (IgnoraError)
-                return QString();
-            const int r = manejarErrorLookup(*this, e, contador, true);
-            if (r == 1)
-                continue;
-            if (r == 2) {
-                ++paso;
-                continue;
-            }
-            return resultado;
-        }
+            sinConexion = !gOpenFlag;
+        },
+        [&] {
+            if (rs.isOpen() && !rs.Bof())
+                resultado = LibFunciones::ValorNoNulo(rs.value(CampoDevuelto));
+            else
+                resultado = QString();
+        },
+        [&] { CierraRecordset(rs); },
+    };
+    // IgnoraError: no dialog at all, any failure is the empty text.
+    const auto tratar = [&](const KtError& e, int, const QString&) {
+        return IgnoraError ? int(vbAbort) : tratarErrorDeLookup(e, contador, true);
+    };
+    for (const auto& p : pasos) {
+        if (EjecutarPasoCon(tratar, QStringLiteral("DatosTabla"), 18, p) == Desenlace::Abandonado)
+            return IgnoraError ? QVariant(QString()) : resultado;
+        if (sinConexion)
+            return {};
     }
     return resultado;
 }

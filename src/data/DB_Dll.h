@@ -129,6 +129,8 @@ public:
     QVariant ArchivoErrores() const { return gLogErr; }
     void setArchivoErrores(const QVariant& v) { gLogErr = v.toString(); }
     int TratamientoErrores(const KtError& CodErr, int Botones = 18, const QString& Rutina = QString());
+    // TratamientoErrores as a step's treatment (EjecutarPasoCon, RutinaConTratamiento).
+    std::function<int(const KtError&, int, const QString&)> tratamiento();
 
     // ---- connection-loss recovery (internal; public for the tests) ----
     // 0 ordinary error, 1 reconnected (retry), 2 close the program.
@@ -139,8 +141,11 @@ public:
 
 private:
     void abrirConexion(const QString& texto);
-    bool preguntarPerdidaConexion();  // the "AVISO AL OPERADOR" question of the lookups
-    void errorDeLookup(const KtError& e);
+    bool preguntarPerdidaConexion();  // the "AVISO AL OPERADOR" question; true for Yes
+    int tratarErrorDeLookup(const KtError& e, int& contador, bool esDatosTabla);
+    // A lost connection re-established or the program ended (`terminado`), else the error
+    // dialog; answered as an error treatment.
+    int tratarPerdidaConexion(const KtError& e, qint32 numero, int& contador, const QString& rutina, bool& terminado);
     void abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, Recordset& LRCS, Conexion* Conexionactiva,
                         int CursorType, int LockType, int Options, bool ConvOracle);
 

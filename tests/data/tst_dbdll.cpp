@@ -5,6 +5,8 @@
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -193,6 +195,56 @@ private slots:
         // the date kind writes a real date literal
         QCOMPARE(db.DatosTabla("MV_EJERCICIOS", "01/01/2024", "Periodo", "[FECHA DESDE]", 7).toString(),
                  QStringLiteral("2024"));
+    }
+
+    // Each lookup's failure goes to its treatment; the answers retry, skip the step or leave.
+    void lookupFailureAnswers_data()
+    {
+        QTest::addColumn<int>("lookup");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("firstTitle");
+        QTest::addColumn<QString>("result");
+        const QString aviso = QStringLiteral("Aviso al Operador");
+        QTest::newRow("ExisteEnTabla: retry, then leave") << 0 << QList<int>{vbRetry, vbAbort} << aviso << "false";
+        QTest::newRow("ExisteEnTabla into a recordset: skipped, the plain check runs")
+            << 1 << QList<int>{vbIgnore, vbAbort} << aviso << "false";
+        QTest::newRow("ExisteEnTablaST: skipping leaves") << 2 << QList<int>{vbIgnore} << aviso << "false";
+        QTest::newRow("DatosTabla: the recordset's own dialog, then the empty text")
+            << 3 << QList<int>{vbAbort} << QStringLiteral("Aviso al Operador - AbrirRecordset") << "";
+        QTest::newRow("DatosTabla ignoring errors: no dialog") << 4 << QList<int>{} << QString() << "";
+        QTest::newRow("ExisteTablaDB on a closed connection: retry, then leave")
+            << 5 << QList<int>{vbRetry, vbAbort} << QStringLiteral("VerificaCampos") << "false";
+    }
+    void lookupFailureAnswers()
+    {
+        QFETCH(int, lookup);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, firstTitle);
+        QFETCH(QString, result);
+        DB_Dll& db = gDB();
+        db.setArchivoErrores(QFileInfo(base_->archivo()).dir().filePath("QZERR.LOG"));
+        ScopedScript script;
+        for (int a : answers)
+            script->push(a);
+        Recordset rs;
+        QVariant got;
+        switch (lookup) {
+        case 0: got = db.ExisteEnTabla("NO_EXISTE", "1"); break;
+        case 1: got = db.ExisteEnTabla("NO_EXISTE", "1", "Codigo", &rs); break;
+        case 2: got = db.ExisteEnTablaST("NO_EXISTE", "1"); break;
+        case 3: got = db.DatosTabla("NO_EXISTE", "1", "Descripcion"); break;
+        case 4: got = db.DatosTabla("NO_EXISTE", "1", "Descripcion", "Codigo", 8, QString(), true, true); break;
+        case 5:
+            db.gCnn->Close();
+            got = db.ExisteTablaDB("MA_CUENTAS");
+            break;
+        }
+        QCOMPARE(got.toString(), result);
+        QCOMPARE(script->pending(), 0);
+        const auto shown = script->ofKind("message");
+        QCOMPARE(shown.size(), answers.size());
+        if (!shown.isEmpty())
+            QVERIFY2(shown[0].title.contains(firstTitle), qPrintable(shown[0].title));
     }
 
     void buscaMaximoRerunsOnceForArticleCodes()
