@@ -28,7 +28,7 @@ public:
     // Whether the file exists and is protected (owner-only permissions). *motivo says why not.
     static bool ArchivoProtegido(const QString& ruta, QString* motivo = nullptr);
 
-    // The pairs the Parts name.
+    // The login pairs of the installation.
     static QString UsuarioBase() { return Valor(QStringLiteral("BaseDeDatos"), QStringLiteral("Usuario")); }
     static QString ClaveBase() { return Valor(QStringLiteral("BaseDeDatos"), QStringLiteral("Clave")); }
 
