@@ -51,16 +51,9 @@ QStringList Sentencias(const std::function<void()>& llamada)
 
 }  // namespace
 
-class TstIndices : public QObject {
+class TstIndices : public PruebaSobreBaseDemo {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        base_ = std::make_unique<BaseDePrueba>(true);
-        QVERIFY2(base_->ok(), qPrintable(base_->error()));
-    }
-    void cleanup() { base_.reset(); }
-
     void porIndice_data()
     {
         QTest::addColumn<int>("caso");
@@ -78,7 +71,7 @@ private slots:
     {
         QFETCH(int, caso);
         // A cost-centre line at the next number makes the numbering run all its reads.
-        gDB().gCnn->Execute(QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (MES_OPERATIVO, TIPO_REG, PERIODO, "
+        Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (MES_OPERATIVO, TIPO_REG, PERIODO, "
                                            "[NUMERO ASIENTO]) VALUES (3, '  VE', 2024, 1), (3, '', 2024, 1)"));
         const std::function<void()> llamadas[] = {
             [] { ObtieneTipoRegCont("FC"); },
@@ -108,9 +101,6 @@ private slots:
             }
         }
     }
-
-private:
-    std::unique_ptr<BaseDePrueba> base_;
 };
 
 QTEST_MAIN(TstIndices)

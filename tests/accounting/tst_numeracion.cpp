@@ -11,15 +11,10 @@ using namespace platform;
 
 namespace {
 
-void ejecutar(const QString& sql)
-{
-    gDB().gCnn->Execute(sql);
-}
-
 // One ledger line of the numbering key (month, register, period, number).
 void asiento(const char* tabla, int mes, const QString& reg, int periodo, int numero)
 {
-    ejecutar(QStringLiteral("INSERT INTO %1 (MES_OPERATIVO, TIPO_REG, PERIODO, [NUMERO ASIENTO]) VALUES (%2, '%3', %4, %5)")
+    Ejecutar(QStringLiteral("INSERT INTO %1 (MES_OPERATIVO, TIPO_REG, PERIODO, [NUMERO ASIENTO]) VALUES (%2, '%3', %4, %5)")
                  .arg(QLatin1String(tabla))
                  .arg(mes)
                  .arg(reg)
@@ -31,16 +26,9 @@ const QString kMarca = QString(QChar(0xFF)) + QStringLiteral("RS");
 
 }  // namespace
 
-class TstNumeracion : public QObject {
+class TstNumeracion : public PruebaSobreBaseDemo {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        base_ = std::make_unique<BaseDePrueba>(true);
-        QVERIFY2(base_->ok(), qPrintable(base_->error()));
-    }
-    void cleanup() { base_.reset(); }
-
     void registroDeUnTipo_data()
     {
         QTest::addColumn<QString>("tc");
@@ -58,7 +46,7 @@ private slots:
     {
         QFETCH(QString, tc);
         QFETCH(QString, esperado);
-        ejecutar(QStringLiteral("INSERT INTO MA_SUBDIARIOSCOMPROBANTES (TC, SUBDIARIO) VALUES ('   1', '  VE'), "
+        Ejecutar(QStringLiteral("INSERT INTO MA_SUBDIARIOSCOMPROBANTES (TC, SUBDIARIO) VALUES ('   1', '  VE'), "
                                 "('FX', '  VE'), ('  ZZ', '  NO'), ('  NN', NULL)"));
         QCOMPARE(ObtieneTipoRegCont(tc), esperado);
     }
@@ -124,7 +112,7 @@ private slots:
     {
         QFETCH(QList<int>, respuestas);
         asiento("MV_ASIENTOS", 3, "  VE", 2024, 41);
-        ejecutar(QStringLiteral("ALTER TABLE MV_ASIENTOSCCOSTO RENAME TO CC_GUARDADA"));
+        Ejecutar(QStringLiteral("ALTER TABLE MV_ASIENTOSCCOSTO RENAME TO CC_GUARDADA"));
         ScopedScript script;
         for (int r : respuestas)
             script->push(r);
@@ -141,12 +129,12 @@ private slots:
             int messageBox(const QString& prompt, int style, const QString& title) override
             {
                 ScriptedInteraction::messageBox(prompt, style, title);
-                ejecutar(QStringLiteral("ALTER TABLE CC_GUARDADA RENAME TO MV_ASIENTOSCCOSTO"));
+                Ejecutar(QStringLiteral("ALTER TABLE CC_GUARDADA RENAME TO MV_ASIENTOSCCOSTO"));
                 return vbRetry;
             }
         };
         asiento("MV_ASIENTOS", 3, "  VE", 2024, 41);
-        ejecutar(QStringLiteral("ALTER TABLE MV_ASIENTOSCCOSTO RENAME TO CC_GUARDADA"));
+        Ejecutar(QStringLiteral("ALTER TABLE MV_ASIENTOSCCOSTO RENAME TO CC_GUARDADA"));
         auto previo = currentUserInteraction();
         auto op = std::make_shared<Operador>();
         setUserInteraction(op);
@@ -178,12 +166,12 @@ private slots:
         QFETCH(QString, iva2);
         QFETCH(bool, encontrado);
         QFETCH(QString, ivaEsperado);
-        ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, LIVA_IMPNETOGRAV, "
+        Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, LIVA_IMPNETOGRAV, "
                                 "LIVA_TOTAL, LIVA_ImpIVA, LIVA_ImpIVA2) VALUES ('%1', '0001', '00000123', 'A', '%2', "
                                 "100.5, 121.6, %3, %4)")
                      .arg(tcGuardado, cuenta, iva1, iva2));
         // another voucher of the same customer that must not be taken
-        ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, LIVA_IMPNETOGRAV, "
+        Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, LIVA_IMPNETOGRAV, "
                                 "LIVA_TOTAL) VALUES ('  FC', '0001', '00000124', 'A', '112010002', 1, 1)"));
         Moneda neto = Moneda::fromInt(5), total, iva;
         QCOMPARE(ImportesIvaCliente("FC", " 0001", "00000123", "A", neto, total, iva), encontrado);
@@ -205,7 +193,7 @@ private slots:
         QVERIFY2(base_->ok(), qPrintable(base_->error()));
         const bool antes = gConfidencialidad;
         gConfidencialidad = true;
-        ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, LIVA_IMPNETOGRAV, "
+        Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, LIVA_IMPNETOGRAV, "
                                 "LIVA_TOTAL, MES_OPERATIVO, Tipo_Reg, PERIODO, [NUMERO ASIENTO]) VALUES ('  FC', '0001', "
                                 "'00000123', 'A', '112010002', 10, 12.1, 3, '  VE', 2024, 41)"));
         Moneda neto, total, iva;
@@ -219,7 +207,7 @@ private slots:
 
     void netoNuloEsUnError()
     {
-        ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, LIVA_TOTAL) VALUES "
+        Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, LIVA_TOTAL) VALUES "
                                 "('  FC', '0001', '00000123', 'A', '112010002', 10)"));
         Moneda neto, total, iva;
         QVERIFY_THROWS_EXCEPTION(KtError, ImportesIvaCliente("FC", "0001", "00000123", "A", neto, total, iva));
@@ -244,7 +232,7 @@ private slots:
         QFETCH(QString, letra);
         QFETCH(bool, encontrado);
         QFETCH(QString, importe);
-        ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, Importe) VALUES "
+        Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, Importe) VALUES "
                                 "(' FCC', '0002', '00000456', 'B', '211010002', 500.25), "
                                 "(' FCC', '0002', '00000456', 'B', '511010001', 413.43)"));
         Moneda m = Moneda::fromInt(9);
@@ -270,7 +258,7 @@ private slots:
         QFETCH(QString, tc);
         QFETCH(QString, sucursal);
         QFETCH(bool, existe);
-        ejecutar(QStringLiteral("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA) VALUES (' FCC', '000200000456B', "
+        Ejecutar(QStringLiteral("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA) VALUES (' FCC', '000200000456B', "
                                 "'211010002')"));
         QCOMPARE(ExisteCuentaEnComprobante(cuenta, tc, sucursal, "00000456", "B"), existe);
     }
@@ -294,9 +282,6 @@ private slots:
         QFETCH(QString, esperado);
         QCOMPARE(FormatoNumeroComprobante(suc, nro, letra), esperado);
     }
-
-private:
-    std::unique_ptr<BaseDePrueba> base_;
 };
 
 QTEST_MAIN(TstNumeracion)

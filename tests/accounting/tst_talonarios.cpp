@@ -12,11 +12,6 @@ using namespace platform;
 
 namespace {
 
-void ejecutar(const QString& sql)
-{
-    gDB().gCnn->Execute(sql);
-}
-
 // A series row: "COLUMN=value" pairs, values written as SQL.
 void serie(const char* tabla, const QString& codigo, int talonario, const QStringList& campos)
 {
@@ -26,28 +21,18 @@ void serie(const char* tabla, const QString& codigo, int talonario, const QStrin
         cols << c.section(u'=', 0, 0);
         vals << c.section(u'=', 1);
     }
-    ejecutar(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    Ejecutar(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                  .arg(QLatin1String(tabla), cols.join(u','), vals.join(u',')));
-}
-
-QVariant valor(const QString& sql)
-{
-    Recordset rs;
-    gDB().AbrirRecordset(sql, rs);
-    return rs.Eof() ? QVariant() : rs.value(0);
 }
 
 const QString kCierre = QStringLiteral("Verifique los datos desde la TABLA DE COMPROBANTES y vuelta a Intentarlo");
 
 }  // namespace
 
-class TstTalonarios : public QObject {
+class TstTalonarios : public PruebaSobreBaseDemo {
     Q_OBJECT
-private slots:
-    void init()
+    void prepararBase() override
     {
-        base_ = std::make_unique<BaseDePrueba>(true);
-        QVERIFY2(base_->ok(), qPrintable(base_->error()));
         // Type TT: three series of branch 1 for letter A (the third overlaps the second),
         // the first one also numbering letter X and expiring at the end of June 2024.
         const QStringList comun{"SISTEMA='Contable'", "EXTERNO='NO'", "ModificaNumeracion='NO'", "UNEGOCIO='   1'"};
@@ -63,8 +48,8 @@ private slots:
         serie("V_TA_CPTE", "  EX", 5, {"EXTERNO='SI'", "A_SUC_DEFAULT=1"});
         gTalonario = 0;
     }
-    void cleanup() { base_.reset(); }
 
+private slots:
     void tipoDeNumeracion_data()
     {
         QTest::addColumn<QString>("valor");
@@ -78,7 +63,7 @@ private slots:
         QFETCH(QString, valor);
         QFETCH(QString, esperado);
         if (!valor.isNull())
-            ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('NUM_FC', 'DATOS', '%1')")
+            Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('NUM_FC', 'DATOS', '%1')")
                          .arg(valor));
         QCOMPARE(TCNumeracion("FC"), esperado);
     }
@@ -172,17 +157,17 @@ private slots:
         QFETCH(QString, guardado);
         QFETCH(int, esperado);
         QFETCH(bool, sellado);
-        ejecutar(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1 WHERE CODIGO = '  TT' AND TALONARIO = 1")
+        Ejecutar(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1 WHERE CODIGO = '  TT' AND TALONARIO = 1")
                      .arg(guardado));
-        ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('NUM_AL', 'DATOS', 'TT')"));
+        Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('NUM_AL', 'DATOS', 'TT')"));
         QString letra = QStringLiteral("X");
         QString sql = QStringLiteral("sin tocar");
         const QString tcAntes = tc;
         ConsultaComprobante(tc, "Contable", sucursal, numero, letra, false, sql, false, false);
         QCOMPARE(tc, tcAntes);
         QCOMPARE(sql, QStringLiteral("sin tocar"));
-        QCOMPARE(valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = '  TT' AND TALONARIO = 1").toInt(), esperado);
-        QCOMPARE(!valor("SELECT FechaHora_Modificacion FROM V_TA_CPTE WHERE CODIGO = '  TT' AND TALONARIO = 1").isNull(),
+        QCOMPARE(Valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = '  TT' AND TALONARIO = 1").toInt(), esperado);
+        QCOMPARE(!Valor("SELECT FechaHora_Modificacion FROM V_TA_CPTE WHERE CODIGO = '  TT' AND TALONARIO = 1").isNull(),
                  sellado);
     }
 
@@ -195,8 +180,8 @@ private slots:
         QString letra, sql;
         ConsultaComprobante("TAC", "Contable", "0001", "5", letra, false, sql, false, false);
         QCOMPARE(letra, QStringLiteral("X"));
-        QCOMPARE(valor("SELECT X_ULTIMO_NRO FROM TA_COMPROBANTES WHERE CODIGO = ' TAC'").toInt(), 5);
-        QVERIFY(!valor("SELECT FechaHora_Modificacion FROM TA_COMPROBANTES WHERE CODIGO = ' TAC'").isNull());
+        QCOMPARE(Valor("SELECT X_ULTIMO_NRO FROM TA_COMPROBANTES WHERE CODIGO = ' TAC'").toInt(), 5);
+        QVERIFY(!Valor("SELECT FechaHora_Modificacion FROM TA_COMPROBANTES WHERE CODIGO = ' TAC'").isNull());
     }
 
     void sinSerie()
@@ -234,14 +219,14 @@ private slots:
         ScopedScript script;
         script->push(vbAbort);
         gTalonario = 1;
-        const int filas = valor("SELECT COUNT(*) FROM V_TA_CPTE").toInt();
+        const int filas = Valor("SELECT COUNT(*) FROM V_TA_CPTE").toInt();
         QString sql;
         ConsultaComprobante("TT", "Contable", "0001", numero, letra, false, sql, false, false);
         const auto avisos = script->ofKind(QStringLiteral("message"));
         QCOMPARE(avisos.size(), 1);
         QVERIFY(avisos[0].title.contains(QStringLiteral("ConsultaComprobante")));
-        QCOMPARE(valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = '  TT' AND TALONARIO = 1").toInt(), 15);
-        QCOMPARE(valor("SELECT COUNT(*) FROM V_TA_CPTE").toInt(), filas);
+        QCOMPARE(Valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = '  TT' AND TALONARIO = 1").toInt(), 15);
+        QCOMPARE(Valor("SELECT COUNT(*) FROM V_TA_CPTE").toInt(), filas);
     }
 
     void modoTexto_data()
@@ -264,11 +249,11 @@ private slots:
         QFETCH(bool, sinUpdate);
         QFETCH(bool, forzar);
         QFETCH(QString, esperado);
-        ejecutar(QStringLiteral("UPDATE V_TA_CPTE SET SISTEMA = '%1' WHERE CODIGO = '  TT'").arg(sistema));
+        Ejecutar(QStringLiteral("UPDATE V_TA_CPTE SET SISTEMA = '%1' WHERE CODIGO = '  TT'").arg(sistema));
         QString letra = QStringLiteral("X"), sql = QStringLiteral("previo");
         ConsultaComprobante("TT", "Contable", "0001", "16", letra, true, sql, forzar, sinUpdate);
         QCOMPARE(sql, esperado);
-        QCOMPARE(valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = '  TT' AND TALONARIO = 1").toInt(), 15);
+        QCOMPARE(Valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = '  TT' AND TALONARIO = 1").toInt(), 15);
     }
 
     void datosComprobante_data()
@@ -330,18 +315,15 @@ private slots:
     // The period is read where it is used: an object without PERIODO still gives voucher data.
     void periodoSinConfigurar()
     {
-        ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'PERIODO'"));
+        Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'PERIODO'"));
         Lbc_Asiento asiento;
         QString s, n, l = QStringLiteral("X");
         asiento.DatosComprobante("CJA", s, n, l, "   1");
         QCOMPARE(n, QStringLiteral("00000001"));
         QVERIFY_THROWS_EXCEPTION(KtError, asiento.Periodo());
-        ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('PERIODO', 'DATOS', '2024')"));
+        Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('PERIODO', 'DATOS', '2024')"));
         QCOMPARE(asiento.Periodo(), qint16(2024));
     }
-
-private:
-    std::unique_ptr<BaseDePrueba> base_;
 };
 
 QTEST_MAIN(TstTalonarios)

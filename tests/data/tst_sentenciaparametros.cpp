@@ -11,17 +11,14 @@
 
 using namespace platform;
 
-class TstSentenciaParametros : public QObject {
+class TstSentenciaParametros : public PruebaSobreBaseDemo {
     Q_OBJECT
-private slots:
-    void init()
+    void prepararBase() override
     {
-        base_ = std::make_unique<BaseDePrueba>(true);
-        QVERIFY2(base_->ok(), qPrintable(base_->error()));
         gTerminarPrograma = [] { QFAIL("a recovered link must not end the program"); };
     }
-    void cleanup() { base_.reset(); }
 
+private slots:
     // What lands in the row, read without any translation.
     void valoresEnlazados_data()
     {
@@ -141,8 +138,6 @@ private slots:
         QCOMPARE(script->shown.size(), 0);
     }
 
-private:
-    std::unique_ptr<BaseDePrueba> base_;
 };
 
 QTEST_GUILESS_MAIN(TstSentenciaParametros)

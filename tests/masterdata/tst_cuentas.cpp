@@ -15,42 +15,32 @@
 #include <memory>
 
 namespace {
-void sql(const QString& s) { gDB().gCnn->Execute(s); }
-
 // The six digit counts (an empty text: no setting at all).
 void estructura(const QStringList& v)
 {
     static const char* const k[] = {"DIGITOS_CAPITULO", "DIGITOS_SUBCAPITULO", "DIGITOS_RUBRO",
                                     "DIGITOS_SUBRUBRO", "DIGITOS_CUENTA", "DIGITOS_SUBCUENTA"};
     for (int i = 0; i < 6; ++i) {
-        sql(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(QLatin1String(k[i])));
+        Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(QLatin1String(k[i])));
         if (!v.value(i).isEmpty())
-            sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('%1', 'DATOS', '%2')")
+            Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('%1', 'DATOS', '%2')")
                     .arg(QLatin1String(k[i]), v[i]));
     }
 }
 void cuenta(const QString& codigo, const QString& vista, const QString& documento = QString())
 {
-    sql(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TipoVista) VALUES ('%1', 'X', %2)")
+    Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TipoVista) VALUES ('%1', 'X', %2)")
             .arg(codigo, vista.isEmpty() ? QStringLiteral("NULL") : u'\'' + vista + u'\''));
     if (!documento.isEmpty())
-        sql(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('%1', '%2')").arg(codigo, documento));
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('%1', '%2')").arg(codigo, documento));
 }
 }  // namespace
 
-class TstCuentas : public QObject {
+class TstCuentas : public PruebaSobreBaseDemo {
     Q_OBJECT
-    std::unique_ptr<BaseDePrueba> base_;
+    void prepararBase() override { gTituloClientes = QStringLiteral("11201"); }
 
 private slots:
-    void init()
-    {
-        base_ = std::make_unique<BaseDePrueba>(true);
-        QVERIFY2(base_->ok(), qPrintable(base_->error()));
-        gTituloClientes = QStringLiteral("11201");
-    }
-    void cleanup() { base_.reset(); }
-
     void periodoDeFecha_data()
     {
         QTest::addColumn<QString>("fecha");
@@ -129,7 +119,7 @@ private slots:
         QFETCH(QString, esperado);
         estructura(digitos);
         if (titulo == u"abc")
-            sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'ABC' WHERE CLAVE = 'TITULOCLIENTES'"));
+            Ejecutar(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'ABC' WHERE CLAVE = 'TITULOCLIENTES'"));
         for (const QString& c : cuentas)
             cuenta(c.section(u':', 0, 0), c.section(u':', 1));
         platform::ScopedScript s;
@@ -165,13 +155,13 @@ private slots:
         QVERIFY(!ExisteCliPro(QStringLiteral("MA_CUENTASSUC"), c));
 
         // By optional code: the code becomes the account's.
-        sql(QStringLiteral("UPDATE MA_CUENTAS SET CodigoOpcional = 'C-2' WHERE CODIGO = '112010002'"));
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTAS SET CodigoOpcional = 'C-2' WHERE CODIGO = '112010002'"));
         c = QStringLiteral("C-2");
         QVERIFY(ExisteCliPro(QStringLiteral("vt_clientes"), c));
         QCOMPARE(c, QStringLiteral("112010002"));
 
         // Branch accounts only, and never by optional code.
-        sql(QStringLiteral("INSERT INTO MA_CUENTASSUC (CODIGO, SUCURSAL) VALUES ('112010002', 1)"));
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASSUC (CODIGO, SUCURSAL) VALUES ('112010002', 1)"));
         c = QStringLiteral("112010002");
         QVERIFY(ExisteCliPro(QStringLiteral("vt_proveedores"), c, nullptr, true, 1));
         QVERIFY(!ExisteCliPro(QStringLiteral("vt_clientes"), c, nullptr, true, 2));
@@ -222,7 +212,7 @@ private slots:
 
     void existeCuenta()
     {
-        sql(QStringLiteral("UPDATE MA_CUENTAS SET CodigoOpcional = 'CAJA' WHERE CODIGO = '111010001'"));
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTAS SET CodigoOpcional = 'CAJA' WHERE CODIGO = '111010001'"));
         QString c = QStringLiteral("111010001  ");
         bool opcional = false;
         QVERIFY(ExisteCuenta(c, nullptr, true, opcional));

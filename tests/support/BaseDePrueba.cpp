@@ -4,6 +4,7 @@
 #include "data/DB_Dll.h"
 
 #include <QDir>
+#include <QtTest>
 
 BaseDePrueba::BaseDePrueba(bool demo, bool admin)
 {
@@ -28,6 +29,30 @@ BaseDePrueba::BaseDePrueba(bool demo, bool admin)
 BaseDePrueba::~BaseDePrueba()
 {
     LiberarGDB();
+}
+
+void PruebaSobreBaseDemo::init()
+{
+    base_ = std::make_unique<BaseDePrueba>(true);
+    QVERIFY2(base_->ok(), qPrintable(base_->error()));
+    prepararBase();
+}
+
+void PruebaSobreBaseDemo::cleanup()
+{
+    base_.reset();
+}
+
+void Ejecutar(const QString& sql)
+{
+    gDB().gCnn->Execute(sql);
+}
+
+QVariant Valor(const QString& sql)
+{
+    Recordset rs;
+    gDB().AbrirRecordset(sql, rs);
+    return rs.Eof() ? QVariant() : rs.value(0);
 }
 
 void ConexionDoble::abrirFisico(const ParametrosConexion& p)

@@ -1,10 +1,13 @@
 #pragma once
 // A fresh embedded database built from db/schema.sql in a temporary folder, with gDB
-// opened on it; and a connection double that fails on demand.
+// opened on it; a test class that gets one for every test function; a connection double
+// that fails on demand; and the small helpers the database tests share.
 #include "data/Conexion.h"
 
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <memory>
 
 class DB_Dll;
@@ -25,6 +28,25 @@ private:
     QString error_;
     bool ok_ = false;
 };
+
+// Base of a test class whose every test function runs on a fresh demo database: the
+// database is built before each function (then prepararBase runs) and released after it.
+class PruebaSobreBaseDemo : public QObject {
+    Q_OBJECT
+protected:
+    // What the class adds to every fresh database (rows, run-wide values).
+    virtual void prepararBase() {}
+    std::unique_ptr<BaseDePrueba> base_;
+
+private slots:
+    void init();
+    void cleanup();
+};
+
+// A statement run on gDB's connection as written (test rows); a failure throws.
+void Ejecutar(const QString& sql);
+// The first column of the first row a query on gDB returns; Null when it returns none.
+QVariant Valor(const QString& sql);
 
 // A connection that works on a real embedded database but can be told to fail: the next
 // statements lose the link (native 11 / ADO 3709), and the server can be "down" so that
