@@ -783,6 +783,15 @@ bool condicionTieneWhere(const QString& c)
 {
     return c.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
 }
+
+// Opens the caller's recordset of a lookup; true when the statement found a row.
+bool abrirRecordsetDeLookup(Recordset& rs, const QString& sql, Conexion& cn, bool SoloLectura)
+{
+    if (rs.State() != adStateClosed)
+        rs.Close();
+    rs.Open(sql, cn, SoloLectura ? adOpenForwardOnly : -1, SoloLectura ? adLockReadOnly : -1);
+    return !rs.Bof();
+}
 }  // namespace
 
 // The error flow of the key lookups, answered as an error treatment: a lost link is
@@ -845,12 +854,7 @@ bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, co
         return resultado;
     if (LRCS) {
         // the caller's recordset; only when that step is skipped does the plain check run
-        const Desenlace d = paso([&] {
-            if (LRCS->State() != adStateClosed)
-                LRCS->Close();
-            LRCS->Open(s, *gCnn, SoloLectura ? adOpenForwardOnly : -1, SoloLectura ? adLockReadOnly : -1);
-            resultado = !LRCS->Bof();
-        });
+        const Desenlace d = paso([&] { resultado = abrirRecordsetDeLookup(*LRCS, s, *gCnn, SoloLectura); });
         if (d != Desenlace::Omitido)
             return resultado;
     }
@@ -883,11 +887,7 @@ bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, 
     EjecutarPasoCon([&](const KtError& e, int, const QString&) { return tratarErrorDeLookup(e, contador, false); },
                     QStringLiteral("ExisteEnTablaST"), 18, [&] {
                         if (LRCS) {
-                            if (LRCS->State() != adStateClosed)
-                                LRCS->Close();
-                            LRCS->Open(s, *gCnn, SoloLectura ? adOpenForwardOnly : -1,
-                                       SoloLectura ? adLockReadOnly : -1);
-                            resultado = !LRCS->Bof();
+                            resultado = abrirRecordsetDeLookup(*LRCS, s, *gCnn, SoloLectura);
                             return;
                         }
                         Recordset rs;

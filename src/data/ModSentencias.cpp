@@ -55,21 +55,13 @@ private:
     bool activa_ = false;
 };
 
-QString unirCampos(const ListaCamposValores& campos)
+// The fields' names (or their values) joined with commas.
+QString unir(const ListaCamposValores& campos, QString CampoValor::*parte)
 {
     QStringList l;
     l.reserve(campos.size());
     for (const CampoValor& p : campos)
-        l << p.Campo;
-    return l.join(QLatin1Char(','));
-}
-
-QString unirValores(const ListaCamposValores& campos)
-{
-    QStringList l;
-    l.reserve(campos.size());
-    for (const CampoValor& p : campos)
-        l << p.Valor;
+        l << p.*parte;
     return l.join(QLatin1Char(','));
 }
 
@@ -124,8 +116,9 @@ void ArmaSentenciaSQL(ListaCamposValores& Campos, QStringList& Sentencias, const
         sentencia = QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + asignaciones.join(QLatin1Char(','))
                     + QLatin1Char(' ') + Condicion;
     } else {
-        sentencia = QStringLiteral("INSERT INTO ") + Tabla + QLatin1Char(' ') + QLatin1Char('(') + unirCampos(Campos)
-                    + QLatin1Char(')') + QStringLiteral(" VALUES (") + unirValores(Campos) + QLatin1Char(')');
+        sentencia = QStringLiteral("INSERT INTO ") + Tabla + QLatin1Char(' ') + QLatin1Char('(')
+                    + unir(Campos, &CampoValor::Campo) + QLatin1Char(')') + QStringLiteral(" VALUES (")
+                    + unir(Campos, &CampoValor::Valor) + QLatin1Char(')');
     }
     Sentencias.append(sentencia);
     Sentencias.append(QString());
@@ -142,8 +135,8 @@ void ArmaSentenciaSQL(ListaCamposValores& Campos, QStringList& Sentencias, const
 
 void ArmaValoresInsert(QString& Texto, ListaCamposValores& Campos, bool Borrar)
 {
-    Texto += QLatin1Char('(') + unirCampos(Campos) + QLatin1Char(')') + QStringLiteral(" VALUES (")
-             + unirValores(Campos) + QLatin1Char(')');
+    Texto += QLatin1Char('(') + unir(Campos, &CampoValor::Campo) + QLatin1Char(')') + QStringLiteral(" VALUES (")
+             + unir(Campos, &CampoValor::Valor) + QLatin1Char(')');
     if (Borrar)
         Campos.clear();
 }

@@ -21,6 +21,22 @@ Tokens tokenize(QStringView s)
     auto push = [&](TokenKind k, qsizetype from, qsizetype to, bool open = false) {
         out.append(Token{k, s.mid(from, to - from).toString(), open});
     };
+    // Moves past the closing `close` of a literal or quoted name (a doubled one stands for
+    // itself); false when the text ends first.
+    auto scanQuoted = [&](QChar close) {
+        while (i < n) {
+            if (s[i] == close) {
+                if (i + 1 < n && s[i + 1] == close) {
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return true;
+            }
+            ++i;
+        }
+        return false;
+    };
     while (i < n) {
         const QChar c = s[i];
         const qsizetype start = i;
@@ -46,36 +62,11 @@ Tokens tokenize(QStringView s)
             push(TokenKind::Comment, start, i, !closed);
         } else if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'')) {
             i += (c == u'\'') ? 1 : 2;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == u'\'') {
-                    if (i + 1 < n && s[i + 1] == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                ++i;
-            }
+            const bool closed = scanQuoted(u'\'');
             push(TokenKind::String, start, i, !closed);
         } else if (c == u'[' || c == u'"') {
-            const QChar close = (c == u'[') ? u']' : u'"';
             ++i;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == close) {
-                    if (i + 1 < n && s[i + 1] == close) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                ++i;
-            }
+            const bool closed = scanQuoted(c == u'[' ? u']' : u'"');
             push(TokenKind::QuotedIdent, start, i, !closed);
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             while (i < n && s[i].isDigit())
