@@ -69,7 +69,7 @@ public:
     QString pJETOLEDB40() const { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
     QString pJETOLEDB35() const { return QStringLiteral("Microsoft.Jet.OLEDB.3.51"); }
     QString pSQLOLEDB() const { return QStringLiteral("SQLOLEDB"); }
-    // The ADO-style connection text built from the fields (the Part's exact pieces).
+    // The ADO-style connection text built from the fields, piece by piece as the suite writes it.
     QString ArmaConnString() const;
     // The parameters the real connection is opened with, from the fields.
     ParametrosConexion ParametrosDeCampos() const;
