@@ -60,10 +60,32 @@ private slots:
                                      << "UPDATE T SET F = TO_DATE('01/02/2024','DD/MM/YYYY') WHERE A = 1";
         QTest::newRow("already to_date") << "SELECT * FROM T WHERE F = TO_DATE('31/01/2024','DD/MM/YYYY')"
                                          << "SELECT * FROM T WHERE F = TO_DATE('31/01/2024','DD/MM/YYYY')";
-        QTest::newRow("not a date") << "SELECT * FROM T WHERE F = '31/02/2024' OR G = 'ABC'"
-                                    << "SELECT * FROM T WHERE F = '31/02/2024' OR G = 'ABC'";
-        QTest::newRow("date with time kept") << "UPDATE T SET F = '31/01/24 10:30' WHERE A = 1"
-                                             << "UPDATE T SET F = '31/01/24 10:30' WHERE A = 1";
+        QTest::newRow("two-digit year, both ends of the window")
+            << "UPDATE T SET A = '01/01/29', B = '31/12/30', C = '5/3/00' WHERE K = 1"
+            << "UPDATE T SET A = TO_DATE('01/01/2029','DD/MM/YYYY'), B = TO_DATE('31/12/1930','DD/MM/YYYY'), "
+               "C = TO_DATE('05/03/2000','DD/MM/YYYY') WHERE K = 1";
+        QTest::newRow("date with time kept")
+            << "INSERT INTO Control_Acceso (Usuario, Fecha) VALUES ('ADM', '31/01/24 10:30')"
+            << "INSERT INTO Control_Acceso (Usuario, Fecha) VALUES ('ADM', "
+               "TO_DATE('31/01/2024 10:30:00','DD/MM/YYYY HH24:MI:SS'))";
+        QTest::newRow("date with seconds kept")
+            << "INSERT INTO AUX_ERR (Fecha, Descripcion) VALUES ('01/02/2024 23:59:58', 'x')"
+            << "INSERT INTO AUX_ERR (Fecha, Descripcion) VALUES "
+               "(TO_DATE('01/02/2024 23:59:58','DD/MM/YYYY HH24:MI:SS'), 'x')";
+        QTest::newRow("leap day") << "SELECT * FROM T WHERE F = '29/02/24'"
+                                  << "SELECT * FROM T WHERE F = TO_DATE('29/02/2024','DD/MM/YYYY')";
+        QTest::newRow("impossible dates and times stay")
+            << "SELECT * FROM T WHERE F = '31/02/2024' OR F = '29/02/23' OR F = '31/01/2024 24:00' OR G = 'ABC'"
+            << "SELECT * FROM T WHERE F = '31/02/2024' OR F = '29/02/23' OR F = '31/01/2024 24:00' OR G = 'ABC'";
+        QTest::newRow("codes and numbers stay")
+            << "SELECT * FROM T WHERE C = '20240131' OR N = '31012024' OR D = '1/2/123' OR E = '2024-01-31'"
+            << "SELECT * FROM T WHERE C = '20240131' OR N = '31012024' OR D = '1/2/123' OR E = '2024-01-31'";
+        QTest::newRow("time alone, day and month alone stay")
+            << "INSERT INTO T (Hora, Cuota) VALUES ('10:30', '1/12')"
+            << "INSERT INTO T (Hora, Cuota) VALUES ('10:30', '1/12')";
+        QTest::newRow("date-time already in TO_DATE")
+            << "SELECT * FROM T WHERE F > TO_DATE('31/01/24 10:30','DD/MM/RR HH24:MI')"
+            << "SELECT * FROM T WHERE F > TO_DATE('31/01/24 10:30','DD/MM/RR HH24:MI')";
         // 5. CHARINDEX: arguments swapped (haystack first for INSTR)
         QTest::newRow("charindex") << "SELECT Charindex('A', CAMPO) FROM T" << "SELECT InStr(CAMPO, 'A') FROM T";
         // 6. conversions
@@ -111,6 +133,8 @@ private slots:
         QTest::newRow("= '' in a value") << "SELECT * FROM T WHERE OBS = 'campo = '''' vacio'";
         QTest::newRow("convert and 103 in a value") << "SELECT * FROM T WHERE D = 'CONVERT(INT, 103) TO_CHAR(103)'";
         QTest::newRow("date inside a longer value") << "SELECT * FROM T WHERE D = 'al 31/01/2024'";
+        QTest::newRow("quoted date inside a value") << "UPDATE T SET D = 'vence ''31/01/2024 10:30''' WHERE K = 1";
+        QTest::newRow("date followed by a line break") << "SELECT * FROM T WHERE D = '31/01/2024\n'";
         QTest::newRow("doubled apostrophes") << "SELECT * FROM T WHERE N = 'O''Brien [1]'";
         QTest::newRow("national literal") << "SELECT * FROM T WHERE N = N'31/01/2024'";
     }

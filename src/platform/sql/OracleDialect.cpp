@@ -4,6 +4,7 @@
 #include "platform/sql/SqlTokenizer.h"
 
 #include <QDate>
+#include <QTime>
 #include <QRegularExpression>
 
 #include <functional>
@@ -256,16 +257,32 @@ QString bracketNames(const QString& sql)
     });
 }
 
-// The system writes dates as day/month/four-digit year. A literal with a time of day is
-// left alone: the DD/MM/YYYY format would drop the time.
-QDate readDate(const QString& text)
+// A whole literal that reads as a date under the regional settings (day first): d/m/yyyy
+// or d/m/yy, optionally followed by a time h:mm or h:mm:ss. Two-digit years follow the
+// original's window: 00-29 are 20xx, 30-99 are 19xx. A time alone, a day and month
+// without a year, or a code of digits is not a date here.
+struct LiteralDate {
+    QDate date;
+    QTime time;  // null for a date alone
+};
+
+LiteralDate readDate(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?: +(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\z"));
     const auto m = form.match(text);
     if (!m.hasMatch())
         return {};
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    return d.year() >= 100 ? d : QDate();
+    int year = m.captured(3).toInt();
+    if (m.capturedLength(3) == 2)
+        year += year < 30 ? 2000 : 1900;
+    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid() || d.year() < 100)
+        return {};
+    if (m.capturedLength(4) == 0)
+        return {d, QTime()};
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    return t.isValid() ? LiteralDate{d, t} : LiteralDate{};
 }
 
 QString dateLiterals(const QString& sql)
@@ -273,12 +290,17 @@ QString dateLiterals(const QString& sql)
     return rewriteTokens(sql, [](const Tokens& t, int i, QString& out) {
         const Token& tok = t[i];
         if (tok.kind == TokenKind::String && tok.text.startsWith(u'\'')) {
-            const QDate d = readDate(stringValue(tok));
+            const LiteralDate d = readDate(stringValue(tok));
             const int open = prevSignificant(t, i);
             const bool inToDate = isPunctAt(t, open, u"(") && isWordIn(t, prevSignificant(t, open), {u"TO_DATE"});
-            if (d.isValid() && !inToDate) {
-                out += QStringLiteral("TO_DATE('") + d.toString(QStringLiteral("dd/MM/yyyy"))
-                       + QStringLiteral("','DD/MM/YYYY')");
+            if (d.date.isValid() && !inToDate) {
+                const QString day = d.date.toString(QStringLiteral("dd/MM/yyyy"));
+                // DD/MM/YYYY alone would drop the time of a date-time
+                if (d.time.isValid())
+                    out += QStringLiteral("TO_DATE('") + day + u' ' + d.time.toString(QStringLiteral("HH:mm:ss"))
+                           + QStringLiteral("','DD/MM/YYYY HH24:MI:SS')");
+                else
+                    out += QStringLiteral("TO_DATE('") + day + QStringLiteral("','DD/MM/YYYY')");
                 return i;
             }
         }
