@@ -10,7 +10,7 @@
 //                                               engine: a file, relative to the main one)
 //   [Remoto]        Servidor, ServidorAlternativo, Base, Usuario, Clave,
 //                   HostRetirado1, HostRetirado2, HostReemplazo,
-//                   Cifrado (si), ValidarCertificado (si), ArchivoCA
+//                   Cifrado (si), ValidarCertificado (si)
 //   [Sitio]         ArchivoClave, DireccionWeb
 //
 // An empty or missing value is "not configured" and never matches anything.

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
 
 QString gServidorRemoto;
@@ -86,8 +87,14 @@ bool abrirRemota(const QString& servidor, const QString& base, const QString& us
     r.gDBName = base.trimmed();
     r.gUsuario = usuario.trimmed();
     r.gUserPassWord = clave.trimmed();
-    r.gExtended = AtributosCifrado(controladorOdbcSqlServer(), interruptorActivo("Cifrado"),
-                                   interruptorActivo("ValidarCertificado"), inst("Remoto", "ArchivoCA"));
+    QString motivo;
+    const std::optional<QString> cifrado = AtributosCifrado(controladorOdbcSqlServer(), interruptorActivo("Cifrado"),
+                                                            interruptorActivo("ValidarCertificado"), &motivo);
+    if (!cifrado) {
+        platform::logLine(QStringLiteral("ConexionBaseRemota: ") + motivo);
+        return false;
+    }
+    r.gExtended = *cifrado;
     QCoreApplication::processEvents();
     r.OpenServerADODB(false, 3, QString(), true, false);
     return r.gOpenFlag;
@@ -123,29 +130,70 @@ int TimeOutDeTexto(const QString& texto)
     return int(r);
 }
 
-QString AtributosCifrado(const QString& controlador, bool cifrado, bool validar, const QString& archivoCA)
+std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar, QString* motivo)
 {
     if (!cifrado)
         return QString();
-    if (controlador.contains(u"FreeTDS", Qt::CaseInsensitive)) {
-        QString a = QStringLiteral("Encryption=require;");
-        if (validar && !archivoCA.isEmpty())
-            a += QStringLiteral("CAFile=") + archivoCA + QStringLiteral(";");
-        return a;
+    const bool freeTds =
+        controlador.contains(u"FreeTDS", Qt::CaseInsensitive) || controlador.contains(u"tdsodbc", Qt::CaseInsensitive);
+    static const QRegularExpression microsoft(QStringLiteral("msodbcsql|ODBC Driver \\d+ for SQL Server"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (freeTds) {
+        // FreeTDS takes its CA file and host-name check only from a freetds.conf server
+        // section, never from a connection text: it would encrypt without checking.
+        if (validar) {
+            if (motivo)
+                *motivo = QStringLiteral("el controlador %1 no verifica el certificado del servidor con este texto de "
+                                         "conexion; use el controlador de Microsoft o relaje la verificacion "
+                                         "([Remoto] ValidarCertificado=no)")
+                              .arg(controlador);
+            return std::nullopt;
+        }
+        return QStringLiteral("Encryption=require;");
     }
-    return QStringLiteral("Encrypt=yes;TrustServerCertificate=") + (validar ? QStringLiteral("no;") : QStringLiteral("yes;"));
+    if (microsoft.match(controlador).hasMatch())
+        return QStringLiteral("Encrypt=yes;TrustServerCertificate=")
+               + (validar ? QStringLiteral("no;") : QStringLiteral("yes;"));
+    // Attributes an unknown driver ignores would leave the link in the clear.
+    if (motivo)
+        *motivo = QStringLiteral("no se sabe pedir un enlace cifrado al controlador %1").arg(controlador);
+    return std::nullopt;
 }
 
-QString ClaveRemotaDeConfiguracion(const QString& guardada)
+namespace {
+
+// A site-key encryption's shape (version 1, nonce, tag; base64): such a text that does not
+// decode was made under another key and is not a password in the clear.
+bool pareceCifrada(const QString& t)
+{
+    const auto b = QByteArray::fromBase64Encoding(t.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return b && b.decoded.size() >= 1 + 12 + 16 && static_cast<unsigned char>(b.decoded.at(0)) == 1;
+}
+
+}  // namespace
+
+QString ClaveRemotaDeConfiguracion(const QString& clave, const QString& guardada)
 {
     const QString t = guardada.trimmed();
     if (t.isEmpty())
         return QString();
     try {
         return LibFunciones::DecodificarClave(t);
-    } catch (const KtError&) {
-        return t;
+    } catch (const KtError& e) {
+        // 5: not this site's encryption; any other number: the site key itself is unusable.
+        if (e.number != 5 || pareceCifrada(t))
+            return t;
     }
+    // Written in the clear by another program: taken as it is, and stored encrypted.
+    bool grabada = false;
+    try {
+        grabada = GrabaCfgQZ(clave, LibFunciones::CodificarClave(t), QString(), false, QStringLiteral("DATOS"), true);
+    } catch (const KtError&) {
+    }
+    if (!grabada)
+        platform::logLine(QStringLiteral("ConexionBaseRemota: la clave de %1 sigue sin cifrar en la configuracion")
+                              .arg(clave.trimmed().toUpper()));
+    return t;
 }
 
 void VerificaConexionQZ()
@@ -228,7 +276,7 @@ bool ConexionBaseRemota(QString& Servidor, QString& Base, QString& Usuario, QStr
         auto leer = [&](const QString& clave, const QString& porDefecto, bool esClave) -> QString {
             QString v = CfgQZ(clave + suf);
             if (!v.trimmed().isEmpty())
-                return esClave ? ClaveRemotaDeConfiguracion(v) : v;
+                return esClave ? ClaveRemotaDeConfiguracion(clave + suf, v) : v;
             if (!porDefecto.isEmpty())
                 // Passwords never go to the settings in the clear.
                 GrabaCfgQZ(clave + suf, esClave ? LibFunciones::CodificarClave(porDefecto) : porDefecto, QString(),

@@ -3,6 +3,7 @@
 // server (opened at start-up; it holds the time-out and the remote settings), and gDB2,
 // the remote statistics server (opened on request by the voucher import).
 #include <QString>
+#include <optional>
 
 // Opens gDB3 with the installation's statistics database and login and sets gTimeOut
 // (45 unless the database says otherwise). Shows nothing, never raises.
@@ -11,7 +12,8 @@ void VerificaConexionQZ();
 // Closes and reopens gDB2: with `Servidor` empty, from the settings (main set, then the
 // alternate set); otherwise with the given values. True when gDB2 is open (default
 // database the remote one, command time-out 360). The link is encrypted with the
-// server's certificate checked unless the installation relaxes it.
+// server's certificate checked unless the installation relaxes it (with FreeTDS, which
+// cannot check it here, the link is not opened unless relaxed).
 bool ConexionBaseRemota(QString& Servidor, QString& Base, QString& Usuario, QString& Clave, QString& CodigoTpv,
                         QString& Puerto, bool MuestraError = true);
 
@@ -19,10 +21,15 @@ bool ConexionBaseRemota(QString& Servidor, QString& Base, QString& Usuario, QStr
 // 0 when it has none; -1 when it does not fit 16 bits.
 int TimeOutDeTexto(const QString& texto);
 
-// The ODBC attributes that ask the SQL Server driver `controlador` for an encrypted link
-// (certificate checked against `archivoCA`, or the system's store, unless `validar` is off).
-QString AtributosCifrado(const QString& controlador, bool cifrado, bool validar, const QString& archivoCA);
+// The ODBC attributes that ask the SQL Server driver `controlador` for an encrypted link,
+// the server's certificate checked unless `validar` is off. "" when `cifrado` is off.
+// None (with *motivo saying why) when the driver cannot be asked for that link: FreeTDS
+// checks certificates only for freetds.conf servers, so with `validar` on it is refused;
+// an unknown driver is refused whenever `cifrado` is on.
+std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar,
+                                        QString* motivo = nullptr);
 
-// A remote password as stored in the statistics settings: the site-key encryption is
-// decoded; a text that is not one (written by another program) is taken as it stands.
-QString ClaveRemotaDeConfiguracion(const QString& guardada);
+// A remote password as stored under the statistics setting `clave`: the site-key
+// encryption is decoded; a text in the clear (written by another program) is taken as it
+// stands and written back encrypted, so it does not stay in the clear.
+QString ClaveRemotaDeConfiguracion(const QString& clave, const QString& guardada);

@@ -2,7 +2,9 @@
 // hash, through the installation login, or in up to three dialog attempts), the refused
 // attempts audited, the start recorded; and the built program run on a demo database.
 #include "data/DB_Dll.h"
+#include "data/ModErrores.h"
 #include "data/SentenciaParametros.h"
+#include "platform/core/Log.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/PasswordHash.h"
 #include "startup/Globales.h"
@@ -68,6 +70,8 @@ private slots:
     void ingreso();
     void unidadDelUsuarioAceptado();
     void otraBaseEnElDialogo();
+    void errorInesperado_data();
+    void errorInesperado();
     void programaConstruido();
 
 private:
@@ -85,6 +89,9 @@ void TstAccesoInicio::initTestCase()
     QVERIFY(dir_.isValid());
     qputenv("XDG_DATA_HOME", dir_.filePath("datos").toUtf8());
     qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
+    // QZERR.LOG goes to a private folder under "tmp".
+    qputenv("temp", dir_.path().toUtf8());
+    qputenv("tmp", dir_.path().toUtf8());
 }
 
 void TstAccesoInicio::init()
@@ -116,6 +123,8 @@ void TstAccesoInicio::prepararUsuarios()
     EjecutaSentenciaParametros(gDB(), ins, {"OTRO", "ORBE", PasswordHash::hash("otra", 1000), 0, "   7"});
     EjecutaSentenciaParametros(gDB(), ins, {"AJENO", "CONTABLE", h, 1, "   1"});
     EjecutaSentenciaParametros(gDB(), ins, {"NULO", "hx417tb", h, QVariant(), "   1"});
+    // An Administrador that reads as neither true nor false: a type mismatch at start-up.
+    EjecutaSentenciaParametros(gDB(), ins, {"RARO", "ORBE", h, "quizas", "   1"});
 }
 
 int TstAccesoInicio::iniciar(const QString& usuarioYClave, const QString& archivo)
@@ -265,6 +274,50 @@ void TstAccesoInicio::otraBaseEnElDialogo()
     QCOMPARE(iniciar("@Usuario=DEMO; @Password=mala;"), 0);
     QCOMPARE(gDB().gDBName, otra);
     QCOMPARE(contar("Control_Acceso"), 1);
+}
+
+void TstAccesoInicio::errorInesperado_data()
+{
+    QTest::addColumn<bool>("interactivo");
+    QTest::newRow("con alguien delante") << true;
+    QTest::newRow("desatendido") << false;
+}
+
+void TstAccesoInicio::errorInesperado()
+{
+    // An error nothing on the way handles ends the start-up: QZERR.LOG, the diagnostic
+    // log, a message only when someone can read it, and the code of an unexpected error.
+    QFETCH(bool, interactivo);
+    const QString qzerr = ErroresRutaLogGeneral();
+    QVERIFY(!qzerr.isEmpty());
+    QFile::remove(qzerr);
+    const QString diagnostico = dir_.filePath("diagnostico.log");
+    QFile::remove(diagnostico);
+    platform::setLogFile(diagnostico);
+    ScopedScript s;
+    s->setInteractive(interactivo);
+
+    const int codigo = iniciar("@Usuario=RARO; @Password=demo;");
+    platform::setLogFile(QString());
+
+    QCOMPARE(codigo, int(FinPrograma::ErrorInesperado));
+    const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (13) No coinciden los tipos");
+    QFile log(qzerr);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lineas = QString::fromLatin1(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lineas.size(), 1);
+    QVERIFY2(lineas[0].contains(QStringLiteral("Rutina: - VerificaConexion Mensaje ") + mensaje), qPrintable(lineas[0]));
+    QFile d(diagnostico);
+    QVERIFY(d.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(d.readAll()).contains(QStringLiteral("VerificaConexion: ") + mensaje));
+
+    const auto m = s->ofKind("message");
+    QCOMPARE(m.size(), interactivo ? 1 : 0);
+    if (interactivo) {
+        QCOMPARE(m[0].text, mensaje);
+        QCOMPARE(m[0].style, int(platform::vbOKOnly | platform::vbCritical));
+    }
+    QCOMPARE(contar("Control_Acceso"), 0);
 }
 
 void TstAccesoInicio::programaConstruido()

@@ -1,8 +1,11 @@
 // The statistics connections: the command time-out read from the statistics database,
-// the remote server reached only when the installation names it, its link encrypted.
+// the remote server reached only when the installation names it, its link encrypted with
+// the certificate checked, its passwords kept out of the settings in the clear.
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
+#include "data/ModErrores.h"
 #include "data/SentenciaParametros.h"
+#include "platform/core/Log.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
 #include "startup/Globales.h"
@@ -11,8 +14,10 @@
 #include "support/BaseDePrueba.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 class TstEstadisticas : public QObject {
     Q_OBJECT
@@ -20,13 +25,26 @@ private slots:
     void initTestCase();
     void timeOutDeTexto_data();
     void timeOutDeTexto();
+    void atributosCifrado_data();
     void atributosCifrado();
+    void claveRemota_data();
     void claveRemota();
+    void claveRemotaQueNoSePuedeGrabar();
     void timeOutDeLaBaseDeEstadisticas_data();
     void timeOutDeLaBaseDeEstadisticas();
     void remotaSinServidorDeInstalacion();
+    void remotaConFreeTdsSinVerificacionPosible();
 
 private:
+    // A statistics database beside `base`'s file, named by a fresh installation file (plus
+    // `instalacion`); gDB3 opened on it when `abrir`. Its path.
+    QString prepararEstadisticas(const BaseDePrueba& base, const QByteArray& instalacion = QByteArray(),
+                                 bool abrir = true);
+    // The diagnostic log and QZERR.LOG: emptied, and read together.
+    QStringList archivosLog() const;
+    void vaciarLog();
+    QString leerLog();
+
     QTemporaryDir dir_;
 };
 
@@ -34,6 +52,59 @@ void TstEstadisticas::initTestCase()
 {
     QVERIFY(dir_.isValid());
     LibFunciones::EstablecerArchivoClave(dir_.filePath("clave.key"));
+    // QZERR.LOG and the diagnostic lines land in the test's folder.
+    qputenv("temp", dir_.path().toUtf8());
+    qputenv("tmp", dir_.path().toUtf8());
+    platform::setLogFile(dir_.filePath("diagnostico.log"));
+}
+
+QString TstEstadisticas::prepararEstadisticas(const BaseDePrueba& base, const QByteArray& instalacion, bool abrir)
+{
+    const QString est = QFileInfo(base.archivo()).absolutePath() + "/estadisticas.db";
+    QFile::remove(est);
+    if (!CrearBaseSqlite(est, {QDir(CarpetaEsquema()).filePath("schema.sql")}))
+        return QString();
+    const QString ini = dir_.filePath("inst.ini");
+    QFile f(ini);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    f.write("[Estadisticas]\nBase=estadisticas.db\n" + instalacion);
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    InstalacionConfig::EstablecerArchivo(ini);
+    LiberarGDB3();
+    if (abrir) {
+        DB_Dll& e = gDB3();
+        e.gServidor = "sqlite";
+        e.gDBName = est;
+        e.OpenServerADODB(false, 3, QString(), false, false);
+        if (!e.gOpenFlag)
+            return QString();
+    }
+    return est;
+}
+
+QStringList TstEstadisticas::archivosLog() const
+{
+    return {dir_.filePath("diagnostico.log"),
+            dir_.filePath(QStringLiteral("KTImportarComprobantes-%1/QZERR.LOG").arg(::getuid()))};
+}
+
+void TstEstadisticas::vaciarLog()
+{
+    for (const QString& a : archivosLog())
+        QFile::remove(a);
+}
+
+QString TstEstadisticas::leerLog()
+{
+    QString todo;
+    for (const QString& a : archivosLog()) {
+        QFile f(a);
+        if (f.open(QIODevice::ReadOnly))
+            todo += QString::fromLatin1(f.readAll());
+    }
+    return todo;
 }
 
 void TstEstadisticas::timeOutDeTexto_data()
@@ -55,21 +126,104 @@ void TstEstadisticas::timeOutDeTexto()
     QCOMPARE(TimeOutDeTexto(texto), valor);
 }
 
+void TstEstadisticas::atributosCifrado_data()
+{
+    QTest::addColumn<QString>("controlador");
+    QTest::addColumn<bool>("cifrado");
+    QTest::addColumn<bool>("validar");
+    QTest::addColumn<QVariant>("atributos");  // null: the link is refused
+
+    const QString ms = "ODBC Driver 18 for SQL Server";
+    const QString sinVerificar = "Encrypt=yes;TrustServerCertificate=yes;";
+    QTest::newRow("FreeTDS verificando se rechaza") << "FreeTDS" << true << true << QVariant();
+    QTest::newRow("FreeTDS por su biblioteca") << "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so" << true << true
+                                               << QVariant();
+    QTest::newRow("FreeTDS relajado") << "FreeTDS" << true << false << QVariant("Encryption=require;");
+    QTest::newRow("FreeTDS sin cifrado") << "FreeTDS" << false << true << QVariant("");
+    QTest::newRow("Microsoft verificando") << ms << true << true << QVariant("Encrypt=yes;TrustServerCertificate=no;");
+    QTest::newRow("Microsoft relajado") << ms << true << false << QVariant(sinVerificar);
+    QTest::newRow("Microsoft por su biblioteca") << "/opt/microsoft/msodbcsql18/lib64/libmsodbcsql-18.4.so.1.1" << true
+                                                 << false << QVariant(sinVerificar);
+    QTest::newRow("controlador desconocido") << "MiControlador" << true << false << QVariant();
+    QTest::newRow("desconocido sin cifrado") << "MiControlador" << false << true << QVariant("");
+}
+
 void TstEstadisticas::atributosCifrado()
 {
-    QCOMPARE(AtributosCifrado("FreeTDS", true, true, ""), QStringLiteral("Encryption=require;"));
-    QCOMPARE(AtributosCifrado("FreeTDS", true, true, "/etc/ca.pem"), QStringLiteral("Encryption=require;CAFile=/etc/ca.pem;"));
-    QCOMPARE(AtributosCifrado("ODBC Driver 18 for SQL Server", true, true, ""),
-             QStringLiteral("Encrypt=yes;TrustServerCertificate=no;"));
-    QCOMPARE(AtributosCifrado("ODBC Driver 18 for SQL Server", true, false, ""),
-             QStringLiteral("Encrypt=yes;TrustServerCertificate=yes;"));
-    QCOMPARE(AtributosCifrado("FreeTDS", false, true, ""), QString());
+    QFETCH(QString, controlador);
+    QFETCH(bool, cifrado);
+    QFETCH(bool, validar);
+    QFETCH(QVariant, atributos);
+    QString motivo;
+    const std::optional<QString> a = AtributosCifrado(controlador, cifrado, validar, &motivo);
+    QCOMPARE(a.has_value(), !atributos.isNull());
+    if (a)
+        QCOMPARE(*a, atributos.toString());
+    else
+        QVERIFY(motivo.contains(controlador));
+}
+
+void TstEstadisticas::claveRemota_data()
+{
+    QTest::addColumn<QVariant>("guardada");  // null: no row
+    QTest::addColumn<QString>("leida");
+    QTest::addColumn<bool>("reescrita");
+
+    const QString cifrada = LibFunciones::CodificarClave("r3mota");
+    LibFunciones::EstablecerArchivoClave(dir_.filePath("otro-sitio.key"));
+    const QString deOtroSitio = LibFunciones::CodificarClave("r3mota");
+    LibFunciones::EstablecerArchivoClave(dir_.filePath("clave.key"));
+
+    QTest::newRow("en claro") << QVariant(" Cl4ro-remoto ") << "Cl4ro-remoto" << true;
+    QTest::newRow("cifrada") << QVariant(cifrada) << "r3mota" << false;
+    QTest::newRow("cifrada con otra clave de sitio") << QVariant(deOtroSitio) << deOtroSitio << false;
+    QTest::newRow("sin fila") << QVariant() << "" << false;
 }
 
 void TstEstadisticas::claveRemota()
 {
-    QCOMPARE(ClaveRemotaDeConfiguracion(LibFunciones::CodificarClave("r3mota")), QStringLiteral("r3mota"));
-    QCOMPARE(ClaveRemotaDeConfiguracion(" escrita-por-otro "), QStringLiteral("escrita-por-otro"));
+    QFETCH(QVariant, guardada);
+    QFETCH(QString, leida);
+    QFETCH(bool, reescrita);
+    BaseDePrueba base;
+    QVERIFY(base.ok());
+    QVERIFY(!prepararEstadisticas(base).isEmpty());
+    if (!guardada.isNull())
+        EjecutaSentenciaParametros(gDB3(), "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('GRPASS', 'DATOS', ?)",
+                                   {guardada});
+
+    QCOMPARE(ClaveRemotaDeConfiguracion("grpass", CfgQZ("grpass")), leida);
+    const QString queda = CfgQZ("grpass");
+    if (reescrita) {
+        QVERIFY(!queda.contains(leida));
+        QCOMPARE(LibFunciones::DecodificarClave(queda), leida);
+        QCOMPARE(ClaveRemotaDeConfiguracion("grpass", queda), leida);
+    } else {
+        QCOMPARE(queda, guardada.isNull() ? QStringLiteral(" ") : guardada.toString());
+    }
+    LiberarGDB3();
+    InstalacionConfig::EstablecerArchivo(QString());
+}
+
+void TstEstadisticas::claveRemotaQueNoSePuedeGrabar()
+{
+    // The settings can be read but refuse writes: the clear value still serves, and the
+    // failure is logged without it.
+    BaseDePrueba base;
+    QVERIFY(base.ok());
+    QVERIFY(!prepararEstadisticas(base).isEmpty());
+    gDB3().gCnn->Execute("DROP TABLE TA_CONFIGURACION");
+    gDB3().gCnn->Execute("CREATE VIEW TA_CONFIGURACION AS SELECT 'GRPASS1' AS CLAVE, 'DATOS' AS GRUPO, "
+                         "'Cl4ro-remoto' AS VALOR, NULL AS VALORAUX, 0 AS PoliticaNegocio");
+    vaciarLog();
+
+    QCOMPARE(ClaveRemotaDeConfiguracion("grpass1", CfgQZ("grpass1")), QStringLiteral("Cl4ro-remoto"));
+    QCOMPARE(CfgQZ("grpass1"), QStringLiteral("Cl4ro-remoto"));
+    const QString nuevo = leerLog();
+    QVERIFY2(nuevo.contains("GRPASS1 sigue sin cifrar"), qPrintable(nuevo));
+    QVERIFY(!nuevo.contains("Cl4ro"));
+    LiberarGDB3();
+    InstalacionConfig::EstablecerArchivo(QString());
 }
 
 void TstEstadisticas::timeOutDeLaBaseDeEstadisticas_data()
@@ -89,25 +243,12 @@ void TstEstadisticas::timeOutDeLaBaseDeEstadisticas()
     QFETCH(QString, queda);
     BaseDePrueba base;
     QVERIFY(base.ok());
-    const QString est = QFileInfo(base.archivo()).absolutePath() + "/estadisticas.db";
-    QFile::remove(est);
-    QVERIFY(CrearBaseSqlite(est, {QDir(CarpetaEsquema()).filePath("schema.sql")}));
-    const QString ini = dir_.filePath("inst.ini");
-    QFile f(ini);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[Estadisticas]\nBase=estadisticas.db\n");
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    InstalacionConfig::EstablecerArchivo(ini);
+    const QString est = prepararEstadisticas(base, QByteArray(), !guardado.isNull());
+    QVERIFY(!est.isEmpty());
     if (!guardado.isNull()) {
-        LiberarGDB3();
-        DB_Dll& e = gDB3();
-        e.gServidor = "sqlite";
-        e.gDBName = est;
-        e.OpenServerADODB(false, 3, QString(), false, false);
-        EjecutaSentenciaParametros(e, "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('TIMEOUT', 'BaseDeDatos', ?)",
+        EjecutaSentenciaParametros(gDB3(), "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('TIMEOUT', 'BaseDeDatos', ?)",
                                    {guardado});
-        e.gCnn->Close();
+        gDB3().gCnn->Close();
     }
     VerificaConexionQZ();
     QVERIFY(gDB3().gOpenFlag);
@@ -127,6 +268,42 @@ void TstEstadisticas::remotaSinServidorDeInstalacion()
     QVERIFY(!gDB2().gOpenFlag);
     QVERIFY(gServidorRemoto.isEmpty());
     InstalacionConfig::EstablecerArchivo(QString());
+}
+
+void TstEstadisticas::remotaConFreeTdsSinVerificacionPosible()
+{
+    // FreeTDS cannot check the certificate from the connection text: with the check on
+    // (the default) no link is attempted, from the settings or with given values; the
+    // clear password read on the way is stored encrypted, and never logged.
+    const QString anterior = controladorOdbcSqlServer();
+    setControladorOdbcSqlServer("FreeTDS");
+    BaseDePrueba base;
+    QVERIFY(base.ok());
+    QVERIFY(!prepararEstadisticas(base, "[Remoto]\nServidor=remoto.example.invalid\n"
+                                        "ServidorAlternativo=alterno.example.invalid\n"
+                                        "Base=ESTAD\nUsuario=est\nClave=Def4ult-pw\n")
+                 .isEmpty());
+    EjecutaSentenciaParametros(gDB3(), "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('GRPASS', 'DATOS', 'Cl4ro-remoto')",
+                               {});
+    vaciarLog();
+
+    QString srv, db, us, cl, tpv, puerto;
+    QVERIFY(!ConexionBaseRemota(srv, db, us, cl, tpv, puerto, true));
+    srv = "remoto.example.invalid";
+    cl = "Dad4-pw";
+    QVERIFY(!ConexionBaseRemota(srv, db, us, cl, tpv, puerto, true));
+    QVERIFY(!gDB2().gOpenFlag);
+    QVERIFY(gServidorRemoto.isEmpty());
+
+    const QString nuevo = leerLog();
+    QCOMPARE(nuevo.count("no verifica el certificado"), 3);  // main set, alternate set, given values
+    for (const char* secreto : {"Cl4ro", "Def4ult", "Dad4"})
+        QVERIFY2(!nuevo.contains(secreto), secreto);
+    QCOMPARE(LibFunciones::DecodificarClave(CfgQZ("grpass")), QStringLiteral("Cl4ro-remoto"));
+    LiberarGDB3();
+    LiberarGDB2();
+    InstalacionConfig::EstablecerArchivo(QString());
+    setControladorOdbcSqlServer(anterior);
 }
 
 QTEST_GUILESS_MAIN(TstEstadisticas)
