@@ -64,6 +64,8 @@ public:
     void Clear() { items_.clear(); }
     void Add(const ErrorADO& e) { items_.append(e); }
     const QList<ErrorADO>& items() const { return items_; }
+    // The first error lost the link to the server.
+    bool enlacePerdido() const { return !items_.isEmpty() && items_.first().NativeError == Nativo::LinkLost; }
 
 private:
     QList<ErrorADO> items_;

@@ -556,6 +556,7 @@ void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, qint32* RecordsAffected, 
     qint32& afectadas = RecordsAffected ? *RecordsAffected : dummy;
     int contador = 0;
     const bool transaccional = tieneTexto(SentenciaSQL, "TRANS");
+    const int nivelAntes = gCnn->nivelTransaccion();
     while (true) {
         try {
             if (gCnn->esOracle()) {
@@ -568,9 +569,11 @@ void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, qint32* RecordsAffected, 
             ErroresADO& E = gCnn->Errors;  // this object's own connection
             if (E.Count() == 0)
                 E.Add({e.number, e.description, QString(), 0, e.source});
+            if (TransaccionPerdidaConEnlace(nivelAntes))
+                return;
             if (transaccional)
                 return;
-            if (E.Item(0).NativeError != Nativo::LinkLost)
+            if (!E.enlacePerdido())
                 return;  // 8152 included: the caller sees the truncation
             const ErrorADO perdido = E.Item(0);
             // Lost link: reconnect and run the statement again, at most three times.
@@ -690,6 +693,20 @@ void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, 
 }
 
 // ---------------------------------------------------------------- connection-loss recovery
+
+bool DB_Dll::TransaccionPerdidaConEnlace(int nivelAntes)
+{
+    if (!gCnn->Errors.enlacePerdido() || (nivelAntes == 0 && gCnn->nivelTransaccion() == 0))
+        return false;
+    logLine(QStringLiteral("Se perdio la conexion con una transaccion abierta: la transaccion se descarta."));
+    const QList<ErrorADO> errores = gCnn->Errors.items();
+    gCnn->Close();  // whatever the engine still holds of the transaction goes too
+    ReintentaConectar();
+    gCnn->Errors.Clear();
+    for (const ErrorADO& e : errores)
+        gCnn->Errors.Add(e);
+    return true;
+}
 
 int DB_Dll::tratarPerdidaConexion(const KtError& e, qint32 numero, int& contador, const QString& rutina,
                                   bool& terminado)

@@ -135,6 +135,12 @@ public:
     // ---- connection-loss recovery (internal; public for the tests) ----
     // 0 ordinary error, 1 reconnected (retry), 2 close the program.
     int EvaluaPerdidaConexion(qint32 NumeroError, int& Contador, const QString& Rutina);
+    // A statement failed with a lost link while a transaction was open (`nivelAntes` is
+    // the level when it started; the level now counts too): the transaction went with the
+    // link, so running the statement again would commit it on its own. Ends the level,
+    // re-establishes the link for the next operation only and leaves the failure in
+    // Errors. False, touching nothing, for any other failure.
+    bool TransaccionPerdidaConEnlace(int nivelAntes);
     bool DialogoReconexion(int Intentos, const QString& Texto);
     QString DescartaSentenciaSQLServer(QString& sql);
     void EjecutaLoteOracle(QString& lote, qint32& filas);

@@ -4,6 +4,7 @@
 #include "data/GlobalesDatos.h"
 #include "data/ModErrores.h"
 #include "data/ModGeneral.h"
+#include "data/PasoConTratamiento.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
@@ -43,6 +44,11 @@ public:
         if (!activa_)
             return;
         activa_ = false;
+        if (cn_.nivelTransaccion() == 0) {
+            // Already ended (a lost link takes it along): nothing to roll back, no second error.
+            platform::logLine(QStringLiteral("GActualizarDatoScript: la transaccion ya no estaba abierta"));
+            return;
+        }
         try {
             cn_.RollbackTrans();
         } catch (...) {
@@ -171,21 +177,12 @@ void GActualizarDatoScript(QStringList& Sentencias, bool& HayError, qint32& Nati
         // The reason is in the error collection, read below.
     }
 
-    // Each statement runs on its own; the first that fails ends the batch.
-    for (qsizetype i = 0; i < lote.size() && cn.Errors.Count() == 0;) {
-        try {
-            db.EjecutaConsultaSQL(lote[i]);
-            ++i;
-        } catch (const KtError& e) {
-            const int r = TratamientoErroresGeneral(e, 18, QStringLiteral("GActualizarDatoScript"));
-            if (r == 4)
-                continue;
-            if (r == 5) {
-                ++i;
-                continue;
-            }
+    // Each statement runs on its own; the first that fails ends the batch. A run-time error
+    // is shown: retry runs the statement again, ignore goes on with the next one.
+    for (qsizetype i = 0; i < lote.size() && cn.Errors.Count() == 0; ++i) {
+        if (EjecutarPaso(QStringLiteral("GActualizarDatoScript"), [&] { db.EjecutaConsultaSQL(lote[i]); })
+            == Desenlace::Abandonado)
             return;  // the guard rolls back
-        }
     }
     if (cn.Errors.Count() == 0) {
         try {

@@ -46,6 +46,10 @@ void ArmaValoresInsert(QString& Texto, ListaCamposValores& Campos, bool Borrar);
 // back and recorded, but shows nothing and leaves the provider's description alone in
 // TextoError. SqlEjecutado receives the batch text: "BEGIN TRANSACTION " CR CR, each
 // statement after a CR, and a final CR. An empty list does nothing.
+// A lost link ends the transaction with it: the batch fails (native 11) and nothing of it
+// is committed. A run-time error is shown (TratamientoErroresGeneral): retry runs the
+// statement again, ignore goes on without it, any other answer rolls back and leaves with
+// the outputs as they stand.
 void GActualizarDatoScript(QStringList& Sentencias, bool& HayError, qint32& NativeError, bool IgnoraDuplicado,
                            bool IgnoraIntegridad, QString& SqlEjecutado, QString& TextoError, bool MuestraMensaje);
 

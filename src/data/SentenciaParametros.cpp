@@ -14,14 +14,13 @@ Conexion::Filas EjecutaConParametros(DB_Dll& db, const QString& sql, const QVari
     }
     const QString texto = db.ORACLE_Dicc(db.SS_TSinonimos(sql));
     int contador = 0;
+    const int nivelAntes = cn.nivelTransaccion();
     while (true) {
         try {
             return cn.consultar(texto, valores);
         } catch (const KtError& e) {
-            // A lost link is re-established when no transaction was open on it (an open one
-            // is gone with the link: the caller must start over); otherwise the error stands.
-            const bool enlace = !cn.Errors.items().isEmpty() && cn.Errors.items().last().NativeError == Nativo::LinkLost;
-            if (!enlace || cn.nivelTransaccion() > 0)
+            // Only a lost link outside a transaction is re-established and run again.
+            if (db.TransaccionPerdidaConEnlace(nivelAntes) || !cn.Errors.enlacePerdido())
                 throw;
             const int r = db.EvaluaPerdidaConexion(e.number, contador, QStringLiteral("EjecutaConParametros"));
             if (r == 1)

@@ -19,7 +19,8 @@ class Recordset;
 // Runs the statement and returns its rows (or the affected-row count). A failure is added
 // to the connection's Errors and thrown as KtError; a closed connection throws
 // "No hay conexión con la base de datos.". A lost link outside a transaction is
-// re-established as the object's own statements do.
+// re-established as the object's own statements do; inside one it ends the transaction
+// (DB_Dll::TransaccionPerdidaConEnlace) and is thrown.
 Conexion::Filas EjecutaConParametros(DB_Dll& db, const QString& sql, const QVariantList& valores);
 
 // The rows of a query opened in `rs` (closed first when open), positioned on the first.

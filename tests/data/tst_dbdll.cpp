@@ -336,6 +336,41 @@ private slots:
         QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 11);
     }
 
+    // A statement that lost the link runs again only when no transaction was open: an
+    // open one went with the link, and a second run would commit on its own.
+    void lostLinkInsideATransactionIsNotRunAgain_data()
+    {
+        QTest::addColumn<bool>("enTransaccion");
+        QTest::newRow("no transaction: recovered silently") << false;
+        QTest::newRow("transaction open: the failure stands") << true;
+    }
+    void lostLinkInsideATransactionIsNotRunAgain()
+    {
+        QFETCH(bool, enTransaccion);
+        DB_Dll& db = gDB();
+        ConexionDoble& d = PonerConexionDoble(db);
+        ScopedScript script;
+        if (enTransaccion) {
+            db.gCnn->BeginTrans();
+            db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  10')"));
+            QCOMPARE(db.gCnn->Errors.Count(), 0);
+        }
+        d.fallarProximas = 1;
+        const int antes = d.sentencias;
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  11')"));
+        QCOMPARE(d.sentencias - antes, enTransaccion ? 1 : 2);
+        QCOMPARE(db.gCnn->Errors.Count(), enTransaccion ? 1 : 0);
+        if (enTransaccion)
+            QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 11);
+        QCOMPARE(db.gCnn->nivelTransaccion(), 0);
+        QCOMPARE(script->shown.size(), 0);
+        // the link is back for the next statement; nothing of the lost transaction stays
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  12')"));
+        QCOMPARE(db.gCnn->Errors.Count(), 0);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IdCajas IN ('  10', '  11', '  12')")).toInt(),
+                 enTransaccion ? 1 : 2);
+    }
+
     void lostLinkGivesOneSilentReconnectionThenTheQuestion()
     {
         DB_Dll& db = gDB();

@@ -104,15 +104,19 @@ private slots:
         d.fallarProximas = 1;
         QCOMPARE(EjecutaSentenciaParametros(db, "INSERT INTO V_TA_CAJAS (IdCajas) VALUES (?)", {"  11"}), 1);
         QCOMPARE(script->shown.size(), 0);
-        // inside a transaction the link took the transaction with it: no second run
+        // inside a transaction the link took the transaction with it: no second run, the
+        // transaction is over and nothing of it stays; the link is back for what follows
         db.gCnn->BeginTrans();
+        QCOMPARE(EjecutaSentenciaParametros(db, "INSERT INTO V_TA_CAJAS (IdCajas) VALUES (?)", {"  12"}), 1);
         d.fallarProximas = 1;
         const int antes = d.sentencias;
         QVERIFY_THROWS_EXCEPTION(KtError,
-                                 EjecutaSentenciaParametros(db, "INSERT INTO V_TA_CAJAS (IdCajas) VALUES (?)", {"  12"}));
+                                 EjecutaSentenciaParametros(db, "INSERT INTO V_TA_CAJAS (IdCajas) VALUES (?)", {"  13"}));
         QCOMPARE(d.sentencias, antes + 1);
         QCOMPARE(db.gCnn->Errors.Item(0).NativeError, Nativo::LinkLost);
-        db.gCnn->RollbackTrans();
+        QCOMPARE(db.gCnn->nivelTransaccion(), 0);
+        QCOMPARE(Valor("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IdCajas IN ('  12', '  13')").toInt(), 0);
+        QCOMPARE(script->shown.size(), 0);
     }
 
     void abrirRecordsetConValoresInformaComoAbrirRecordset()

@@ -8,6 +8,7 @@
 #include "platform/util/LibFunciones.h"
 #include "support/BaseDePrueba.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -204,23 +205,115 @@ private slots:
         QCOMPARE(ejecutado, QStringLiteral("x"));
     }
 
+    // CHECK and foreign-key violations are both 547; tolerated, they still roll back and
+    // show nothing.
+    void loteIntegridad_data()
+    {
+        QTest::addColumn<QString>("sentencia");
+        QTest::addColumn<bool>("ignoraIntegridad");
+        const QString check = QStringLiteral("INSERT INTO AUX_ERR (fecha) VALUES ('no es fecha')");
+        const QString fk = QStringLiteral("INSERT INTO T_HIJO (ID, PADRE) VALUES (1, 99)");
+        QTest::newRow("check, tolerated") << check << true;
+        QTest::newRow("foreign key, tolerated") << fk << true;
+        QTest::newRow("foreign key, shown") << fk << false;
+    }
     void loteIntegridad()
     {
-        // A CHECK violation is 547; tolerated, it still rolls back and shows nothing.
+        QFETCH(QString, sentencia);
+        QFETCH(bool, ignoraIntegridad);
         BaseDePrueba base;
         QVERIFY(base.ok());
+        QSqlQuery q(gDB().gCnn->baseQt());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE T_PADRE (ID INTEGER PRIMARY KEY)")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE T_HIJO (ID INTEGER, PADRE INTEGER REFERENCES T_PADRE (ID))")));
         platform::ScopedScript script;
-        QStringList s{QString(), insertConfig(QStringLiteral("K1"), QStringLiteral("1")),
-                      QStringLiteral("INSERT INTO AUX_ERR (fecha) VALUES ('no es fecha')")};
+        QStringList s{QString(), insertConfig(QStringLiteral("K1"), QStringLiteral("1")), sentencia};
         bool hayError = false;
         qint32 nativo = 0;
         QString ejecutado, textoError;
-        GActualizarDatoScript(s, hayError, nativo, false, true, ejecutado, textoError, true);
+        GActualizarDatoScript(s, hayError, nativo, false, ignoraIntegridad, ejecutado, textoError, true);
         QVERIFY(hayError);
         QCOMPARE(nativo, 547);
-        QVERIFY(script->ofKind(QStringLiteral("message")).isEmpty());
+        QCOMPARE(script->ofKind(QStringLiteral("message")).size(), ignoraIntegridad ? 0 : 1);
+        QCOMPARE(textoError.startsWith(QLatin1String("547 : ")), !ignoraIntegridad);
         QVERIFY(filas(QStringLiteral("SELECT CLAVE FROM TA_CONFIGURACION")).isEmpty());
         QCOMPARE(filas(QStringLiteral("SELECT Error FROM AUX_ERR")), QStringList{"547"});
+    }
+
+    // The link drops at the second of three inserts: the transaction went with it, so
+    // nothing of the batch is committed and the batch reports the lost link.
+    void loteConEnlacePerdido()
+    {
+        BaseDePrueba base;
+        QVERIFY(base.ok());
+        platform::ScopedScript script;
+        ConexionDoble& d = PonerConexionDoble(gDB());
+        d.correctasAntes = 1;
+        d.fallarProximas = 1;
+        QStringList s{QString(), insertConfig(QStringLiteral("K1"), QStringLiteral("1")),
+                      insertConfig(QStringLiteral("K2"), QStringLiteral("2")),
+                      insertConfig(QStringLiteral("K3"), QStringLiteral("3"))};
+        bool hayError = false;
+        qint32 nativo = 0;
+        QString ejecutado, textoError;
+        GActualizarDatoScript(s, hayError, nativo, false, false, ejecutado, textoError, true);
+        QVERIFY(hayError);
+        QCOMPARE(nativo, 11);
+        QVERIFY(textoError.startsWith(QLatin1String("11 : ")));
+        QCOMPARE(gDB().gCnn->nivelTransaccion(), 0);
+        QVERIFY(filas(QStringLiteral("SELECT CLAVE FROM TA_CONFIGURACION")).isEmpty());
+        // the link is back for what follows: the error row is written
+        QCOMPARE(filas(QStringLiteral("SELECT Error FROM AUX_ERR")), QStringList{"11"});
+        const auto mensajes = script->ofKind(QStringLiteral("message"));
+        QCOMPARE(mensajes.size(), 1);
+        QCOMPARE(mensajes.at(0).text, textoError);
+    }
+
+    // A run-time error inside the batch goes to the error treatment: retry runs the
+    // statement again, ignore goes on without it, abort leaves with nothing committed.
+    // No answer leaves a transaction open.
+    void loteErrorDeEjecucion_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<QStringList>("grabadas");
+        QTest::addColumn<qint32>("nativoEsperado");
+        QTest::newRow("retry") << int(platform::vbRetry) << QStringList{"K1", "K2", "K3"} << 0;
+        QTest::newRow("ignore") << int(platform::vbIgnore) << QStringList{"K1", "K3"} << 0;
+        QTest::newRow("abort: outputs as they stand") << int(platform::vbAbort) << QStringList() << -1;
+    }
+    void loteErrorDeEjecucion()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(QStringList, grabadas);
+        QFETCH(qint32, nativoEsperado);
+        BaseDePrueba base;
+        QVERIFY(base.ok());
+        platform::ScopedScript script;
+        script->push(respuesta);
+        ConexionDoble& d = PonerConexionDoble(gDB());
+        d.correctasAntes = 1;
+        d.lanzarProximas = 1;
+        QStringList s{QString(), insertConfig(QStringLiteral("K1"), QStringLiteral("1")),
+                      insertConfig(QStringLiteral("K2"), QStringLiteral("2")),
+                      insertConfig(QStringLiteral("K3"), QStringLiteral("3"))};
+        bool hayError = false;
+        qint32 nativo = -1;
+        QString ejecutado, textoError;
+        GActualizarDatoScript(s, hayError, nativo, false, false, ejecutado, textoError, true);
+        QCOMPARE(nativo, nativoEsperado);
+        if (respuesta != platform::vbAbort)
+            QVERIFY(!hayError);
+        const auto mensajes = script->ofKind(QStringLiteral("message"));
+        QCOMPARE(mensajes.size(), 1);
+        QVERIFY(mensajes.at(0).title.contains(QLatin1String(" - GActualizarDatoScript")));
+        QVERIFY(mensajes.at(0).text.contains(QLatin1String("falla del controlador")));
+        // No transaction left, by its count nor in the engine (which would refuse to begin)
+        Conexion& cn = *gDB().gCnn;
+        QCOMPARE(cn.nivelTransaccion(), 0);
+        QVERIFY_THROWS_NO_EXCEPTION(cn.BeginTrans());
+        cn.RollbackTrans();
+        QCOMPARE(filas(QStringLiteral("SELECT CLAVE FROM TA_CONFIGURACION ORDER BY CLAVE")), grabadas);
+        QVERIFY(filas(QStringLiteral("SELECT Error FROM AUX_ERR")).isEmpty());
     }
 
     void loteSinConexion()

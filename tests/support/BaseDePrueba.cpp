@@ -2,9 +2,13 @@
 
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
+#include "platform/sql/SqliteDialect.h"
 
 #include <QDir>
 #include <QtTest>
+#include <stdexcept>
+
+namespace sq = platform::sql::sqlite;
 
 BaseDePrueba::BaseDePrueba(bool demo, bool admin)
 {
@@ -63,13 +67,31 @@ void ConexionDoble::abrirFisico(const ParametrosConexion& p)
                                                     "access denied."),
                 QStringLiteral("08001"), 17, QStringLiteral("Doble")},
                QStringLiteral("Open"));
-    Conexion::abrirFisico(p);
+    ParametrosConexion fisicos = p;
+    fisicos.dialecto = Dialecto::Sqlite;  // posing or not, the rows live in the embedded file
+    Conexion::abrirFisico(fisicos);
+}
+
+void ConexionDoble::abrirComoSqlServer(const QString& archivo)
+{
+    Close();
+    ParametrosConexion p;
+    p.dialecto = Dialecto::SqlServer;
+    p.servidor = QStringLiteral("doble");
+    p.baseDatos = archivo;
+    Open(QStringLiteral("Provider=SQLOLEDB;Data Source=doble;Initial Catalog=%1").arg(archivo), p);
 }
 
 Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql, const QVariantList& valores)
 {
     ++sentencias;
-    if (fallarProximas > 0) {
+    enviadas << sql;
+    if (correctasAntes > 0) {
+        --correctasAntes;
+    } else if (lanzarProximas > 0) {
+        --lanzarProximas;
+        throw std::runtime_error("falla del controlador");
+    } else if (fallarProximas > 0) {
         --fallarProximas;
         const bool enlace = nativoFalla == Nativo::LinkLost;
         fallar({enlace ? ErrAdo::Unspecified : ErrAdo::Command,
@@ -77,6 +99,14 @@ Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql, const QVariantLis
                        : QStringLiteral("String or binary data would be truncated."),
                 enlace ? QStringLiteral("08S01") : QStringLiteral("22001"), nativoFalla, QStringLiteral("Doble")},
                QStringLiteral("Execute"));
+    }
+    if (dialecto() == Dialecto::SqlServer) {
+        const sq::Statement st = sq::translateStatement(sql);
+        QVariantList v = valores;
+        for (QVariant& x : v)
+            if (x.typeId() == QMetaType::QDate || x.typeId() == QMetaType::QDateTime)
+                x = x.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return Conexion::ejecutarUna(st.sql, v);
     }
     return Conexion::ejecutarUna(sql, valores);
 }

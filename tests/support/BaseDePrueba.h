@@ -50,14 +50,21 @@ QVariant Valor(const QString& sql);
 
 // A connection that works on a real embedded database but can be told to fail: the next
 // statements lose the link (native 11 / ADO 3709), and the server can be "down" so that
-// opening fails.
+// opening fails. It can also pose as a SQL Server connection (comoSqlServer): statements
+// then reach it in that dialect, are recorded as sent and run translated.
 class ConexionDoble : public Conexion {
 public:
     int fallarProximas = 0;       // statements that will fail with a lost link
     qint32 nativoFalla = Nativo::LinkLost;
+    int lanzarProximas = 0;       // statements that throw a foreign exception (no provider error)
+    int correctasAntes = 0;       // statements that still run before those failures begin
     bool servidorCaido = false;   // opens fail while set
     int aperturas = 0;            // physical opens attempted
     int sentencias = 0;           // statements run (or attempted)
+    QStringList enviadas;         // statement texts as they reached the connection
+
+    // Reopens the double on `archivo` as a SQL Server connection.
+    void abrirComoSqlServer(const QString& archivo);
 
 protected:
     void abrirFisico(const ParametrosConexion& p) override;
