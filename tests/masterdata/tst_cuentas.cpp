@@ -10,6 +10,7 @@
 #include "startup/Globales.h"
 #include "support/BaseDePrueba.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
 #include <memory>
@@ -246,6 +247,8 @@ private slots:
         QTest::newRow("maximo bajo el titulo")
             << "SELECT MAX(CODIGO) AS CODIGO FROM VT_CLIENTES  with(nolock) WHERE CODIGO LIKE ? ESCAPE '!' AND "
                "CODIGO >= ? AND CODIGO < ?";
+        QTest::newRow("periodo de una fecha")
+            << "Select * from MV_EJERCICIOS  with(nolock)  where [FECHA DESDE] <= ? and [FECHA HASTA] >= ?";
     }
     void usaIndices()
     {
@@ -259,9 +262,10 @@ private slots:
         QString plan;
         while (q.next())
             plan += q.value(3).toString() + u'\n';
-        QVERIFY2(!plan.contains(QStringLiteral("SCAN C")) && !plan.contains(QStringLiteral("SCAN A"))
-                     && !plan.contains(QStringLiteral("SCAN MA_CUENTAS")),
-                 qPrintable(t + u'\n' + plan));
+        // No table read from end to end.
+        static const QRegularExpression recorrido(QStringLiteral("^SCAN (?!CONSTANT ROW)"),
+                                                  QRegularExpression::MultilineOption);
+        QVERIFY2(!recorrido.match(plan).hasMatch(), qPrintable(t + u'\n' + plan));
     }
 };
 
