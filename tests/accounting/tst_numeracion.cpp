@@ -5,6 +5,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace platform;
@@ -142,6 +143,41 @@ private slots:
         setUserInteraction(previo);
         QCOMPARE(n, 42);
         QCOMPARE(op->ofKind(QStringLiteral("message")).size(), 1);
+    }
+
+    // On SQL Server the reads a number is taken from hold their range until the commit when
+    // a transaction is open, and read without locks otherwise. Checked on the text sent.
+    void sugerenciaDeBloqueoEnSqlServer_data()
+    {
+        QTest::addColumn<bool>("enTransaccion");
+        QTest::addColumn<QString>("sugerencia");
+        QTest::addColumn<QString>("ausente");
+        QTest::newRow("inside a transaction") << true << "WITH (UPDLOCK, HOLDLOCK)" << "NOLOCK";
+        QTest::newRow("outside a transaction") << false << "WITH(NOLOCK)" << "UPDLOCK";
+    }
+    void sugerenciaDeBloqueoEnSqlServer()
+    {
+        QFETCH(bool, enTransaccion);
+        QFETCH(QString, sugerencia);
+        QFETCH(QString, ausente);
+        asiento("MV_ASIENTOS", 3, "  VE", 2024, 41);
+        asiento("MV_ASIENTOSCCOSTO", 3, "  VE", 2024, 42);
+        ConexionDoble& d = PonerConexionDoble(gDB());
+        d.abrirComoSqlServer(base_->archivo());
+        QCOMPARE(gDB().gCnn->dialecto(), Dialecto::SqlServer);
+        if (enTransaccion)
+            gDB().gCnn->BeginTrans();
+        d.enviadas.clear();
+        QCOMPARE(ProximoNumeroAsiento(3, 2024, "  VE"), 43);
+        if (enTransaccion)
+            gDB().gCnn->CommitTrans();
+        // the ledger maximum, the cost-centre check and the cost-centre maximum
+        QCOMPARE(d.enviadas.size(), 3);
+        static const QRegularExpression tabla(QStringLiteral("FROM MV_ASIENTOS(CCOSTO)?\\b"));
+        for (const QString& s : std::as_const(d.enviadas)) {
+            QVERIFY2(s.count(sugerencia) == s.count(tabla) && s.count(tabla) > 0, qPrintable(s));
+            QVERIFY2(!s.contains(ausente), qPrintable(s));
+        }
     }
 
     void comprobanteDeCliente_data()
