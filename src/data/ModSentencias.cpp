@@ -179,10 +179,22 @@ void GActualizarDatoScript(QStringList& Sentencias, bool& HayError, qint32& Nati
 
     // Each statement runs on its own; the first that fails ends the batch. A run-time error
     // is shown: retry runs the statement again, ignore goes on with the next one.
+    // Leaving on the operator's answer rolls the batch back, so the caller must not read it
+    // as written: it gets the error that made it leave.
+    KtError ultimo;
+    const auto tratar = [&ultimo](const KtError& e, int botones, const QString& rutina) {
+        ultimo = e;
+        return TratamientoErroresGeneral(e, botones, rutina);
+    };
     for (qsizetype i = 0; i < lote.size() && cn.Errors.Count() == 0; ++i) {
-        if (EjecutarPaso(QStringLiteral("GActualizarDatoScript"), [&] { db.EjecutaConsultaSQL(lote[i]); })
-            == Desenlace::Abandonado)
+        if (EjecutarPasoCon(tratar, QStringLiteral("GActualizarDatoScript"), 18,
+                            [&] { db.EjecutaConsultaSQL(lote[i]); })
+            == Desenlace::Abandonado) {
+            HayError = true;
+            TextoError = ultimo.description;
+            platform::logLine(QStringLiteral("GActualizarDatoScript: lote abandonado y deshecho"));
             return;  // the guard rolls back
+        }
     }
     if (cn.Errors.Count() == 0) {
         try {

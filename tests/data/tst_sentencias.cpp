@@ -270,7 +270,8 @@ private slots:
     }
 
     // A run-time error inside the batch goes to the error treatment: retry runs the
-    // statement again, ignore goes on without it, abort leaves with nothing committed.
+    // statement again, ignore goes on without it, abort leaves with nothing committed and
+    // reports the failure.
     // No answer leaves a transaction open.
     void loteErrorDeEjecucion_data()
     {
@@ -279,7 +280,7 @@ private slots:
         QTest::addColumn<qint32>("nativoEsperado");
         QTest::newRow("retry") << int(platform::vbRetry) << QStringList{"K1", "K2", "K3"} << 0;
         QTest::newRow("ignore") << int(platform::vbIgnore) << QStringList{"K1", "K3"} << 0;
-        QTest::newRow("abort: outputs as they stand") << int(platform::vbAbort) << QStringList() << -1;
+        QTest::newRow("abort: reported as failed") << int(platform::vbAbort) << QStringList() << -1;
     }
     void loteErrorDeEjecucion()
     {
@@ -301,8 +302,10 @@ private slots:
         QString ejecutado, textoError;
         GActualizarDatoScript(s, hayError, nativo, false, false, ejecutado, textoError, true);
         QCOMPARE(nativo, nativoEsperado);
-        if (respuesta != platform::vbAbort)
-            QVERIFY(!hayError);
+        // Leaving rolls everything back: the caller must see a failure.
+        QCOMPARE(hayError, respuesta == platform::vbAbort);
+        if (hayError)
+            QVERIFY(textoError.contains(QLatin1String("falla del controlador")));
         const auto mensajes = script->ofKind(QStringLiteral("message"));
         QCOMPARE(mensajes.size(), 1);
         QVERIFY(mensajes.at(0).title.contains(QLatin1String(" - GActualizarDatoScript")));
