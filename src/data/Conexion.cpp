@@ -465,8 +465,23 @@ void Conexion::ejecutarControl(const QString& palabra)
     }
 }
 
+void Conexion::perderTransaccion()
+{
+    transaccionPerdida_ = true;
+    nivelTransaccion_ = 0;
+}
+
+void Conexion::exigirTransaccionViva()
+{
+    if (transaccionPerdida_)
+        fallar({ErrAdo::Command,
+                QStringLiteral("La transaccion se perdio junto con la conexion: debe deshacerse antes de seguir."),
+                QStringLiteral("25000"), Nativo::TransactionLost, {}});
+}
+
 void Conexion::BeginTrans()
 {
+    exigirTransaccionViva();
     if (!abiertaFisica())
         fallar({ErrAdo::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0, {}});
     if (nivelTransaccion_ == 0) {
@@ -480,6 +495,12 @@ void Conexion::BeginTrans()
 
 void Conexion::CommitTrans()
 {
+    if (transaccionPerdida_) {
+        transaccionPerdida_ = false;
+        fallar({ErrAdo::Command,
+                QStringLiteral("La transaccion se perdio junto con la conexion: no se confirmo nada."),
+                QStringLiteral("25000"), Nativo::TransactionLost, {}});
+    }
     if (nivelTransaccion_ == 0)
         fallar({ErrAdo::Command,
                 QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
@@ -495,6 +516,11 @@ void Conexion::CommitTrans()
 
 void Conexion::RollbackTrans()
 {
+    if (transaccionPerdida_) {
+        // The engine holds nothing of it any more.
+        transaccionPerdida_ = false;
+        return;
+    }
     if (nivelTransaccion_ == 0)
         fallar({ErrAdo::Command,
                 QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."),
@@ -508,6 +534,7 @@ void Conexion::RollbackTrans()
 
 void Conexion::exigirAbierta()
 {
+    exigirTransaccionViva();
     if (!abiertaFisica())
         fallar({ErrAdo::ConnectionUnusable,
                 QStringLiteral("Requested operation requires an OLE DB Session object, which is not supported by the "

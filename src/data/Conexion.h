@@ -44,6 +44,7 @@ constexpr qint32 InvalidColumn = 207;
 constexpr qint32 Syntax = 102;
 constexpr qint32 LockTimeout = 1222;
 constexpr qint32 NoTransaction = 3902;
+constexpr qint32 TransactionLost = 3998;  // the transaction went with a lost link
 constexpr qint32 CannotOpenDatabase = 4060;
 }  // namespace Nativo
 
@@ -138,6 +139,11 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int nivelTransaccion() const { return nivelTransaccion_; }
+    // A lost link took the open transaction along. Until the caller ends it (RollbackTrans
+    // ends it quietly, CommitTrans refuses), every statement fails: run on their own, the
+    // rest of the transaction's writes would commit one by one.
+    void perderTransaccion();
+    bool transaccionPerdida() const { return transaccionPerdida_; }
 
     QString DefaultDatabase() const { return defaultDatabase_; }
     void setDefaultDatabase(const QString& nombre);
@@ -196,6 +202,7 @@ protected:
 private:
     Filas ejecutarTexto(const QString& sql);
     void exigirAbierta();  // throws 3709 when the connection is closed
+    void exigirTransaccionViva();  // throws 3998 while a lost transaction is not ended
     void ejecutarControl(const QString& palabra);
     void cargarTiposFecha();
 
@@ -204,6 +211,7 @@ private:
     ParametrosConexion parametros_;
     QString defaultDatabase_;
     int nivelTransaccion_ = 0;
+    bool transaccionPerdida_ = false;
     bool tiposFechaCargados_ = false;
     QHash<QString, QHash<QString, int>> tiposFecha_;  // table (upper) -> column (upper) -> kind
 };

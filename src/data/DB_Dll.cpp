@@ -680,7 +680,12 @@ void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, 
         [] { QCoreApplication::processEvents(); },
     };
     bool terminado = false;
+    const int nivelAntes = gCnn->nivelTransaccion();
     const auto tratar = [&](const KtError& e, int, const QString& rutina) {
+        // Inside a transaction a lost link is not recovered by reading again: the
+        // transaction is gone and its caller must see it.
+        if (TransaccionPerdidaConEnlace(nivelAntes))
+            return int(vbAbort);
         qint32 numero = e.number;
         // A statement the link lost shows as the unusable connection.
         if (!gCnn->Errors.items().isEmpty() && gCnn->Errors.Item(0).NativeError == Nativo::LinkLost)
@@ -700,6 +705,7 @@ bool DB_Dll::TransaccionPerdidaConEnlace(int nivelAntes)
         return false;
     logLine(QStringLiteral("Se perdio la conexion con una transaccion abierta: la transaccion se descarta."));
     const QList<ErrorADO> errores = gCnn->Errors.items();
+    gCnn->perderTransaccion();
     gCnn->Close();  // whatever the engine still holds of the transaction goes too
     ReintentaConectar();
     gCnn->Errors.Clear();

@@ -44,7 +44,7 @@ public:
         if (!activa_)
             return;
         activa_ = false;
-        if (cn_.nivelTransaccion() == 0) {
+        if (cn_.nivelTransaccion() == 0 && !cn_.transaccionPerdida()) {
             // Already ended (a lost link takes it along): nothing to roll back, no second error.
             platform::logLine(QStringLiteral("GActualizarDatoScript: la transaccion ya no estaba abierta"));
             return;

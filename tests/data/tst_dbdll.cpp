@@ -336,17 +336,22 @@ private slots:
         QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 11);
     }
 
-    // A statement that lost the link runs again only when no transaction was open: an
-    // open one went with the link, and a second run would commit on its own.
+    // A statement or a read that lost the link runs again only when no transaction was
+    // open: an open one went with the link. Until its caller ends it, later statements
+    // fail, or the rest of its writes would commit one by one; a rollback ends it quietly.
     void lostLinkInsideATransactionIsNotRunAgain_data()
     {
         QTest::addColumn<bool>("enTransaccion");
-        QTest::newRow("no transaction: recovered silently") << false;
-        QTest::newRow("transaction open: the failure stands") << true;
+        QTest::addColumn<bool>("lectura");
+        QTest::newRow("statement, no transaction: recovered silently") << false << false;
+        QTest::newRow("statement, transaction open: the failure stands") << true << false;
+        QTest::newRow("read, no transaction: recovered silently") << false << true;
+        QTest::newRow("read, transaction open: the failure stands") << true << true;
     }
     void lostLinkInsideATransactionIsNotRunAgain()
     {
         QFETCH(bool, enTransaccion);
+        QFETCH(bool, lectura);
         DB_Dll& db = gDB();
         ConexionDoble& d = PonerConexionDoble(db);
         ScopedScript script;
@@ -357,18 +362,48 @@ private slots:
         }
         d.fallarProximas = 1;
         const int antes = d.sentencias;
-        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  11')"));
+        Recordset rs;
+        if (lectura)
+            db.AbrirRecordset(QStringLiteral("SELECT IdCajas FROM V_TA_CAJAS"), rs);
+        else
+            db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  11')"));
         QCOMPARE(d.sentencias - antes, enTransaccion ? 1 : 2);
         QCOMPARE(db.gCnn->Errors.Count(), enTransaccion ? 1 : 0);
         if (enTransaccion)
             QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 11);
         QCOMPARE(db.gCnn->nivelTransaccion(), 0);
         QCOMPARE(script->shown.size(), 0);
+        if (enTransaccion) {
+            // the rest of the lost transaction does not run on its own
+            db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  13')"));
+            QCOMPARE(db.gCnn->Errors.Count(), 1);
+            QCOMPARE(db.gCnn->Errors.Item(0).NativeError, Nativo::TransactionLost);
+            QVERIFY_THROWS_EXCEPTION(KtError, db.gCnn->CommitTrans());
+            QVERIFY(!db.gCnn->transaccionPerdida());
+        }
         // the link is back for the next statement; nothing of the lost transaction stays
         db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  12')"));
         QCOMPARE(db.gCnn->Errors.Count(), 0);
-        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IdCajas IN ('  10', '  11', '  12')")).toInt(),
-                 enTransaccion ? 1 : 2);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IdCajas IN ('  10', '  11', '  12', '  13')"))
+                     .toInt(),
+                 enTransaccion || lectura ? 1 : 2);
+    }
+
+    // Rolling back a transaction the link took along is quiet and lets the work go on.
+    void rollbackOfALostTransactionIsQuiet()
+    {
+        DB_Dll& db = gDB();
+        ConexionDoble& d = PonerConexionDoble(db);
+        ScopedScript script;
+        db.gCnn->BeginTrans();
+        d.fallarProximas = 1;
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  20')"));
+        QVERIFY(db.gCnn->transaccionPerdida());
+        QVERIFY_THROWS_NO_EXCEPTION(db.gCnn->RollbackTrans());
+        QVERIFY_THROWS_NO_EXCEPTION(db.gCnn->BeginTrans());
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  21')"));
+        db.gCnn->CommitTrans();
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IdCajas IN ('  20', '  21')")).toInt(), 1);
     }
 
     void lostLinkGivesOneSilentReconnectionThenTheQuestion()

@@ -115,7 +115,12 @@ private slots:
         QCOMPARE(d.sentencias, antes + 1);
         QCOMPARE(db.gCnn->Errors.Item(0).NativeError, Nativo::LinkLost);
         QCOMPARE(db.gCnn->nivelTransaccion(), 0);
-        QCOMPARE(Valor("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IdCajas IN ('  12', '  13')").toInt(), 0);
+        // what is left of the lost transaction does not run on its own until it is ended
+        QVERIFY_THROWS_EXCEPTION(KtError,
+                                 EjecutaSentenciaParametros(db, "INSERT INTO V_TA_CAJAS (IdCajas) VALUES (?)", {"  14"}));
+        QCOMPARE(db.gCnn->Errors.Item(0).NativeError, Nativo::TransactionLost);
+        db.gCnn->RollbackTrans();
+        QCOMPARE(Valor("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IdCajas IN ('  12', '  13', '  14')").toInt(), 0);
         QCOMPARE(script->shown.size(), 0);
     }
 
