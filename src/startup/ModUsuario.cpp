@@ -58,6 +58,17 @@ bool AdministradorComoBooleano(const QVariant& valor)
     throw KtError(13, QStringLiteral("No coinciden los tipos"), QString(), QStringLiteral("UsuarioValido"));
 }
 
+namespace {
+// The user of the row becomes the run's user, with its administrator flag.
+bool aceptarUsuario(Recordset& rs, const QString& Usuario)
+{
+    const bool admin = AdministradorComoBooleano(rs.value(QStringLiteral("Administrador")));
+    gUsuarioLogeado = Usuario;
+    gDB().gEsAdmin = admin;
+    return true;
+}
+}  // namespace
+
 bool UsuarioValido(const QString& Usuario, const QString& Clave)
 {
     if (esLoginServicio(Usuario) && SecretosIguales(Clave, InstalacionConfig::ClaveBase())) {
@@ -74,12 +85,8 @@ bool UsuarioValido(const QString& Usuario, const QString& Clave)
             platform::logLine(QStringLiteral("UsuarioValido: la clave guardada del usuario %1 no es un hash; "
                                              "fijela con KTClaveUsuario")
                                   .arg(Usuario.trimmed()));
-        if (PasswordHash::verify(Clave, guardada)) {
-            const bool admin = AdministradorComoBooleano(rs.value(QStringLiteral("Administrador")));
-            gUsuarioLogeado = Usuario;
-            gDB().gEsAdmin = admin;
-            valido = true;
-        }
+        if (PasswordHash::verify(Clave, guardada))
+            valido = aceptarUsuario(rs, Usuario);
     }
     gDB().CierraRecordset(rs);
     return valido;
@@ -104,10 +111,7 @@ bool UsuarioValidoPorInstalacion(const QString& Usuario)
     bool valido = false;
     if (!rs.Eof()) {
         rs.MoveFirst();
-        const bool admin = AdministradorComoBooleano(rs.value(QStringLiteral("Administrador")));
-        gUsuarioLogeado = Usuario;
-        gDB().gEsAdmin = admin;
-        valido = true;
+        valido = aceptarUsuario(rs, Usuario);
     }
     gDB().CierraRecordset(rs);
     return valido;
