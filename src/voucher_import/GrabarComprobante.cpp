@@ -1,0 +1,4 @@
+// The voucher write transaction.
+#include "voucher_import/MotorImportacion.h"
+
+void MotorImportacion::GrabarComprobante() {}

@@ -1,0 +1,211 @@
+#pragma once
+// One voucher import run: one file of one import kind booked as one numbered run.
+//
+// The engine has no widget: the wizard, the unattended start modes, the command-line tool
+// and the tests fill `OpcionesImportacion`, install the hooks they want and call
+// ControlImportacion(). Dialogs go through platform::ui().
+//
+// File ownership inside this folder (one routine group per file):
+//   MotorImportacion.cpp       the run, the progress line, file preparation
+//   RegistroTransmisiones.cpp  run numbers, run counts, control rows, the run list
+//   UtilColumnas.cpp           column and code helpers
+//   LectoresRegistrados.cpp    the reader of each import kind
+//   LectorPersonalizado.*      custom sales and purchase files (kinds 0, 1)
+//   ResolucionCuentas.cpp      account resolution and creation, the report line
+//   ControlExistencia.cpp      the duplicate test and compare-only mode
+//   ArmarAsiento.cpp           the ledger-entry lines
+//   GrabarComprobante.cpp      the voucher write transaction
+//   LectorArca.*               tax-site lists (kinds 2, 3)
+//   GrabaControlSistema.cpp    the file-against-system reconciliation
+//   LectorPxSol*.*             hotel-system sales and cash exports (kinds 4, 5)
+//   EstadisticaImportacion.cpp the run's statistics row
+#include "platform/util/Moneda.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+// What a reader answers for one line.
+enum class ResultadoLectura { Listo, Omitir, Detener };
+// What the duplicate test answers for one voucher.
+enum class ResultadoExistencia { Continuar, Omitir };
+
+// How a run ended.
+enum class FinImportacion {
+    NoIniciada,        // nothing ran yet
+    Finalizada,        // reached its end (interactive or unattended)
+    RechazadaEnControl,// refused by a check before or after the run number (path, accounts, format, kind)
+    DetenidaPorLector, // a reader answered stop
+    Abortada,          // the error dialog was answered abort (or ignore in steps 1-7)
+    EnCurso,           // refused: a run is already going on this engine
+};
+
+// The voucher record a reader fills. It lives for the run: a field a reader does not set
+// keeps the previous voucher's value. Amounts and dates stay the texts read from the file.
+struct CpteImportado {
+    QString Cuenta, Razon, Cuit, Calle, CuentaContrapartida;
+    QString TC, Suc, Nro, Letra;
+    QString Fecha, FechaTexto, Vencimiento;
+    QString NetoGravado, NoGravado, Exento, Iva21, Iva105, Iva27;
+    QString Alicuota21, Alicuota105, Alicuota27;
+    QString Total, CAE, TipoDocumento, TipoDocArca, Provincia;
+    // hotel-system cash
+    QString Cotizacion, Reserva, Saldo;
+    bool EsEcheq = false;
+    QString NroEcheq;
+};
+
+// One line of the entry under construction: its column/value pairs, as AgregaCampoValor
+// takes them. The entry number is written when the voucher's write transaction takes it.
+struct LineaAsientoImportado {
+    QString Cuenta;
+    QString DebeHaber;
+    Moneda Importe;
+    QStringList Campos;
+    QVariantList Valores;
+    QStringList Tipos;   // "'" text, "@" number (as AgregaCampoValor)
+};
+
+// The ledger entry under construction for one voucher.
+struct AsientoImportado {
+    qint32 NumeroAsiento = 0;
+    qint16 Periodo = 0;
+    QString TipoReg;
+    int Secuencia = 0;
+    int MesOperativo = 0;
+    QStringList Sentencias;                 // statements other than the lines (headers, electronic row)
+    QList<LineaAsientoImportado> Lineas;    // the entry's lines, in order
+    void Reiniciar() { *this = AsientoImportado(); }
+};
+
+// The state of one run.
+struct EstadoImportacion {
+    QString NroTransmision;
+    QString UnidadNegocio;     // four characters, right-aligned
+    bool AltaCuentaAuto = false;
+    bool Ventas = false;
+    bool ArcaRecibidos = false, ArcaEmitidos = false, PxSolVentas = false, PxSolCaja = false;
+    QString TablaActiva;       // "VT_CLIENTES" or "VT_PROVEEDORES"
+    QString CTA_COMPRA, CTA_IVA, CTA_PERCIVA, CTA_PERCIIBB, CTA_DESCUENTOS;
+    QString CuentaProveedoresVarios, CuentaConsumidorFinal;
+    QString ArchivoTrabajo, ArchivoInforme;
+    QString CabeceraPxSol, ColumnasPxSol;
+    qint64 Registrados = 0, Nuevos = 0;
+    qint64 Linea = 0;
+    QString TextoLinea;
+    QStringList Campos;
+    qint64 TotalLineas = 0, YaExiste = 0, NoEncontrados = 0, Altas = 0;
+    qint64 Rechazados = 0;     // vouchers whose write the database refused
+    QString TextoEstado;
+    bool hayCtaInexistente = false;        // the last VerificarCuenta's answer
+    bool hayCtaInexistenteEnRun = false;   // any voucher of the run had one (sticky)
+};
+
+// The choices a run is started with (the wizard's form, or the tool's arguments).
+struct OpcionesImportacion {
+    int tipo = 0;                  // import kind 0-6
+    bool soloComparar = true;      // OptAfip(0); read again per voucher
+    bool altaCuentaAuto = false;   // chkExistencia ticked
+    QString ruta;                  // txtruta
+    QString unegocioCombo;         // cboUnegocio's text (begins with the code)
+    QString unegocioForm;          // the value the wizard's business-unit loader set
+    QString ctaCompra, ctaIva, ctaPercIva, ctaPercIibb, ctaDescuentos;  // txtCuentasCpra by DataField
+    bool autoPxSol = false;        // unattended hotel-system run
+    bool ImpBrumas = false;        // orders mode
+};
+
+// The captions of optOpcion: the run's observaciones.
+QString CaptionTipoImportacion(int tipo);
+
+class MotorImportacion;
+
+// The reader of one import kind.
+class LectorComprobantes {
+public:
+    virtual ~LectorComprobantes() = default;
+    // One line of the read loop (Estado().Campos and TextoLinea already set).
+    virtual ResultadoLectura leer(MotorImportacion& motor) = 0;
+    // The first data line of the work file, checked before the run number is taken.
+    // False with *mensaje set refuses the file; nothing is written.
+    virtual bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) {
+        return true;
+    }
+    // The count pass of a line (kind 5: whether it already stands in the ledger).
+    virtual bool contar(MotorImportacion& motor, const QString& linea) { return false; }
+    // True when the reader builds its own entry lines (no duplicate test, no ArmarAsiento).
+    virtual bool armaSusLineas() const { return false; }
+};
+
+// The reader of an import kind, or nullptr when none is registered.
+std::unique_ptr<LectorComprobantes> CrearLector(int tipo);
+
+// How one call of ControlImportacion ended.
+struct ResultadoImportacion {
+    FinImportacion fin = FinImportacion::NoIniciada;
+    QString NroTransmision;
+    qint64 TotalLineas = 0, YaExiste = 0, NoEncontrados = 0, Altas = 0, Rechazados = 0;
+    QString ArchivoInforme;
+    QString mensaje;   // the refusal or stop message, when there was one
+};
+
+class MotorImportacion {
+public:
+    explicit MotorImportacion(OpcionesImportacion opciones = {});
+    ~MotorImportacion();
+
+    OpcionesImportacion& Opciones() { return opciones_; }
+    EstadoImportacion& Estado() { return estado_; }
+    CpteImportado& Cpte() { return cpte_; }
+    AsientoImportado& Asiento() { return asiento_; }
+
+    // Hooks, no-ops by default.
+    std::function<void(const QString& texto, bool rojo)> alMostrarEstado;  // lblStatus
+    std::function<void(const QString& nroTransmision)> alMostrarControl;   // FrmControl.Cargar + show
+    // Replaces the reader of a kind (tests).
+    void RegistrarLector(int tipo, std::shared_ptr<LectorComprobantes> lector);
+
+    // ---- the run ----
+    ResultadoImportacion ControlImportacion();
+    void MostrarProgresoImportacion();
+    static QString NormalizarSeparador(const QString& linea);
+    static QString NormalizarArchivoPxSol(const QString& ruta);
+    // Whether the run is in compare-only mode now (read per voucher).
+    bool SoloComparar() const { return opciones_.soloComparar; }
+
+    // ---- run register and control rows ----
+    QString ObtenerNroTransmision(bool Ventas, const QString& Tipo);
+    void ActualizaTransmision(qint64 Nro, qint64 grabados, qint64 enviados);
+    void GrabaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
+                      const QString& Letra, const QString& Fecha, const QString& Total,
+                      const QString& NroTransmision, const QString& Detalle);
+    QStringList CargarControl();
+
+    // ---- account resolution ----
+    QString VerificarCuenta(QString& Cuenta, const QString& Cuit, QString& Razon, const QString& Calle,
+                            const QString& TablaActiva, bool Ventas, bool altaCuentaAuto, bool& hayCtaInexistente);
+    void grabarInexistentes(const QString& texto, const QString& Archivo);
+
+    // ---- per-voucher steps ----
+    ResultadoExistencia ControlarExistencia();
+    void ArmarAsiento();
+    void AgregarLineaAsiento(const QString& CuentaLinea, const QString& DebeHaber, const Moneda& ImporteLinea);
+    void GrabarComprobante();
+
+    // ---- end of run ----
+    void GrabaControlSistema(const QString& NroTransmision, const QString& LIVA);
+    void InformarEstadisticaImportacion();
+    void ImportarNotasPedidos();
+
+private:
+    OpcionesImportacion opciones_;
+    EstadoImportacion estado_;
+    CpteImportado cpte_;
+    AsientoImportado asiento_;
+    QList<std::shared_ptr<LectorComprobantes>> lectoresPropios_;
+    QList<int> tiposPropios_;
+    bool enCurso_ = false;
+};
