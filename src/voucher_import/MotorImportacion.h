@@ -22,6 +22,7 @@
 #include "platform/util/Moneda.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,7 +65,7 @@ struct CpteImportado {
 struct LineaAsientoImportado {
     QString Cuenta;
     QString DebeHaber;
-    Moneda Importe;
+    Moneda Importe;      // as written: without sign
     QStringList Campos;
     QVariantList Valores;
     QStringList Tipos;   // "'" text, "@" number (as AgregaCampoValor)
@@ -79,6 +80,10 @@ struct AsientoImportado {
     int MesOperativo = 0;
     QStringList Sentencias;                 // statements other than the lines (headers, electronic row)
     QList<LineaAsientoImportado> Lineas;    // the entry's lines, in order
+    // Kind 5: run by GrabarComprobante inside the write transaction, before the entry
+    // number is taken; numbers the voucher (Cpte().Suc/Nro/Letra, which the lines then
+    // take). False leaves the voucher: rolled back, nothing counted (the caller reports).
+    std::function<bool()> NumerarEnTransaccion;
     void Reiniciar() { *this = AsientoImportado(); }
 };
 
@@ -103,6 +108,7 @@ struct EstadoImportacion {
     QString TextoEstado;
     bool hayCtaInexistente = false;        // the last VerificarCuenta's answer
     bool hayCtaInexistenteEnRun = false;   // any voucher of the run had one (sticky)
+    QHash<QString, bool> CuentasPorOmisionVerificadas;  // "run|account" -> in MA_CUENTAS (once per run)
 };
 
 // The choices a run is started with (the wizard's form, or the tool's arguments).
@@ -129,8 +135,9 @@ public:
     virtual ~LectorComprobantes() = default;
     // One line of the read loop (Estado().Campos and TextoLinea already set).
     virtual ResultadoLectura leer(MotorImportacion& motor) = 0;
-    // The first data line of the work file, checked before the run number is taken.
-    // False with *mensaje set refuses the file; nothing is written.
+    // The first non-blank line of the work file, checked before the run number is taken.
+    // False refuses the file and nothing is written; *mensaje, when set, replaces
+    // "El archivo seleccionado no tiene el formato correcto.".
     virtual bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) {
         return true;
     }
@@ -171,8 +178,17 @@ public:
     // ---- the run ----
     ResultadoImportacion ControlImportacion();
     void MostrarProgresoImportacion();
+    // The last progress or status text shown.
+    QString TextoProgreso() const { return textoProgreso_; }
     static QString NormalizarSeparador(const QString& linea);
+    // A cleaned copy (CR LF line ends) in the temporary folder; throws KtError when the file
+    // cannot be read or the copy written.
     static QString NormalizarArchivoPxSol(const QString& ruta);
+    // The report's name for a server time: CUENTAS_INEXISTENTES_<d><m><yyyy><min><s>.txt.
+    static QString NombreInforme(const QDateTime& momento);
+    // Creates the report file exclusively in `carpeta` under NombreInforme, or with "_2",
+    // "_3"... before ".txt" when that name is taken; returns its path.
+    static QString CrearArchivoInforme(const QString& carpeta, const QDateTime& momento);
     // Whether the run is in compare-only mode now (read per voucher).
     bool SoloComparar() const { return opciones_.soloComparar; }
 
@@ -188,11 +204,19 @@ public:
     QString VerificarCuenta(QString& Cuenta, const QString& Cuit, QString& Razon, const QString& Calle,
                             const QString& TablaActiva, bool Ventas, bool altaCuentaAuto, bool& hayCtaInexistente);
     void grabarInexistentes(const QString& texto, const QString& Archivo);
+    // Create the account (both rows in one write transaction, the next code when one is
+    // taken); false when nothing was created, Cuenta then unchanged.
+    bool AltaCliente(const QString& nombre, const QString& Cuit, QString& Cuenta, const QString& Calle);
+    bool AltaProveedor(const QString& nombre, const QString& Cuit, QString& Cuenta, QString& Calle,
+                       bool ObtenerDatosDeAfip = false);
+    static QString obtenerCodigoProvincia(const QString& nombreProv);
 
     // ---- per-voucher steps ----
     ResultadoExistencia ControlarExistencia();
     void ArmarAsiento();
     void AgregarLineaAsiento(const QString& CuentaLinea, const QString& DebeHaber, const Moneda& ImporteLinea);
+    // The Detalle an entry line stores for a voucher's Razon (what a booked test compares).
+    static QString DetalleAsiento(const QString& Razon);
     void GrabarComprobante();
 
     // ---- end of run ----
@@ -208,4 +232,14 @@ private:
     QList<std::shared_ptr<LectorComprobantes>> lectoresPropios_;
     QList<int> tiposPropios_;
     bool enCurso_ = false;
+    // the run's own state (MotorImportacion.cpp)
+    FinImportacion correr(QString& mensaje);
+    void mostrarEstado(const QString& texto);
+    void borrarCopias();
+    std::shared_ptr<LectorComprobantes> lector_;
+    QStringList copias_;          // work copies the run made, deleted at its end
+    QString textoProgreso_;
+    QString ultimoEstadoMostrado_;
+    qint64 ultimoMostradoMs_ = -1;
+    bool rojo_ = false;
 };

@@ -1,0 +1,650 @@
+// The import run: one file of one import kind booked as one numbered run, its progress
+// line and the preparation of the file it reads.
+#include "voucher_import/MotorImportacion.h"
+
+#include "data/DB_Dll.h"
+#include "data/GlobalesProceso.h"
+#include "data/ModGeneral.h"
+#include "data/PasoConTratamiento.h"
+#include "data/SentenciaParametros.h"
+#include "masterdata/KT_ImportacionMaestros.h"
+#include "platform/core/KtError.h"
+#include "platform/os/SafeFile.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/LibSistema.h"
+#include "startup/Configuracion.h"
+#include "startup/Globales.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kFormatoIncorrecto = QStringLiteral("El archivo seleccionado no tiene el formato correcto.");
+
+// Reads a work file as a stream of lines ending in LF, CR LF or a lone CR. A UTF-8
+// byte-order mark makes the whole file UTF-8; otherwise each line is UTF-8 when it is
+// valid UTF-8, else Windows-1252.
+class LectorLineas {
+public:
+    void abrir(const QString& ruta)
+    {
+        archivo_.setFileName(ruta);
+        if (!archivo_.open(QIODevice::ReadOnly))
+            throw KtError(53, QStringLiteral("File not found: ") + ruta, QStringLiteral("ControlImportacion"));
+        const QByteArray inicio = archivo_.peek(3);
+        if (inicio == QByteArray("\xEF\xBB\xBF", 3)) {
+            utf8_ = true;
+            archivo_.skip(3);
+        }
+    }
+    bool fin() { return pendientes_.isEmpty() && archivo_.atEnd(); }
+    QString leer()
+    {
+        if (pendientes_.isEmpty()) {
+            if (archivo_.atEnd())
+                throw KtError(62, QStringLiteral("Input past end of file"), QStringLiteral("ControlImportacion"));
+            QByteArray b = archivo_.readLine();
+            if (b.endsWith('\n'))
+                b.chop(1);
+            if (b.endsWith('\r'))
+                b.chop(1);
+            // A lone CR ends a line too.
+            for (const QByteArray& parte : b.split('\r'))
+                pendientes_.append(parte);
+        }
+        const QByteArray linea = pendientes_.takeFirst();
+        if (utf8_ || platform::isValidUtf8(linea))
+            return QString::fromUtf8(linea);
+        return platform::fromWindows1252(linea);
+    }
+    void cerrar() { archivo_.close(); }
+
+private:
+    QFile archivo_;
+    bool utf8_ = false;
+    QList<QByteArray> pendientes_;
+};
+
+void ProcesarEventos()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+// The sheet a workbook or CSV file is converted from.
+QString HojaDeTipo(bool arca, bool pxSolVentas)
+{
+    if (arca)
+        return QStringLiteral("Sheet1$");
+    if (pxSolVentas)
+        return QStringLiteral("Comprobantes de Venta$");
+    return QStringLiteral("Datos$");
+}
+
+// The reconciliation source of an interactive run's kind.
+QString FuenteConciliacion(int tipo)
+{
+    switch (tipo) {
+    case 0: return QStringLiteral("V_MV_CPTE");
+    case 1: return QStringLiteral("C_MV_CPTE");
+    case 2: return QStringLiteral("LibroIvaCompras");
+    case 3:
+    case 4: return QStringLiteral("LibroIvaVentas");
+    case 5: return QStringLiteral("mv_asientos");
+    default: return QString();
+    }
+}
+
+}  // namespace
+
+QString CaptionTipoImportacion(int tipo)
+{
+    switch (tipo) {
+    case 0: return QStringLiteral("Archivo de Ventas personalizado");
+    case 1: return QStringLiteral("Archivo de Compras personalizado");
+    case 2: return QStringLiteral("Compras ARCA Mis Comprobantes Recibidos");
+    case 3: return QStringLiteral("Ventas ARCA Mis Comprobantes Emitidos");
+    case 4: return QStringLiteral("Ventas PXSol - Sistema de Reservas Hoteleras");
+    case 5: return QStringLiteral("Caja PXSol - Sistema de Reservas Hoteleras");
+    case 6: return QStringLiteral("Importar Pedidos y Remitos - LAS BRUMAS");
+    default: return QString();
+    }
+}
+
+MotorImportacion::MotorImportacion(OpcionesImportacion opciones) : opciones_(std::move(opciones)) {}
+
+MotorImportacion::~MotorImportacion() = default;
+
+void MotorImportacion::RegistrarLector(int tipo, std::shared_ptr<LectorComprobantes> lector)
+{
+    const int i = tiposPropios_.indexOf(tipo);
+    if (i >= 0) {
+        lectoresPropios_[i] = std::move(lector);
+    } else {
+        tiposPropios_.append(tipo);
+        lectoresPropios_.append(std::move(lector));
+    }
+}
+
+QString MotorImportacion::NormalizarSeparador(const QString& linea)
+{
+    QString s = linea;
+    if (s.contains(QLatin1Char('|'), Qt::CaseInsensitive))
+        return s.replace(QLatin1Char('|'), QLatin1Char(','));
+    s.replace(QLatin1Char('\t'), QLatin1Char(','));
+    s.replace(QLatin1Char(';'), QLatin1Char(','));
+    return s;
+}
+
+QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
+{
+    QFile origen(ruta);
+    if (!origen.open(QIODevice::ReadOnly))
+        throw KtError(53, QStringLiteral("File not found: ") + ruta, QStringLiteral("NormalizarArchivoPxSol"));
+    const QString carpeta = LibSistema::CarpetaTemporal();
+    const QString base = QStringLiteral("QVR_PXSOL_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QFile destino;
+    for (int n = 1;; ++n) {
+        destino.setFileName(carpeta + base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".txt"));
+        if (platform::createExclusive(destino))
+            break;
+        if (n >= 1000)
+            throw KtError(75, QStringLiteral("Path/File access error: ") + destino.fileName(),
+                          QStringLiteral("NormalizarArchivoPxSol"));
+    }
+    // The bytes go through unchanged: every LF becomes CR LF, every CR goes, and the last
+    // piece (empty after a final break) is ended by CR LF as well.
+    bool hubo = false;
+    bool ok = true;
+    QByteArray salida;
+    while (ok && !origen.atEnd()) {
+        const QByteArray bloque = origen.read(1 << 16);
+        if (bloque.isEmpty())
+            break;
+        hubo = true;
+        salida.clear();
+        salida.reserve(bloque.size() + bloque.size() / 16);
+        for (const char c : bloque) {
+            if (c == '\n')
+                salida.append("\r\n", 2);
+            else if (c != '\r')
+                salida.append(c);
+        }
+        ok = destino.write(salida) == salida.size();
+    }
+    if (ok && hubo)
+        ok = destino.write("\r\n", 2) == 2;
+    ok = ok && destino.flush();
+    destino.close();
+    if (!ok || origen.error() != QFileDevice::NoError) {
+        destino.remove();
+        throw KtError(75, QStringLiteral("Path/File access error: ") + destino.fileName(),
+                      QStringLiteral("NormalizarArchivoPxSol"));
+    }
+    return destino.fileName();
+}
+
+QString MotorImportacion::NombreInforme(const QDateTime& m)
+{
+    const QDate d = m.date();
+    const QTime t = m.time();
+    return QStringLiteral("CUENTAS_INEXISTENTES_") + QString::number(d.day()) + QString::number(d.month())
+        + QString::number(d.year()) + QString::number(t.minute()) + QString::number(t.second())
+        + QStringLiteral(".txt");
+}
+
+QString MotorImportacion::CrearArchivoInforme(const QString& carpeta, const QDateTime& momento)
+{
+    const QString nombre = NombreInforme(momento);
+    const QString base = LibFunciones::AgregarBarra(carpeta) + nombre.left(nombre.size() - 4);
+    for (int n = 1; n < 10000; ++n) {
+        QFile f(base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".txt"));
+        if (platform::createExclusive(f)) {
+            f.close();
+            return f.fileName();
+        }
+    }
+    throw KtError(75, QStringLiteral("Path/File access error: ") + base, QStringLiteral("ControlImportacion"));
+}
+
+void MotorImportacion::mostrarEstado(const QString& texto)
+{
+    textoProgreso_ = texto;
+    ultimoEstadoMostrado_ = estado_.TextoEstado;
+    if (alMostrarEstado)
+        alMostrarEstado(texto, rojo_);
+    else
+        platform::ui().progressShow({texto});
+}
+
+void MotorImportacion::MostrarProgresoImportacion()
+{
+    const EstadoImportacion& e = estado_;
+    QString t = QStringLiteral("Procesando...") + QString::number(e.Linea) + QStringLiteral(" de ")
+        + QString::number(e.TotalLineas) + QStringLiteral(" No encontrados: ") + QString::number(e.NoEncontrados)
+        + QStringLiteral(" Ya existe: ") + QString::number(e.YaExiste);
+    if (!((e.ArcaEmitidos || e.ArcaRecibidos) && SoloComparar()))
+        t += QStringLiteral(" Altas: ") + QString::number(e.Altas);
+    t += QStringLiteral(" ") + e.TextoEstado;
+    textoProgreso_ = t;
+    if (alMostrarEstado) {
+        alMostrarEstado(t, rojo_);
+        return;
+    }
+    // Without a label the progress window is refreshed a few times a second, and at once
+    // when the status text changes.
+    static QElapsedTimer reloj;
+    if (!reloj.isValid())
+        reloj.start();
+    const qint64 ahora = reloj.elapsed();
+    if (ultimoMostradoMs_ < 0 || ahora - ultimoMostradoMs_ >= 250 || e.TextoEstado != ultimoEstadoMostrado_) {
+        ultimoMostradoMs_ = ahora;
+        mostrarEstado(t);
+    }
+}
+
+void MotorImportacion::borrarCopias()
+{
+    for (const QString& c : std::as_const(copias_))
+        if (c.compare(opciones_.ruta.trimmed(), Qt::CaseInsensitive) != 0)
+            QFile::remove(c);
+    copias_.clear();
+}
+
+ResultadoImportacion MotorImportacion::ControlImportacion()
+{
+    ResultadoImportacion r;
+    if (enCurso_) {
+        r.fin = FinImportacion::EnCurso;
+        r.mensaje = QStringLiteral("Ya hay una importacion en curso.");
+        return r;
+    }
+    enCurso_ = true;
+    struct AlSalir {
+        MotorImportacion* m;
+        ~AlSalir()
+        {
+            m->borrarCopias();
+            m->lector_.reset();
+            m->enCurso_ = false;
+        }
+    } alSalir{this};
+
+    r.fin = correr(r.mensaje);
+    r.NroTransmision = estado_.NroTransmision;
+    r.TotalLineas = estado_.TotalLineas;
+    r.YaExiste = estado_.YaExiste;
+    r.NoEncontrados = estado_.NoEncontrados;
+    r.Altas = estado_.Altas;
+    r.Rechazados = estado_.Rechazados;
+    r.ArchivoInforme = estado_.ArchivoInforme;
+    return r;
+}
+
+FinImportacion MotorImportacion::correr(QString& mensaje)
+{
+    using platform::ui;
+    const auto tratar = [](const KtError& e, int botones, const QString& rutina) {
+        return LibFunciones::DialogoError(e, botones, rutina);
+    };
+    const int botones = platform::vbAbortRetryIgnore | platform::vbCritical;
+    // One step of the run under its error handler.
+    const auto paso = [&](auto&& f) { return EjecutarPasoCon(tratar, QString(), botones, f); };
+
+    // The run's state starts afresh; the business unit is the form's and carries over.
+    {
+        const QString unidad = estado_.UnidadNegocio;
+        estado_ = EstadoImportacion();
+        estado_.UnidadNegocio = unidad;
+    }
+    cpte_ = CpteImportado();
+    asiento_.Reiniciar();
+    textoProgreso_.clear();
+    ultimoMostradoMs_ = -1;
+
+    // 1. Orders mode: that import is the whole run.
+    if (opciones_.ImpBrumas) {
+        return paso([&] { ImportarNotasPedidos(); }) == Desenlace::Hecho ? FinImportacion::Finalizada
+                                                                           : FinImportacion::Abortada;
+    }
+
+    // 2. Business unit.
+    if (!opciones_.unegocioForm.trimmed().isEmpty())
+        estado_.UnidadNegocio = opciones_.unegocioForm;
+    if (!opciones_.unegocioCombo.trimmed().isEmpty())
+        estado_.UnidadNegocio = LibFunciones::AlinearCodigo(opciones_.unegocioCombo.left(4), 4);
+    if (estado_.UnidadNegocio.trimmed().isEmpty())
+        estado_.UnidadNegocio = gUnidadNegocio.trimmed().isEmpty() ? QStringLiteral("   1") : gUnidadNegocio;
+
+    // 3.
+    estado_.AltaCuentaAuto = opciones_.altaCuentaAuto;
+    estado_.CabeceraPxSol.clear();
+
+    // 4. Path.
+    const QString ruta = opciones_.ruta.trimmed();
+    if (ruta.isEmpty()) {
+        mensaje = QStringLiteral("Debe seleccionar un archivo a importar");
+        ui().messageBox(mensaje, platform::vbInformation, QStringLiteral("Aviso"));
+        return FinImportacion::RechazadaEnControl;
+    }
+
+    // The kind's reader; a kind without one is refused before anything is written.
+    const int tipo = opciones_.tipo;
+    lector_.reset();
+    if (const int i = tiposPropios_.indexOf(tipo); i >= 0)
+        lector_ = lectoresPropios_[i];
+    else
+        lector_ = std::shared_ptr<LectorComprobantes>(CrearLector(tipo));
+    if (!lector_) {
+        mensaje = QStringLiteral("No hay lector para el tipo de importacion %1").arg(tipo);
+        const QString caption = CaptionTipoImportacion(tipo);
+        if (!caption.isEmpty())
+            mensaje += QStringLiteral(" (") + caption + QStringLiteral(")");
+        ui().messageBox(mensaje, platform::vbCritical, QStringLiteral("Atencion"));
+        return FinImportacion::RechazadaEnControl;
+    }
+
+    // Until the run number is taken an error ends the run whatever the answer: there is
+    // nothing yet to go on with. A report left empty by such an end is removed.
+    bool informeVacioSiCorta = true;
+    struct InformeVacio {
+        EstadoImportacion& e;
+        bool& activo;
+        ~InformeVacio()
+        {
+            if (activo && !e.ArchivoInforme.isEmpty() && QFileInfo(e.ArchivoInforme).size() == 0)
+                QFile::remove(e.ArchivoInforme);
+        }
+    } informeVacio{estado_, informeVacioSiCorta};
+
+    // 5. Batch stamp and files.
+    gProcesoLote = FechaHoraCompacta();
+    estado_.ArchivoTrabajo = ruta;
+    if (paso([&] { estado_.ArchivoInforme = CrearArchivoInforme(LibSistema::CarpetaTemporal(), FechaServidor()); })
+        != Desenlace::Hecho)
+        return FinImportacion::Abortada;
+
+    // 6. Kind flags.
+    estado_.Ventas = tipo == 0 || tipo == 3 || tipo == 4;
+    estado_.ArcaRecibidos = tipo == 2;
+    estado_.ArcaEmitidos = tipo == 3;
+    estado_.PxSolVentas = tipo == 4;
+    estado_.PxSolCaja = tipo == 5;
+    const bool pxSol = estado_.PxSolVentas || estado_.PxSolCaja;
+
+    // 7. File preparation.
+    if (pxSol || ruta.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0) {
+        if (paso([&] {
+                estado_.ArchivoTrabajo = NormalizarArchivoPxSol(ruta);
+                copias_ << estado_.ArchivoTrabajo;
+            }) != Desenlace::Hecho)
+            return FinImportacion::Abortada;
+    }
+    if (ruta.contains(QLatin1String(".xls"), Qt::CaseInsensitive)
+        || ruta.contains(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        if (paso([&] {
+                QString convertido = ruta;
+                ConvertirArchivoATexto(convertido, HojaDeTipo(estado_.ArcaRecibidos || estado_.ArcaEmitidos,
+                                                              estado_.PxSolVentas));
+                if (convertido != ruta) {
+                    copias_ << convertido;
+                    estado_.ArchivoTrabajo = convertido;
+                }
+            }) != Desenlace::Hecho)
+            return FinImportacion::Abortada;
+    }
+
+    // The reader looks at the first data line before anything is written.
+    {
+        bool formatoOk = true;
+        QString propio;
+        if (paso([&] {
+                LectorLineas l;
+                l.abrir(estado_.ArchivoTrabajo);
+                if (l.fin())
+                    throw KtError(62, QStringLiteral("Input past end of file"), QStringLiteral("ControlImportacion"));
+                QString primera;
+                while (!l.fin() && primera.trimmed().isEmpty())
+                    primera = l.leer();
+                if (!primera.trimmed().isEmpty())
+                    formatoOk = lector_->verificarFormato(*this, primera, &propio);
+            }) != Desenlace::Hecho)
+            return FinImportacion::Abortada;
+        if (!formatoOk) {
+            mensaje = propio.isEmpty() ? kFormatoIncorrecto : propio;
+            ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));
+            return FinImportacion::RechazadaEnControl;
+        }
+    }
+
+    // 8. Run number, and control rows left under it removed.
+    if (paso([&] { estado_.NroTransmision = ObtenerNroTransmision(estado_.Ventas, QStringLiteral("R")); })
+        != Desenlace::Hecho)
+        return FinImportacion::Abortada;
+    try {
+        EjecutaSentenciaParametros(gDB(), QStringLiteral("DELETE AUX_MV_CTROL_CPTE where TRANSMISION = ?"),
+                                   {estado_.NroTransmision.toLongLong()});
+    } catch (const KtError&) {
+        // not examined
+    }
+    asiento_.Reiniciar();
+    estado_.TablaActiva = estado_.Ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+
+    // 9. Default accounts.
+    estado_.CTA_COMPRA = opciones_.ctaCompra;
+    estado_.CTA_IVA = opciones_.ctaIva;
+    estado_.CTA_PERCIVA = opciones_.ctaPercIva;
+    estado_.CTA_PERCIIBB = opciones_.ctaPercIibb;
+    estado_.CTA_DESCUENTOS = opciones_.ctaDescuentos;
+    {
+        QString aux;
+        estado_.CuentaProveedoresVarios = Cfg(QStringLiteral("CUENTAPROVEEDORESVARIOS"), aux, QStringLiteral("DATOS"));
+        estado_.CuentaConsumidorFinal = Cfg(QStringLiteral("CUENTACONSUMIDORFINAL"), aux, QStringLiteral("DATOS")).trimmed();
+    }
+    const auto existe = [](const QString& cuenta) {
+        return gDB().ExisteEnTabla(QStringLiteral("MA_CUENTAS"), cuenta, QStringLiteral("Codigo"), nullptr, 8, QString(),
+                                   true);
+    };
+    const auto rechazar = [&](const QString& texto, int icono, const QString& titulo) {
+        mensaje = texto;
+        ui().messageBox(texto, icono, titulo);
+        return FinImportacion::RechazadaEnControl;
+    };
+    if (estado_.CTA_COMPRA.trimmed().isEmpty() || estado_.CTA_IVA.trimmed().isEmpty())
+        return rechazar(QStringLiteral("Debe informar las cuentas de compras correspondientes para continuar."),
+                        platform::vbInformation, QStringLiteral("Aviso"));
+    if (!existe(estado_.CTA_COMPRA))
+        return rechazar(QStringLiteral("No existe la cuenta de ")
+                            + (estado_.Ventas ? QStringLiteral("Ventas ") : QStringLiteral(" Compras "))
+                            + QStringLiteral(" por omision configurado ") + estado_.CTA_COMPRA,
+                        platform::vbCritical, QStringLiteral("Atencion"));
+    if (!existe(estado_.CTA_IVA))
+        return rechazar(QStringLiteral("No existe la cuenta de iva ") + estado_.CTA_IVA, platform::vbCritical,
+                        QStringLiteral("Atencion"));
+    if (!estado_.CTA_PERCIVA.trimmed().isEmpty() && !existe(estado_.CTA_PERCIVA))
+        return rechazar(QStringLiteral("No existe la cuenta percepcion ") + estado_.CTA_PERCIVA, platform::vbCritical,
+                        QStringLiteral("Atencion"));
+    if (!estado_.CTA_PERCIIBB.trimmed().isEmpty() && !existe(estado_.CTA_PERCIIBB))
+        return rechazar(QStringLiteral("No existe la cuenta percepcion iibb ") + estado_.CTA_PERCIIBB,
+                        platform::vbCritical, QStringLiteral("Atencion"));
+    if (!estado_.CTA_DESCUENTOS.trimmed().isEmpty() && !existe(estado_.CTA_DESCUENTOS))
+        return rechazar(QStringLiteral("No existe la cuenta de descuentos  ") + estado_.CTA_DESCUENTOS,
+                        platform::vbCritical, QStringLiteral("Atencion"));
+    informeVacioSiCorta = false;
+
+    // 10. The status label turns red.
+    rojo_ = true;
+    mostrarEstado(textoProgreso_);
+
+    // 11. Count pass.
+    estado_.Linea = 0;
+    estado_.Registrados = 0;
+    estado_.Nuevos = 0;
+    {
+        LectorLineas l;
+        if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
+            return FinImportacion::Abortada;
+        while (!l.fin()) {
+            const QString linea = l.leer();
+            if (estado_.PxSolCaja) {
+                if (estado_.Linea == 0) {
+                    estado_.ColumnasPxSol = NormalizarSeparador(linea);
+                } else {
+                    bool registrado = false;
+                    const Desenlace d = paso([&] { registrado = lector_->contar(*this, linea); });
+                    if (d == Desenlace::Abandonado)
+                        return FinImportacion::Abortada;
+                    if (d == Desenlace::Hecho)
+                        ++(registrado ? estado_.Registrados : estado_.Nuevos);
+                }
+            }
+            ++estado_.Linea;
+            ProcesarEventos();
+            estado_.TextoEstado = QStringLiteral("Contando...") + QString::number(estado_.Linea);
+            MostrarProgresoImportacion();
+        }
+        estado_.TotalLineas = estado_.Linea;
+        l.cerrar();
+    }
+
+    // 12. Read loop.
+    estado_.YaExiste = 0;
+    estado_.NoEncontrados = 0;
+    estado_.Linea = 0;
+    {
+        LectorLineas l;
+        if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
+            return FinImportacion::Abortada;
+        while (!l.fin()) {
+            ProcesarEventos();
+            ++estado_.Linea;
+            MostrarProgresoImportacion();
+
+            bool enBlanco = false;
+            Desenlace d = paso([&] {
+                estado_.TextoLinea = l.leer();
+                if (estado_.TextoLinea.trimmed().isEmpty()) {
+                    enBlanco = true;
+                    return;
+                }
+                estado_.Campos = estado_.TextoLinea.split(QLatin1Char('\t'));
+                if (pxSol) {
+                    if (estado_.TextoLinea.contains(QLatin1Char('|'))) {
+                        estado_.Campos = estado_.TextoLinea.split(QLatin1Char('|'));
+                    } else if (estado_.Campos.size() < 31 && estado_.Linea > 1 && !l.fin()) {
+                        // A movement broken over two lines of the export: joined once.
+                        estado_.TextoLinea += l.leer();
+                        estado_.Campos = estado_.TextoLinea.split(QLatin1Char('\t'));
+                    }
+                }
+            });
+            if (d == Desenlace::Abandonado)
+                return FinImportacion::Abortada;
+            if (d == Desenlace::Omitido || enBlanco)
+                continue;
+
+            ResultadoLectura leido = ResultadoLectura::Omitir;
+            estado_.hayCtaInexistente = false;
+            asiento_.Reiniciar();
+            d = paso([&] { leido = lector_->leer(*this); });
+            if (estado_.hayCtaInexistente)
+                estado_.hayCtaInexistenteEnRun = true;
+            if (d == Desenlace::Abandonado)
+                return FinImportacion::Abortada;
+            if (d == Desenlace::Omitido || leido == ResultadoLectura::Omitir)
+                continue;
+            if (leido == ResultadoLectura::Detener) {
+                mensaje = estado_.TextoEstado;
+                return FinImportacion::DetenidaPorLector;
+            }
+
+            ProcesarEventos();
+            if (!lector_->armaSusLineas()) {
+                ResultadoExistencia existencia = ResultadoExistencia::Continuar;
+                d = paso([&] { existencia = ControlarExistencia(); });
+                if (d == Desenlace::Abandonado)
+                    return FinImportacion::Abortada;
+                if (d == Desenlace::Omitido || existencia == ResultadoExistencia::Omitir)
+                    continue;
+                d = paso([&] { ArmarAsiento(); });
+                if (d == Desenlace::Abandonado)
+                    return FinImportacion::Abortada;
+                if (d == Desenlace::Omitido)
+                    continue;
+            }
+            d = paso([&] { GrabarComprobante(); });
+            if (d == Desenlace::Abandonado)
+                return FinImportacion::Abortada;
+        }
+        // 13. End of file: the copies go.
+        l.cerrar();
+    }
+    mostrarEstado(textoProgreso_);
+    borrarCopias();
+
+    // 14. Statistics of a hotel-system run.
+    if (pxSol && paso([&] { InformarEstadisticaImportacion(); }) == Desenlace::Abandonado)
+        return FinImportacion::Abortada;
+
+    // 16. Unattended end. The source stays when the database refused a voucher of it.
+    if (opciones_.autoPxSol) {
+        if (paso([&] {
+                if (estado_.Rechazados == 0 && ArchivoLegible(ruta))
+                    QFile::remove(ruta);
+            }) == Desenlace::Abandonado)
+            return FinImportacion::Abortada;
+        if (paso([&] {
+                GrabaControlSistema(estado_.NroTransmision,
+                                    estado_.PxSolCaja ? QStringLiteral("mv_asientos") : QStringLiteral("LibroIvaVentas"));
+            }) == Desenlace::Abandonado)
+            return FinImportacion::Abortada;
+        return FinImportacion::Finalizada;
+    }
+
+    // 17. Interactive end.
+    const auto pasoFinal = [&](auto&& f) { return paso(f) != Desenlace::Abandonado; };
+    if (!pasoFinal([&] {
+            mostrarEstado(QStringLiteral("Actualizando datos recepcion"));
+            ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.TotalLineas);
+        }))
+        return FinImportacion::Abortada;
+    if (!pasoFinal([&] {
+            mostrarEstado(QStringLiteral("Generando informe"));
+            const QString fuente = FuenteConciliacion(opciones_.tipo);
+            if (!fuente.isEmpty())
+                GrabaControlSistema(estado_.NroTransmision, fuente);
+        }))
+        return FinImportacion::Abortada;
+    if (!pasoFinal([&] {
+            mostrarEstado(QStringLiteral("Finalizado"));
+            estado_.TextoEstado = QStringLiteral("Finalizado");
+            MostrarProgresoImportacion();
+            mostrarEstado(textoProgreso_);
+        }))
+        return FinImportacion::Abortada;
+    if (!pasoFinal([&] { ui().timedNotice(QStringLiteral("Finalizado"), 0, QStringLiteral("ATENCION"), 2); }))
+        return FinImportacion::Abortada;
+    if (!pasoFinal([&] {
+            // Any voucher of the run with a missing account counts, not only the last.
+            if (!estado_.hayCtaInexistenteEnRun && estado_.NoEncontrados == 0)
+                grabarInexistentes(QStringLiteral("NO HAY DIFERENCIA   ") + cpte_.FechaTexto, estado_.ArchivoInforme);
+        }))
+        return FinImportacion::Abortada;
+    if (!pasoFinal([&] { AbrirDocumento(estado_.ArchivoInforme, true); }))
+        return FinImportacion::Abortada;
+    rojo_ = false;
+    if (!pasoFinal([&] { mostrarEstado(textoProgreso_); }))
+        return FinImportacion::Abortada;
+    if (!pasoFinal([&] {
+            if (alMostrarControl)
+                alMostrarControl(estado_.NroTransmision);
+        }))
+        return FinImportacion::Abortada;
+    return FinImportacion::Finalizada;
+}

@@ -1,0 +1,158 @@
+// The run register: run numbers, run counts, control rows and the list of recent runs.
+#include "voucher_import/MotorImportacion.h"
+
+#include "accounting/UtilContable.h"
+#include "data/DB_Dll.h"
+#include "data/GlobalesDatos.h"
+#include "data/Recordset.h"
+#include "data/SentenciaParametros.h"
+#include "platform/core/KtError.h"
+#include "platform/util/LibFunciones.h"
+
+#include <QDate>
+
+namespace {
+
+// A date text as the readers form it ("dd/mm/yyyy" as a rule); other forms the suite
+// writes are accepted too. Invalid when it is none of them.
+QDate FechaDeTexto(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd-MM-yyyy", "d-M-yyyy"}) {
+        const QDate d = QDate::fromString(t.left(10), QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    const QDate d = QDate::fromString(t, QStringLiteral("d/M/yy"));
+    return d.isValid() ? d.addYears(d.year() < 1930 ? 100 : 0) : QDate();
+}
+
+}  // namespace
+
+QString MotorImportacion::ObtenerNroTransmision(bool Ventas, const QString& Tipo)
+{
+    DB_Dll& db = gDB();
+    Conexion& cn = *db.gCnn;
+    // The number is read and registered in one write transaction, so that two runs
+    // started at once never share it (on SQL Server the reads hold their range until the
+    // commit; the embedded engine has one writer at a time).
+    cn.BeginTrans();
+    Moneda candidato = Moneda::fromInt(1);
+    try {
+        Recordset rs;
+        AbrirRecordsetParametros(db,
+                                 QStringLiteral("Select max(Transmision) as Nro from mv_transmisiones")
+                                     + contable::SugerenciaBloqueo(db) + QStringLiteral("where Tipo = ?"),
+                                 {Tipo}, rs);
+        if (!rs.Eof())
+            candidato = LibFunciones::TextoAMoneda(rs.texto(QStringLiteral("Nro"))) + Moneda::fromInt(1);
+        AbrirRecordsetParametros(db,
+                                 QStringLiteral("select max(transmision) as nro from mv_asientos")
+                                     + contable::SugerenciaBloqueo(db),
+                                 {}, rs);
+        if (!rs.Eof()) {
+            const Moneda asientos = LibFunciones::TextoAMoneda(rs.texto(QStringLiteral("nro"))) + Moneda::fromInt(1);
+            if (asientos > candidato)
+                candidato = asientos;
+        }
+    } catch (...) {
+        if (cn.nivelTransaccion() > 0)
+            cn.RollbackTrans();
+        throw;
+    }
+    const QString numero = candidato.toString(0);
+    const QDateTime ahora = FechaServidor();
+    try {
+        EjecutaSentenciaParametros(
+            db,
+            QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, Hora, Responsable_Recepcion, "
+                           "Ubicacion_Archivo, ANULADO, observaciones) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
+            {Tipo, numero.toLongLong(), ahora.date(), ahora.time().toString(QStringLiteral("HH:mm")), gUsuarioLogeado,
+             LibFunciones::CortarTextoMaximo(opciones_.ruta.trimmed(), 100),
+             LibFunciones::CortarTextoMaximo(CaptionTipoImportacion(opciones_.tipo), 50)});
+    } catch (const KtError&) {
+        // The register's write errors are read and dropped; the number is returned anyway.
+        if (cn.nivelTransaccion() > 0)
+            cn.RollbackTrans();
+        cn.Errors.Clear();
+        return numero;
+    }
+    cn.CommitTrans();
+    return numero;
+}
+
+void MotorImportacion::ActualizaTransmision(qint64 Nro, qint64 grabados, qint64 enviados)
+{
+    try {
+        // Only the voucher-import run of that number: an orders run may carry it too.
+        EjecutaSentenciaParametros(gDB(),
+                                   QStringLiteral("update mv_transmisiones set registros_recibidos = ?, "
+                                                  "registros_enviados = ? where transmision = ? and Tipo = 'R'"),
+                                   {grabados, enviados, Nro});
+    } catch (const KtError&) {
+        gDB().gCnn->Errors.Clear();
+    }
+}
+
+void MotorImportacion::GrabaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
+                                    const QString& Letra, const QString& Fecha, const QString& Total,
+                                    const QString& NroTransmision, const QString& Detalle)
+{
+    // A total that holds no number is the run's error, never a guess.
+    bool esNumero = false;
+    const Moneda importe = LibFunciones::TextoAMoneda(Total, &esNumero);
+    if (!esNumero)
+        throw KtError(13, QStringLiteral("Type mismatch: total \"") + Total + QStringLiteral("\""), QString(),
+                      QStringLiteral("GrabaControl"));
+    bool esNumeroRun = false;
+    const Moneda run = LibFunciones::TextoAMoneda(NroTransmision, &esNumeroRun);
+    if (!esNumeroRun)
+        throw KtError(13, QStringLiteral("Type mismatch: run \"") + NroTransmision + QStringLiteral("\""), QString(),
+                      QStringLiteral("GrabaControl"));
+
+    QString mensaje;
+    if (opciones_.autoPxSol && !Detalle.trimmed().isEmpty())
+        mensaje = Detalle;
+    else if (!importe.isZero())
+        mensaje = QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA");
+    else
+        mensaje = QStringLiteral("IMPORTE EN CERO 0 / EL SISTEMA NO LO REGISTRA");
+
+    const QDate fecha = FechaDeTexto(Fecha);
+    const QVariant valorFecha = fecha.isValid() ? QVariant(fecha)
+        : Fecha.trimmed().isEmpty()             ? QVariant(QMetaType(QMetaType::QDate))
+                                                : QVariant(Fecha);
+    try {
+        // IMPORTE goes as the numeral of the amount read: a parsed number, never the file's text.
+        EjecutaSentenciaParametros(
+            gDB(),
+            QStringLiteral("INSERT INTO [dbo].[AUX_MV_CTROL_CPTE] (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, "
+                           "FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ")
+                + importe.toString() + QStringLiteral(", ?, ?, ?, ?, ?)"),
+            {TC, Suc, Nro, Letra, Cuenta, valorFecha, run.toString(0).toLongLong(),
+             LibFunciones::CortarTextoMaximo(mensaje, 255), LibFunciones::CortarTextoMaximo(Detalle, 100)});
+    } catch (const KtError&) {
+        gDB().gCnn->Errors.Clear();
+    }
+}
+
+QStringList MotorImportacion::CargarControl()
+{
+    QStringList items;
+    try {
+        Recordset rs;
+        AbrirRecordsetParametros(
+            gDB(), QStringLiteral("SELECT TOP 100 * FROM MV_TRANSMISIONES WHERE tIPO = 'R'  ORDER BY TRANSMISION DESC"),
+            {}, rs);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            // The number fitted to eight characters: "Ver Detalle" reads the first eight back.
+            items << LibFunciones::CortarTexto(rs.texto(QStringLiteral("Transmision")), 8) + QStringLiteral(" ")
+                    + rs.texto(QStringLiteral("fecha")) + QStringLiteral(" ") + rs.texto(QStringLiteral("Observaciones"))
+                    + QStringLiteral(" / ") + rs.texto(QStringLiteral("UBICACION_ARCHIVO")) + QStringLiteral(" / ")
+                    + rs.texto(QStringLiteral("RESPONSABLE_RECEPCION"));
+        }
+    } catch (const KtError&) {
+        // the list may stay empty or partly filled
+    }
+    return items;
+}

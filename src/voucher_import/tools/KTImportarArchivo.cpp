@@ -1,0 +1,124 @@
+// Imports one file as one import run, without a window.
+//   KTImportarArchivo "<command line>" --tipo N --archivo FILE [--alta] [--crear-cuentas]
+//                     [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]
+// The command line is the suite's ("@Server=...; @DbName=...; @Usuario=...; @Password=...;").
+// Without --cuentas the kind's motive-1 accounts are used. Prints the run number, the
+// counters and the report's path; exit status 0 only when the run reached its end.
+#include "data/DB_Dll.h"
+#include "platform/ui/UserInteraction.h"
+#include "startup/ModInicio.h"
+#include "voucher_import/CuentasPorOmision.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum Salida : int { Terminada = 0, NoTerminada = 1, Uso = 2, SinInicio = 3 };
+
+int uso()
+{
+    std::fprintf(stderr,
+                 "uso: KTImportarArchivo \"<linea de comando>\" --tipo N --archivo ARCHIVO [--alta] [--crear-cuentas]\n"
+                 "                        [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]\n");
+    return Uso;
+}
+
+const char* textoFin(FinImportacion f)
+{
+    switch (f) {
+    case FinImportacion::Finalizada: return "finalizada";
+    case FinImportacion::RechazadaEnControl: return "rechazada en un control";
+    case FinImportacion::DetenidaPorLector: return "detenida por el lector";
+    case FinImportacion::Abortada: return "terminada por un error";
+    case FinImportacion::EnCurso: return "ya habia una importacion en curso";
+    case FinImportacion::NoIniciada: break;
+    }
+    return "no iniciada";
+}
+
+int importar(const QStringList& args)
+{
+    if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
+        return uso();
+    const QString lineaComando = args.first();
+    OpcionesImportacion o;
+    bool hayTipo = false, hayCuentas = false;
+    QStringList cuentas;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool conValor = i + 1 < args.size();
+        if (a == QLatin1String("--tipo") && conValor) {
+            o.tipo = args[++i].toInt(&hayTipo);
+        } else if (a == QLatin1String("--archivo") && conValor) {
+            o.ruta = args[++i];
+        } else if (a == QLatin1String("--alta")) {
+            o.soloComparar = false;
+        } else if (a == QLatin1String("--crear-cuentas")) {
+            o.altaCuentaAuto = true;
+        } else if (a == QLatin1String("--cuentas") && conValor) {
+            cuentas = args[++i].split(QLatin1Char(','));
+            hayCuentas = true;
+        } else {
+            return uso();
+        }
+    }
+    if (!hayTipo || o.tipo < 0 || o.tipo > 5 || o.ruta.isEmpty() || cuentas.size() > 5)
+        return uso();
+
+    try {
+        QString connString;
+        VerificaConexion(false, lineaComando, connString, 3);
+    } catch (const FinPrograma& fin) {
+        std::fprintf(stderr, "KTImportarArchivo: no se pudo iniciar la conexion (codigo %d)\n", fin.codigo);
+        return SinInicio;
+    }
+
+    if (hayCuentas) {
+        o.ctaCompra = cuentas.value(0).trimmed();
+        o.ctaIva = cuentas.value(1).trimmed();
+        o.ctaPercIva = cuentas.value(2).trimmed();
+        o.ctaPercIibb = cuentas.value(3).trimmed();
+        o.ctaDescuentos = cuentas.value(4).trimmed();
+    } else if (const auto c = CuentasPorOmision(o.tipo)) {
+        o.ctaCompra = c->ctaCompra;
+        o.ctaIva = c->ctaIva;
+        o.ctaPercIva = c->ctaPercIva;
+        o.ctaPercIibb = c->ctaPercIibb;
+        o.ctaDescuentos = c->ctaDescuentos;
+    }
+
+    MotorImportacion motor(o);
+    const ResultadoImportacion r = motor.ControlImportacion();
+    std::printf("Transmision: %s\n", qPrintable(r.NroTransmision));
+    std::printf("Lineas: %lld Ya existe: %lld No encontrados: %lld Altas: %lld Rechazados: %lld\n",
+                static_cast<long long>(r.TotalLineas), static_cast<long long>(r.YaExiste),
+                static_cast<long long>(r.NoEncontrados), static_cast<long long>(r.Altas),
+                static_cast<long long>(r.Rechazados));
+    std::printf("Informe: %s\n", qPrintable(r.ArchivoInforme));
+    std::fflush(stdout);
+    if (r.fin != FinImportacion::Finalizada) {
+        std::fprintf(stderr, "KTImportarArchivo: importacion %s%s%s\n", textoFin(r.fin),
+                     r.mensaje.isEmpty() ? "" : ": ", qPrintable(r.mensaje));
+        return NoTerminada;
+    }
+    return Terminada;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));
+    platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());
+    const int codigo = importar(app.arguments().mid(1));
+    // The connections go before the application object does.
+    LiberarGDB();
+    LiberarGDB2();
+    LiberarGDB3();
+    return codigo;
+}
