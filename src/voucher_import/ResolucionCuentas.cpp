@@ -1,13 +1,378 @@
 // Account resolution and creation, and the run report's line writer.
 #include "voucher_import/MotorImportacion.h"
 
-// Placeholder until account resolution lands: the code as given.
+#include "data/DB_Dll.h"
+#include "data/Recordset.h"
+#include "data/SentenciaParametros.h"
+#include "masterdata/KT_ImportacionMaestros.h"
+#include "platform/os/SafeFile.h"
+#include "platform/text/Windows1252.h"
+#include "platform/util/LibFunciones.h"
+#include "startup/Configuracion.h"
+
+#include <QFile>
+
+namespace {
+
+// The two views an account is looked up in; the name goes into the statement, so no other
+// text passes.
+QString vistaDeCuentas(const QString& tabla)
+{
+    const QString t = tabla.trimmed();
+    if (t.compare(QLatin1String("VT_CLIENTES"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("VT_CLIENTES");
+    if (t.compare(QLatin1String("VT_PROVEEDORES"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("VT_PROVEEDORES");
+    throw KtError(5, QStringLiteral("Llamada a procedimiento o argumento no válidos: tabla ") + tabla,
+                  QStringLiteral("ResolucionCuentas"), QStringLiteral("VerificarCuenta"));
+}
+
+// The document numbers that stand for the final consumer or sundry suppliers ("FP" vouchers
+// carry "1"): they never get an account of their own.
+bool esDocumentoGenerico(const QString& cuit)
+{
+    const QString c = cuit.trimmed();
+    return c == u"1" || c == u"0" || c == u".";
+}
+
+// An account that may be taken in several attempts: the code after `tomado` at the same
+// width (its trailing digits counted one up).
+QString codigoSiguiente(const QString& tomado)
+{
+    QString c = tomado.trimmed();
+    int i = int(c.size());
+    while (i > 0 && c[i - 1].isDigit())
+        --i;
+    if (i == c.size())
+        return c + u'1';
+    QString digitos = c.mid(i);
+    int k = int(digitos.size()) - 1;
+    while (k >= 0) {
+        if (digitos[k] == u'9') {
+            digitos[k] = u'0';
+            --k;
+        } else {
+            digitos[k] = QChar(digitos[k].unicode() + 1);
+            break;
+        }
+    }
+    if (k < 0)
+        digitos.prepend(u'1');
+    return c.left(i) + digitos;
+}
+
+// Whether code a comes after code b (longer codes after shorter ones).
+bool codigoPosterior(const QString& a, const QString& b)
+{
+    const QString x = a.trimmed(), y = b.trimmed();
+    if (x.size() != y.size())
+        return x.size() > y.size();
+    return x.compare(y, Qt::CaseInsensitive) > 0;
+}
+
+// The columns of the additional-data row, in the table's order; those not given a value
+// are written Null.
+const char* const kColumnasAdic[] = {
+    "CODIGO", "CONTACTO", "CALLE", "NUMERO", "PISO", "DEPARTAMENTO", "CPOSTAL", "LOCALIDAD", "PROVINCIA", "PAIS",
+    "TELEFONO", "FAX", "MAIL", "DOCUMENTO_TIPO", "NUMERO_DOCUMENTO", "IVA", "OBSERVACIONES", "Limite_Credito",
+    "idCond_Cpra_Vta", "IDCategoria", "FechaHora_Grabacion", "FechaHora_Modificacion", "IdLista", "Clase",
+    "IdVendedor", "IdMotivoVta", "IdMotivoCpra", "ExentoIvaServicios", "ExentoIvaArticulos", "ExentoIVAOtros",
+    "Descuento", "RETIVA_IdRetencion", "RETIBR_IdRetencion", "RETGAN_IdRetencion", "LugarEntrega", "CALLE_FIS",
+    "NUMERO_FIS", "PISO_FIS", "DEPARTAMENTO_FIS", "CPOSTAL_FIS", "LOCALIDAD_FIS", "PROVINCIA_FIS", "PAIS_FIS",
+    "TELEFONO_FIS", "FAX_FIS", "CodigoImputacion", "Consignacion", "ZONA", "RETIVA_NROINS", "RETIBR_NROINS",
+    "RETGAN_NROINS", "Clave", "IdVendedor1", "IdVendedor2", "IdVendedor3", "IdVendedor4", "IdVendedor5",
+    "Limite_Credito1", "Limite_Credito2", "Limite_Credito3", "Limite_Credito4", "Limite_Credito5", "DatosPago",
+    "WEB", "FCC_Sin_OC", "Dto1", "Dto2", "Dto3", "OCCambiaCosto", "idCond_Cpra_Vta_Vdor1", "idCond_Cpra_Vta_Vdor2",
+    "idCond_Cpra_Vta_Vdor3", "idCond_Cpra_Vta_Vdor4", "idCond_Cpra_Vta_Vdor5", "EmiteSobresPorOP", "ProveedorLocal",
+    "ProveedorCompartido", "idDepositoEntregaOC", "FhVtoExento", "RETIBR_IdRetencionOnLine", "SIAP_IVA_REG_RET_PERC",
+    "IdListaRMTRF", "Clasificacion", "RETSUSS_IdRetencion"};
+
+const char* const kCerosAdic[] = {"Limite_Credito", "ExentoIvaServicios", "ExentoIvaArticulos", "ExentoIVAOtros",
+                                  "Descuento", "Consignacion", "Limite_Credito1", "Limite_Credito2", "Limite_Credito3",
+                                  "Limite_Credito4", "Limite_Credito5", "FCC_Sin_OC", "Dto1", "Dto2", "Dto3",
+                                  "OCCambiaCosto", "EmiteSobresPorOP", "ProveedorLocal", "ProveedorCompartido"};
+
+struct DatosAlta {
+    bool cliente = true;
+    QString nombre, documento, calle;
+    QVariant cpostal;   // Null for customers
+    QString localidad, provincia;
+};
+
+// The account row, added only when no MA_CUENTAS row holds the code.
+qint32 insertarCuenta(const QString& codigo, const DatosAlta& d)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO MA_CUENTAS (CODIGO, DV, DESCRIPCION, TITULO, AJUSTE, INDICE, BLOQUEO, MANUAL, MANUAL_HABER, "
+        "FechaHora_Grabacion, FechaHora_Modificacion, Libro_Iva_Compras, Libro_Iva_Ventas, Bienes, "
+        "Codigo_Deprec_Acumulada, Codigo_Deprec_Ejercicio, Dada_De_Baja, TipoVista, PideVencimiento, CuentaPrincipal, "
+        "CajaYBanco, CodigoOpcional, MedioDePago, Moneda, NoPideDatosTarjeta, Terceros, CodTarjeta_ConcAuto, "
+        "usaCCostos, CC_DIST) "
+        "SELECT ?, NULL, ?, 0, 0, '0', 0, '', NULL, NULL, NULL, 0, 1, 0, NULL, NULL, 0, ?, 1, '', 0, '', NULL, NULL, "
+        "0, 0, NULL, 0, NULL "
+        "WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTAS WITH (UPDLOCK, HOLDLOCK) WHERE CODIGO = ?)");
+    return EjecutaSentenciaParametros(gDB(), sql,
+                                      {codigo, d.nombre, d.cliente ? QStringLiteral("CL") : QStringLiteral("PR"),
+                                       codigo});
+}
+
+// The additional-data row, added only when no MA_CUENTASADIC row holds the code.
+qint32 insertarAdicional(const QString& codigo, const DatosAlta& d)
+{
+    QHash<QString, QVariant> valores{
+        {QStringLiteral("CODIGO"), codigo},
+        {QStringLiteral("CALLE"), d.calle},
+        {QStringLiteral("CPOSTAL"), d.cpostal},
+        {QStringLiteral("LOCALIDAD"), d.localidad},
+        {QStringLiteral("PROVINCIA"), d.provincia},
+        {QStringLiteral("PAIS"), QStringLiteral("   1")},
+        {QStringLiteral("DOCUMENTO_TIPO"), QStringLiteral("   1")},
+        {QStringLiteral("NUMERO_DOCUMENTO"), d.documento},
+        {QStringLiteral("IVA"), QStringLiteral("   1")},
+        {QStringLiteral("idCond_Cpra_Vta"), QStringLiteral("   1")},
+        {QStringLiteral("FechaHora_Grabacion"), FechaServidor()},
+        {QStringLiteral("Clase"), 1},
+        {QStringLiteral("IdMotivoVta"), QStringLiteral("   1")},
+        {QStringLiteral("OBSERVACIONES"), QString(QLatin1String(""))},
+        {QStringLiteral("CodigoImputacion"), QString(QLatin1String(""))},
+    };
+    for (const char* c : kCerosAdic)
+        valores.insert(QLatin1String(c), 0);
+    QStringList columnas, marcas;
+    QVariantList ligados;
+    for (const char* c : kColumnasAdic) {
+        const QString col = QLatin1String(c);
+        columnas << col;
+        const auto it = valores.constFind(col);
+        if (it == valores.constEnd() || it->isNull()) {
+            marcas << QStringLiteral("NULL");
+        } else {
+            marcas << QStringLiteral("?");
+            ligados << *it;
+        }
+    }
+    ligados << codigo;
+    const QString sql = QStringLiteral("INSERT INTO MA_CUENTASADIC (") + columnas.join(QStringLiteral(", "))
+                        + QStringLiteral(") SELECT ") + marcas.join(QStringLiteral(", "))
+                        + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTASADIC WITH (UPDLOCK, HOLDLOCK) "
+                                         "WHERE CODIGO = ?)");
+    return EjecutaSentenciaParametros(gDB(), sql, ligados);
+}
+
+// Both rows of a new account in one write transaction, under the next code of the title.
+// A code another import took meanwhile (an insert that adds no row, or a duplicate key)
+// moves on to the next code. `dado`, when not empty, is tried first. False when no account
+// could be created (the failure is left in the connection's Errors).
+bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d, QString& creada)
+{
+    constexpr int kIntentos = 50;
+    Conexion& cn = *gDB().gCnn;
+    QString tomado;
+    bool probarDado = true;
+    for (int intento = 0; intento < kIntentos; ++intento) {
+        const int nivel = cn.nivelTransaccion();
+        QString codigo;
+        bool esDado = false;
+        try {
+            cn.BeginTrans();
+            codigo = UltimoClienteProveedor(titulo).trimmed();
+            if (codigo.isEmpty()) {
+                cn.RollbackTrans();
+                return false;
+            }
+            if (!tomado.isEmpty() && !codigoPosterior(codigo, tomado))
+                codigo = codigoSiguiente(tomado);
+            if (probarDado && !dado.trimmed().isEmpty() && dado.trimmed().size() == codigo.size()) {
+                codigo = dado.trimmed();
+                esDado = true;
+            }
+            probarDado = false;
+            bool libre = insertarCuenta(codigo, d) > 0;
+            if (libre)
+                libre = insertarAdicional(codigo, d) > 0;
+            if (!libre) {
+                cn.RollbackTrans();
+                if (!esDado)
+                    tomado = codigo;
+                continue;
+            }
+            cn.CommitTrans();
+            creada = codigo;
+            return true;
+        } catch (const KtError& e) {
+            const bool duplicado = !cn.Errors.items().isEmpty() && cn.Errors[0].NativeError == Nativo::DuplicateKey;
+            const ErroresADO errores = cn.Errors;
+            if (cn.transaccionPerdida() || cn.nivelTransaccion() > nivel) {
+                try {
+                    cn.RollbackTrans();
+                } catch (const KtError&) {
+                }
+            }
+            cn.Errors = errores;
+            if (!duplicado || codigo.isEmpty())
+                return false;
+            if (!esDado)
+                tomado = codigo;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, QString& Razon, const QString& Calle,
                                           const QString& TablaActiva, bool Ventas, bool altaCuentaAuto,
-                                          bool& hayCtaInexistente) {
+                                          bool& hayCtaInexistente)
+{
     hayCtaInexistente = false;
-    Cuenta = Cuenta.trimmed();
+    const QString vista = vistaDeCuentas(TablaActiva);
+    const bool generico = esDocumentoGenerico(Cuit);
+    const auto noResuelta = [&] {
+        grabarInexistentes(QStringLiteral("Cuenta Inexistente - CUIT : ") + Cuit + QStringLiteral(" | Razon : ") + Razon,
+                           estado_.ArchivoInforme);
+        hayCtaInexistente = true;
+        estado_.hayCtaInexistenteEnRun = true;
+    };
+    const auto crear = [&]() -> bool {
+        QString calle = Calle;
+        return Ventas ? AltaCliente(Razon, Cuit, Cuenta, calle) : AltaProveedor(Razon, Cuit, Cuenta, calle, false);
+    };
+
+    bool porOmision = false;
+    Recordset rs;
+    if (!Cuenta.trimmed().isEmpty()) {
+        if (gDB().ExisteEnTabla(vista, Cuenta, QStringLiteral("CODIGO"), &rs, 8, QString(), true)) {
+            Razon = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("razon_social"))).trimmed();
+        } else if (!altaCuentaAuto || generico || !crear()) {
+            noResuelta();
+            return Cuenta;
+        }
+    } else {
+        const QString cuit = Cuit.trimmed();
+        // An empty document names nobody: it would match any account stored without one.
+        bool hallada = !cuit.isEmpty()
+                       && gDB().ExisteEnTabla(vista, cuit, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, QString(), true);
+        if (!hallada && !cuit.isEmpty()) {
+            const QString guiones = cuit.left(2) + u'-' + cuit.mid(2, 8) + u'-' + cuit.right(1);
+            hallada = gDB().ExisteEnTabla(vista, guiones, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, QString(), true);
+        }
+        if (hallada) {
+            Cuenta = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("CODIGO")));
+        } else if (!altaCuentaAuto || generico) {
+            Cuenta = Ventas ? estado_.CuentaConsumidorFinal.trimmed() : estado_.CuentaProveedoresVarios;
+            porOmision = true;
+        } else if (!crear()) {
+            noResuelta();
+            return Cuenta;
+        }
+    }
+
+    // No voucher goes on account "" nor on a fallback account the chart does not hold.
+    if (Cuenta.trimmed().isEmpty()) {
+        noResuelta();
+    } else if (porOmision) {
+        const QString clave = estado_.NroTransmision + u'|' + Cuenta.trimmed();
+        auto it = estado_.CuentasPorOmisionVerificadas.constFind(clave);
+        if (it == estado_.CuentasPorOmisionVerificadas.constEnd())
+            it = estado_.CuentasPorOmisionVerificadas.insert(
+                clave, gDB().ExisteEnTabla(QStringLiteral("MA_CUENTAS"), Cuenta, QStringLiteral("Codigo"), nullptr, 8,
+                                           QString(), true));
+        if (!it.value())
+            noResuelta();
+    }
     return Cuenta;
 }
 
-void MotorImportacion::grabarInexistentes(const QString& texto, const QString& Archivo) {}
+bool MotorImportacion::AltaCliente(const QString& nombre, const QString& Cuit, QString& Cuenta, const QString& Calle)
+{
+    if (Cuit.isEmpty())
+        return false;
+    DatosAlta d;
+    d.cliente = true;
+    d.nombre = nombre.trimmed().isEmpty() ? QStringLiteral(".") : nombre;
+    d.documento = Cuit;
+    d.calle = Calle;
+    d.cpostal = QVariant();
+    d.localidad = QStringLiteral(".");
+    d.provincia = QStringLiteral("   1");
+    QString creada;
+    if (!crearCuenta(Cfg(QStringLiteral("TituloClientes")).trimmed(), Cuenta, d, creada))
+        return false;
+    Cuenta = creada;
+    return true;
+}
+
+bool MotorImportacion::AltaProveedor(const QString& nombre, const QString& Cuit, QString& Cuenta, QString& Calle,
+                                     bool ObtenerDatosDeAfip)
+{
+    if (ObtenerDatosDeAfip)
+        throw KtError(5, QStringLiteral("La consulta al padron de contribuyentes no esta disponible."),
+                      QStringLiteral("ResolucionCuentas"), QStringLiteral("AltaProveedor"));
+    DatosAlta d;
+    d.cliente = false;
+    d.nombre = nombre;
+    d.documento = Cuit.isEmpty() ? QStringLiteral("1") : Cuit;
+    d.calle = Calle;
+    d.cpostal = QString(QLatin1String(""));
+    d.localidad = QStringLiteral(".");
+    d.provincia = LibFunciones::AlinearCodigo(QStringLiteral("1"), 4);
+    QString creada;
+    if (!crearCuenta(Cfg(QStringLiteral("TituloProveedores")).trimmed(), QString(), d, creada))
+        return false;
+    Cuenta = creada;
+    return true;
+}
+
+QString MotorImportacion::obtenerCodigoProvincia(const QString& nombreProv)
+{
+    static const struct {
+        const char* nombre;
+        const char* codigo;
+    } kProvincias[] = {
+        {"CIUDAD AUTONOMA BUENOS AIRES", "0"}, {"BUENOS AIRES", "1"}, {"CHACO", "6"}, {"RIO NEGRO", "16"},
+        {"CORDOBA", "4"}, {"SANTA FE", "21"}, {"CHUBUT", "7"},
+    };
+    const QString n = nombreProv.trimmed();
+    for (const auto& p : kProvincias)
+        if (n.compare(QLatin1String(p.nombre), Qt::CaseInsensitive) == 0)
+            return QLatin1String(p.codigo);
+    return {};
+}
+
+void MotorImportacion::grabarInexistentes(const QString& texto, const QString& Archivo)
+{
+    const QString rutina = QStringLiteral("GrabarInexistentes  ") + Archivo;
+    QFile f(Archivo);
+    QByteArray linea = platform::toWindows1252(texto);
+    linea.append("\r\n", 2);
+    // open, write, close: retry repeats the step that failed, ignore goes on with the next
+    int paso = 1;
+    while (paso <= 3) {
+        try {
+            switch (paso) {
+            case 1:
+                if (!platform::openNoFollow(f, QIODevice::WriteOnly | QIODevice::Append))
+                    throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + Archivo,
+                                  QStringLiteral("ResolucionCuentas"), rutina);
+                break;
+            case 2:
+                if (!f.isOpen() || f.write(linea) != linea.size() || !f.flush())
+                    throw KtError(57, QStringLiteral("Error de E/S en el dispositivo: ") + Archivo,
+                                  QStringLiteral("ResolucionCuentas"), rutina);
+                break;
+            case 3: f.close(); break;
+            }
+            ++paso;
+        } catch (const KtError& e) {
+            const int r = LibFunciones::DialogoError(e, rutina);
+            if (r == platform::vbRetry)
+                continue;
+            if (r == platform::vbIgnore) {
+                ++paso;
+                continue;
+            }
+            f.close();
+            return;
+        }
+    }
+}

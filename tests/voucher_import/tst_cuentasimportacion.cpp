@@ -1,0 +1,606 @@
+// Account resolution and creation on the demo company: by code, by document (plain and
+// 2-8-1), the fallback accounts, creation of customers and suppliers with their two rows,
+// refused and taken codes, two importers creating customers at once; the province codes
+// and the report line writer.
+#include "data/DB_Dll.h"
+#include "data/Recordset.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "support/BaseDePrueba.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace {
+
+const char* const kVariableTrabajador = "KT_TRABAJADOR_CUENTAS";
+constexpr int kAltasPorTrabajador = 15;
+
+QString LeerTexto(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? platform::fromWindows1252(f.readAll()) : QString();
+}
+
+qint64 Contar(const QString& sql)
+{
+    return Valor(sql).toLongLong();
+}
+
+// The engine as a run leaves it for the readers: the demo's fallback accounts and a report.
+void PrepararMotor(MotorImportacion& m, const QString& informe, bool ventas)
+{
+    EstadoImportacion& e = m.Estado();
+    e.NroTransmision = QStringLiteral("7");
+    e.ArchivoInforme = informe;
+    e.Ventas = ventas;
+    e.TablaActiva = ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+    e.CuentaConsumidorFinal = QStringLiteral("112010001");
+    e.CuentaProveedoresVarios = QStringLiteral("211010001");
+}
+
+// A connection that refuses the statements holding a given text.
+class ConexionQueRechaza : public ConexionDoble {
+public:
+    QString rechazar;
+    int rechazadas = 0;
+
+protected:
+    Filas ejecutarUna(const QString& sql, const QVariantList& valores) override
+    {
+        if (!rechazar.isEmpty() && sql.contains(rechazar, Qt::CaseInsensitive)) {
+            ++rechazadas;
+            fallar({ErrAdo::Command, QStringLiteral("The INSERT statement conflicted with a CHECK constraint."),
+                    QStringLiteral("23000"), Nativo::Constraint, QStringLiteral("Doble")},
+                   QStringLiteral("Execute"));
+        }
+        return ConexionDoble::ejecutarUna(sql, valores);
+    }
+};
+
+// A CUIT with its check digit, from the ten digits before it.
+QString ConDigito(const QString& diez)
+{
+    static const int pesos[] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
+    int suma = 0;
+    for (int i = 0; i < 10; ++i)
+        suma += diez[i].digitValue() * pesos[i];
+    int dv = 11 - suma % 11;
+    if (dv == 11)
+        dv = 0;
+    if (dv == 10)
+        dv = 9;
+    return diez + QString::number(dv);
+}
+
+// The worker of the two-importer test: creates customers for its own new CUITs and
+// prints "cuit code" for each.
+int Trabajador(const QString& archivo, const QString& prefijo, const QString& informe)
+{
+    DB_Dll& db = gDB();
+    db.gServidor = QStringLiteral("sqlite");
+    db.gDBName = archivo;
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    db.gEsAdmin = true;
+    if (!db.gCnn->isOpen())
+        return 100;
+    MotorImportacion m;
+    PrepararMotor(m, informe, true);
+    QTextStream out(stdout);
+    int fallas = 0;
+    for (int i = 0; i < kAltasPorTrabajador; ++i) {
+        QString cuenta;
+        QString razon = QStringLiteral("CLIENTE %1 %2").arg(prefijo).arg(i);
+        const QString cuit = ConDigito(prefijo + QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
+        bool inexistente = false;
+        m.VerificarCuenta(cuenta, cuit, razon, QStringLiteral("CALLE"), QStringLiteral("VT_CLIENTES"), true, true,
+                          inexistente);
+        if (inexistente || cuenta.isEmpty())
+            ++fallas;
+        out << cuit << ' ' << cuenta << '\n';
+    }
+    out.flush();
+    LiberarGDB();
+    return fallas;
+}
+
+}  // namespace
+
+class TstCuentasImportacion : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString informe() const { return dir_.filePath(QStringLiteral("informe.txt")); }
+
+protected:
+    void prepararBase() override
+    {
+        QFile::remove(informe());
+        // A customer and a supplier stored with the CUIT written 2-8-1, and a customer stored
+        // with a blank document, which must not answer for an empty CUIT.
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TipoVista) VALUES "
+                                "('112010040', 'GUIONADO S.A.', 0, 'CL'), ('211010040', 'PROVEEDOR GUIONADO', 0, 'PR'), "
+                                "('112010041', 'SIN DOCUMENTO', 0, 'CL')"));
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES "
+                                "('112010040', '20-12345678-6'), ('211010040', '27-23456789-1'), ('112010041', '')"));
+    }
+
+private slots:
+    void resolucion_data()
+    {
+        QTest::addColumn<bool>("ventas");
+        QTest::addColumn<bool>("alta");
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("cuit");
+        QTest::addColumn<QString>("razon");
+        QTest::addColumn<QString>("cuentaEsperada");   // "" with creation: the new account's code
+        QTest::addColumn<QString>("razonEsperada");
+        QTest::addColumn<bool>("inexistente");
+        QTest::addColumn<QString>("informe");
+        QTest::addColumn<int>("creadas");
+
+        const QString faltante = QStringLiteral("Cuenta Inexistente - CUIT : ");
+        QTest::newRow("code found, its name taken")
+            << true << false << "112010002" << "" << "OTRO NOMBRE" << "112010002" << "CLIENTE DEMO UNO S.R.L." << false
+            << "" << 0;
+        QTest::newRow("supplier code found")
+            << false << true << " 211010002 " << "30722222229" << "X" << " 211010002 " << "PROVEEDOR DEMO S.A." << false
+            << "" << 0;
+        QTest::newRow("code missing, creation off")
+            << true << false << "112019999" << "20123456786" << "FULANO" << "112019999" << "FULANO" << true
+            << faltante + "20123456786 | Razon : FULANO" << 0;
+        QTest::newRow("customer code used on the purchase side")
+            << false << false << "112010002" << "" << "X" << "112010002" << "X" << true
+            << faltante + " | Razon : X" << 0;
+        QTest::newRow("CUIT plain") << true << false << "" << "30711111118" << "R" << "112010002" << "R" << false << ""
+                                    << 0;
+        QTest::newRow("CUIT stored 2-8-1") << true << false << "" << "20123456786" << "R" << "112010040" << "R" << false
+                                           << "" << 0;
+        QTest::newRow("supplier CUIT stored 2-8-1")
+            << false << false << "" << "27234567891" << "R" << "211010040" << "R" << false << "" << 0;
+        QTest::newRow("CUIT not found, sales: final consumer")
+            << true << false << "" << "20999999995" << "R" << "112010001" << "R" << false << "" << 0;
+        QTest::newRow("CUIT not found, purchases: sundry suppliers")
+            << false << false << "" << "20999999995" << "R" << "211010001" << "R" << false << "" << 0;
+        QTest::newRow("creation on, new customer")
+            << true << true << "" << "20333333334" << "NUEVO S.A." << "" << "NUEVO S.A." << false << "" << 1;
+        QTest::newRow("creation on, new supplier")
+            << false << true << "" << "20333333334" << "NUEVO S.A." << "" << "NUEVO S.A." << false << "" << 1;
+        QTest::newRow("creation on, CUIT 1, sales") << true << true << "" << "1" << "R" << "112010001" << "R" << false
+                                                    << "" << 0;
+        QTest::newRow("creation on, CUIT 1, purchases")
+            << false << true << "" << "1" << "R" << "211010001" << "R" << false << "" << 0;
+        QTest::newRow("creation on, CUIT dot") << true << true << "" << "." << "R" << "112010001" << "R" << false << ""
+                                               << 0;
+        QTest::newRow("creation on, CUIT 0 found by document")
+            << false << true << "" << "0" << "R" << "211010001" << "R" << false << "" << 0;
+        QTest::newRow("creation on, code missing, CUIT 1: reported")
+            << true << true << "112019999" << "1" << "R" << "112019999" << "R" << true << faltante + "1 | Razon : R" << 0;
+        QTest::newRow("creation on, free code of the right length")
+            << true << true << "112010050" << "20111111112" << "DADO" << "112010050" << "DADO" << false << "" << 1;
+        QTest::newRow("creation on, code of another length")
+            << true << true << "999" << "20111111112" << "DADO" << "" << "DADO" << false << "" << 1;
+        QTest::newRow("creation on, customer without CUIT")
+            << true << true << "" << "" << "SIN CUIT" << "" << "SIN CUIT" << true << faltante + " | Razon : SIN CUIT" << 0;
+        QTest::newRow("creation on, customer code given without CUIT")
+            << true << true << "112019999" << "" << "SIN CUIT" << "112019999" << "SIN CUIT" << true
+            << faltante + " | Razon : SIN CUIT" << 0;
+        QTest::newRow("creation on, supplier without CUIT")
+            << false << true << "" << "" << "SIN CUIT" << "" << "SIN CUIT" << false << "" << 1;
+        QTest::newRow("empty CUIT, creation off: fallback, no match on a blank document")
+            << true << false << "" << "" << "R" << "112010001" << "R" << false << "" << 0;
+    }
+    void resolucion()
+    {
+        QFETCH(bool, ventas);
+        QFETCH(bool, alta);
+        QFETCH(QString, cuenta);
+        QFETCH(QString, cuit);
+        QFETCH(QString, razon);
+        QFETCH(QString, cuentaEsperada);
+        QFETCH(QString, razonEsperada);
+        QFETCH(bool, inexistente);
+        QFETCH(QString, informe);
+        QFETCH(int, creadas);
+        MotorImportacion m;
+        PrepararMotor(m, this->informe(), ventas);
+        const QString sinAdicional = QStringLiteral(
+            "SELECT COUNT(*) FROM MA_CUENTAS C WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTASADIC A WHERE A.CODIGO = C.CODIGO)");
+        const qint64 antes = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+        const qint64 antesSinAdicional = Contar(sinAdicional);
+        bool flag = !inexistente;
+        const QString devuelta = m.VerificarCuenta(cuenta, cuit, razon, QStringLiteral("CALLE 1"), m.Estado().TablaActiva,
+                                                   ventas, alta, flag);
+        QCOMPARE(devuelta, cuenta);
+        QCOMPARE(flag, inexistente);
+        QCOMPARE(m.Estado().hayCtaInexistenteEnRun, inexistente);
+        QCOMPARE(razon, razonEsperada);
+        QCOMPARE(LeerTexto(this->informe()), informe.isEmpty() ? QString() : informe + QStringLiteral("\r\n"));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), antes + creadas);
+        QCOMPARE(Contar(sinAdicional), antesSinAdicional);  // both rows or none
+        if (creadas) {
+            const QString esperado = cuentaEsperada.isEmpty()
+                                         ? (ventas ? QStringLiteral("112010042") : QStringLiteral("211010041"))
+                                         : cuentaEsperada;
+            QCOMPARE(cuenta, esperado);
+            const QString vista = ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+            QCOMPARE(Valor(QStringLiteral("SELECT NUMERO_DOCUMENTO FROM %1 WHERE CODIGO = '%2'").arg(vista, esperado))
+                         .toString(),
+                     cuit.isEmpty() ? QStringLiteral("1") : cuit);
+        } else {
+            QCOMPARE(cuenta, cuentaEsperada);
+        }
+    }
+
+    // The two rows of a new customer and of a new supplier, column by column.
+    void filasDeLaCuentaCreada_data()
+    {
+        QTest::addColumn<bool>("ventas");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("descripcion");
+        QTest::newRow("customer") << true << "O'BRIEN S.A." << "O'BRIEN S.A.";
+        QTest::newRow("customer with a blank name") << true << "  " << ".";
+        QTest::newRow("supplier") << false << "D'ANGELO HNOS" << "D'ANGELO HNOS";
+        QTest::newRow("supplier with a blank name") << false << "" << "";
+    }
+    void filasDeLaCuentaCreada()
+    {
+        QFETCH(bool, ventas);
+        QFETCH(QString, nombre);
+        QFETCH(QString, descripcion);
+        MotorImportacion m;
+        PrepararMotor(m, informe(), ventas);
+        QString cuenta, razon = nombre;
+        bool inexistente = false;
+        m.VerificarCuenta(cuenta, QStringLiteral("30755555554"), razon, QStringLiteral("SAN MARTIN 12"),
+                          m.Estado().TablaActiva, ventas, true, inexistente);
+        QVERIFY(!inexistente);
+        const QString codigo = ventas ? QStringLiteral("112010042") : QStringLiteral("211010041");
+        QCOMPARE(cuenta, codigo);
+
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE CODIGO = '%1'").arg(codigo), rs);
+        QVERIFY(!rs.Eof());
+        const QVariantMap cuentaEsperada{
+            {"CODIGO", codigo}, {"DV", QVariant()}, {"DESCRIPCION", descripcion}, {"TITULO", 0}, {"AJUSTE", 0},
+            {"INDICE", "0"}, {"BLOQUEO", 0}, {"MANUAL", ""}, {"MANUAL_HABER", QVariant()},
+            {"FechaHora_Grabacion", QVariant()}, {"FechaHora_Modificacion", QVariant()}, {"Libro_Iva_Compras", 0},
+            {"Libro_Iva_Ventas", 1}, {"Bienes", 0}, {"Codigo_Deprec_Acumulada", QVariant()},
+            {"Codigo_Deprec_Ejercicio", QVariant()}, {"Dada_De_Baja", 0}, {"TipoVista", ventas ? "CL" : "PR"},
+            {"PideVencimiento", 1}, {"CuentaPrincipal", ""}, {"CajaYBanco", 0}, {"CodigoOpcional", ""},
+            {"MedioDePago", QVariant()}, {"Moneda", QVariant()}, {"NoPideDatosTarjeta", 0}, {"Terceros", 0},
+            {"CodTarjeta_ConcAuto", QVariant()}, {"usaCCostos", 0}, {"CC_DIST", QVariant()}};
+        QCOMPARE(rs.FieldCount(), 29);
+        for (auto it = cuentaEsperada.cbegin(); it != cuentaEsperada.cend(); ++it) {
+            const QVariant v = rs.value(it.key());
+            QVERIFY2(it->isNull() ? v.isNull() : (!v.isNull() && v.toString() == it->toString()),
+                     qPrintable(it.key() + QStringLiteral(": ") + v.toString()));
+        }
+
+        gDB().AbrirRecordset(QStringLiteral("SELECT * FROM MA_CUENTASADIC WHERE CODIGO = '%1'").arg(codigo), rs);
+        QVERIFY(!rs.Eof());
+        QCOMPARE(rs.FieldCount(), 84);
+        QVariantMap adic{
+            {"CODIGO", codigo}, {"CALLE", "SAN MARTIN 12"}, {"CPOSTAL", ventas ? QVariant() : QVariant("")},
+            {"LOCALIDAD", "."}, {"PROVINCIA", "   1"}, {"PAIS", "   1"}, {"DOCUMENTO_TIPO", "   1"},
+            {"NUMERO_DOCUMENTO", "30755555554"}, {"IVA", "   1"}, {"idCond_Cpra_Vta", "   1"}, {"Clase", 1},
+            {"IdMotivoVta", "   1"}, {"OBSERVACIONES", ""}, {"CodigoImputacion", ""}};
+        for (const char* c : {"Limite_Credito", "ExentoIvaServicios", "ExentoIvaArticulos", "ExentoIVAOtros", "Descuento",
+                              "Consignacion", "Limite_Credito1", "Limite_Credito2", "Limite_Credito3", "Limite_Credito4",
+                              "Limite_Credito5", "FCC_Sin_OC", "Dto1", "Dto2", "Dto3", "OCCambiaCosto",
+                              "EmiteSobresPorOP", "ProveedorLocal", "ProveedorCompartido"})
+            adic.insert(QLatin1String(c), 0);
+        int nulas = 0;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QString col = rs.FieldName(i);
+            const QVariant v = rs.value(i);
+            if (col.compare(QLatin1String("FechaHora_Grabacion"), Qt::CaseInsensitive) == 0) {
+                // the server's date and time
+                QVERIFY2(v.toDateTime().isValid(), qPrintable(v.toString()));
+                QVERIFY(qAbs(v.toDateTime().secsTo(QDateTime::currentDateTime())) < 3600 * 24);
+                continue;
+            }
+            QString clave;
+            for (auto it = adic.cbegin(); it != adic.cend(); ++it)
+                if (it.key().compare(col, Qt::CaseInsensitive) == 0)
+                    clave = it.key();
+            if (clave.isEmpty() || adic.value(clave).isNull()) {
+                QVERIFY2(v.isNull(), qPrintable(col + QStringLiteral(" = ") + v.toString()));
+                ++nulas;
+            } else {
+                QVERIFY2(!v.isNull() && v.toString() == adic.value(clave).toString(),
+                         qPrintable(col + QStringLiteral(" = ") + v.toString()));
+            }
+        }
+        QCOMPARE(nulas, 84 - 1 - 33 + (ventas ? 1 : 0));
+    }
+
+    // A code someone else holds (an account of another kind, an orphan additional row):
+    // the insert adds no row, and the next code is taken.
+    void codigoTomadoTomaElSiguiente_data()
+    {
+        QTest::addColumn<QString>("sentencia");
+        QTest::newRow("account of another kind") << "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO) VALUES "
+                                                    "('112010042', 'OTRA COSA', 0)";
+        QTest::newRow("additional row left alone") << "INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES "
+                                                      "('112010042', '20000000001')";
+    }
+    void codigoTomadoTomaElSiguiente()
+    {
+        QFETCH(QString, sentencia);
+        Ejecutar(sentencia);
+        MotorImportacion m;
+        PrepararMotor(m, informe(), true);
+        QString cuenta, razon = QStringLiteral("NUEVO");
+        bool inexistente = true;
+        m.VerificarCuenta(cuenta, QStringLiteral("20333333334"), razon, QStringLiteral("C"), QStringLiteral("VT_CLIENTES"),
+                          true, true, inexistente);
+        QVERIFY(!inexistente);
+        QCOMPARE(cuenta, QStringLiteral("112010043"));
+        QCOMPARE(Valor(QStringLiteral("SELECT NUMERO_DOCUMENTO FROM VT_CLIENTES WHERE CODIGO = '112010043'")).toString(),
+                 QStringLiteral("20333333334"));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO = '112010042' AND TipoVista = 'CL'")),
+                 0);
+    }
+
+    // An insert the connection refuses: nothing of the account stays, the voucher is
+    // reported as having no account.
+    void altaRechazada_data()
+    {
+        QTest::addColumn<bool>("ventas");
+        QTest::addColumn<QString>("tabla");
+        QTest::newRow("customer, account row") << true << "INSERT INTO MA_CUENTAS ";
+        QTest::newRow("customer, additional row") << true << "INSERT INTO MA_CUENTASADIC";
+        QTest::newRow("supplier, account row") << false << "INSERT INTO MA_CUENTAS ";
+        QTest::newRow("supplier, additional row") << false << "INSERT INTO MA_CUENTASADIC";
+    }
+    void altaRechazada()
+    {
+        QFETCH(bool, ventas);
+        QFETCH(QString, tabla);
+        auto doble = std::make_shared<ConexionQueRechaza>();
+        DB_Dll& db = gDB();
+        db.gCnn->Close();
+        db.gCnn = doble;
+        db.ReintentaConectar();
+        doble->rechazar = tabla;
+        const qint64 antes = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+        const qint64 antesAdic = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC"));
+
+        MotorImportacion m;
+        PrepararMotor(m, informe(), ventas);
+        QString cuenta, razon = QStringLiteral("RECHAZADO");
+        bool inexistente = false;
+        m.VerificarCuenta(cuenta, QStringLiteral("20333333334"), razon, QStringLiteral("C"), m.Estado().TablaActiva,
+                          ventas, true, inexistente);
+        QCOMPARE(doble->rechazadas, 1);
+        QVERIFY(inexistente);
+        QCOMPARE(LeerTexto(informe()), QStringLiteral("Cuenta Inexistente - CUIT : 20333333334 | Razon : RECHAZADO\r\n"));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), antes);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC")), antesAdic);
+        QCOMPARE(db.gCnn->nivelTransaccion(), 0);
+    }
+
+    // A fallback account that is missing (the key absent: " "; an account not in the
+    // chart) leaves the voucher unresolved; the chart is asked once per run.
+    void cuentaPorOmisionFaltante_data()
+    {
+        QTest::addColumn<bool>("ventas");
+        QTest::addColumn<QString>("porOmision");
+        QTest::newRow("sundry suppliers key missing") << false << " ";
+        QTest::newRow("sundry suppliers not in the chart") << false << "211019999";
+        QTest::newRow("final consumer not in the chart") << true << "112019999";
+        QTest::newRow("final consumer key missing") << true << "";
+    }
+    void cuentaPorOmisionFaltante()
+    {
+        QFETCH(bool, ventas);
+        QFETCH(QString, porOmision);
+        MotorImportacion m;
+        PrepararMotor(m, informe(), ventas);
+        (ventas ? m.Estado().CuentaConsumidorFinal : m.Estado().CuentaProveedoresVarios) = porOmision;
+        for (int i = 0; i < 2; ++i) {
+            QString cuenta, razon = QStringLiteral("R");
+            bool inexistente = false;
+            m.VerificarCuenta(cuenta, QStringLiteral("20999999995"), razon, QString(), m.Estado().TablaActiva, ventas,
+                              false, inexistente);
+            QVERIFY(inexistente);
+        }
+        QCOMPARE(LeerTexto(informe()), QStringLiteral("Cuenta Inexistente - CUIT : 20999999995 | Razon : R\r\n").repeated(2));
+        // the account is there after all: this run keeps its answer, the next run asks again
+        if (!porOmision.trimmed().isEmpty()) {
+            Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO) VALUES ('%1', 'X', 0)")
+                         .arg(porOmision));
+            QString cuenta, razon = QStringLiteral("R");
+            bool inexistente = false;
+            m.VerificarCuenta(cuenta, QStringLiteral("20999999995"), razon, QString(), m.Estado().TablaActiva, ventas,
+                              false, inexistente);
+            QVERIFY(inexistente);
+            m.Estado().NroTransmision = QStringLiteral("8");
+            cuenta.clear();
+            m.VerificarCuenta(cuenta, QStringLiteral("20999999995"), razon, QString(), m.Estado().TablaActiva, ventas,
+                              false, inexistente);
+            QVERIFY(!inexistente);
+            QCOMPARE(cuenta, porOmision);
+        }
+    }
+
+    // The per-voucher lookups of the views run on an index.
+    void busquedasPorIndice()
+    {
+        sqlite3* h = *static_cast<sqlite3* const*>(gDB().gCnn->baseQt().driver()->handle().data());
+        QStringList sentencias;
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* p, void*) {
+                if (char* s = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p))) {
+                    static_cast<QStringList*>(ctx)->append(QString::fromUtf8(s));
+                    sqlite3_free(s);
+                }
+                return 0;
+            },
+            &sentencias);
+        MotorImportacion m;
+        PrepararMotor(m, informe(), true);
+        for (const QString& codigo : {QStringLiteral("112010002"), QString()}) {
+            QString cuenta = codigo, razon;
+            bool inexistente = false;
+            m.VerificarCuenta(cuenta, QStringLiteral("20999999995"), razon, QString(), QStringLiteral("VT_CLIENTES"), true,
+                              false, inexistente);
+        }
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        int vistas = 0;
+        for (const QString& s : std::as_const(sentencias)) {
+            if (!s.contains(QLatin1String("VT_CLIENTES")) && !s.contains(QLatin1String("MA_CUENTAS")))
+                continue;
+            ++vistas;
+            QSqlQuery q(gDB().gCnn->baseQt());
+            QVERIFY2(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + s), qPrintable(s));
+            while (q.next()) {
+                const QString paso = q.value(3).toString();
+                QVERIFY2(!paso.startsWith(QLatin1String("SCAN ")), qPrintable(s + QStringLiteral("\n  ") + paso));
+            }
+        }
+        QCOMPARE(vistas, 4);  // by code; by document, plain and 2-8-1; the fallback account
+    }
+
+    // Two importers creating customers at once: every account its own code, and each CUIT
+    // on the account created for it.
+    void dosImportadoresCreanClientes()
+    {
+        const QString archivo = dir_.filePath(QStringLiteral("compartida.db"));
+        QFile::remove(archivo);
+        LiberarGDB();
+        QVERIFY(QFile::copy(base_->archivo(), archivo));
+        QList<QProcess*> procesos;
+        const QStringList prefijos{QStringLiteral("20"), QStringLiteral("27")};
+        for (const QString& prefijo : prefijos) {
+            auto* p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QLatin1String(kVariableTrabajador),
+                       archivo + u'|' + prefijo + u'|' + dir_.filePath(QStringLiteral("informe_%1.txt").arg(prefijo)));
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::SeparateChannels);
+            procesos << p;
+        }
+        for (QProcess* p : procesos)
+            p->start(QCoreApplication::applicationFilePath(), {});
+        QHash<QString, QString> cuentaDeCuit;
+        for (QProcess* p : procesos) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            for (const QByteArray& l : p->readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> partes = l.trimmed().split(' ');
+                if (partes.size() == 2)
+                    cuentaDeCuit.insert(QString::fromLatin1(partes[0]), QString::fromLatin1(partes[1]));
+            }
+        }
+        QCOMPARE(cuentaDeCuit.size(), 2 * kAltasPorTrabajador);
+
+        DB_Dll& db = gDB();
+        db.gServidor = QStringLiteral("sqlite");
+        db.gDBName = archivo;
+        db.OpenServerADODB(false, 3, QString(), false, false);
+        QVERIFY(db.gCnn->isOpen());
+        const QList<QString> codigos = cuentaDeCuit.values();
+        QCOMPARE(QSet<QString>(codigos.begin(), codigos.end()).size(), 2 * kAltasPorTrabajador);
+        for (auto it = cuentaDeCuit.cbegin(); it != cuentaDeCuit.cend(); ++it)
+            QCOMPARE(Valor(QStringLiteral("SELECT NUMERO_DOCUMENTO FROM VT_CLIENTES WHERE CODIGO = '%1'").arg(it.value()))
+                         .toString(),
+                     it.key());
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM VT_CLIENTES")), 4 + 2 * kAltasPorTrabajador);
+        LiberarGDB();
+    }
+
+    void codigoDeProvincia_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("CABA") << "CIUDAD AUTONOMA BUENOS AIRES" << "0";
+        QTest::newRow("Buenos Aires") << "BUENOS AIRES" << "1";
+        QTest::newRow("Chaco") << "CHACO" << "6";
+        QTest::newRow("Rio Negro") << "rio negro" << "16";
+        QTest::newRow("Cordoba") << "CORDOBA" << "4";
+        QTest::newRow("Santa Fe, lower case and blanks") << "  santa fe " << "21";
+        QTest::newRow("Chubut") << "Chubut" << "7";
+        QTest::newRow("missing") << "MENDOZA" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void codigoDeProvincia()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, codigo);
+        QCOMPARE(MotorImportacion::obtenerCodigoProvincia(nombre), codigo);
+    }
+
+    // The report line writer: creates, appends in Windows-1252 with CR LF, and asks on a
+    // failure (never through a symlink).
+    void grabarInexistentes_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QVariantList>("respuestas");
+        QTest::addColumn<int>("dialogos");
+        QTest::addColumn<QString>("contenido");
+        QTest::newRow("creates, then appends") << "normal" << QVariantList{} << 0 << "AÑO 1\r\nSEGUNDA\r\n";
+        QTest::newRow("symlink refused, abort") << "enlace" << QVariantList{platform::vbAbort} << 1 << "";
+        QTest::newRow("no folder, retry then abort")
+            << "sincarpeta" << QVariantList{platform::vbRetry, platform::vbAbort} << 2 << "";
+        QTest::newRow("no folder, ignore: the write and close still tried")
+            << "sincarpeta" << QVariantList{platform::vbIgnore, platform::vbIgnore} << 2 << "";
+    }
+    void grabarInexistentes()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QVariantList, respuestas);
+        QFETCH(int, dialogos);
+        QFETCH(QString, contenido);
+        platform::ScopedScript guion;
+        for (const QVariant& r : respuestas)
+            guion->push(r);
+        QTemporaryDir d;
+        QString ruta = d.filePath(QStringLiteral("informe.txt"));
+        const QString destino = d.filePath(QStringLiteral("ajeno.txt"));
+        if (caso == u"enlace")
+            QVERIFY(QFile::link(destino, ruta));
+        if (caso == u"sincarpeta")
+            ruta = d.filePath(QStringLiteral("no/existe.txt"));
+        MotorImportacion m;
+        m.grabarInexistentes(QStringLiteral("AÑO 1"), ruta);
+        if (caso == u"normal")
+            m.grabarInexistentes(QStringLiteral("SEGUNDA"), ruta);
+        const auto mensajes = guion->ofKind(QStringLiteral("message"));
+        QCOMPARE(int(mensajes.size()), dialogos);
+        for (const auto& s : mensajes)
+            QVERIFY2(s.text.contains(QStringLiteral("GrabarInexistentes  ") + ruta), qPrintable(s.text));
+        if (caso == u"normal") {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), platform::toWindows1252(contenido));
+        }
+        if (caso == u"enlace")
+            QVERIFY(!QFile::exists(destino));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString trabajo = qEnvironmentVariable(kVariableTrabajador);
+    if (!trabajo.isEmpty()) {
+        const QStringList p = trabajo.split(u'|');
+        return Trabajador(p.value(0), p.value(1), p.value(2));
+    }
+    TstCuentasImportacion t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_cuentasimportacion.moc"
