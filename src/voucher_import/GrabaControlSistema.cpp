@@ -1,4 +1,285 @@
 // The file-against-system reconciliation at the end of a run.
 #include "voucher_import/MotorImportacion.h"
 
-void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const QString& LIVA) {}
+#include "accounting/UtilContable.h"
+#include "data/DB_Dll.h"
+#include "data/SentenciaParametros.h"
+#include "platform/text/Regional.h"
+#include "platform/util/LibFunciones.h"
+#include "startup/Configuracion.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kSoloArchivo = QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA");
+const QString kSoloSistema = QStringLiteral("EXISTE EN SISTEMA Y NO EN ARCHIVO");
+const QString kAlta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
+const QString kExiste = QStringLiteral("CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA");
+const QString kDifiere = QStringLiteral("ERROR, DIFIERE IMPORTES");
+
+struct FilaControl {
+    qint64 id = 0;
+    QString tc, sucursal, numero, letra, cuenta, mensaje;
+    Moneda importe;
+    QDate fecha;
+};
+
+// The match key as the columns compare: case ignored, blanks around ignored (the type is
+// stored "FC" by the import and "  FC" by the suite).
+QString Clave(const QString& tc, const QString& suc, const QString& nro, const QString& letra, const QString& cuenta)
+{
+    return QStringList{tc.trimmed(), suc.trimmed(), nro.trimmed(), letra.trimmed(), cuenta.trimmed()}
+        .join(QChar(0x1f))
+        .toUpper();
+}
+
+Moneda ImporteDe(const QVariant& v)
+{
+    bool ok = false;
+    const Moneda m = Moneda::fromVariant(v, &ok);
+    return ok ? m : LibFunciones::TextoAMoneda(v.toString());
+}
+
+// Plain decimal with the regional comma, no trailing zeros.
+QString TextoImporte(Moneda m)
+{
+    return m.toString().replace(QLatin1Char('.'), platform::regional::decimalSeparator());
+}
+
+// The sources a run reconciles against; the name goes into the statement, so only these.
+QString FuenteConocida(const QString& liva)
+{
+    static const QStringList kFuentes{QStringLiteral("V_MV_CPTE"), QStringLiteral("C_MV_CPTE"),
+                                      QStringLiteral("LibroIvaCompras"), QStringLiteral("LibroIvaVentas"),
+                                      QStringLiteral("MV_ASIENTOS")};
+    for (const QString& f : kFuentes)
+        if (f.compare(liva.trimmed(), Qt::CaseInsensitive) == 0)
+            return f;
+    return QString();
+}
+
+// Updates and inserts carry on after an error: it is read and dropped.
+void EjecutarSinError(const QString& sql, const QVariantList& valores)
+{
+    try {
+        EjecutaSentenciaParametros(gDB(), sql, valores);
+    } catch (const KtError&) {
+        gDB().gCnn->Errors.Clear();
+    }
+}
+
+QVariantList ValoresTc(const QString& tc)
+{
+    QVariantList v;
+    for (const QString& t : contable::VariantesCodigo(tc))
+        v << t;
+    return v;
+}
+
+}  // namespace
+
+void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const QString& LIVA)
+{
+    const auto estado = [this](const QString& texto) {
+        if (alMostrarEstado)
+            alMostrarEstado(texto, true);
+    };
+    const qint64 nro = NroTransmision.trimmed().toLongLong();
+
+    // The run's control rows, matched in memory: one read instead of one per system voucher.
+    QList<FilaControl> filas;
+    {
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT id, TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, FECHA, MENSAJE "
+                                            "FROM AUX_MV_CTROL_CPTE  with(nolock)  WHERE TRANSMISION = ? ORDER BY id"),
+                             {nro}, rs);
+        if (!rs.isOpen())
+            return;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            FilaControl f;
+            f.id = rs.value(QStringLiteral("id")).toLongLong();
+            f.tc = rs.texto(QStringLiteral("TC"));
+            f.sucursal = rs.texto(QStringLiteral("SUCURSAL"));
+            f.numero = rs.texto(QStringLiteral("NUMERO"));
+            f.letra = rs.texto(QStringLiteral("LETRA"));
+            f.cuenta = rs.texto(QStringLiteral("CUENTA"));
+            f.importe = ImporteDe(rs.value(QStringLiteral("IMPORTE")));
+            f.fecha = contable::FechaDeValor(rs.value(QStringLiteral("FECHA")));
+            f.mensaje = rs.texto(QStringLiteral("MENSAJE"));
+            filas << f;
+        }
+    }
+    if (filas.isEmpty())
+        return;
+    const auto actualizar = [](qint64 id, const QString& mensaje) {
+        EjecutarSinError(QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id = ?"), {mensaje, id});
+    };
+
+    // Hotel-system cash: each control row against its entry line; no row is added.
+    if (opciones_.tipo == 5) {
+        QHash<QString, QString> hechas;
+        for (const FilaControl& f : std::as_const(filas)) {
+            const QString clave = Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta);
+            if (hechas.contains(clave))
+                continue;
+            QVariantList v = ValoresTc(f.tc);
+            const int ntc = int(v.size());
+            v << f.sucursal.trimmed() << f.numero.trimmed() << f.letra.trimmed() << f.cuenta.trimmed();
+            Recordset rs;
+            gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 Importe, Transmision FROM MV_ASIENTOS  with(nolock)  WHERE TC IN (")
+                                     + contable::Marcadores(ntc)
+                                     + QStringLiteral(") AND Sucursal = ? AND Numero = ? AND Letra = ? AND CUENTA = ?"),
+                                 v, rs);
+            if (!rs.isOpen() || rs.Eof())
+                continue;
+            QString mensaje;
+            // The line holds the amount without its sign; the file may carry one.
+            if (ImporteDe(rs.value(QStringLiteral("Importe"))).abs() != f.importe.abs())
+                mensaje = kDifiere;
+            else
+                mensaje = rs.texto(QStringLiteral("Transmision")).trimmed() == QString::number(nro) ? kAlta : kExiste;
+            hechas.insert(clave, mensaje);
+        }
+        for (const FilaControl& f : std::as_const(filas)) {
+            const auto it = hechas.constFind(Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta));
+            if (it != hechas.constEnd())
+                actualizar(f.id, it.value());
+        }
+        return;
+    }
+
+    const QString fuente = FuenteConocida(LIVA);
+    if (fuente.isEmpty())
+        return;
+    const bool cabeceras = fuente == QLatin1String("V_MV_CPTE") || fuente == QLatin1String("C_MV_CPTE");
+
+    // The period, as dates; the last day is taken whole (entries may carry a time).
+    QDate desde, hasta;
+    QMultiHash<QString, int> porClave;
+    for (int i = 0; i < filas.size(); ++i) {
+        const FilaControl& f = filas.at(i);
+        porClave.insert(Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta), i);
+        if (f.fecha.isValid()) {
+            if (!desde.isValid() || f.fecha < desde)
+                desde = f.fecha;
+            if (!hasta.isValid() || f.fecha > hasta)
+                hasta = f.fecha;
+        }
+    }
+
+    if (desde.isValid()) {
+        const QString columnas = cabeceras
+                                     ? QStringLiteral("TC, IDCOMPROBANTE, IMPORTE, FECHA, CUENTA, TRANSMISION, NOMBRE AS DETALLE")
+                                     : QStringLiteral("TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA, CUENTA, TRANSMISION, DETALLE");
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM ") + fuente
+                                 + QStringLiteral("  with(nolock)  WHERE FECHA >= ? AND FECHA < ?"),
+                             {QDateTime(desde, QTime(0, 0)), QDateTime(hasta.addDays(1), QTime(0, 0))}, rs);
+        for (; rs.isOpen() && !rs.Eof(); rs.MoveNext()) {
+            QString tc = rs.texto(QStringLiteral("TC")), suc, num, letra;
+            if (cabeceras) {
+                const QString id = rs.texto(QStringLiteral("IDCOMPROBANTE"));
+                suc = id.mid(0, 4);
+                num = id.mid(4, 8);
+                letra = id.mid(12, 1);
+            } else {
+                suc = rs.texto(QStringLiteral("SUCURSAL"));
+                num = rs.texto(QStringLiteral("NUMERO"));
+                letra = rs.texto(QStringLiteral("LETRA"));
+            }
+            const QString cuenta = rs.texto(QStringLiteral("CUENTA"));
+            const QVariant vImporte = rs.value(QStringLiteral("IMPORTE"));
+            const Moneda importe = ImporteDe(vImporte);
+            const QDate fecha = contable::FechaDeValor(rs.value(QStringLiteral("FECHA")));
+            estado(QStringLiteral("Generando informe ") + platform::regional::formatDate(fecha) + QLatin1Char(' ') + tc.trimmed()
+                   + suc + num + letra);
+
+            const QString clave = Clave(tc, suc, num, letra, cuenta);
+            const QList<int> iguales = porClave.values(clave);
+            if (!iguales.isEmpty()) {
+                // values() gives the latest insertion first: the first row is the last one.
+                const FilaControl& primera = filas.at(iguales.last());
+                // The book signs credit notes and the headers never are: compare magnitudes.
+                const Moneda archivo = primera.importe.abs();
+                const Moneda sistema = importe.abs();
+                QString mensaje;
+                if (archivo != sistema)
+                    mensaje = QStringLiteral("ERROR, DIFIERE IMPORTES : Archivo: ") + TextoImporte(archivo)
+                              + QStringLiteral(" sistema: ") + TextoImporte(sistema) + QStringLiteral(" Dif: ")
+                              + TextoImporte(archivo - sistema);
+                else
+                    mensaje = rs.texto(QStringLiteral("TRANSMISION")).trimmed() == QString::number(nro) ? kAlta : kExiste;
+                for (int i : iguales) {
+                    filas[i].mensaje = mensaje;
+                    actualizar(filas.at(i).id, mensaje);
+                }
+            } else {
+                EjecutarSinError(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA, "
+                                                "CUENTA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 {tc, suc, num, letra, vImporte, QDateTime(fecha, QTime(0, 0)), cuenta, nro,
+                                  kSoloSistema,
+                                  LibFunciones::CortarTextoMaximo(rs.texto(QStringLiteral("DETALLE")), 100)});
+                // A later system row with the same key meets this one, as a control row of the run.
+                FilaControl f;
+                f.tc = tc;
+                f.sucursal = suc;
+                f.numero = num;
+                f.letra = letra;
+                f.cuenta = cuenta;
+                f.importe = importe;
+                f.fecha = fecha;
+                f.mensaje = kSoloSistema;
+                filas << f;
+                porClave.insert(clave, int(filas.size() - 1));
+            }
+        }
+    }
+
+    if (cabeceras || fuente == QLatin1String("MV_ASIENTOS"))
+        return;
+
+    // The first book row with the key (any date), optionally under another account.
+    const auto buscar = [&](const FilaControl& f, const QString& cuenta, const QString& columna) -> QString {
+        QVariantList v = ValoresTc(f.tc);
+        const int ntc = int(v.size());
+        v << f.sucursal.trimmed() << f.numero.trimmed() << f.letra.trimmed() << cuenta.trimmed();
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 FECHA, CUENTA FROM ") + fuente
+                                 + QStringLiteral("  with(nolock)  WHERE TC IN (") + contable::Marcadores(ntc)
+                                 + QStringLiteral(") AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? AND CUENTA = ?"),
+                             v, rs);
+        if (!rs.isOpen() || rs.Eof())
+            return QString();
+        if (columna == QLatin1String("FECHA"))
+            return platform::regional::formatDate(contable::FechaDeValor(rs.value(columna)));
+        return rs.texto(columna);
+    };
+
+    estado(QStringLiteral("Generando informe otros meses "));
+    for (FilaControl& f : filas) {
+        if (f.id == 0 || f.mensaje != kSoloArchivo)
+            continue;
+        estado(QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha));
+        const QString otra = buscar(f, f.cuenta, QStringLiteral("FECHA"));
+        if (!otra.isEmpty()) {
+            f.mensaje = QStringLiteral("ERROR: Existe en otra fecha ") + otra;
+            actualizar(f.id, f.mensaje);
+        }
+    }
+
+    const QString varios = Cfg(QStringLiteral("CUENTAPROVEEDORESVARIOS")).trimmed();
+    if (varios.size() <= 5)
+        return;
+    estado(QStringLiteral("Generando informe PROVEEDORES VARIOS "));
+    for (FilaControl& f : filas) {
+        if (f.id == 0 || f.mensaje != kSoloArchivo)
+            continue;
+        estado(QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha));
+        const QString cuenta = buscar(f, varios, QStringLiteral("CUENTA"));
+        if (!cuenta.isEmpty()) {
+            f.mensaje = QStringLiteral("ERROR: Existe en PROVEEDORES VARIOS ") + cuenta;
+            actualizar(f.id, f.mensaje);
+        }
+    }
+}
