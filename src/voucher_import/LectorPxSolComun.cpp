@@ -1,0 +1,148 @@
+#include "voucher_import/LectorPxSolComun.h"
+
+#include "platform/core/KtError.h"
+#include "platform/text/Windows1252.h"
+#include "platform/util/LibFunciones.h"
+#include "voucher_import/UtilColumnas.h"
+
+#include <QFile>
+
+namespace pxsol {
+
+namespace {
+
+QString sinAcentos(const QString& s)
+{
+    const QString d = s.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            r.append(c);
+    return r;
+}
+
+QString soloAscii(const QString& s)
+{
+    QString r;
+    r.reserve(s.size());
+    for (const QChar c : s)
+        if (c.unicode() < 0x80)
+            r.append(c);
+    return r;
+}
+
+}  // namespace
+
+QString ColumnaFechaCreacion()
+{
+    return QStringLiteral("Fecha de Creaci\u00f3n");
+}
+
+bool MismoNombreColumna(const QString& a, const QString& b)
+{
+    const QString x = a.trimmed();
+    const QString y = b.trimmed();
+    if (x.compare(y, Qt::CaseInsensitive) == 0)
+        return true;
+    if (sinAcentos(x).compare(sinAcentos(y), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString ax = soloAscii(x).trimmed();
+    return !ax.isEmpty() && ax.compare(soloAscii(y).trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+int IndiceColumna(const QString& cabecera, const QString& nombre)
+{
+    const int exacta = obtenerIndiceColumna(cabecera, nombre);
+    if (exacta >= 0 || cabecera.isEmpty())
+        return exacta;
+    const QStringList nombres = cabecera.split(QLatin1Char(','));
+    for (int i = 0; i < nombres.size(); ++i)
+        if (MismoNombreColumna(nombres.at(i), nombre))
+            return i;
+    return -1;
+}
+
+QString Campo(const QString& cabecera, const QStringList& campos, const QString& nombre)
+{
+    const int i = IndiceColumna(cabecera, nombre);
+    if (i < 0 || i >= campos.size())
+        throw KtError(9, QStringLiteral("Subscript out of range (columna \"%1\")").arg(nombre));
+    return campos.at(i);
+}
+
+bool EsCabecera(const QStringList& campos, const QString& nombre)
+{
+    for (const QString& c : campos)
+        if (c.trimmed().compare(nombre, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList DividirLinea(const QString& linea)
+{
+    if (linea.contains(QLatin1Char('|')))
+        return linea.split(QLatin1Char('|'));
+    return linea.split(QLatin1Char('\t'));
+}
+
+Moneda NumeroInicialMoneda(const QString& texto)
+{
+    int i = 0;
+    const int n = int(texto.size());
+    while (i < n && texto.at(i).isSpace())
+        ++i;
+    const int inicio = i;
+    if (i < n && (texto.at(i) == u'-' || texto.at(i) == u'+'))
+        ++i;
+    while (i < n && (texto.at(i).isDigit() || texto.at(i) == u'.' || texto.at(i) == u','))
+        ++i;
+    return LibFunciones::TextoAMoneda(texto.mid(inicio, i - inicio));
+}
+
+QString TextoGuardado(const QString& texto)
+{
+    QString r = texto;
+    r.remove(QLatin1Char('\''));
+    return r;
+}
+
+bool RecorrerLineas(const QString& ruta, const std::function<bool(const QString&)>& f)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return false;
+    bool primera = true;
+    bool utf8 = false;
+    while (!archivo.atEnd()) {
+        QByteArray b = archivo.readLine();
+        while (b.endsWith('\n') || b.endsWith('\r'))
+            b.chop(1);
+        if (primera) {
+            primera = false;
+            if (b.startsWith("\xEF\xBB\xBF")) {
+                utf8 = true;
+                b.remove(0, 3);
+            }
+        }
+        const QString linea = utf8 || platform::isValidUtf8(b) ? QString::fromUtf8(b) : platform::fromWindows1252(b);
+        if (!f(linea))
+            break;
+    }
+    return true;
+}
+
+bool VerificarColumnas(const QString& cabecera, const QStringList& columnas, QString* mensaje)
+{
+    for (const QString& c : columnas) {
+        if (IndiceColumna(cabecera, c) < 0) {
+            if (mensaje)
+                *mensaje = QStringLiteral("El archivo seleccionado no tiene el formato correcto: falta la columna \"%1\".")
+                               .arg(c);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace pxsol

@@ -1,0 +1,52 @@
+#pragma once
+// What the two hotel-system readers share: columns found by their header name, the header
+// test, the line split of the read loop, the leading number of an amount and the stored
+// forms of the entry's texts.
+#include "platform/util/Moneda.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct EstadoImportacion;
+
+namespace pxsol {
+
+// The export's date column. The export writes it "Fecha de Creación"; without its non-ASCII
+// letter it reads "Fecha de Creacin", and either form (or "Fecha de Creacion") is found.
+QString ColumnaFechaCreacion();
+
+// Whether two column names are the same: trimmed, any case, and equal once accented letters
+// are folded or once non-ASCII characters are dropped.
+bool MismoNombreColumna(const QString& a, const QString& b);
+// The 0-based position of `nombre` among the comma-separated names of `cabecera` (as
+// obtenerIndiceColumna, with MismoNombreColumna's folding); -1 when absent.
+int IndiceColumna(const QString& cabecera, const QString& nombre);
+// The field of `campos` under the column `nombre` of `cabecera`. A column the header lacks,
+// or a position past the line's last field, throws KtError 9 (subscript out of range).
+QString Campo(const QString& cabecera, const QStringList& campos, const QString& nombre);
+// Whether one of the fields, trimmed, is `nombre` (a header line).
+bool EsCabecera(const QStringList& campos, const QString& nombre);
+
+// A line split as the read loop splits it: at "|" when it holds one, else at TAB.
+QStringList DividirLinea(const QString& linea);
+
+// The number a text starts with: leading blanks skipped, an optional sign, then digits,
+// "." and ","; what follows ("USD") is ignored and the separators are read as
+// LibFunciones::TextoAMoneda reads them ("100,50 USD" is 100.50, "1.075" is 1.075).
+Moneda NumeroInicialMoneda(const QString& texto);
+
+// A text as the entry line stores it in a text column: every apostrophe removed.
+QString TextoGuardado(const QString& texto);
+
+// The lines of a work file, decoded as the run reads them (a byte-order mark means UTF-8;
+// else each line UTF-8 when valid, else Windows-1252), handed to `f` until it answers
+// false. False when the file cannot be opened.
+bool RecorrerLineas(const QString& ruta, const std::function<bool(const QString&)>& f);
+
+// The header check of a hotel-system export: every column of `columnas` present in
+// `cabecera` (the header split as the read loop splits it). When one is missing, false
+// with `mensaje` naming it.
+bool VerificarColumnas(const QString& cabecera, const QStringList& columnas, QString* mensaje);
+
+}  // namespace pxsol

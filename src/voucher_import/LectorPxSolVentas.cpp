@@ -1,0 +1,181 @@
+// The hotel-system sales reader.
+#include "voucher_import/LectorPxSolVentas.h"
+
+#include "platform/core/KtError.h"
+#include "platform/text/Regional.h"
+#include "platform/util/LibFunciones.h"
+#include "voucher_import/LectorPxSolComun.h"
+
+namespace {
+
+// Every hotel sale is booked on this customer account; the guest travels on the voucher.
+const QString kCuentaHotel = QStringLiteral("112010001");
+// A document exported as a date-and-time stamp: its last ten digits are the document.
+const QString kDocumentoSustituido = QStringLiteral("20240610200014");
+const QString kDocumentoSustituto = QStringLiteral("0610200014");
+
+// The columns read by the reader and by the entry lines.
+QStringList columnasLeidas(bool conDescuento)
+{
+    QStringList c{pxsol::ColumnaFechaCreacion(),
+                  QStringLiteral("Documento"),
+                  QStringLiteral("Tipo"),
+                  QStringLiteral("Punto de Venta"),
+                  QStringLiteral("Numero Comprobante"),
+                  QStringLiteral("Total"),
+                  QStringLiteral("Neto Gravado"),
+                  QStringLiteral("Neto No gravado"),
+                  QStringLiteral("Comprobante"),
+                  QStringLiteral("IVA"),
+                  QStringLiteral("CAE"),
+                  QStringLiteral("Razon Social"),
+                  QStringLiteral("Condicion fiscal")};
+    if (conDescuento)
+        c << QStringLiteral("Reintegro");
+    return c;
+}
+
+// A number written with at least `ancho` digits; a text that is no whole number stays.
+QString conCeros(const QString& texto, int ancho)
+{
+    const QString t = texto.trimmed();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (ok && n >= 0)
+        return QString::number(n).rightJustified(ancho, QLatin1Char('0'));
+    bool esNumero = false;
+    const Moneda m = LibFunciones::TextoAMoneda(t, &esNumero);
+    if (esNumero && !m.isNegative())
+        return QString::number(m.round(0).units() / Moneda::Escala).rightJustified(ancho, QLatin1Char('0'));
+    return texto;
+}
+
+bool empiezaCon(const QString& texto, const QString& prefijo)
+{
+    return texto.trimmed().startsWith(prefijo, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString ObtenerTcPxSol(const QString& nombreCpte)
+{
+    if (nombreCpte.compare(u"Factura", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("FC");
+    if (nombreCpte.compare(u"Nota de Credito", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("NC");
+    if (nombreCpte.compare(u"Nota de Debito", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ND");
+    return QStringLiteral("FP");
+}
+
+bool LectorPxSolVentas::verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje)
+{
+    // The header is line 1 of the work file, blank or not.
+    QString cabecera = primeraLinea;
+    const QString ruta = motor.Estado().ArchivoTrabajo;
+    if (!ruta.isEmpty())
+        pxsol::RecorrerLineas(ruta, [&](const QString& linea) {
+            cabecera = linea;
+            return false;
+        });
+    const bool conDescuento =
+        !motor.Opciones().ctaDescuentos.trimmed().isEmpty() || !motor.Estado().CTA_DESCUENTOS.trimmed().isEmpty();
+    return pxsol::VerificarColumnas(MotorImportacion::NormalizarSeparador(cabecera), columnasLeidas(conDescuento),
+                                    mensaje);
+}
+
+ResultadoLectura LeerFilaPxSolVentas(MotorImportacion& motor)
+{
+    EstadoImportacion& e = motor.Estado();
+    CpteImportado& c = motor.Cpte();
+    const QStringList& campos = e.Campos;
+    auto campo = [&](const QString& nombre) { return pxsol::Campo(e.CabeceraPxSol, campos, nombre); };
+
+    // 1. Line 1 names the columns.
+    if (e.Linea == 1)
+        e.CabeceraPxSol = MotorImportacion::NormalizarSeparador(e.TextoLinea);
+
+    // 2-3. Lines that hold no voucher.
+    const QString primero = campos.isEmpty() ? QString() : campos.first().trimmed();
+    if (primero.compare(u"ID", Qt::CaseInsensitive) == 0 || primero.isEmpty()
+        || primero.compare(u"Total", Qt::CaseInsensitive) == 0)
+        return ResultadoLectura::Omitir;
+    if (campos.size() < 7)
+        return ResultadoLectura::Omitir;
+
+    // 4. The date, written dd/mm/yyyy when it reads as one; a repeated header leaves here.
+    const QString textoFecha = campo(pxsol::ColumnaFechaCreacion()).trimmed();
+    if (pxsol::MismoNombreColumna(textoFecha, pxsol::ColumnaFechaCreacion()))
+        return ResultadoLectura::Omitir;
+    const QDate fecha = platform::regional::parseDate(textoFecha);
+    const QString fechaTexto = fecha.isValid() ? platform::regional::formatDate(fecha) : textoFecha;
+
+    // 5. The document.
+    QString cuit = campo(QStringLiteral("Documento")).trimmed();
+    if (cuit == kDocumentoSustituido)
+        cuit = kDocumentoSustituto;
+
+    // 6. The letter from "Tipo": the voucher's name dropped, then its first word.
+    QString l = campo(QStringLiteral("Tipo")).trimmed();
+    if (empiezaCon(l, QStringLiteral("Nota de Credito"))) {
+        l.replace(QStringLiteral("Nota de Credito "), QStringLiteral(" "), Qt::CaseInsensitive);
+        l = l.trimmed();
+    } else if (empiezaCon(l, QStringLiteral("Factura"))) {
+        l.replace(QStringLiteral("Factura "), QStringLiteral(" "), Qt::CaseInsensitive);
+        l = l.trimmed();
+    }
+    const qsizetype blanco = l.indexOf(QLatin1Char(' '));
+    if (blanco >= 1)
+        l = l.mid(blanco).trimmed();
+
+    // 7. Due in 15 days; a date that is no date stops here (the run's error handler).
+    if (!fecha.isValid())
+        throw KtError(13, QStringLiteral("Type mismatch (fecha \"%1\")").arg(textoFecha));
+    c.FechaTexto = fechaTexto;
+    c.Vencimiento = platform::regional::formatDate(fecha.addDays(15));
+
+    // 8. Progress.
+    e.TextoEstado = QStringLiteral("Procesando...") + c.FechaTexto + QLatin1Char(' ') + cuit;
+    motor.MostrarProgresoImportacion();
+
+    // 9-11.
+    if (!LibFunciones::EstaEnLista(l.trimmed(), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                                 QStringLiteral("T")}))
+        l = QStringLiteral("A");
+    c.Letra = l;
+    c.Fecha = c.FechaTexto;
+    c.Suc = conCeros(campo(QStringLiteral("Punto de Venta")), 4);
+    c.Nro = conCeros(campo(QStringLiteral("Numero Comprobante")), 8);
+    c.Total = campo(QStringLiteral("Total"));
+    c.NetoGravado = campo(QStringLiteral("Neto Gravado")).trimmed();
+    c.NoGravado = campo(QStringLiteral("Neto No gravado")).trimmed();
+
+    // 12-13.
+    c.TC = ObtenerTcPxSol(campo(QStringLiteral("Comprobante")).trimmed());
+    if (c.TC == u"FP")
+        c.Letra = QStringLiteral("X");
+    c.Alicuota21 = QStringLiteral("21");
+    c.Iva21 = campo(QStringLiteral("IVA")).trimmed();
+    c.Alicuota105 = QStringLiteral("0");
+    c.Iva105 = QStringLiteral("0");
+    c.CAE = campo(QStringLiteral("CAE")).trimmed();
+
+    // 14-17. The hotel's account; the voucher keeps the line's name.
+    cuit.remove(QLatin1Char('-'));
+    c.Cuit = cuit;
+    c.Cuenta = kCuentaHotel;
+    const QString razon = LibFunciones::CortarTextoMaximo(campo(QStringLiteral("Razon Social")).trimmed(), 50);
+    c.Razon = razon;
+    bool hay = false;
+    c.Cuenta = motor.VerificarCuenta(c.Cuenta, c.Cuit, c.Razon, QStringLiteral("."), e.TablaActiva, e.Ventas,
+                                     motor.Opciones().altaCuentaAuto, hay);
+    e.hayCtaInexistente = hay;
+    c.Razon = razon;
+
+    // 18-20.
+    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto, c.Total, e.NroTransmision, QString());
+    if (e.hayCtaInexistente)
+        return ResultadoLectura::Omitir;
+    c.CuentaContrapartida.clear();
+    return ResultadoLectura::Listo;
+}
