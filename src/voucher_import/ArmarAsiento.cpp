@@ -1,6 +1,306 @@
-// The ledger-entry lines of an imported voucher.
+// The ledger-entry lines of an imported voucher. Each line is kept as its column/value
+// pairs; the entry number is given when the voucher's write transaction takes it.
 #include "voucher_import/MotorImportacion.h"
 
-void MotorImportacion::ArmarAsiento() {}
+#include "accounting/ast.h"
+#include "data/DB_Dll.h"
+#include "masterdata/ModGlobal.h"
+#include "platform/core/KtError.h"
+#include "platform/text/Regional.h"
+#include "platform/util/LibFunciones.h"
+#include "voucher_import/UtilColumnas.h"
+
+namespace {
+
+// The import kind from the run's flags (0 custom sales, 1 custom purchases, 2 tax-site
+// received, 3 tax-site issued, 4 hotel sales, 5 hotel cash).
+int TipoDeEstado(const EstadoImportacion& e)
+{
+    if (e.PxSolCaja)
+        return 5;
+    if (e.PxSolVentas)
+        return 4;
+    if (e.ArcaEmitidos)
+        return 3;
+    if (e.ArcaRecibidos)
+        return 2;
+    return e.Ventas ? 0 : 1;
+}
+
+bool EsVenta(int tipo) { return tipo == 0 || tipo == 3 || tipo == 4; }
+
+// A field of the current line; one beyond the line is a run-time error, as an index error.
+QString Campo(const EstadoImportacion& e, int i)
+{
+    if (i < 0 || i >= e.Campos.size())
+        throw KtError(9, QStringLiteral("Subscript out of range"), QStringLiteral("MotorImportacion"),
+                      QStringLiteral("ArmarAsiento"));
+    return e.Campos.at(i);
+}
+
+// A column of the hotel export's current line, found by name in its header.
+QString CampoPorNombre(const EstadoImportacion& e, const QString& nombre)
+{
+    return Campo(e, obtenerIndiceColumna(e.CabeceraPxSol, nombre));
+}
+
+Moneda Importe(const QString& texto) { return LibFunciones::TextoAMoneda(texto.trimmed()); }
+
+QString Numero(const Moneda& m) { return m.toString(); }
+
+// A credit note writes its VAT-book amounts negative: a positive value negated.
+Moneda Negado(const Moneda& m) { return m > Moneda() ? -m : m; }
+
+bool EsNotaCredito(const QString& tc)
+{
+    const QString t = tc.trimmed();
+    return t.compare(QLatin1String("NC"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("NCC"), Qt::CaseInsensitive) == 0;
+}
+
+// Types whose first line carries no voucher-header fields.
+const QStringList& TiposSinCabecera()
+{
+    static const QStringList l{QStringLiteral("FP"),  QStringLiteral("NCFP"), QStringLiteral("NCCP"),
+                               QStringLiteral("CBFP"), QStringLiteral("CB"),   QStringLiteral("FPC"),
+                               QStringLiteral("PG"),  QStringLiteral("OPG")};
+    return l;
+}
+
+QString TextoDeTabla(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+}  // namespace
+
+QString MotorImportacion::DetalleAsiento(const QString& Razon)
+{
+    QString d = LibFunciones::CortarTextoMaximo(LibFunciones::TextoSQL(Razon), 200).trimmed();
+    d.remove(QLatin1Char('\''));
+    return d;
+}
+
+void MotorImportacion::ArmarAsiento()
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const int tipo = TipoDeEstado(e);
+
+    // 1-2. Counter account and province of the voucher's account.
+    if (c.CuentaContrapartida.isEmpty()) {
+        c.CuentaContrapartida = TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
+                                                               QStringLiteral("CodigoImputacion"),
+                                                               QStringLiteral("Codigo")));
+        if (c.CuentaContrapartida.isEmpty())
+            c.CuentaContrapartida = e.CTA_COMPRA;
+    }
+    c.Provincia = TextoDeTabla(
+        gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta, QStringLiteral("Provincia"), QStringLiteral("Codigo")));
+
+    // 3. Dates in dd/MM/yyyy; a text that is no date stays.
+    if (const QDate f = platform::regional::parseDate(c.Fecha.trimmed()); f.isValid())
+        c.Fecha = f.toString(QStringLiteral("dd/MM/yyyy"));
+    if (const QDate v = platform::regional::parseDate(c.Vencimiento.trimmed()); v.isValid())
+        c.Vencimiento = v.toString(QStringLiteral("dd/MM/yyyy"));
+
+    // 4-5. Period and register; the number is taken inside the write transaction.
+    asiento_.Reiniciar();
+    asiento_.Periodo = PeriodoDeFecha(c.Fecha);
+    asiento_.TipoReg = ObtieneTipoRegCont(c.TC);
+    asiento_.MesOperativo = platform::regional::parseDate(c.Fecha).month();
+
+    // 6. Sides.
+    const QString tc = c.TC.trimmed();
+    auto en = [&tc](std::initializer_list<const char*> l) {
+        for (const char* t : l)
+            if (tc.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    QString primero;
+    if (EsVenta(tipo)) {
+        if (en({"NC", "NCFP", "CB", "CBCT", "CBFP"})) {
+            primero = QStringLiteral("H");
+        } else {
+            primero = QStringLiteral("D");
+            // A type without a rule of its own is booked as an invoice, and said so.
+            if (!en({"FC", "ND", "FP"}))
+                grabarInexistentes(QStringLiteral("Tipo de comprobante sin regla de asiento (%1), se asienta como factura,")
+                                           .arg(c.TC)
+                                       + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50)
+                                       + QLatin1Char(',') + c.TC + QLatin1Char(',') + c.Suc + c.Nro + c.Letra
+                                       + QLatin1Char(',') + c.Fecha,
+                                   e.ArchivoInforme);
+        }
+    } else {
+        primero = en({"NCC"}) ? QStringLiteral("D") : QStringLiteral("H");
+    }
+    const QString resto = primero == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
+
+    // 7. The lines, in order (a zero amount adds none).
+    AgregarLineaAsiento(c.Cuenta, primero, Importe(c.Total));
+    AgregarLineaAsiento(c.CuentaContrapartida, resto, Importe(c.NetoGravado));
+    if (Importe(c.NoGravado) > Moneda())
+        AgregarLineaAsiento(c.CuentaContrapartida, resto, Importe(c.NoGravado));
+    AgregarLineaAsiento(e.CTA_IVA, resto, Importe(c.Iva21));
+    AgregarLineaAsiento(e.CTA_IVA, resto, Importe(c.Iva105));
+    AgregarLineaAsiento(e.CTA_IVA, resto, Importe(c.Iva27));
+    AgregarLineaAsiento(e.CTA_PERCIIBB, resto, tipo <= 1 ? Importe(LibFunciones::ValorSinNulo(Campo(e, 14))) : Moneda());
+    Moneda percIva;
+    if (tipo == 2)
+        percIva = Importe(Campo(e, 27));
+    else if (tipo <= 1)
+        percIva = Importe(LibFunciones::ValorSinNulo(Campo(e, 13)));
+    AgregarLineaAsiento(e.CTA_PERCIVA, resto, percIva);
+    if (tipo == 4 && !e.CTA_DESCUENTOS.isEmpty())
+        AgregarLineaAsiento(e.CTA_DESCUENTOS, resto, Importe(CampoPorNombre(e, QStringLiteral("Reintegro"))));
+
+    // The difference line: whatever makes the written debits equal the written credits
+    // (exempt amounts, VAT 27, perceptions, discounts, cents off), on the counter account.
+    Moneda debe, haber;
+    for (const LineaAsientoImportado& l : asiento_.Lineas)
+        (l.DebeHaber == QLatin1String("D") ? debe : haber) += l.Importe;
+    const Moneda diferencia = debe - haber;
+    if (diferencia > Moneda())
+        AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("H"), diferencia);
+    else if (diferencia < Moneda())
+        AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), -diferencia);
+}
+
 void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QString& DebeHaber,
-                                           const Moneda& ImporteLinea) {}
+                                           const Moneda& ImporteLinea)
+{
+    if (ImporteLinea.isZero())
+        return;
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const int tipo = TipoDeEstado(e);
+
+    if (c.Razon.isEmpty())
+        c.Razon = TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTAS"), CuentaLinea, QStringLiteral("DESCRIPCION"),
+                                                QStringLiteral("Codigo")));
+
+    LineaAsientoImportado l;
+    l.Cuenta = CuentaLinea;
+    l.DebeHaber = DebeHaber;
+    l.Importe = ImporteLinea.abs();
+    auto texto = [&l](const char* campo, const QString& valor) {
+        l.Campos << QString::fromLatin1(campo);
+        l.Valores << QVariant(QString(valor).remove(QLatin1Char('\'')));
+        l.Tipos << QStringLiteral("'");
+    };
+    auto numero = [&l](const char* campo, const Moneda& valor) {
+        l.Campos << QString::fromLatin1(campo);
+        l.Valores << QVariant(Numero(valor));
+        l.Tipos << QStringLiteral("@");
+    };
+
+    const QDate fecha = platform::regional::parseDate(c.Fecha.trimmed());
+    asiento_.MesOperativo = fecha.month();
+    const Moneda total = Importe(c.Total);
+
+    texto("Fecha", c.Fecha);
+    texto("MES_OPERATIVO", QString::number(fecha.month()));
+    numero("[NUMERO ASIENTO]", Moneda::fromInt(asiento_.NumeroAsiento));  // given at the write
+    texto("CUENTA", CuentaLinea);
+    ++asiento_.Secuencia;
+    numero("Secuencia", Moneda::fromInt(asiento_.Secuencia));
+    numero("CabImporte", total.abs());
+    texto("FechaSubdiario", c.Fecha);
+    texto("[DEBE-HABER]", DebeHaber);
+    numero("Importe", ImporteLinea.abs());
+    texto("Periodo", QString::number(asiento_.Periodo));
+    texto("TC", c.TC.trimmed());
+    texto("Sucursal", c.Suc);
+    texto("Numero", c.Nro);
+    texto("Letra", c.Letra);
+    texto("Tipo_Reg", asiento_.TipoReg);
+    texto("Detalle", DetalleAsiento(c.Razon));
+    texto("Vencimiento", c.Vencimiento);
+    QString moneda = QStringLiteral("   1");
+    Moneda cotizacion = Moneda::fromInt(1);
+    if (tipo == 5) {
+        const QString m = CampoPorNombre(e, QStringLiteral("Moneda Original de la Cuenta")).trimmed().toUpper();
+        if (m == QLatin1String("CLP"))
+            moneda = QStringLiteral("   4");
+        else if (m == QLatin1String("EUR"))
+            moneda = QStringLiteral("   3");
+        else if (m == QLatin1String("USD"))
+            moneda = QStringLiteral("   2");
+        if (moneda != QLatin1String("   1"))
+            cotizacion = Importe(c.Cotizacion);
+    }
+    texto("Moneda", moneda);
+    numero("Cotizacion", cotizacion);
+    if (tipo == 5) {
+        texto("NroCAI", c.Saldo);
+        texto("Cpte_Origen", c.Reserva);
+    }
+    texto("IdCajas", LibFunciones::AlinearCodigo(QStringLiteral("1")));
+    texto("UNegocio", LibFunciones::AlinearCodigo(e.UnidadNegocio));
+    texto("USUARIO_LOGEADO", QStringLiteral("IMPORTACION"));
+    texto("Fechahora_Grabacion", platform::regional::formatDateTime(QDateTime::currentDateTime()));
+    numero("Transmision", Importe(e.NroTransmision));
+
+    if (asiento_.Secuencia == 1 && !LibFunciones::EstaEnLista(c.TC, TiposSinCabecera())) {
+        const bool nc = EsNotaCredito(c.TC);
+        const bool sinPercepciones = tipo == 2 || tipo == 3 || tipo == 4;
+        texto("CabCuenta", CuentaLinea);
+        texto("CabNombre", LibFunciones::CortarTextoMaximo(c.Razon, 50));
+        texto("CabCUIT", c.Cuit);
+        if (tipo == 4) {
+            const QString cond = CampoPorNombre(e, QStringLiteral("Condicion fiscal")).trimmed();
+            QString codigo = QStringLiteral("   1");
+            if (cond.compare(QLatin1String("Consumidor Final"), Qt::CaseInsensitive) == 0
+                || cond.compare(QLatin1String("Extranjero"), Qt::CaseInsensitive) == 0)
+                codigo = QStringLiteral("   3");
+            else if (cond.compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0)
+                codigo = QStringLiteral("   4");
+            texto("CabCondIva", codigo);
+        } else {
+            const QString letra = c.Letra.trimmed().toUpper();
+            const QString codigo =
+                letra == QLatin1String("A") || letra == QLatin1String("C")
+                    ? QStringLiteral("   1")
+                    : LibFunciones::AlinearCodigo(TextoDeTabla(gDB().DatosTabla(
+                          QStringLiteral("MA_CUENTASADIC"), c.Cuenta, QStringLiteral("IVA"), QStringLiteral("Codigo"))));
+            texto("CabCondIVA", codigo);
+        }
+        texto("LIVA_TIPO", tipo == 5 ? QString() : EsVenta(tipo) ? QStringLiteral("Ventas") : QStringLiteral("Compras"));
+        auto libro = [nc](const Moneda& m) { return nc ? Negado(m) : m; };
+        numero("LIVA_TOTAL", libro(total));
+        numero("LIVA_IMPNETONGRAV", libro(Importe(c.NoGravado)));
+        numero("LIVA_IMPNETOGRAV", libro(Importe(c.NetoGravado)));
+        numero("LIVA_ImpIVA", libro(Importe(c.Iva21)));
+        numero("LIVA_ImpIVA2", libro(Importe(c.Iva105)));
+        numero("LIVA_ImpIVA3", libro(Importe(c.Iva27)));
+        const Moneda ibtos =
+            tipo <= 1 ? Importe(LibFunciones::ValorSinNulo(Campo(e, 14))) : Moneda();
+        numero("LIVA_RET_IBTOS", nc ? (sinPercepciones ? Moneda() : Negado(ibtos)) : ibtos);
+        Moneda perc;
+        if (nc) {
+            perc = sinPercepciones ? Moneda() : Negado(Importe(LibFunciones::ValorSinNulo(Campo(e, 13))));
+        } else if (tipo <= 1) {
+            perc = Importe(LibFunciones::ValorSinNulo(Campo(e, 13)));
+        } else if (tipo == 2 && Importe(LibFunciones::ValorSinNulo(Campo(e, 13))).isZero()) {
+            const Moneda d = total - (Importe(c.NetoGravado) + Importe(c.NoGravado) + Importe(c.Iva21)
+                                      + Importe(c.Iva105) + Importe(c.Exento));
+            if (d.abs() > Moneda::fromUnits(1000))
+                perc = d;
+        }
+        numero("LIVA_RET_PERC", perc);
+        numero("LIVA_EXENTO", Importe(c.Exento));
+        numero("LIVA_ImpIVA4", Moneda());
+        numero("LIVA_ALICIVA", Importe(c.Alicuota21));
+        numero("LIVA_ALICIVA2", Importe(c.Alicuota105));
+        numero("LIVA_ALICIVA3", Importe(c.Alicuota27));
+        numero("LIVA_ALICIVA4", Moneda());
+        numero("LIVA_IMPIVAREC", Moneda());
+        numero("LIVA_ALICIVAREC", Moneda());
+        numero("LIVA_RET_GANANCIAS", Moneda());
+    } else if (tipo == 5 && c.EsEcheq) {
+        texto("NroComprobanteBancario", QStringLiteral("-") + c.NroEcheq);
+        texto("Clearing", QString());
+        texto("IdBanco", QStringLiteral("1115"));
+        texto("CuentaOrigen", c.Cuenta);
+    }
+    asiento_.Lineas.append(l);
+}

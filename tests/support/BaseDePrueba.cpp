@@ -5,7 +5,9 @@
 #include "platform/sql/SqliteDialect.h"
 
 #include <QDir>
+#include <QSqlDriver>
 #include <QtTest>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace sq = platform::sql::sqlite;
@@ -70,6 +72,20 @@ void ConexionDoble::abrirFisico(const ParametrosConexion& p)
     ParametrosConexion fisicos = p;
     fisicos.dialecto = Dialecto::Sqlite;  // posing or not, the rows live in the embedded file
     Conexion::abrirFisico(fisicos);
+    // A refused commit is the engine's own: the commit fails and its transaction is undone.
+    const QVariant h = baseQt().driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        if (sqlite3* manejador = *static_cast<sqlite3* const*>(h.data()))
+            sqlite3_commit_hook(
+                manejador,
+                [](void* doble) -> int {
+                    auto* d = static_cast<ConexionDoble*>(doble);
+                    if (d->rechazarConfirmaciones <= 0 || d->nivelTransaccion() == 0)
+                        return 0;
+                    --d->rechazarConfirmaciones;
+                    return 1;
+                },
+                this);
 }
 
 void ConexionDoble::abrirComoSqlServer(const QString& archivo)

@@ -50,14 +50,16 @@ QVariant Valor(const QString& sql);
 
 // A connection that works on a real embedded database but can be told to fail: the next
 // statements lose the link (native 11 / ADO 3709), and the server can be "down" so that
-// opening fails. It can also pose as a SQL Server connection (comoSqlServer): statements
-// then reach it in that dialect, are recorded as sent and run translated.
+// opening fails; the engine can refuse the commit of the next transactions. It can also
+// pose as a SQL Server connection (comoSqlServer): statements then reach it in that
+// dialect, are recorded as sent and run translated.
 class ConexionDoble : public Conexion {
 public:
     int fallarProximas = 0;       // statements that will fail with a lost link
     qint32 nativoFalla = Nativo::LinkLost;
     int lanzarProximas = 0;       // statements that throw a foreign exception (no provider error)
     int correctasAntes = 0;       // statements that still run before those failures begin
+    int rechazarConfirmaciones = 0;  // commits of an open transaction the engine will refuse
     bool servidorCaido = false;   // opens fail while set
     int aperturas = 0;            // physical opens attempted
     int sentencias = 0;           // statements run (or attempted)
