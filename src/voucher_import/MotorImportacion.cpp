@@ -149,14 +149,16 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
         throw KtError(53, QStringLiteral("File not found: ") + ruta, QStringLiteral("NormalizarArchivoPxSol"));
     const QString carpeta = LibSistema::CarpetaTemporal();
     const QString base = QStringLiteral("QVR_PXSOL_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    // Opened through its descriptor: the QFile does not keep the name.
     QFile destino;
+    QString copia;
     for (int n = 1;; ++n) {
-        destino.setFileName(carpeta + base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".txt"));
+        copia = carpeta + base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".txt");
+        destino.setFileName(copia);
         if (platform::createExclusive(destino))
             break;
         if (n >= 1000)
-            throw KtError(75, QStringLiteral("Path/File access error: ") + destino.fileName(),
-                          QStringLiteral("NormalizarArchivoPxSol"));
+            throw KtError(75, QStringLiteral("Path/File access error: ") + copia, QStringLiteral("NormalizarArchivoPxSol"));
     }
     // The bytes go through unchanged: every LF becomes CR LF, every CR goes, and the last
     // piece (empty after a final break) is ended by CR LF as well.
@@ -183,11 +185,10 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
     ok = ok && destino.flush();
     destino.close();
     if (!ok || origen.error() != QFileDevice::NoError) {
-        destino.remove();
-        throw KtError(75, QStringLiteral("Path/File access error: ") + destino.fileName(),
-                      QStringLiteral("NormalizarArchivoPxSol"));
+        QFile::remove(copia);
+        throw KtError(75, QStringLiteral("Path/File access error: ") + copia, QStringLiteral("NormalizarArchivoPxSol"));
     }
-    return destino.fileName();
+    return copia;
 }
 
 QString MotorImportacion::NombreInforme(const QDateTime& m)
@@ -204,10 +205,11 @@ QString MotorImportacion::CrearArchivoInforme(const QString& carpeta, const QDat
     const QString nombre = NombreInforme(momento);
     const QString base = LibFunciones::AgregarBarra(carpeta) + nombre.left(nombre.size() - 4);
     for (int n = 1; n < 10000; ++n) {
-        QFile f(base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".txt"));
+        const QString ruta = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".txt");
+        QFile f(ruta);
         if (platform::createExclusive(f)) {
             f.close();
-            return f.fileName();
+            return ruta;
         }
     }
     throw KtError(75, QStringLiteral("Path/File access error: ") + base, QStringLiteral("ControlImportacion"));
