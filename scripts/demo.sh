@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs, builds and starts the program on the embedded demo database, created from db/
-# in the user's data folder when missing. Its application user DEMO gets the demo-only
-# password "demo" (stored as a salted hash); the program is started as the suite's menu
-# starts it, with a command line naming the database, the user and that password.
+# in the user's data folder when missing, after importing the sample custom sales file
+# into it (KTImportarArchivo prints the run and its counts). Its application user DEMO
+# gets the demo-only password "demo" (stored as a salted hash); the program is started as
+# the suite's menu starts it, with a command line naming the database, the user and that
+# password.
 # Extra arguments replace that command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +20,13 @@ if [ ! -f "$BASE" ]; then
   "$BUILD_DIR/KTCrearBase" --demo "$BASE"
 fi
 printf 'demo\n' | "$BUILD_DIR/KTClaveUsuario" --base "$BASE" --usuario DEMO >/dev/null
+LINEA="@Server=sqlite; @DbName=$BASE; @Usuario=DEMO; @Password=demo; orbe@"
+# The sample custom sales file, booked as one import run (a second start finds every
+# voucher already booked and writes nothing).
+echo "Importando samples/personalizado_ventas_demo.txt en $BASE"
+"$BUILD_DIR/KTImportarArchivo" "$LINEA" --tipo 0 --archivo samples/personalizado_ventas_demo.txt --alta \
+  2>"$DEMO_DIR/importacion.log" || echo "La importacion no llego a su fin: ver $DEMO_DIR/importacion.log"
 if [ $# -gt 0 ]; then
   exec "$BUILD_DIR/KTImportarComprobantes" "$@"
 fi
-exec "$BUILD_DIR/KTImportarComprobantes" "@Server=sqlite; @DbName=$BASE; @Usuario=DEMO; @Password=demo; orbe@"
+exec "$BUILD_DIR/KTImportarComprobantes" "$LINEA"
