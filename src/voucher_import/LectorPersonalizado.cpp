@@ -1,0 +1,227 @@
+// The reader of the custom sales and purchase files.
+#include "voucher_import/LectorPersonalizado.h"
+
+#include "platform/text/Regional.h"
+#include "platform/text/Windows1252.h"
+#include "platform/util/LibFunciones.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kCamposMinimos = 10;      // fewer: not a voucher line
+constexpr int kCamposDocumentados = 19; // positions 0 to 18
+constexpr int kPosFecha = 8;
+
+bool EsFecha(const QString& texto)
+{
+    return platform::regional::parseDate(texto.trimmed()).isValid();
+}
+
+// A line the layout treats as a voucher: enough fields and a date where the date goes.
+bool EsLineaComprobante(const QStringList& campos)
+{
+    return campos.size() >= kCamposMinimos && EsFecha(campos.at(kPosFecha));
+}
+
+QString Cortar(const QString& texto, int largo)
+{
+    return LibFunciones::CortarTextoMaximo(texto, largo);
+}
+
+// The amounts read from the line, by position, with their titles for the report.
+struct ColumnaImporte {
+    int posicion;
+    const char* titulo;
+};
+const ColumnaImporte kImportes[] = {
+    {9, "Imp. Gravado"},    {10, "Imp. No Gravado"}, {11, "Imp. Iva 21"}, {12, "Imp. Iva 10.5"},
+    {13, "Percepcion IVA"}, {14, "Percepcion IIBB"}, {16, "Total"},
+};
+
+}  // namespace
+
+QString LectorPersonalizado::FormatoCeros(const QString& texto, int digitos)
+{
+    static const QRegularExpression entero(QStringLiteral("^\\s*([+-]?)(\\d+)\\s*$"));
+    static const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?)(\\d*)[.,](\\d+)\\s*$"));
+    QString signo, parteEntera;
+    if (const auto m = entero.match(texto); m.hasMatch()) {
+        signo = m.captured(1);
+        parteEntera = m.captured(2);
+    } else if (const auto d = decimal.match(texto); d.hasMatch()) {
+        signo = d.captured(1);
+        parteEntera = d.captured(2).isEmpty() ? QStringLiteral("0") : d.captured(2);
+        // a half and more goes up, as the pattern formatting rounds
+        if (d.captured(3).at(0) >= u'5') {
+            int k = int(parteEntera.size()) - 1;
+            while (k >= 0 && parteEntera[k] == u'9')
+                parteEntera[k--] = u'0';
+            if (k < 0)
+                parteEntera.prepend(u'1');
+            else
+                parteEntera[k] = QChar(parteEntera[k].unicode() + 1);
+        }
+    } else {
+        return texto;
+    }
+    int i = 0;
+    while (i < parteEntera.size() - 1 && parteEntera[i] == u'0')
+        ++i;
+    parteEntera = parteEntera.mid(i);
+    if (parteEntera == u"0")
+        signo.clear();
+    if (signo == u"+")
+        signo.clear();
+    if (parteEntera.size() < digitos)
+        parteEntera.prepend(QString(digitos - parteEntera.size(), u'0'));
+    return signo + parteEntera;
+}
+
+bool LectorPersonalizado::verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje)
+{
+    const auto juzgar = [&](const QStringList& campos) {
+        if (campos.size() >= kCamposDocumentados)
+            return true;
+        if (mensaje)
+            *mensaje = QStringLiteral("El archivo seleccionado no tiene el formato correcto.");
+        return false;
+    };
+    const QStringList campos = primeraLinea.split(u'\t');
+    if (EsLineaComprobante(campos))
+        return juzgar(campos);
+    // A title row or a note comes first: the first voucher line decides.
+    QFile f(motor.Estado().ArchivoTrabajo);
+    if (motor.Estado().ArchivoTrabajo.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return true;
+    while (!f.atEnd()) {
+        QByteArray b = f.readLine();
+        while (b.endsWith('\n') || b.endsWith('\r'))
+            b.chop(1);
+        const QStringList c = platform::decodeInputText(b).split(u'\t');
+        if (EsLineaComprobante(c))
+            return juzgar(c);
+    }
+    return true;
+}
+
+ResultadoLectura LectorPersonalizado::leer(MotorImportacion& motor)
+{
+    EstadoImportacion& e = motor.Estado();
+    CpteImportado& c = motor.Cpte();
+    const QStringList& campos = e.Campos;
+    const auto t = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
+    const auto malformada = [&](const QString& motivo) {
+        motor.grabarInexistentes(QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo")
+                                     .arg(e.Linea)
+                                     .arg(motivo),
+                                 e.ArchivoInforme);
+        return ResultadoLectura::Omitir;
+    };
+
+    if (campos.size() < kCamposMinimos || !EsFecha(campos.at(kPosFecha)))
+        return ResultadoLectura::Omitir;
+    if (campos.size() < kCamposDocumentados)
+        return malformada(QStringLiteral("%1 campos, se esperan %2").arg(campos.size()).arg(kCamposDocumentados));
+
+    // The voucher is read into locals first: a line rejected half-way leaves the record,
+    // and the type the next line may carry over, as they were.
+    const QString fecha = t(kPosFecha);
+    QString cuit = t(2);
+    QString letra = t(7);
+    const QString vencimiento = t(18);
+    e.TextoEstado = QStringLiteral("Procesando...") + fecha + u' ' + cuit;
+    motor.MostrarProgresoImportacion();
+
+    if (!LibFunciones::EstaEnLista(letra, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                            QStringLiteral("M"), QStringLiteral("X")}))
+        letra = QStringLiteral("A");
+
+    // Branch and number from "Nro Factura" as it stands in the file.
+    const QString n = campos.at(6);
+    QString suc, nro;
+    if (n.size() > 11 && n.contains(u'-')) {
+        const qsizetype guion = n.indexOf(u'-');
+        suc = Cortar(FormatoCeros(n.left(guion).trimmed(), 4), 4);
+        nro = Cortar(FormatoCeros(n.mid(guion + 1).trimmed(), 8), 8);
+    } else if (n.size() > 11) {
+        suc = QStringLiteral("0000");
+        nro = FormatoCeros(Cortar(n.trimmed(), 8), 8);
+    } else {
+        nro = Cortar(FormatoCeros(n.trimmed(), 8), 8);
+    }
+    if (campos.size() > 19 && !t(19).isEmpty())
+        suc = Cortar(FormatoCeros(t(19), 4), 4);
+
+    // The combined field: type, a blank, branch, a separator, number and letter.
+    QString tipo;
+    if (campos.size() > 21 && t(21).size() >= 15) {
+        const QString combinado = campos.at(21);
+        const qsizetype p = combinado.indexOf(u' ') + 1;
+        if (p == 0)
+            return malformada(QStringLiteral("campo combinado sin blanco: ") + t(21));
+        if (p <= 5) {
+            tipo = combinado.left(p).trimmed();
+            const QString resto = combinado.mid(p - 1).trimmed();
+            suc = resto.mid(0, 4).trimmed();
+            nro = resto.mid(5, 8).trimmed();
+            letra = resto.right(1).trimmed();
+        }
+    }
+
+    const QString razon = Cortar(t(1), 50);
+    const QString total = t(16);
+    if (total.isEmpty())
+        return ResultadoLectura::Omitir;
+    // An amount that holds no number would be booked as 0.
+    for (const ColumnaImporte& col : kImportes) {
+        const QString v = t(col.posicion);
+        bool esNumero = false;
+        if (!v.isEmpty() && (LibFunciones::TextoAMoneda(v, &esNumero), !esNumero))
+            return malformada(QStringLiteral("%1 no es un importe: %2").arg(QLatin1String(col.titulo), v));
+    }
+    if (!t(17).isEmpty())
+        tipo = t(17);
+    cuit.remove(u'-');
+
+    // From here on the line is a voucher.
+    c.Fecha = fecha;
+    c.FechaTexto = fecha;
+    c.Cuit = cuit;
+    c.Letra = letra;
+    c.Vencimiento = vencimiento;
+    c.Suc = suc;
+    c.Nro = nro;
+    c.Razon = razon;
+    c.Total = total;
+    c.NetoGravado = t(9);
+    c.NoGravado = t(10);
+    // A line without a type keeps the previous voucher's; the first one takes the side's own.
+    if (!tipo.isEmpty())
+        c.TC = tipo;
+    else if (c.TC.trimmed().isEmpty())
+        c.TC = e.Ventas ? QStringLiteral("FC") : QStringLiteral("FCC");
+    c.Alicuota21 = QStringLiteral("21");
+    c.Iva21 = t(11);
+    c.Alicuota105 = QStringLiteral("10.5");
+    c.Iva105 = t(12);
+    c.Cuenta = t(0);
+    const QString tc = c.TC.trimmed();
+    if (tc.compare(QLatin1String("FP"), Qt::CaseInsensitive) == 0
+        || (tc.compare(QLatin1String("NCFP"), Qt::CaseInsensitive) == 0 && c.Cuit.isEmpty()))
+        c.Cuit = QStringLiteral("1");
+
+    // A CUIT "1", "0" or "." that is not found takes the side's fallback account inside
+    // VerificarCuenta, and an account it cannot resolve is reported there: a second
+    // resolution could only give the same answer.
+    motor.VerificarCuenta(c.Cuenta, c.Cuit, c.Razon, t(3), e.TablaActiva, e.Ventas, motor.Opciones().altaCuentaAuto,
+                          e.hayCtaInexistente);
+    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
+    if (e.hayCtaInexistente)
+        return ResultadoLectura::Omitir;
+
+    c.CuentaContrapartida = t(4);
+    c.TipoDocumento = c.Letra.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 ? QStringLiteral("   1") : QStringLiteral("   3");
+    return ResultadoLectura::Listo;
+}

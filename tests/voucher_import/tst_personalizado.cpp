@@ -1,0 +1,548 @@
+// The custom sales and purchase reader over single lines, its format check, the duplicate
+// test and compare-only mode, and whole runs of the custom fixtures (text, CSV and a
+// workbook) on the demo company, imported twice.
+#include "data/DB_Dll.h"
+#include "data/Recordset.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "support/BaseDePrueba.h"
+#include "voucher_import/LectorPersonalizado.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ResultadoLectura)
+Q_DECLARE_METATYPE(ResultadoExistencia)
+
+namespace {
+
+const QStringList kTitulos{"Cuenta",          "Nombre",          "CUIT",        "Domicilio",     "Imputacion",
+                           "Fh Subdiario",    "Nro Factura",     "Letra",       "Fh Comprobante", "Imp. Gravado",
+                           "Imp. No Gravado", "Imp. Iva 21",     "Imp. Iva 10.5", "Percepcion IVA", "Percepcion IIBB",
+                           "Localidad",       "Total",           "TC",          "Vencimiento"};
+
+// A sales line of the demo's customer by CUIT, with the given positions changed, `largo`
+// fields long.
+QStringList Linea(const QList<QPair<int, QString>>& cambios = {}, int largo = 19)
+{
+    QStringList f{"",  "CLIENTE PRUEBA", "30711111118", "CALLE 1", "", "", "0001-00000123", "A", "15/03/2024", "100,00",
+                  "0", "21,00",          "0",           "0",       "0", "", "121,00",        "FC", ""};
+    while (f.size() < largo)
+        f << QString();
+    f = f.mid(0, largo);
+    for (const auto& c : cambios)
+        f[c.first] = c.second;
+    return f;
+}
+
+QString Campo(const CpteImportado& c, const QString& n)
+{
+    static const QHash<QString, QString CpteImportado::*> campos{
+        {"Cuenta", &CpteImportado::Cuenta},       {"Razon", &CpteImportado::Razon},
+        {"Cuit", &CpteImportado::Cuit},           {"CuentaContrapartida", &CpteImportado::CuentaContrapartida},
+        {"TC", &CpteImportado::TC},               {"Suc", &CpteImportado::Suc},
+        {"Nro", &CpteImportado::Nro},             {"Letra", &CpteImportado::Letra},
+        {"Fecha", &CpteImportado::Fecha},         {"FechaTexto", &CpteImportado::FechaTexto},
+        {"Vencimiento", &CpteImportado::Vencimiento}, {"NetoGravado", &CpteImportado::NetoGravado},
+        {"NoGravado", &CpteImportado::NoGravado}, {"Iva21", &CpteImportado::Iva21},
+        {"Iva105", &CpteImportado::Iva105},       {"Total", &CpteImportado::Total},
+        {"Alicuota21", &CpteImportado::Alicuota21}, {"Alicuota105", &CpteImportado::Alicuota105},
+        {"TipoDocumento", &CpteImportado::TipoDocumento}};
+    return c.*campos.value(n);
+}
+
+QString LeerTexto(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? platform::fromWindows1252(f.readAll()) : QString();
+}
+
+qint64 Contar(const QString& sql)
+{
+    return Valor(sql).toLongLong();
+}
+
+QString Fixture(const QString& nombre)
+{
+    return qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/voucher_import/") + nombre;
+}
+
+}  // namespace
+
+class TstPersonalizado : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    std::unique_ptr<MotorImportacion> m_;
+
+    QString informe() const { return dir_.filePath(QStringLiteral("informe.txt")); }
+
+    // A fresh engine as a run of the kind leaves it for the reader and the steps.
+    MotorImportacion& motor(int tipo, bool soloComparar = false)
+    {
+        QFile::remove(informe());
+        OpcionesImportacion o;
+        o.tipo = tipo;
+        o.soloComparar = soloComparar;
+        m_ = std::make_unique<MotorImportacion>(o);
+        EstadoImportacion& e = m_->Estado();
+        e.NroTransmision = QStringLiteral("5");
+        e.Ventas = tipo == 0 || tipo == 3 || tipo == 4;
+        e.ArcaRecibidos = tipo == 2;
+        e.ArcaEmitidos = tipo == 3;
+        e.TablaActiva = e.Ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+        e.CuentaConsumidorFinal = QStringLiteral("112010001");
+        e.CuentaProveedoresVarios = QStringLiteral("211010001");
+        e.ArchivoInforme = informe();
+        e.Linea = 4;
+        return *m_;
+    }
+
+    // A booked voucher: the first line of its entry on the account.
+    static void Asentar(const QString& cuenta, const QString& tc, const QString& nro, const QString& neto,
+                        const QString& total, const QString& iva, const QString& importe)
+    {
+        Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, Secuencia, "
+                                "liva_impnetograv, LIVA_TOTAL, Liva_ImpIva, Liva_ImpIva2, Importe, [DEBE-HABER]) VALUES "
+                                "('%1', '0001', '%2', 'A', '%3', 1, %4, %5, %6, NULL, %7, 'D')")
+                     .arg(LibTexto(tc), nro, cuenta, neto, total, iva, importe));
+    }
+    static QString LibTexto(const QString& tc) { return tc.rightJustified(4, u' '); }
+
+private slots:
+    void lectura_data()
+    {
+        QTest::addColumn<QStringList>("campos");
+        QTest::addColumn<bool>("ventas");
+        QTest::addColumn<QString>("tcAnterior");
+        QTest::addColumn<ResultadoLectura>("resultado");
+        QTest::addColumn<QVariantMap>("esperado");
+        QTest::addColumn<int>("controles");
+        QTest::addColumn<QString>("informe");
+        const auto listo = ResultadoLectura::Listo;
+        const auto omitir = ResultadoLectura::Omitir;
+        const QString mal = QStringLiteral("Linea 4 con formato incorrecto (%1), no se importo\r\n");
+
+        QTest::newRow("title row") << kTitulos << true << "" << omitir << QVariantMap{{"Nro", ""}} << 0 << "";
+        QTest::newRow("fewer than 10 fields") << Linea({}, 9) << true << "" << omitir << QVariantMap{} << 0 << "";
+        QTest::newRow("no date") << Linea({{8, "NOTA"}}) << true << "" << omitir << QVariantMap{} << 0 << "";
+        QTest::newRow("blank total, every other column filled")
+            << Linea({{16, " "}}, 22) << true << "" << omitir << QVariantMap{{"Total", ""}} << 0 << "";
+        QTest::newRow("a voucher line of 15 fields")
+            << Linea({}, 15) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}, {"Nro", ""}} << 0
+            << mal.arg("15 campos, se esperan 19");
+        QTest::newRow("a voucher line of 18 fields")
+            << Linea({}, 18) << true << "" << omitir << QVariantMap{} << 0 << mal.arg("18 campos, se esperan 19");
+
+        QTest::newRow("branch, hyphen, number") << Linea({{6, "0001-00001234"}}) << true << "" << listo
+                                                << QVariantMap{{"Suc", "0001"}, {"Nro", "00001234"}} << 1 << "";
+        QTest::newRow("five-digit branch") << Linea({{6, "00002-00000015"}}) << true << "" << listo
+                                           << QVariantMap{{"Suc", "0002"}, {"Nro", "00000015"}} << 1 << "";
+        QTest::newRow("twelve-digit number after a hyphen")
+            << Linea({{6, "5-123456789012"}}) << true << "" << listo
+            << QVariantMap{{"Suc", "0005"}, {"Nro", "12345678"}} << 1 << "";
+        QTest::newRow("twelve digits without hyphen") << Linea({{6, "123456789012"}}) << true << "" << listo
+                                                      << QVariantMap{{"Suc", "0000"}, {"Nro", "12345678"}} << 1 << "";
+        QTest::newRow("short number, branch at 19") << Linea({{6, "1234"}, {19, " 3 "}}, 20) << true << "" << listo
+                                                    << QVariantMap{{"Suc", "0003"}, {"Nro", "00001234"}} << 1 << "";
+        QTest::newRow("short number, no branch") << Linea({{6, "1234"}}) << true << "" << listo
+                                                 << QVariantMap{{"Suc", ""}, {"Nro", "00001234"}} << 1 << "";
+        QTest::newRow("combined field, no type at 17")
+            << Linea({{17, ""}, {21, "NCC 0002-00000099B"}}, 22) << true << "FC" << listo
+            << QVariantMap{{"TC", "NCC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
+        QTest::newRow("combined field, type at 17 wins")
+            << Linea({{17, "FCC"}, {21, "NCC 0002-00000099B"}}, 22) << true << "" << listo
+            << QVariantMap{{"TC", "FCC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
+        QTest::newRow("combined field, first word too long")
+            << Linea({{21, "FACTURA 0002-00000099B"}}, 22) << true << "" << listo
+            << QVariantMap{{"TC", "FC"}, {"Suc", "0001"}, {"Nro", "00000123"}, {"Letra", "A"}} << 1 << "";
+        QTest::newRow("combined field too short") << Linea({{17, ""}, {21, "NC 0002-99B"}}, 22) << true << "NC" << listo
+                                                  << QVariantMap{{"TC", "NC"}, {"Suc", "0001"}} << 1 << "";
+        QTest::newRow("combined field without a blank")
+            << Linea({{21, "NCC0002-00000099B"}}, 22) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}} << 0
+            << mal.arg("campo combinado sin blanco: NCC0002-00000099B");
+        QTest::newRow("letter Z") << Linea({{7, "Z"}}) << true << "" << listo
+                                  << QVariantMap{{"Letra", "A"}, {"TipoDocumento", "   1"}} << 1 << "";
+        QTest::newRow("blank letter") << Linea({{7, " "}}) << true << "" << listo << QVariantMap{{"Letra", "A"}} << 1
+                                      << "";
+        QTest::newRow("letter B") << Linea({{7, "B"}}) << true << "" << listo
+                                  << QVariantMap{{"Letra", "B"}, {"TipoDocumento", "   3"}} << 1 << "";
+        QTest::newRow("letter from the combined field, untested")
+            << Linea({{21, "NC 0004-00000005Z"}}, 22) << true << "" << listo
+            << QVariantMap{{"Letra", "Z"}, {"TC", "FC"}, {"Suc", "0004"}} << 1 << "";
+        QTest::newRow("FP: CUIT 1, final consumer") << Linea({{17, "FP"}}) << true << "" << listo
+                                                    << QVariantMap{{"Cuit", "1"}, {"Cuenta", "112010001"}} << 1 << "";
+        QTest::newRow("NCFP keeps a given CUIT") << Linea({{17, "ncfp"}}) << true << "" << listo
+                                                 << QVariantMap{{"Cuit", "30711111118"}, {"Cuenta", "112010002"}} << 1
+                                                 << "";
+        QTest::newRow("NCFP without CUIT") << Linea({{17, "NCFP"}, {2, ""}}) << true << "" << listo
+                                           << QVariantMap{{"Cuit", "1"}, {"Cuenta", "112010001"}} << 1 << "";
+        QTest::newRow("type carried over") << Linea({{17, ""}}) << true << "NC" << listo << QVariantMap{{"TC", "NC"}}
+                                           << 1 << "";
+        QTest::newRow("first sales line without a type")
+            << Linea({{17, ""}}) << true << "" << listo << QVariantMap{{"TC", "FC"}} << 1 << "";
+        QTest::newRow("first purchase line without a type")
+            << Linea({{17, ""}, {2, "30-72222222-9"}}) << false << "" << listo
+            << QVariantMap{{"TC", "FCC"}, {"Cuenta", "211010002"}, {"Cuit", "30722222229"}} << 1 << "";
+        QTest::newRow("amounts with grouping and decimal comma")
+            << Linea({{16, "1.234,56"}, {9, " 1.020,30 "}}) << true << "" << listo
+            << QVariantMap{{"Total", "1.234,56"}, {"NetoGravado", "1.020,30"}, {"IMPORTE", "1234.56"}} << 1 << "";
+        QTest::newRow("an amount that is no number")
+            << Linea({{9, "N/A"}}) << true << "" << omitir << QVariantMap{{"NetoGravado", ""}} << 0
+            << mal.arg("Imp. Gravado no es un importe: N/A");
+        QTest::newRow("a perception that is no number")
+            << Linea({{14, "1,2,3x"}}) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("Percepcion IIBB no es un importe: 1,2,3x");
+        QTest::newRow("negative total stays") << Linea({{16, "-121,00"}}) << true << "" << listo
+                                              << QVariantMap{{"Total", "-121,00"}, {"TC", "FC"}} << 1 << "";
+        QTest::newRow("code found: its name")
+            << Linea({{0, "112010002"}, {4, "411010001"}}) << true << "" << listo
+            << QVariantMap{{"Razon", "CLIENTE DEMO UNO S.R.L."}, {"CuentaContrapartida", "411010001"}} << 1 << "";
+        QTest::newRow("code missing, creation off")
+            << Linea({{0, "112019999"}}) << true << "" << omitir << QVariantMap{{"Cuenta", "112019999"}} << 1
+            << "Cuenta Inexistente - CUIT : 30711111118 | Razon : CLIENTE PRUEBA\r\n";
+        QTest::newRow("every field")
+            << Linea({{1, QString(60, u'N')}, {2, "30-71111111-8"}, {8, " 15/03/2024 "}, {10, "5"}, {11, "21"},
+                      {12, "10,5"}, {18, "15/04/2024"}})
+            << true << "" << listo
+            << QVariantMap{{"Razon", QString(50, u'N')}, {"Cuit", "30711111118"}, {"Fecha", "15/03/2024"},
+                           {"FechaTexto", "15/03/2024"}, {"Vencimiento", "15/04/2024"}, {"NetoGravado", "100,00"},
+                           {"NoGravado", "5"}, {"Iva21", "21"}, {"Iva105", "10,5"}, {"Alicuota21", "21"},
+                           {"Alicuota105", "10.5"}, {"Cuenta", "112010002"}, {"TipoDocumento", "   1"}}
+            << 1 << "";
+        QTest::newRow("ISO date") << Linea({{8, "2024-03-15"}}) << true << "" << listo
+                                                      << QVariantMap{{"Fecha", "2024-03-15"}} << 1 << "";
+    }
+    void lectura()
+    {
+        QFETCH(QStringList, campos);
+        QFETCH(bool, ventas);
+        QFETCH(QString, tcAnterior);
+        QFETCH(ResultadoLectura, resultado);
+        QFETCH(QVariantMap, esperado);
+        QFETCH(int, controles);
+        QFETCH(QString, informe);
+        platform::ScopedScript guion;
+        MotorImportacion& m = motor(ventas ? 0 : 1);
+        m.Cpte().TC = tcAnterior;
+        m.Estado().Campos = campos;
+        m.Estado().TextoLinea = campos.join(u'\t');
+        LectorPersonalizado lector;
+        QCOMPARE(lector.leer(m), resultado);
+        for (auto it = esperado.cbegin(); it != esperado.cend(); ++it) {
+            if (it.key() == u"IMPORTE")
+                QCOMPARE(Moneda::fromVariant(Valor(QStringLiteral("SELECT IMPORTE FROM AUX_MV_CTROL_CPTE"))).toString(),
+                         it->toString());
+            else
+                QCOMPARE(Campo(m.Cpte(), it.key()), it->toString());
+        }
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 5")), qint64(controles));
+        QCOMPARE(LeerTexto(this->informe()), informe);
+        QCOMPARE(m.Estado().hayCtaInexistente, informe.startsWith(QLatin1String("Cuenta")));
+        QCOMPARE(guion->ofKind(QStringLiteral("message")).size(), 0);
+    }
+
+    // The control row of a voucher holds what the reader resolved.
+    void filaDeControl()
+    {
+        MotorImportacion& m = motor(0);
+        m.Estado().Campos = Linea({{6, "0002-00000077"}, {7, "B"}, {17, "NC"}, {16, "242,50"}});
+        LectorPersonalizado lector;
+        QCOMPARE(lector.leer(m), ResultadoLectura::Listo);
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE"), rs);
+        QVERIFY(!rs.Eof());
+        QCOMPARE(rs.value("TC").toString().trimmed(), QStringLiteral("NC"));
+        QCOMPARE(rs.value("SUCURSAL").toString(), QStringLiteral("0002"));
+        QCOMPARE(rs.value("NUMERO").toString(), QStringLiteral("00000077"));
+        QCOMPARE(rs.value("LETRA").toString(), QStringLiteral("B"));
+        QCOMPARE(rs.value("CUENTA").toString(), QStringLiteral("112010002"));
+        QCOMPARE(rs.value("NOMBRE").toString(), QStringLiteral("CLIENTE PRUEBA"));
+        QCOMPARE(Moneda::fromVariant(rs.value("IMPORTE")).toString(), QStringLiteral("242.5"));
+        QCOMPARE(rs.value("TRANSMISION").toInt(), 5);
+    }
+
+    void formatoZeros_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("digitos");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("one digit") << "1" << 4 << "0001";
+        QTest::newRow("leading zeros beyond the width") << "00001" << 4 << "0001";
+        QTest::newRow("longer than the width") << "123456789012" << 8 << "123456789012";
+        QTest::newRow("not numeric") << "A12" << 4 << "A12";
+        QTest::newRow("empty") << "" << 8 << "";
+        QTest::newRow("decimal rounds") << "12,5" << 4 << "0013";
+        QTest::newRow("negative") << "-5" << 4 << "-0005";
+    }
+    void formatoZeros()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, digitos);
+        QFETCH(QString, esperado);
+        QCOMPARE(LectorPersonalizado::FormatoCeros(texto, digitos), esperado);
+    }
+
+    // The first voucher line decides whether the file has the layout.
+    void formato_data()
+    {
+        QTest::addColumn<QString>("primera");
+        QTest::addColumn<QStringList>("archivo");
+        QTest::addColumn<bool>("aceptado");
+        const QString t = kTitulos.join(u'\t');
+        QTest::newRow("19 fields") << Linea().join(u'\t') << QStringList{} << true;
+        QTest::newRow("18 fields") << Linea({}, 18).join(u'\t') << QStringList{} << false;
+        QTest::newRow("title row, then 18 fields")
+            << t << QStringList{t, "", "nota\tsuelta", Linea({}, 18).join(u'\t'), Linea().join(u'\t')} << false;
+        QTest::newRow("title row, then 22 fields") << t << QStringList{t, Linea({}, 22).join(u'\t')} << true;
+        QTest::newRow("no voucher line at all") << t << QStringList{t, "a\tb"} << true;
+    }
+    void formato()
+    {
+        QFETCH(QString, primera);
+        QFETCH(QStringList, archivo);
+        QFETCH(bool, aceptado);
+        MotorImportacion& m = motor(0);
+        m.Estado().ArchivoTrabajo = dir_.filePath(QStringLiteral("trabajo.txt"));
+        QFile f(m.Estado().ArchivoTrabajo);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(platform::toWindows1252(archivo.join(QStringLiteral("\r\n"))));
+        f.close();
+        QString mensaje;
+        LectorPersonalizado lector;
+        QCOMPARE(lector.verificarFormato(m, primera, &mensaje), aceptado);
+        QCOMPARE(mensaje, aceptado ? QString() : QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
+    }
+
+    // Through the run: a first voucher line of 18 fields stops it before anything is written.
+    void primeraLineaCortaNoEscribeNada()
+    {
+        platform::ScopedScript guion;
+        const QString ruta = dir_.filePath(QStringLiteral("corta.txt"));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(platform::toWindows1252(kTitulos.join(u'\t') + QStringLiteral("\r\n") + Linea({}, 18).join(u'\t')
+                                        + QStringLiteral("\r\n") + Linea().join(u'\t') + QStringLiteral("\r\n")));
+        f.close();
+        OpcionesImportacion o;
+        o.tipo = 0;
+        o.ruta = ruta;
+        o.soloComparar = false;
+        o.ctaCompra = QStringLiteral("411010001");
+        o.ctaIva = QStringLiteral("213010001");
+        MotorImportacion m(o);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+        QCOMPARE(r.mensaje, QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
+        QCOMPARE(guion->ofKind(QStringLiteral("message")).size(), 1);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")), 0);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 0);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+    }
+
+    // The duplicate test: outcome, counters and report lines.
+    void existencia_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("soloComparar");
+        QTest::addColumn<QString>("tc");
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QStringList>("asentado");   // account, type, net, total, VAT, amount
+        QTest::addColumn<ResultadoExistencia>("resultado");
+        QTest::addColumn<int>("yaExiste");
+        QTest::addColumn<int>("noEncontrados");
+        QTest::addColumn<QString>("informe");
+        const auto omitir = ResultadoExistencia::Omitir;
+        const auto seguir = ResultadoExistencia::Continuar;
+        const QString cli = QStringLiteral("112010002 CLIENTE DEMO UNO S.R.L.");
+        const QString pro = QStringLiteral("211010002 PROVEEDOR DEMO S.A.");
+        const QStringList venta{"112010002", "FC", "100", "121", "21", "121"};
+        const QStringList compra{"211010002", "FCC", "100", "121", "21", "121"};
+
+        QTest::newRow("sales, booked, same amounts") << 0 << false << "FC" << "112010002" << "121,00" << venta << omitir
+                                                     << 1 << 0 << "";
+        QTest::newRow("sales, total 0.11 over")
+            << 0 << false << "FC" << "112010002" << "121,11" << venta << omitir << 1 << 0
+            << "DIFIERE TOTAL excel:121,11 registro: 121," + cli + ", FC, 000100000123A, 15/03/2024\r\n";
+        QTest::newRow("sales, total exactly 0.1 over") << 0 << false << "FC" << "112010002" << "121.10" << venta
+                                                       << omitir << 1 << 0 << "";
+        QTest::newRow("sales, booked on another customer account")
+            << 0 << false << "FC" << "112010001" << "121" << venta << omitir << 1 << 0 << "";
+        QTest::newRow("sales credit note, same amounts")
+            << 0 << false << "NC" << "112010002" << "121" << QStringList{"112010002", "NC", "100", "121", "21", "121"}
+            << omitir << 1 << 0
+            << "DIFIERE TOTAL NC excel:121 registro: 100,112010002 CLIENTE DEMO UNO S.R.L., NC, 000100000123A, "
+               "15/03/2024\r\n";
+        QTest::newRow("sales credit note, different amounts")
+            << 0 << false << "nc" << "112010002" << "150"
+            << QStringList{"112010002", "NC", "100.5", "121.25", "21", "121"} << omitir << 1 << 0
+            << "DIFIERE TOTAL excel:150 registro: 121,25," + cli + ", nc, 000100000123A, 15/03/2024\r\n"
+                   "DIFIERE TOTAL NC excel:150 registro: 100,5," + cli + ", nc, 000100000123A, 15/03/2024\r\n";
+        QTest::newRow("purchase, booked, same total")
+            << 1 << false << "FCC" << "211010002" << "-121,05" << compra << omitir << 1 << 0
+            << "CORRECTO ," + pro + ",FCC,000100000123A,15/03/2024\r\n";
+        QTest::newRow("purchase, booked lower")
+            << 1 << false << "FCC" << "211010002" << "121,20" << compra << omitir << 1 << 0
+            << "DIFIERE TOTAL excel:121,20 registro: 121," + pro + ", FCC, 000100000123A, 15/03/2024\r\n";
+        QTest::newRow("purchase, booked on another supplier")
+            << 1 << false << "FCC" << "211010001" << "121" << compra << seguir << 0 << 1 << "";
+        QTest::newRow("not booked, compare only, kind 0")
+            << 0 << true << "FC" << "112010002" << "121" << QStringList{} << omitir << 0 << 1
+            << "No registrado ," + cli + ",FC,000100000123A,15/03/2024\r\n";
+        QTest::newRow("not booked, compare only, kind 2")
+            << 2 << true << "FCC" << "211010002" << "121" << QStringList{} << omitir << 0 << 1
+            << "No registrado ," + pro + ",FCC,000100000123A,15/03/2024\r\n";
+        QTest::newRow("not booked, compare only, kind 1: written")
+            << 1 << true << "FCC" << "211010002" << "121" << QStringList{} << seguir << 0 << 1 << "";
+        QTest::newRow("not booked, create missing vouchers")
+            << 0 << false << "FC" << "112010002" << "121" << QStringList{} << seguir << 0 << 1 << "";
+    }
+    void existencia()
+    {
+        QFETCH(int, tipo);
+        QFETCH(bool, soloComparar);
+        QFETCH(QString, tc);
+        QFETCH(QString, cuenta);
+        QFETCH(QString, total);
+        QFETCH(QStringList, asentado);
+        QFETCH(ResultadoExistencia, resultado);
+        QFETCH(int, yaExiste);
+        QFETCH(int, noEncontrados);
+        QFETCH(QString, informe);
+        if (!asentado.isEmpty())
+            Asentar(asentado[0], asentado[1], QStringLiteral("00000123"), asentado[2], asentado[3], asentado[4],
+                    asentado[5]);
+        MotorImportacion& m = motor(tipo, soloComparar);
+        CpteImportado& c = m.Cpte();
+        c.Cuenta = cuenta;
+        c.Razon = cuenta.startsWith(u'1') ? QStringLiteral(" CLIENTE DEMO UNO S.R.L. ") : QStringLiteral("PROVEEDOR DEMO S.A.");
+        c.TC = tc;
+        c.Suc = QStringLiteral("0001");
+        c.Nro = QStringLiteral("00000123");
+        c.Letra = QStringLiteral("A");
+        c.Fecha = QStringLiteral("15/03/2024");
+        c.Total = total;
+        c.NetoGravado = QStringLiteral("100");
+        c.Iva21 = QStringLiteral("21");
+        QCOMPARE(m.ControlarExistencia(), resultado);
+        QCOMPARE(m.Estado().YaExiste, qint64(yaExiste));
+        QCOMPARE(m.Estado().NoEncontrados, qint64(noEncontrados));
+        QCOMPARE(LeerTexto(this->informe()), informe);
+        QCOMPARE(m.Estado().TextoEstado, yaExiste ? QStringLiteral("Comprobante existente, se omite") : QString());
+    }
+
+    // The report's name part is cut to 50 characters.
+    void nombreEnInformeCortado()
+    {
+        MotorImportacion& m = motor(0, true);
+        CpteImportado& c = m.Cpte();
+        c.Cuenta = QStringLiteral("112010002");
+        c.Razon = QString(60, u'R');
+        c.TC = QStringLiteral("FC");
+        c.Suc = QStringLiteral("0001");
+        c.Nro = QStringLiteral("00000001");
+        c.Letra = QStringLiteral("B");
+        c.Fecha = QStringLiteral("01/02/2024");
+        c.Total = QStringLiteral("1");
+        QCOMPARE(m.ControlarExistencia(), ResultadoExistencia::Omitir);
+        QCOMPARE(LeerTexto(informe()), QStringLiteral("No registrado ,112010002 ") + QString(40, u'R')
+                                           + QStringLiteral(",FC,000100000001B,01/02/2024\r\n"));
+    }
+
+    // Whole runs of the fixtures, with missing accounts created and missing vouchers
+    // written; the same file imported again books nothing twice.
+    void archivoCompleto_data()
+    {
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("controles");
+        QTest::addColumn<int>("altas");
+        QTest::addColumn<QStringList>("cuentasNuevas");   // CUIT of each account created
+        QTest::addColumn<QStringList>("informe");         // lines the report must hold
+        QTest::newRow("sales, text")
+            << "personalizado_ventas.txt" << 0 << 6 << 6 << QStringList{"20304050609", "27405060707"}
+            << QStringList{"Linea 7 con formato incorrecto (15 campos, se esperan 19), no se importo"};
+        QTest::newRow("sales, CSV") << "personalizado_ventas.csv" << 0 << 4 << 4 << QStringList{"20304050609"}
+                                    << QStringList{};
+        QTest::newRow("purchases, text") << "personalizado_compras.txt" << 1 << 4 << 4
+                                         << QStringList{"30708090103", "27405060707"} << QStringList{};
+        QTest::newRow("purchases, workbook") << "personalizado_compras.xls" << 1 << 4 << 4
+                                             << QStringList{"30708090103", "27405060707"} << QStringList{};
+    }
+    void archivoCompleto()
+    {
+        QFETCH(QString, archivo);
+        QFETCH(int, tipo);
+        QFETCH(int, controles);
+        QFETCH(int, altas);
+        QFETCH(QStringList, cuentasNuevas);
+        QFETCH(QStringList, informe);
+        platform::ScopedScript guion;
+        QString ruta = Fixture(archivo);
+        if (archivo.endsWith(QLatin1String(".xls"))) {
+            QProcess py;
+            py.start(QStringLiteral("/usr/bin/python3"), {Fixture(QStringLiteral("generar_personalizado.py")), dir_.path()});
+            QVERIFY(py.waitForFinished(60000));
+            QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+            ruta = dir_.filePath(archivo);
+        }
+        const QByteArray original = [&] {
+            QFile f(ruta);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        OpcionesImportacion o;
+        o.tipo = tipo;
+        o.ruta = ruta;
+        o.soloComparar = false;
+        o.altaCuentaAuto = true;
+        o.ctaCompra = tipo == 0 ? QStringLiteral("411010001") : QStringLiteral("511010001");
+        o.ctaIva = tipo == 0 ? QStringLiteral("213010001") : QStringLiteral("113010001");
+        const qint64 cuentasAntes = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+
+        MotorImportacion m(o);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+        QVERIFY(guion->ofKind(QStringLiteral("message")).isEmpty());
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1").arg(r.NroTransmision)),
+                 qint64(controles));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentasAntes + cuentasNuevas.size());
+        const QString vista = tipo == 0 ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+        for (const QString& cuit : cuentasNuevas) {
+            const QString codigo =
+                Valor(QStringLiteral("SELECT CODIGO FROM %1 WHERE NUMERO_DOCUMENTO = '%2'").arg(vista, cuit)).toString();
+            QVERIFY2(!codigo.isEmpty(), qPrintable(cuit));
+            // the vouchers of that CUIT name its new account
+            QVERIFY(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE CUENTA = '%1'").arg(codigo)) > 0);
+        }
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE LTRIM(RTRIM(CUENTA)) = ''")), 0);
+        const QString textoInforme = LeerTexto(r.ArchivoInforme);
+        for (const QString& l : informe)
+            QVERIFY2(textoInforme.contains(l), qPrintable(textoInforme));
+        QCOMPARE(r.Altas, qint64(altas));
+        QCOMPARE(r.Rechazados, 0);
+        const qint64 lineas = Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
+        QVERIFY(lineas > 0);
+
+        // Imported again: every voucher is found, nothing is booked or created twice.
+        MotorImportacion otra(o);
+        const ResultadoImportacion r2 = otra.ControlImportacion();
+        QCOMPARE(r2.fin, FinImportacion::Finalizada);
+        QCOMPARE(r2.Altas, 0);
+        QCOMPARE(r2.YaExiste, qint64(altas));
+        QCOMPARE(r2.NoEncontrados, 0);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), lineas);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentasAntes + cuentasNuevas.size());
+
+        // the chosen file is left as it was
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), original);
+    }
+};
+
+QTEST_MAIN(TstPersonalizado)
+#include "tst_personalizado.moc"
