@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# A 2,000-voucher import killed with SIGKILL at random points, a few times: after every kill
+# the database holds whole vouchers only (all lines of a voucher under one entry number,
+# balanced, with their header; no header without lines; no entry number shared by two
+# vouchers). A last run then completes and every voucher of the file stands exactly once.
+# The seed is printed; KT_SEMILLA=<seed> repeats a run.
+set -euo pipefail
+BUILD=${KT_BUILD_DIR:?KT_BUILD_DIR}
+FUENTES=${KT_SOURCE_DIR:?KT_SOURCE_DIR}
+export KT_DB_DIR="$FUENTES/db"
+SEMILLA=${KT_SEMILLA:-$(( $(date +%s%N) % 1000000 ))}
+echo "semilla: $SEMILLA"
+RANDOM=$SEMILLA
+MUERTES=${KT_MUERTES:-4}
+
+# A kill is about processes, not disks: a memory-backed folder keeps the run short.
+BASE_TMP=/dev/shm
+[ -d "$BASE_TMP" ] && [ -w "$BASE_TMP" ] || BASE_TMP=${TMPDIR:-/tmp}
+DIR=$(mktemp -d "$BASE_TMP/kt-kill9.XXXXXX")
+trap 'rm -rf "$DIR"' EXIT
+BASE="$DIR/demo.db"
+ARCHIVO="$DIR/ventas.txt"
+"$BUILD/KTCrearBase" --demo "$BASE" >/dev/null
+printf 'demo\n' | "$BUILD/KTClaveUsuario" --base "$BASE" --usuario DEMO >/dev/null
+LINEA="@Server=sqlite; @DbName=$BASE; @Usuario=DEMO; @Password=demo; orbe@"
+
+# The custom sales file: 2,000 invoices of the demo customer, by code and by CUIT, some with
+# a perception and some a cent off their parts (each booked with a difference line).
+/usr/bin/python3 - "$ARCHIVO" <<'EOF'
+import sys
+cab = ["Cuenta", "Nombre", "CUIT", "Domicilio", "Imputacion", "Fh Subdiario", "Nro Factura", "Letra",
+       "Fh Comprobante", "Imp. Gravado", "Imp. No Gravado", "Imp. Iva 21", "Imp. Iva 10.5", "Percepcion IVA",
+       "Percepcion IIBB", "Localidad", "Total", "TC", "Vencimiento"]
+coma = lambda x: ("%.2f" % x).replace(".", ",")
+with open(sys.argv[1], "w", encoding="cp1252", newline="") as f:
+    f.write("\t".join(cab) + "\r\n")
+    for i in range(1, 2001):
+        neto = 100 + i % 97
+        iva = round(neto * 0.21, 2)
+        perc = i % 5
+        total = neto + iva + perc + (0.01 if i % 7 == 0 else 0)
+        cuenta, cuit = ("112010002", "30711111118") if i % 2 else ("", "30-71111111-8")
+        f.write("\t".join([cuenta, "CLIENTE DEMO UNO S.R.L.", cuit, "", "", "", "0002-%08d" % i, "A",
+                           "%02d/%02d/2024" % (1 + i % 28, 1 + i % 12), coma(neto), "0", coma(iva), "0", str(perc),
+                           "0", "", coma(total), "FC", ""]) + "\r\n")
+EOF
+
+verificar() {
+  /usr/bin/python3 - "$BASE" "$1" <<'EOF'
+import sqlite3, sys, unicodedata
+base, completo = sys.argv[1], sys.argv[2] == "completo"
+db = sqlite3.connect(base)
+ci = lambda s: (s or "").rstrip(" ").casefold()
+db.create_collation("KT_CI", lambda a, b: (ci(a) > ci(b)) - (ci(a) < ci(b)))
+db.create_collation("KT_CI_AI", lambda a, b: (ci(a) > ci(b)) - (ci(a) < ci(b)))
+fallas = []
+lineas = db.execute("SELECT TC, Sucursal, Numero, Letra, Periodo, MES_OPERATIVO, Tipo_Reg, [NUMERO ASIENTO], "
+                    "Secuencia, [DEBE-HABER], Importe FROM MV_ASIENTOS").fetchall()
+cptes, asientos = {}, {}
+for tc, suc, nro, letra, per, mes, reg, num, sec, dh, imp in lineas:
+    c = cptes.setdefault((tc.strip(), suc, nro, letra), {"num": set(), "sec": [], "d": 0.0, "h": 0.0})
+    c["num"].add((per, mes, reg, num))
+    c["sec"].append(sec)
+    c["d" if dh == "D" else "h"] += imp
+    asientos.setdefault((per, mes, reg, num), set()).add((tc.strip(), suc, nro, letra))
+for k, c in cptes.items():
+    if len(c["num"]) != 1:
+        fallas.append("lineas bajo mas de un numero: %s %s" % (k, c["num"]))
+    if sorted(c["sec"]) != list(range(1, len(c["sec"]) + 1)):
+        fallas.append("secuencias incompletas o repetidas: %s %s" % (k, sorted(c["sec"])))
+    if abs(c["d"] - c["h"]) > 0.00005:
+        fallas.append("asiento sin balancear: %s D %s H %s" % (k, c["d"], c["h"]))
+for k, v in asientos.items():
+    if len(v) != 1:
+        fallas.append("un numero de asiento con lineas de %d comprobantes: %s" % (len(v), k))
+cabeceras = {}
+for tc, idc in db.execute("SELECT TC, IDCOMPROBANTE FROM V_MV_CPTE"):
+    k = (tc.strip(), idc[:4], idc[4:12], idc[12:])
+    cabeceras[k] = cabeceras.get(k, 0) + 1
+for k, n in cabeceras.items():
+    if n != 1:
+        fallas.append("cabecera repetida: %s" % (k,))
+    if k not in cptes:
+        fallas.append("cabecera sin lineas: %s" % (k,))
+for k in cptes:
+    if k not in cabeceras:
+        fallas.append("lineas sin cabecera: %s" % (k,))
+if completo:
+    esperados = {("FC", "0002", "%08d" % i, "A") for i in range(1, 2001)}
+    if set(cptes) != esperados:
+        fallas.append("comprobantes del archivo: %d en el sistema, faltan %d" % (len(cptes), len(esperados - set(cptes))))
+    if any(len(c["sec"]) != len(set(c["sec"])) for c in cptes.values()):
+        fallas.append("un comprobante grabado dos veces")
+print("%d comprobantes enteros%s" % (len(cptes), "" if not fallas else ", %d fallas" % len(fallas)))
+for f in fallas[:20]:
+    print("  " + f)
+sys.exit(1 if fallas else 0)
+EOF
+}
+
+for ((i = 1; i <= MUERTES; i++)); do
+  espera=$(( 300 + RANDOM % 5000 ))   # milliseconds into the run
+  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$ARCHIVO" --alta >"$DIR/salida.txt" 2>/dev/null &
+  pid=$!
+  sleep "$(printf '%d.%03d' $((espera / 1000)) $((espera % 1000)))"
+  if kill -9 "$pid" 2>/dev/null; then
+    wait "$pid" 2>/dev/null || true
+    echo "muerte $i a los $espera ms"
+  else
+    wait "$pid" || true
+    echo "muerte $i: la importacion ya habia terminado ($espera ms)"
+  fi
+  verificar parcial
+done
+
+"$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$ARCHIVO" --alta 2>/dev/null
+verificar completo
