@@ -22,7 +22,7 @@
 namespace {
 
 const char* const kVariableTrabajador = "KT_TRABAJADOR_CUENTAS";
-constexpr int kAltasPorTrabajador = 15;
+constexpr int kAltasPorTrabajador = 25;
 
 QString LeerTexto(const QString& ruta)
 {
@@ -81,9 +81,14 @@ QString ConDigito(const QString& diez)
     return diez + QString::number(dv);
 }
 
-// The worker of the two-importer test: creates customers for its own new CUITs and
-// prints "cuit code" for each.
-int Trabajador(const QString& archivo, const QString& prefijo, const QString& informe)
+QString CuitDe(const QString& prefijo, int i)
+{
+    return ConDigito(prefijo + QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
+}
+
+// The worker of the two-importer test: imports a custom sales file of new customers, one
+// voucher each, creating their accounts (compare-only: the control rows are the vouchers).
+int Trabajador(const QString& archivo, const QString& prefijo, const QString& carpeta)
 {
     DB_Dll& db = gDB();
     db.gServidor = QStringLiteral("sqlite");
@@ -92,24 +97,29 @@ int Trabajador(const QString& archivo, const QString& prefijo, const QString& in
     db.gEsAdmin = true;
     if (!db.gCnn->isOpen())
         return 100;
-    MotorImportacion m;
-    PrepararMotor(m, informe, true);
-    QTextStream out(stdout);
-    int fallas = 0;
-    for (int i = 0; i < kAltasPorTrabajador; ++i) {
-        QString cuenta;
-        QString razon = QStringLiteral("CLIENTE %1 %2").arg(prefijo).arg(i);
-        const QString cuit = ConDigito(prefijo + QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
-        bool inexistente = false;
-        m.VerificarCuenta(cuenta, cuit, razon, QStringLiteral("CALLE"), QStringLiteral("VT_CLIENTES"), true, true,
-                          inexistente);
-        if (inexistente || cuenta.isEmpty())
-            ++fallas;
-        out << cuit << ' ' << cuenta << '\n';
-    }
-    out.flush();
+    const QString ruta = carpeta + QStringLiteral("/ventas_%1.txt").arg(prefijo);
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 101;
+    for (int i = 0; i < kAltasPorTrabajador; ++i)
+        f.write(QStringLiteral("\tCLIENTE %1 %2\t%3\tCALLE\t\t\t%4\tB\t15/03/2024\t100\t0\t21\t0\t0\t0\t\t121\tFC\t\r\n")
+                    .arg(prefijo)
+                    .arg(i)
+                    .arg(CuitDe(prefijo, i))
+                    .arg(prefijo.toInt() * 100 + i)
+                    .toLatin1());
+    f.close();
+    OpcionesImportacion o;
+    o.tipo = 0;
+    o.ruta = ruta;
+    o.soloComparar = true;
+    o.altaCuentaAuto = true;
+    o.ctaCompra = QStringLiteral("411010001");
+    o.ctaIva = QStringLiteral("213010001");
+    MotorImportacion m(o);
+    const ResultadoImportacion r = m.ControlImportacion();
     LiberarGDB();
-    return fallas;
+    return r.fin == FinImportacion::Finalizada && !m.Estado().hayCtaInexistenteEnRun ? 0 : 1;
 }
 
 }  // namespace
@@ -472,8 +482,8 @@ private slots:
         QCOMPARE(vistas, 4);  // by code; by document, plain and 2-8-1; the fallback account
     }
 
-    // Two importers creating customers at once: every account its own code, and each CUIT
-    // on the account created for it.
+    // Two importers creating customers at once: every account gets its own code, and every
+    // voucher names the account created for its own CUIT.
     void dosImportadoresCreanClientes()
     {
         const QString archivo = dir_.filePath(QStringLiteral("compartida.db"));
@@ -485,38 +495,41 @@ private slots:
         for (const QString& prefijo : prefijos) {
             auto* p = new QProcess(this);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QLatin1String(kVariableTrabajador),
-                       archivo + u'|' + prefijo + u'|' + dir_.filePath(QStringLiteral("informe_%1.txt").arg(prefijo)));
+            env.insert(QLatin1String(kVariableTrabajador), archivo + u'|' + prefijo + u'|' + dir_.path());
             p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::SeparateChannels);
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
             procesos << p;
         }
         for (QProcess* p : procesos)
             p->start(QCoreApplication::applicationFilePath(), {});
-        QHash<QString, QString> cuentaDeCuit;
         for (QProcess* p : procesos) {
             QVERIFY(p->waitForFinished(120000));
             QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-            for (const QByteArray& l : p->readAllStandardOutput().split('\n')) {
-                const QList<QByteArray> partes = l.trimmed().split(' ');
-                if (partes.size() == 2)
-                    cuentaDeCuit.insert(QString::fromLatin1(partes[0]), QString::fromLatin1(partes[1]));
-            }
+            QCOMPARE(p->exitCode(), 0);
         }
-        QCOMPARE(cuentaDeCuit.size(), 2 * kAltasPorTrabajador);
 
         DB_Dll& db = gDB();
         db.gServidor = QStringLiteral("sqlite");
         db.gDBName = archivo;
         db.OpenServerADODB(false, 3, QString(), false, false);
         QVERIFY(db.gCnn->isOpen());
-        const QList<QString> codigos = cuentaDeCuit.values();
-        QCOMPARE(QSet<QString>(codigos.begin(), codigos.end()).size(), 2 * kAltasPorTrabajador);
-        for (auto it = cuentaDeCuit.cbegin(); it != cuentaDeCuit.cend(); ++it)
-            QCOMPARE(Valor(QStringLiteral("SELECT NUMERO_DOCUMENTO FROM VT_CLIENTES WHERE CODIGO = '%1'").arg(it.value()))
-                         .toString(),
-                     it.key());
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(DISTINCT TRANSMISION) FROM AUX_MV_CTROL_CPTE")), 2);
+        Recordset rs;
+        db.AbrirRecordset(QStringLiteral("SELECT A.CUENTA, A.NOMBRE, C.RAZON_SOCIAL, C.NUMERO_DOCUMENTO FROM "
+                                         "AUX_MV_CTROL_CPTE A LEFT JOIN VT_CLIENTES C ON C.CODIGO = A.CUENTA"),
+                          rs);
+        QSet<QString> cuentas;
+        int vouchers = 0;
+        for (; !rs.Eof(); rs.MoveNext(), ++vouchers) {
+            const QString nombre = rs.value("NOMBRE").toString();
+            const QStringList partes = nombre.split(u' ');
+            QCOMPARE(partes.size(), 3);
+            QCOMPARE(rs.value("RAZON_SOCIAL").toString(), nombre);
+            QCOMPARE(rs.value("NUMERO_DOCUMENTO").toString(), CuitDe(partes[1], partes[2].toInt()));
+            cuentas.insert(rs.value("CUENTA").toString());
+        }
+        QCOMPARE(vouchers, 2 * kAltasPorTrabajador);
+        QCOMPARE(int(cuentas.size()), 2 * kAltasPorTrabajador);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM VT_CLIENTES")), 4 + 2 * kAltasPorTrabajador);
         LiberarGDB();
     }

@@ -453,30 +453,39 @@ private slots:
                                            + QStringLiteral(",FC,000100000001B,01/02/2024\r\n"));
     }
 
-    // Whole runs of the fixtures, with missing accounts created and missing vouchers
-    // written; the same file imported again books nothing twice.
+    // Whole runs of the fixtures, with missing accounts created; the same file imported
+    // again books nothing twice. Custom purchase files are written in compare-only mode too.
     void archivoCompleto_data()
     {
         QTest::addColumn<QString>("archivo");
         QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("soloComparar");
         QTest::addColumn<int>("controles");
         QTest::addColumn<int>("altas");
         QTest::addColumn<QStringList>("cuentasNuevas");   // CUIT of each account created
         QTest::addColumn<QStringList>("informe");         // lines the report must hold
         QTest::newRow("sales, text")
-            << "personalizado_ventas.txt" << 0 << 6 << 6 << QStringList{"20304050609", "27405060707"}
+            << "personalizado_ventas.txt" << 0 << false << 6 << 6 << QStringList{"20304050609", "27405060707"}
             << QStringList{"Linea 7 con formato incorrecto (15 campos, se esperan 19), no se importo"};
-        QTest::newRow("sales, CSV") << "personalizado_ventas.csv" << 0 << 4 << 4 << QStringList{"20304050609"}
+        QTest::newRow("sales, CSV") << "personalizado_ventas.csv" << 0 << false << 4 << 4 << QStringList{"20304050609"}
                                     << QStringList{};
-        QTest::newRow("purchases, text") << "personalizado_compras.txt" << 1 << 4 << 4
+        QTest::newRow("sales, CSV, compare only")
+            << "personalizado_ventas.csv" << 0 << true << 4 << 0 << QStringList{"20304050609"}
+            << QStringList{"No registrado ,112010002 CLIENTE DEMO UNO S.R.L.,FC,000100000101A,15/03/2024",
+                           "No registrado ,112010001 CONSUMIDOR FINAL,FC,000100000104B,19/03/2024"};
+        QTest::newRow("purchases, text") << "personalizado_compras.txt" << 1 << false << 4 << 4
                                          << QStringList{"30708090103", "27405060707"} << QStringList{};
-        QTest::newRow("purchases, workbook") << "personalizado_compras.xls" << 1 << 4 << 4
+        QTest::newRow("purchases, text, compare only: written all the same")
+            << "personalizado_compras.txt" << 1 << true << 4 << 4 << QStringList{"30708090103", "27405060707"}
+            << QStringList{};
+        QTest::newRow("purchases, workbook") << "personalizado_compras.xls" << 1 << false << 4 << 4
                                              << QStringList{"30708090103", "27405060707"} << QStringList{};
     }
     void archivoCompleto()
     {
         QFETCH(QString, archivo);
         QFETCH(int, tipo);
+        QFETCH(bool, soloComparar);
         QFETCH(int, controles);
         QFETCH(int, altas);
         QFETCH(QStringList, cuentasNuevas);
@@ -497,7 +506,7 @@ private slots:
         OpcionesImportacion o;
         o.tipo = tipo;
         o.ruta = ruta;
-        o.soloComparar = false;
+        o.soloComparar = soloComparar;
         o.altaCuentaAuto = true;
         o.ctaCompra = tipo == 0 ? QStringLiteral("411010001") : QStringLiteral("511010001");
         o.ctaIva = tipo == 0 ? QStringLiteral("213010001") : QStringLiteral("113010001");
@@ -524,8 +533,13 @@ private slots:
             QVERIFY2(textoInforme.contains(l), qPrintable(textoInforme));
         QCOMPARE(r.Altas, qint64(altas));
         QCOMPARE(r.Rechazados, 0);
+        QCOMPARE(r.NoEncontrados, qint64(soloComparar && tipo == 0 ? controles : altas));
         const qint64 lineas = Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
-        QVERIFY(lineas > 0);
+        QCOMPARE(lineas > 0, altas > 0);
+        QCOMPARE(Valor(QStringLiteral("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Transmision = %1")
+                           .arg(r.NroTransmision))
+                     .toLongLong(),
+                 qint64(altas));
 
         // Imported again: every voucher is found, nothing is booked or created twice.
         MotorImportacion otra(o);
@@ -533,7 +547,7 @@ private slots:
         QCOMPARE(r2.fin, FinImportacion::Finalizada);
         QCOMPARE(r2.Altas, 0);
         QCOMPARE(r2.YaExiste, qint64(altas));
-        QCOMPARE(r2.NoEncontrados, 0);
+        QCOMPARE(r2.NoEncontrados, r.NoEncontrados - altas);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), lineas);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentasAntes + cuentasNuevas.size());
 
