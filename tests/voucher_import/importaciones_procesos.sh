@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# A 2,000-voucher import killed with SIGKILL at random points, a few times: after every kill
-# the database holds whole vouchers only (all lines of a voucher under one entry number,
-# balanced, with their header; no header without lines; no entry number shared by two
-# vouchers). A last run then completes and every voucher of the file stands exactly once.
-# The seed is printed; KT_SEMILLA=<seed> repeats a run.
+# Imports run as separate processes on one embedded database.
+#   (no argument)  A 2,000-voucher import killed with SIGKILL at random points, a few
+#                  times: after every kill the database holds whole vouchers only (all lines
+#                  of a voucher under one entry number, balanced, with their header; no
+#                  header without lines; no entry number shared by two vouchers). A last run
+#                  then completes and every voucher of the file stands exactly once. The seed
+#                  is printed; KT_SEMILLA=<seed> repeats a run.
+#   simultaneas    Two imports of different files at once: distinct run numbers, every
+#                  voucher of both files written, no entry number holding two vouchers.
 set -euo pipefail
+MODO=${1:-matar}
 BUILD=${KT_BUILD_DIR:?KT_BUILD_DIR}
 FUENTES=${KT_SOURCE_DIR:?KT_SOURCE_DIR}
 export KT_DB_DIR="$FUENTES/db"
@@ -24,9 +29,11 @@ ARCHIVO="$DIR/ventas.txt"
 printf 'demo\n' | "$BUILD/KTClaveUsuario" --base "$BASE" --usuario DEMO >/dev/null
 LINEA="@Server=sqlite; @DbName=$BASE; @Usuario=DEMO; @Password=demo; orbe@"
 
-# The custom sales file: 2,000 invoices of the demo customer, by code and by CUIT, some with
-# a perception and some a cent off their parts (each booked with a difference line).
-/usr/bin/python3 - "$ARCHIVO" <<'EOF'
+# A custom sales file of invoices of the demo customer (branch $2, numbers 1 to $3), by code
+# and by CUIT, some with a perception and some a cent off their parts (each booked with a
+# difference line).
+generar() {
+/usr/bin/python3 - "$1" "$2" "$3" <<'EOF'
 import sys
 cab = ["Cuenta", "Nombre", "CUIT", "Domicilio", "Imputacion", "Fh Subdiario", "Nro Factura", "Letra",
        "Fh Comprobante", "Imp. Gravado", "Imp. No Gravado", "Imp. Iva 21", "Imp. Iva 10.5", "Percepcion IVA",
@@ -34,21 +41,23 @@ cab = ["Cuenta", "Nombre", "CUIT", "Domicilio", "Imputacion", "Fh Subdiario", "N
 coma = lambda x: ("%.2f" % x).replace(".", ",")
 with open(sys.argv[1], "w", encoding="cp1252", newline="") as f:
     f.write("\t".join(cab) + "\r\n")
-    for i in range(1, 2001):
+    for i in range(1, int(sys.argv[3]) + 1):
         neto = 100 + i % 97
         iva = round(neto * 0.21, 2)
         perc = i % 5
         total = neto + iva + perc + (0.01 if i % 7 == 0 else 0)
         cuenta, cuit = ("112010002", "30711111118") if i % 2 else ("", "30-71111111-8")
-        f.write("\t".join([cuenta, "CLIENTE DEMO UNO S.R.L.", cuit, "", "", "", "0002-%08d" % i, "A",
+        f.write("\t".join([cuenta, "CLIENTE DEMO UNO S.R.L.", cuit, "", "", "", "%s-%08d" % (sys.argv[2], i), "A",
                            "%02d/%02d/2024" % (1 + i % 28, 1 + i % 12), coma(neto), "0", coma(iva), "0", str(perc),
                            "0", "", coma(total), "FC", ""]) + "\r\n")
 EOF
+}
 
+# $1: "parcial", or the file vouchers expected whole: "SUCURSAL:CANTIDAD ...".
 verificar() {
   /usr/bin/python3 - "$BASE" "$1" <<'EOF'
-import sqlite3, sys, unicodedata
-base, completo = sys.argv[1], sys.argv[2] == "completo"
+import sqlite3, sys
+base, completo = sys.argv[1], sys.argv[2] != "parcial"
 db = sqlite3.connect(base)
 ci = lambda s: (s or "").rstrip(" ").casefold()
 db.create_collation("KT_CI", lambda a, b: (ci(a) > ci(b)) - (ci(a) < ci(b)))
@@ -86,7 +95,10 @@ for k in cptes:
     if k not in cabeceras:
         fallas.append("lineas sin cabecera: %s" % (k,))
 if completo:
-    esperados = {("FC", "0002", "%08d" % i, "A") for i in range(1, 2001)}
+    esperados = set()
+    for parte in sys.argv[2].split():
+        suc, n = parte.split(":")
+        esperados |= {("FC", suc, "%08d" % i, "A") for i in range(1, int(n) + 1)}
     if set(cptes) != esperados:
         fallas.append("comprobantes del archivo: %d en el sistema, faltan %d" % (len(cptes), len(esperados - set(cptes))))
     if any(len(c["sec"]) != len(set(c["sec"])) for c in cptes.values()):
@@ -98,6 +110,29 @@ sys.exit(1 if fallas else 0)
 EOF
 }
 
+if [ "$MODO" = simultaneas ]; then
+  generar "$DIR/a.txt" 0003 600
+  generar "$DIR/b.txt" 0004 600
+  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$DIR/a.txt" --alta >"$DIR/a.out" 2>/dev/null &
+  pa=$!
+  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$DIR/b.txt" --alta >"$DIR/b.out" 2>/dev/null &
+  pb=$!
+  fin=0
+  wait "$pa" || fin=1
+  wait "$pb" || fin=1
+  cat "$DIR/a.out" "$DIR/b.out"
+  [ $fin = 0 ] || { echo "una importacion no llego a su fin"; exit 1; }
+  ra=$(sed -n 's/^Transmision: //p' "$DIR/a.out")
+  rb=$(sed -n 's/^Transmision: //p' "$DIR/b.out")
+  if [ -z "$ra" ] || [ "$ra" = "$rb" ]; then
+    echo "las dos importaciones tomaron el numero de transmision '$ra'"
+    exit 1
+  fi
+  verificar "0003:600 0004:600"
+  exit 0
+fi
+
+generar "$ARCHIVO" 0002 2000
 for ((i = 1; i <= MUERTES; i++)); do
   espera=$(( 300 + RANDOM % 5000 ))   # milliseconds into the run
   "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$ARCHIVO" --alta >"$DIR/salida.txt" 2>/dev/null &
@@ -114,4 +149,4 @@ for ((i = 1; i <= MUERTES; i++)); do
 done
 
 "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$ARCHIVO" --alta 2>/dev/null
-verificar completo
+verificar "0002:2000"
