@@ -74,9 +74,17 @@ INSERT INTO MA_SUBDIARIOSCOMPROBANTES (TC, SUBDIARIO) VALUES ('  FC', '  VE'), (
   (' FCC', '  CO'), (' NCC', '  CO');
 
 INSERT INTO MV_EJERCICIOS (Periodo, [FECHA DESDE], [FECHA HASTA], Cerrado, Cancelacion, Cierre, DESCRIPCION) VALUES
+  (2020, '2020-01-01 00:00:00', '2020-12-31 00:00:00', 1, 0, 0, 'EJERCICIO 2020'),
+  (2021, '2021-01-01 00:00:00', '2021-12-31 00:00:00', 1, 0, 0, 'EJERCICIO 2021'),
+  (2022, '2022-01-01 00:00:00', '2022-12-31 00:00:00', 1, 0, 0, 'EJERCICIO 2022'),
   (2023, '2023-01-01 00:00:00', '2023-12-31 00:00:00', 1, 0, 0, 'EJERCICIO 2023'),
   (2024, '2024-01-01 00:00:00', '2024-12-31 00:00:00', 0, 0, 0, 'EJERCICIO 2024'),
   (2025, '2025-01-01 00:00:00', '2025-12-31 00:00:00', 0, 0, 0, 'EJERCICIO 2025');
+-- Open exercises on to the year after the one the database is created in, so files dated
+-- this year (or early next year) find their period.
+WITH RECURSIVE ANIOS(A) AS (SELECT 2026 UNION ALL SELECT A + 1 FROM ANIOS WHERE A <= CAST(strftime('%Y', 'now') AS INTEGER))
+INSERT INTO MV_EJERCICIOS (Periodo, [FECHA DESDE], [FECHA HASTA], Cerrado, Cancelacion, Cierre, DESCRIPCION)
+  SELECT A, printf('%04d-01-01 00:00:00', A), printf('%04d-12-31 00:00:00', A), 0, 0, 0, 'EJERCICIO ' || A FROM ANIOS;
 
 INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA, TALONARIO, EXTERNO, ModificaNumeracion, Letras, UNEGOCIO,
                              A_SUC_DEFAULT, A_NRO_DESDE, A_NRO_HASTA, A_ULTIMO_NRO,
@@ -91,6 +99,16 @@ INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA, TALONARIO, EXTERNO, M
                              X_SUC_DEFAULT, X_NRO_DESDE, X_NRO_HASTA, X_ULTIMO_NRO) VALUES
   (' CJA', 'MOVIMIENTO DE CAJA', 'Contable', 1, 'NO', 'NO', 'X', '   1', 1, 1, 99999999, 1);
 INSERT INTO V_TA_CPTE SELECT * FROM TA_COMPROBANTES WHERE SISTEMA = 'Contable';
+
+-- Accounts the hotel-system cash exports book on: e-cheques, withholdings, and the hotel's
+-- dollar account, mapped from the hotel's account number 40001 (OBSERVACIONES).
+INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, AJUSTE, BLOQUEO, Dada_De_Baja, TipoVista, CajaYBanco, Bienes,
+                        Libro_Iva_Compras, Libro_Iva_Ventas, FechaHora_Grabacion) VALUES
+  ('111010002', 'VALORES A DEPOSITAR ECHEQ', 0, 0, 0, 0, NULL, 1, 0, 0, 0, '2024-01-01 00:00:00'),
+  ('111010003', 'BANCO HOTEL DOLARES', 0, 0, 0, 0, NULL, 1, 0, 0, 0, '2024-01-01 00:00:00'),
+  ('21204', 'RETENCIONES DE IVA SUFRIDAS', 0, 0, 0, 0, NULL, 0, 0, 0, 0, '2024-01-01 00:00:00'),
+  ('21205', 'RETENCIONES DE IIBB SUFRIDAS', 0, 0, 0, 0, NULL, 0, 0, 0, 0, '2024-01-01 00:00:00');
+INSERT INTO MA_CUENTASADIC (CODIGO, OBSERVACIONES, Clase) VALUES ('111010003', '40001', 0);
 
 -- The application user. PLACEHOLDER password hash: it verifies no password at all; set a
 -- real one with the password tool before using the demo for logins.

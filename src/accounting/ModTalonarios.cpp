@@ -22,14 +22,6 @@ namespace {
 const QString kCR = QStringLiteral("\r");
 const QString kCRLF = QStringLiteral("\r\n");
 
-QVariantList ComoValores(const QStringList& l)
-{
-    QVariantList v;
-    for (const QString& s : l)
-        v << s;
-    return v;
-}
-
 // A Boolean column of a series as the suite reads it: Null is false; otherwise every text
 // but FALSE, FALSO, 0, NO and N counts as true.
 bool EsVerdaderoPorDefecto(const QVariant& v)

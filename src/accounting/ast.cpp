@@ -29,14 +29,6 @@ Claves ClavesComprobante(const QString& TC, const QString& Sucursal)
     return {VariantesCodigo(LibFunciones::AlinearCodigo(TC.trimmed(), 4)), Sucursal.trimmed()};
 }
 
-QVariantList ComoValores(const QStringList& l)
-{
-    QVariantList v;
-    for (const QString& s : l)
-        v << s;
-    return v;
-}
-
 // The highest entry number of one table for the month, period and register forms; one
 // index seek per form.
 std::optional<qint64> MaximoNumero(DB_Dll& db, const QString& tabla, int mes, int periodo, const QStringList& registros)

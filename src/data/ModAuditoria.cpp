@@ -49,7 +49,7 @@ void RegistraAccionComprobante(const QString& TC, const QString& IdComprobante, 
         [&] { return citado(LibSistema::NombreMaquina()); },
         [&] { return citado(LibFunciones::CortarTextoMaximo(Texto, 255).trimmed()); },
         [&] {
-            return citado(LibFunciones::CortarTextoMaximo(NombreEjecutable().trimmed() + QLatin1Char(' ')
+            return citado(LibFunciones::CortarTextoMaximo(LibSistema::NombreEjecutable().trimmed() + QLatin1Char(' ')
                                                               + gParametroAdicional, 255));
         },
         [&] { return citado(LibFunciones::CortarTextoMaximo(gProcesoLote.trimmed(), 25).trimmed()); },

@@ -101,8 +101,8 @@ bool ErroresAgregarLinea(const QString& ruta, const QString& linea)
 
 QString ErroresRutaLogGeneral()
 {
-    // The test is on "temp" but the folder comes from "tmp", as the original did; both the
-    // normal case and the fallback land in the private temporary folder.
+    // The test is on "temp" but the folder comes from "tmp"; both the normal case and the
+    // fallback land in the private temporary folder.
     auto env = [](const char* lower, const char* upper) {
         QString v = qEnvironmentVariable(lower);
         if (v.isEmpty())

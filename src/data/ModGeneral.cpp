@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 QString gCantidadDecimales;
 
 void RegistraPerf(const QString&, const QDateTime&, const QString&) {}
@@ -202,6 +204,11 @@ bool CopiaArchivo(const QString& Origen, const QString& Destino)
         return false;
     QFile in(Origen);
     if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // The same file under another name ("dir/./A", a link) would be emptied before it is read.
+    struct stat so {}, sd {};
+    if (::fstat(in.handle(), &so) == 0 && ::stat(QFile::encodeName(Destino).constData(), &sd) == 0
+        && so.st_dev == sd.st_dev && so.st_ino == sd.st_ino)
         return false;
     QFile out(Destino);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -55,8 +55,8 @@ bool ExisteArchivo(const QString& Ruta);
 void EsperaMilisegundos(int Milisegundos);
 // Opens a document with its associated program (LibSistema::AbrirConShell).
 void AbrirDocumento(const QString& Ruta, bool Modo = true);
-// Byte-for-byte copy; false (and nothing done) when `Origen` does not exist; false on
-// any failure. No 512 MiB limit.
+// Byte-for-byte copy; false (and nothing done) when `Origen` does not exist or `Destino`
+// is the same file; false on any failure. No 512 MiB limit.
 bool CopiaArchivo(const QString& Origen, const QString& Destino);
 // Paints the caption `Texto` + " " + the whole percentage + "%" centred on `Cuadro` and a
 // bar of `Color` (0x00BBGGRR as the original's colour value) over the left `Porcentaje`

@@ -73,13 +73,6 @@ QString unir(const ListaCamposValores& campos, QString CampoValor::*parte)
 
 }  // namespace
 
-QString NombreEjecutable()
-{
-    if (QCoreApplication::instance())
-        return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return QStringLiteral("KTImportarComprobantes");
-}
-
 void AgregaCampoValor(const QString& Campo, QString& Valor, const QString& Tipo, bool Nuevo)
 {
     qsizetype i;
@@ -224,7 +217,7 @@ void GActualizarDatoScript(QStringList& Sentencias, bool& HayError, qint32& Nati
     if (HayError) {
         transaccion.deshacer();
         platform::logLine(QStringLiteral("GActualizarDatoScript: lote deshecho, error %1").arg(nativo));
-        RegistraError(SqlEjecutado, NombreEjecutable(), nativo, textoError);
+        RegistraError(SqlEjecutado, LibSistema::NombreEjecutable(), nativo, textoError);
         if (!textoError.trimmed().isEmpty() && MuestraMensaje)
             platform::ui().messageBox(textoError, platform::vbOKOnly | platform::vbCritical,
                                       QStringLiteral("Aviso al Operador!"));
@@ -240,7 +233,7 @@ void RegistraError(const QString& Sql, const QString& Proceso, qint32 ErrorNumbe
         auto texto = [&db](const QString& v) { return db.SQLValue(QVariant(v.isNull() ? QStringLiteral("") : v)); };
         const QString sql =
             QStringLiteral("INSERT INTO AUX_ERR (Proceso,fecha,Error,Descripcion,sql,PC,Usuario) VALUES (")
-            + texto(NombreEjecutable()) + QLatin1Char(',')
+            + texto(LibSistema::NombreEjecutable()) + QLatin1Char(',')
             + texto(QDateTime::currentDateTime().toString(FormatoFechaHora())) + QLatin1Char(',')
             + QString::number(ErrorNumber) + QLatin1Char(',')
             + texto(LibFunciones::CortarTextoMaximo(Descripcion, 250)) + QLatin1Char(',') + texto(Sql)

@@ -56,5 +56,3 @@ void GActualizarDatoScript(QStringList& Sentencias, bool& HayError, qint32& Nati
 // Adds an AUX_ERR row for a failed batch; never reports a failure of its own.
 void RegistraError(const QString& Sql, const QString& Proceso, qint32 ErrorNumber, const QString& Descripcion);
 
-// The running program's file name without folder or extension.
-QString NombreEjecutable();

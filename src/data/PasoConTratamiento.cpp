@@ -4,7 +4,7 @@
 
 KtError ErrorDeExcepcion(const std::exception& e, const QString& rutina)
 {
-    // The numbers the original's run time gave: 7 out of memory, 5 invalid call.
+    // The numbers the error treatment knows: 7 out of memory, 5 invalid call.
     const qint32 numero = dynamic_cast<const std::bad_alloc*>(&e) ? 7 : 5;
     return KtError(numero, QString::fromUtf8(e.what()), QStringLiteral("KTImportarComprobantes"), rutina);
 }

@@ -44,3 +44,12 @@ qint32 EjecutaSentenciaParametros(DB_Dll& db, const QString& sql, const QVariant
 {
     return EjecutaConParametros(db, sql, valores).afectadas;
 }
+
+QVariantList ComoValores(const QStringList& textos)
+{
+    QVariantList v;
+    v.reserve(textos.size());
+    for (const QString& t : textos)
+        v << t;
+    return v;
+}

@@ -11,6 +11,7 @@
 #include "data/Conexion.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class DB_Dll;
@@ -28,3 +29,6 @@ void AbrirRecordsetParametros(DB_Dll& db, const QString& sql, const QVariantList
 
 // Rows changed by an INSERT, UPDATE or DELETE.
 qint32 EjecutaSentenciaParametros(DB_Dll& db, const QString& sql, const QVariantList& valores);
+
+// Texts as values to bind, one for each "?".
+QVariantList ComoValores(const QStringList& textos);

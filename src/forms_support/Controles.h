@@ -1,5 +1,5 @@
 #pragma once
-// Walking a form's controls as the original's control collection listed them.
+// Walking a form's controls in the order the form-support routines list them.
 #include <QString>
 #include <functional>
 

@@ -347,7 +347,7 @@ void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii)
     int pos = Textos->cursorPosition();
     if (pos == 0)
         pos = 1;
-    // Setting a box's text puts its caret at the start, as the original's boxes did.
+    // Setting a box's text puts its caret at the start, where the user expects to type.
     auto asignar = [Textos](const QString& s) {
         Textos->setText(s);
         Textos->setCursorPosition(0);

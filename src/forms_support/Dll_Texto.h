@@ -24,7 +24,7 @@ using MatrizTextos = QMap<int, QLineEdit*>;
 // dynamic property "Index").
 MatrizTextos MatrizDeControles(QWidget* formulario, const QString& nombre);
 
-// The original's MaxLength of a box (0: no limit) and its setter.
+// A box's maximum length as the callers count it (0: no limit) and its setter.
 int MaxLengthTexto(const QLineEdit* caja);
 void FijarMaxLengthTexto(QLineEdit* caja, int largo);
 

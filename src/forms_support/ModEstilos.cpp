@@ -89,8 +89,8 @@ namespace {
 
 qint16 gEstilo = 0;
 
-// The container a control sits in, as the original's forms saw it: a page of a tab
-// widget belongs to the tab widget itself.
+// The container a control sits in for the theming: a page of a tab widget belongs to
+// the tab widget itself.
 QWidget* Contenedor(const QWidget* w)
 {
     QWidget* p = w->parentWidget();

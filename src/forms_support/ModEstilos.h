@@ -69,5 +69,6 @@ qint32 MezclarColor(qint32 ColorA, qint32 ColorB, float Fraccion);
 bool EsColorOscuro(qint32 Color);
 qint16 IndicePaleta(int Estilo);
 
-// The kind name of the original control a widget stands for ("" when none).
+// The control kind a widget counts as for the theming ("CommandButton", "TextBox", …;
+// "" when none).
 QString TipoControl(const QWidget* Control);

@@ -93,7 +93,7 @@ QString ValorTexto(const QWidget* w, const QString& tipo)
     return QString();
 }
 
-// A value the control refuses ends the restore, as it did in the original.
+// A value the control refuses ends the restore: the values after it are not applied.
 [[noreturn]] void ValorInvalido()
 {
     throw KtError(380, QStringLiteral("Invalid property value"), QStringLiteral("CargaParametrosForm"));

@@ -1,6 +1,6 @@
 #pragma once
 // Small conversions the form-support routines share: the leading number of a text, as
-// the original read its settings and saved values, and its integer rounding.
+// settings and saved values are read, and its integer rounding.
 #include <QString>
 #include <QtGlobal>
 #include <optional>

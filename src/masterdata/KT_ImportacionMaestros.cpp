@@ -24,7 +24,7 @@ namespace {
 
 const QString kRutina = QStringLiteral("ConvertirArchivoATexto");
 
-// Error numbers of the conversion, as the original's providers numbered them.
+// Error numbers of the conversion, as the database providers number them.
 enum : qint32 {
     kErrArchivoNoEncontrado = 53,
     kErrAccesoRuta = 75,

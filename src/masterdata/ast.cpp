@@ -13,7 +13,7 @@ namespace {
 
 qint16 entero16(double v, const char* rutina)
 {
-    const double r = std::nearbyint(v);  // half to even, as the original rounded
+    const double r = std::nearbyint(v);  // half to even, as integer conversions round
     if (r > 32767 || r < -32768)
         throw KtError(6, QStringLiteral("Desbordamiento"), QStringLiteral("ast"), QString::fromLatin1(rutina));
     return qint16(r);

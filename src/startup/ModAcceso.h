@@ -17,7 +17,8 @@ struct DatosAcceso {
 };
 
 // Shows the dialog filled with `d` and leaves in `d` what it returned. When accepted,
-// gUsuarioLogeado and gClaveUsuario take the typed user and password. Returns Aceptar.
+// `d`'s user and password, gUsuarioLogeado and gClaveUsuario are the ones typed when
+// Conectar was pressed. Returns Aceptar.
 bool PedirAcceso(DatosAcceso& d);
 
 // Installs the dialog as the data-access object's connection dialog (gDialogoConexion).

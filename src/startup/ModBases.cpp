@@ -1,6 +1,7 @@
 #include "startup/ModBases.h"
 
 #include "data/DB_Dll.h"
+#include "data/ModErrores.h"
 #include "platform/core/Log.h"
 #include "platform/os/Process.h"
 #include "platform/text/Windows1252.h"
@@ -29,11 +30,6 @@ QString& escritorioForzado()
 {
     static QString s;
     return s;
-}
-
-QString nombreEjecutable()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
 QString servidorSinPuerto(const QString& servidor)
@@ -65,8 +61,11 @@ QList<RegistroBase> LeerBases(const QString& ruta)
 {
     QList<RegistroBase> lista;
     QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         return lista;
+    if (!f.open(QIODevice::ReadOnly))
+        throw KtError(75, QStringLiteral("No se puede leer %1: %2").arg(ruta, f.errorString()), QString(),
+                      QStringLiteral("LeerBases"));
     QString texto = platform::fromWindows1252(f.readAll());
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texto.replace(u'\r', u'\n');
@@ -183,13 +182,20 @@ bool IniciarAyudanteOdbc(const QString& servidor, const QString& baseDatos)
 bool RegistrarConexion(DatosRegistro& d)
 {
     const QString nombre = NombreEntradaBase(d.baseDatos, d.servidor);
-    if (auto r = BuscarBase(ArchivoBases(), nombre); r && !r->servidor.trimmed().isEmpty()) {
+    std::optional<RegistroBase> r;
+    try {
+        r = BuscarBase(ArchivoBases(), nombre);
+    } catch (const KtError& e) {
+        // As the dialog's own look-up: shown, and taken as not registered.
+        TratamientoErroresGeneral(e, 18, QStringLiteral("DatosBase"));
+    }
+    if (r && !r->servidor.trimmed().isEmpty()) {
         ui().messageBox(QStringLiteral("La conexion que intenta registrar ya existe "), platform::vbInformation,
                         QStringLiteral("Atencion"));
         return false;
     }
-    // Errors the original let pass; any other is reported and the registration goes on
-    // with the helper, the closing and the refill.
+    // These error numbers pass without a word; any other is reported and the registration
+    // goes on with the helper, the closing and the refill.
     auto paso = [](auto&& f) -> bool {
         try {
             f();
@@ -330,7 +336,7 @@ QString ContenidoAccesoDirecto(const QString& nombre, const QString& programa, c
     return QStringLiteral("[Desktop Entry]\n") + QStringLiteral("Type=Application\n") + QStringLiteral("Name=")
            + escaparValorDesktop(nombre) + QStringLiteral("\n") + QStringLiteral("Exec=")
            + escaparValorDesktop(LineaExecDesktop(programa, argumentos)) + QStringLiteral("\n")
-           + QStringLiteral("Terminal=false\n");
+           + QStringLiteral("Icon=application-x-executable\n") + QStringLiteral("Terminal=false\n");
 }
 
 void CrearAccesoDirecto(const QString& servidor, const QString& baseDatos, const QString& usuario)
@@ -338,14 +344,16 @@ void CrearAccesoDirecto(const QString& servidor, const QString& baseDatos, const
     auto paso = [](auto&& f) {
         try {
             f();
+            return true;
         } catch (const KtError& e) {
             ui().messageBox(QStringLiteral("Se ha producido un error: ") + e.description, platform::vbCritical,
                             QStringLiteral("Error"));
+            return false;
         }
     };
     QString nombre = QCoreApplication::applicationName().trimmed();
     if (nombre.isEmpty())
-        nombre = nombreEjecutable();
+        nombre = LibSistema::NombreEjecutable();
     const QString enlace = CarpetaEscritorio() + QStringLiteral("/") + nombre + QStringLiteral(".desktop");
     const QString destino = QCoreApplication::applicationFilePath();
     if (QFileInfo::exists(enlace)) {
@@ -353,18 +361,25 @@ void CrearAccesoDirecto(const QString& servidor, const QString& baseDatos, const
                         QStringLiteral("Acceso Directo"));
         return;
     }
-    paso([&] {
+    const bool creado = paso([&] {
         QDir().mkpath(CarpetaEscritorio());
         QFile f(enlace);
         const QByteArray datos =
             ContenidoAccesoDirecto(nombre, destino, {ArgumentosAccesoDirecto(servidor, baseDatos, usuario)}).toUtf8();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(datos) != datos.size())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw KtError(75, f.errorString(), QString(), QStringLiteral("CmdLineaComando_Click"));
+        if (f.write(datos) != datos.size() || !f.flush()) {
+            const QString motivo = f.errorString();
+            f.remove();
+            throw KtError(75, motivo, QString(), QStringLiteral("CmdLineaComando_Click"));
+        }
         f.close();
         // Desktops start only launchers marked executable.
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                          | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     });
+    if (!creado)
+        return;
     ui().messageBox(QStringLiteral("Acceso directo creado correctamente en el escritorio."), platform::vbInformation,
                     QStringLiteral("Acceso Directo"));
 }

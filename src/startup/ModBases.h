@@ -20,7 +20,8 @@ struct RegistroBase {
 QString ArchivoBases();
 void EstablecerArchivoBases(const QString& ruta);
 
-// The records of the file in order (entries with an empty name included); none when missing.
+// The records of the file in order (entries with an empty name included); none when
+// missing. Throws KtError 75 for a file that exists but cannot be read.
 QList<RegistroBase> LeerBases(const QString& ruta);
 // The first record whose trimmed name equals `nombre` trimmed (letter case counts).
 std::optional<RegistroBase> BuscarBase(const QString& ruta, const QString& nombre);
@@ -57,7 +58,7 @@ bool EjecutarCmdRegDB(const QString& Programa, const QStringList& Argumentos, QS
 QString ArgumentosAccesoDirecto(const QString& servidor, const QString& baseDatos, const QString& usuario);
 // An Exec= value: every argument quoted and escaped as the Desktop Entry rules say.
 QString LineaExecDesktop(const QString& programa, const QStringList& argumentos);
-// The whole .desktop file.
+// The whole .desktop file; its icon is the one desktops give a program file.
 QString ContenidoAccesoDirecto(const QString& nombre, const QString& programa, const QStringList& argumentos);
 // The "Crear Acceso Directo" action: <desktop>/<title>.desktop, with its messages.
 void CrearAccesoDirecto(const QString& servidor, const QString& baseDatos, const QString& usuario);

@@ -207,10 +207,9 @@ void VerificaConexionQZ()
     QString base = inst("Estadisticas", "Base");
     e.gUsuario = inst("Estadisticas", "Usuario");
     e.gUserPassWord = inst("Estadisticas", "Clave");
-    if (base.isEmpty()) {
-        platform::logLine(QStringLiteral("VerificaConexionQZ: la instalacion no nombra la base de estadisticas"));
+    // Most installations have no statistics database: nothing to open, nothing to say.
+    if (base.isEmpty())
         return;
-    }
     if (e.gServidor.trimmed().compare(u"sqlite", Qt::CaseInsensitive) == 0) {
         // The statistics database is a second file, found beside the main one.
         if (QDir::isRelativePath(base))

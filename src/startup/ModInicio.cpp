@@ -26,11 +26,6 @@ bool gAccesoPorInstalacion = false;
 
 namespace {
 
-QString nombreEjecutable()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
-
 QString limpiarValor(const QString& v)
 {
     return LibFunciones::QuitarCaracteres(v, QStringLiteral("=")).trimmed();
@@ -44,10 +39,10 @@ public:
         abierto_ = true;
         const QString titulo = QStringLiteral("Conectando Base de Datos");
         if (gCartelInicioMostrar)
-            gCartelInicioMostrar(titulo, QStringLiteral("Iniciando Aplicacion"), nombreEjecutable(),
+            gCartelInicioMostrar(titulo, QStringLiteral("Iniciando Aplicacion"), LibSistema::NombreEjecutable(),
                                  QStringLiteral("Espere por favor"));
         else
-            ui().progressShow({QStringLiteral("Iniciando Aplicacion"), nombreEjecutable(), QStringLiteral("Espere por favor")});
+            ui().progressShow({QStringLiteral("Iniciando Aplicacion"), LibSistema::NombreEjecutable(), QStringLiteral("Espere por favor")});
     }
     void cerrar()
     {

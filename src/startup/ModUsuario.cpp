@@ -16,11 +16,6 @@
 
 namespace {
 
-QString nombreEjecutable()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
-
 QString literal(const QString& texto)
 {
     return QStringLiteral("'") + LibFunciones::TextoSQL(texto) + QStringLiteral("'");
@@ -119,11 +114,11 @@ bool UsuarioValidoPorInstalacion(const QString& Usuario)
 
 void RegistraIngresoTarea(const QString& Tarea)
 {
-    const QString programa = Tarea.isEmpty() ? nombreEjecutable() : Tarea;
+    const QString programa = Tarea.isEmpty() ? LibSistema::NombreEjecutable() : Tarea;
     if (gUsuarioLogeado.isEmpty())
         gUsuarioLogeado = gDB().gUsuario;
 
-    QString tarea = nombreEjecutable();
+    QString tarea = LibSistema::NombreEjecutable();
     try {
         Recordset rs;
         gDB().AbrirRecordset(

@@ -1,7 +1,9 @@
 #include "startup/frmAcceso.h"
 
 #include "data/DB_Dll.h"
+#include "data/ModErrores.h"
 #include "data/ModGeneral.h"
+#include "data/PasoConTratamiento.h"
 #include "platform/ui/UserInteraction.h"
 #include "startup/Globales.h"
 #include "startup/InstalacionConfig.h"
@@ -198,7 +200,11 @@ void frmAcceso::llenarlist()
     const QString ruta = ArchivoBases();
     if (!QFileInfo::exists(ruta))
         return;
-    for (const RegistroBase& r : LeerBases(ruta))
+    RutinaConTratamiento rutina(QStringLiteral("FormLoad"));
+    QList<RegistroBase> registros;
+    if (!rutina.paso([&] { registros = LeerBases(ruta); }))
+        return;
+    for (const RegistroBase& r : registros)
         if (!r.nombre.trimmed().isEmpty())
             lstBases->addItem(r.nombre);
     if (lstBases->count() > 0) {
@@ -209,7 +215,13 @@ void frmAcceso::llenarlist()
 
 bool frmAcceso::DatosBase(const QString& nombre)
 {
-    const auto r = BuscarBase(ArchivoBases(), nombre);
+    std::optional<RegistroBase> r;
+    try {
+        r = BuscarBase(ArchivoBases(), nombre);
+    } catch (const KtError& e) {
+        TratamientoErroresGeneral(e, 18, QStringLiteral("DatosBase"));
+        return false;
+    }
     if (!r)
         return false;
     // The entry's stored login password is never needed here: the user types the
@@ -255,8 +267,10 @@ void frmAcceso::RegistrarBases()
 
 void frmAcceso::Conectar()
 {
-    gUsuarioLogeado = TxtUserId->text();
-    gClaveUsuario = TxtUserPassword->text();
+    usuarioConectar_ = TxtUserId->text();
+    claveConectar_ = TxtUserPassword->text();
+    gUsuarioLogeado = usuarioConectar_;
+    gClaveUsuario = claveConectar_;
     Aceptar = true;
     RegistrarBases();
     hide();
@@ -354,8 +368,8 @@ bool PedirAcceso(DatosAcceso& d)
             return false;
         d.TxtDbName = f.TxtDbName->text();
         d.TxtServidor = f.TxtServidor->text();
-        d.TxtUserId = f.TxtUserId->text();
-        d.TxtUserPassword = f.TxtUserPassword->text();
+        d.TxtUserId = f.UsuarioConectar();
+        d.TxtUserPassword = f.ClaveConectar();
         d.CboPlataformaDB = f.CboPlataformaDB->currentIndex();
     }
     gUsuarioLogeado = d.TxtUserId;

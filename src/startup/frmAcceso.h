@@ -30,12 +30,20 @@ public:
     QPushButton* bcCancelar = nullptr;
     QLabel* Label8 = nullptr;
 
+    // Fills the list from the list file; a file that cannot be read goes to the error
+    // treatment ("FormLoad": retry, go on with the list as read, or leave it empty).
     void llenarlist();
-    // Finds the entry and keeps its values; false (values unchanged) when there is none.
+    // Finds the entry and keeps its values; false (values unchanged) when there is none
+    // or the list file cannot be read (shown by the error treatment as "DatosBase").
     bool DatosBase(const QString& nombre);
     void AsignarDatosBase();
     void MensajeInicial(QLineEdit* ObjTxt);
     void RegistrarBases();
+
+    // The user and password as typed when Conectar was pressed. The boxes may hold
+    // other values afterwards: a first registration refills the list and empties them.
+    QString UsuarioConectar() const { return usuarioConectar_; }
+    QString ClaveConectar() const { return claveConectar_; }
 
 public slots:
     void Conectar();
@@ -51,4 +59,5 @@ protected:
 private:
     QString servidorSel_, baseSel_, usuarioSel_;
     QString puerto_;          // empty until an entry or a registration sets it
+    QString usuarioConectar_, claveConectar_;
 };

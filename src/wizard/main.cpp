@@ -5,6 +5,7 @@
 #include "forms_support/Dll_Display.h"
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/ModEstilos.h"
+#include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
 #include "startup/ModAcceso.h"
 #include "startup/ModInicio.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));
+    LibSistema::IdentificarPrograma();
     if (interactivo)
         instalarFormularios();
     else

@@ -50,7 +50,7 @@ private slots:
     {
         Recordset rs;
         gDB().AbrirRecordset(QStringLiteral("SELECT Periodo, [FECHA DESDE], Cerrado, NULL AS Nada FROM MV_EJERCICIOS "
-                                            "with(nolock) ORDER BY Periodo"),
+                                            "with(nolock) WHERE Periodo BETWEEN 2023 AND 2025 ORDER BY Periodo"),
                              rs);
         QCOMPARE(rs.RecordCount(), 3);
         QVERIFY(!rs.Bof() && !rs.Eof());
@@ -414,7 +414,7 @@ private slots:
         // server back: one silent reconnection, the query runs again
         d.fallarProximas = 1;
         Recordset rs;
-        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM MV_EJERCICIOS"), rs);
+        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM MV_EJERCICIOS WHERE Periodo BETWEEN 2023 AND 2025"), rs);
         QVERIFY(rs.isOpen());
         QCOMPARE(rs.value("N").toInt(), 3);
         QCOMPARE(script->shown.size(), 0);
@@ -423,7 +423,7 @@ private slots:
         d.servidorCaido = true;
         const int aperturas = d.aperturas;
         script->push(int(vbNo));
-        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM MV_EJERCICIOS"), rs);
+        db.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM MV_EJERCICIOS WHERE Periodo BETWEEN 2023 AND 2025"), rs);
         QCOMPARE(d.aperturas, aperturas + 1);
         const auto shown = script->ofKind("message");
         QCOMPARE(shown.size(), 1);

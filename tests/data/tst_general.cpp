@@ -2,10 +2,13 @@
 #include "platform/core/KtError.h"
 #include "platform/ui/UserInteraction.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestGeneral : public QObject {
     Q_OBJECT
@@ -187,6 +190,32 @@ private slots:
         // Missing source: false, destination untouched.
         QVERIFY(!CopiaArchivo(dir_.filePath(QStringLiteral("missing")), bigCopy));
         QCOMPARE(QFileInfo(bigCopy).size(), qint64(data.size()));
+    }
+
+    void copiaArchivoSobreSiMismo_data()
+    {
+        QTest::addColumn<QString>("destino");  // relative to the test folder; the source is "a.bin"
+        QTest::newRow("same path") << "a.bin";
+        QTest::newRow("dot folder") << "./a.bin";
+        QTest::newRow("folder and back") << "sub/../a.bin";
+        QTest::newRow("symlink") << "enlace.bin";
+        QTest::newRow("hard link") << "duro.bin";
+    }
+    void copiaArchivoSobreSiMismo()
+    {
+        QFETCH(QString, destino);
+        QDir d(dir_.filePath(QStringLiteral("mismo")));
+        d.removeRecursively();
+        QVERIFY(d.mkpath(QStringLiteral("sub")));
+        const QString a = d.filePath(QStringLiteral("a.bin"));
+        QFile f(a);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("contenido");
+        f.close();
+        QVERIFY(QFile::link(a, d.filePath(QStringLiteral("enlace.bin"))));
+        QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(d.filePath(QStringLiteral("duro.bin"))).constData()), 0);
+        QVERIFY(!CopiaArchivo(a, d.path() + QLatin1Char('/') + destino));
+        QCOMPARE(QFileInfo(a).size(), qint64(9));
     }
 
     void espera()

@@ -63,6 +63,9 @@ private slots:
         QTest::addColumn<QString>("tipo");
         QTest::newRow("number not a number") << QVariant(QStringLiteral("abc")) << "@";
         QTest::newRow("number partly a number") << QVariant(QStringLiteral("12; DROP TABLE X")) << "@";
+        QTest::newRow("number with a blank inside") << QVariant(QStringLiteral("12 34")) << "@";
+        QTest::newRow("number with a doubled separator") << QVariant(QStringLiteral("1..2")) << "@";
+        QTest::newRow("number in groups of one") << QVariant(QStringLiteral("1,2,3")) << "@";
         QTest::newRow("bare text") << QVariant(QStringLiteral("1; DELETE FROM T")) << "";
         QTest::newRow("bare word") << QVariant(QStringLiteral("abc")) << "";
         QTest::newRow("bare comma number") << QVariant(QStringLiteral("1,5")) << "";

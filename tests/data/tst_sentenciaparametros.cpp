@@ -141,7 +141,7 @@ private slots:
         script->clear();
         ConexionDoble& d = PonerConexionDoble(db);
         d.fallarProximas = 1;
-        db.AbrirRecordset("SELECT COUNT(*) AS N FROM MV_EJERCICIOS WHERE Periodo >= ?", {2024}, rs);
+        db.AbrirRecordset("SELECT COUNT(*) AS N FROM MV_EJERCICIOS WHERE Periodo BETWEEN ? AND ?", {2024, 2025}, rs);
         QVERIFY(rs.isOpen());
         QCOMPARE(rs.value("N").toInt(), 2);
         QCOMPARE(script->shown.size(), 0);

@@ -6,6 +6,9 @@
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/Lbf_CtrlDisplay.h"
 #include "forms_support/ModEstilos.h"
+#include "startup/ModAcceso.h"
+#include "startup/ModBases.h"
+#include "startup/frmAcceso.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -133,6 +137,29 @@ private slots:
         }
         Guardar(gDisplay.Ventana(), QStringLiteral("cartel"));
         gDisplay.CartelCerrar();
+    }
+
+    void connectionDialog()
+    {
+        QTemporaryDir dir;
+        QFile lista(dir.filePath(QStringLiteral("BASES.TXT")));
+        QVERIFY(lista.open(QIODevice::WriteOnly));
+        lista.write("EMPRESA.DB / SQLITE,empresa.db,,,sqlite\r\nCONTABLE / SRV1,contable,,,srv1:1433\r\n");
+        lista.close();
+        EstablecerArchivoBases(lista.fileName());
+        gAplicarEstiloFormInicio = [](QWidget* w) { AplicarEstiloForm(w, true, -1); };
+        {
+            frmAcceso f;
+            f.TxtDbName->setText(QStringLiteral("empresa.db"));
+            f.TxtServidor->setText(QStringLiteral("sqlite"));
+            f.TxtUserId->setText(QStringLiteral("DEMO"));
+            f.TxtUserPassword->setText(QStringLiteral("demo"));
+            f.show();
+            QTest::qWait(300);
+            Guardar(&f, QStringLiteral("frmAcceso"));
+        }
+        gAplicarEstiloFormInicio = nullptr;
+        EstablecerArchivoBases(QString());
     }
 
     void selfClosingNotice()

@@ -50,7 +50,13 @@ private slots:
         QTest::newRow("ultimo dia") << "31/12/2024" << 2024;
         QTest::newRow("ultimo dia del anterior") << "31/12/2023" << 2023;
         QTest::newRow("ISO") << "2025-06-30" << 2025;
-        QTest::newRow("fuera de todo ejercicio") << "15/06/2022" << 1;
+        QTest::newRow("fuera de todo ejercicio") << "15/06/2019" << 1;
+        // The demo covers the years its users' files carry: from 2020 to the next one.
+        const int anio = QDate::currentDate().year();
+        QTest::newRow("primero de la demo") << "01/01/2020" << 2020;
+        QTest::newRow("2022") << "15/06/2022" << 2022;
+        QTest::newRow("este anio") << QStringLiteral("15/06/%1").arg(anio) << anio;
+        QTest::newRow("ultimo dia del siguiente") << QStringLiteral("31/12/%1").arg(anio + 1) << anio + 1;
     }
     void periodoDeFecha()
     {

@@ -2,11 +2,15 @@
 #include "platform/util/LibFunciones.h"
 #include "platform/util/PasswordHash.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestClave : public QObject {
     Q_OBJECT
@@ -84,6 +88,88 @@ private slots:
         ::chmod(QFile::encodeName(path).constData(), 0644);
         LibFunciones::EstablecerArchivoClave(path);
         QVERIFY_THROWS_EXCEPTION(KtError, LibFunciones::CodificarClave(QStringLiteral("x")));
+    }
+
+    void keyFileModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0600") << 0600 << true;
+        QTest::newRow("0400") << 0400 << true;
+        QTest::newRow("group reads") << 0640 << false;
+        QTest::newRow("group writes") << 0620 << false;
+        QTest::newRow("group enters") << 0610 << false;
+        QTest::newRow("others read") << 0604 << false;
+        QTest::newRow("others write") << 0602 << false;
+    }
+    void keyFileModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, accepted);
+        const QString path = dir_.filePath(QStringLiteral("modos.key"));
+        QFile::remove(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(32, 'k').toBase64());
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        LibFunciones::EstablecerArchivoClave(path);
+        if (accepted)
+            QVERIFY(!LibFunciones::CodificarClave(QStringLiteral("x")).isEmpty());
+        else
+            QVERIFY_THROWS_EXCEPTION(KtError, LibFunciones::CodificarClave(QStringLiteral("x")));
+    }
+
+    void keyFileOfAnotherUserRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        const QString path = dir_.filePath(QStringLiteral("ajena.key"));
+        QFile::remove(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(32, 'k').toBase64());
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 4321, 4321), 0);
+        LibFunciones::EstablecerArchivoClave(path);
+        QVERIFY_THROWS_EXCEPTION(KtError, LibFunciones::CodificarClave(QStringLiteral("x")));
+    }
+
+    void keyFolderCreatedPrivate()
+    {
+        const QString path = dir_.filePath(QStringLiteral("nueva/carpeta/clave.key"));
+        LibFunciones::EstablecerArchivoClave(path);
+        QVERIFY(!LibFunciones::CodificarClave(QStringLiteral("x")).isEmpty());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(dir_.filePath(QStringLiteral("nueva/carpeta"))).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        QCOMPARE(QDir(dir_.filePath(QStringLiteral("nueva/carpeta"))).entryList(QDir::Files), QStringList{"clave.key"});
+    }
+
+    void failedKeyWriteLeavesNoFile()
+    {
+        // A file size limit of zero makes every write of the new key fail.
+        const QString folder = dir_.filePath(QStringLiteral("llena"));
+        QVERIFY(QDir().mkpath(folder));
+        LibFunciones::EstablecerArchivoClave(folder + QStringLiteral("/clave.key"));
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit antes {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+        struct rlimit cero = antes;
+        cero.rlim_cur = 0;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &cero), 0);
+        bool fallo = false;
+        try {
+            LibFunciones::CodificarClave(QStringLiteral("x"));
+        } catch (const KtError&) {
+            fallo = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &antes);
+        QVERIFY(fallo);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // With room again the key is created.
+        QVERIFY(!LibFunciones::CodificarClave(QStringLiteral("x")).isEmpty());
     }
 
     void passwordHash()

@@ -41,6 +41,21 @@ private slots:
         QTest::newRow("group after decimal") << "1.234,5.6" << "0" << false;
         QTest::newRow("just a point") << "." << "0" << false;
         QTest::newRow("just a sign") << "-" << "0" << false;
+        QTest::newRow("groups of three, point") << "12.345.678" << "12345678" << true;
+        QTest::newRow("groups of three, comma and decimal") << "12,345.6789" << "12345.6789" << true;
+        QTest::newRow("blank inside") << "12 34" << "0" << false;
+        QTest::newRow("blank between digits") << "5 6" << "0" << false;
+        QTest::newRow("blank inside groups") << "1.234 567" << "0" << false;
+        QTest::newRow("doubled point") << "1..2" << "0" << false;
+        QTest::newRow("groups of one") << "1,2,3" << "0" << false;
+        QTest::newRow("group of two") << "1.23.456" << "0" << false;
+        QTest::newRow("group of four") << "1.2345.678" << "0" << false;
+        QTest::newRow("first group of four") << "1234.567.890" << "0" << false;
+        QTest::newRow("empty first group") << ".234.567" << "0" << false;
+        QTest::newRow("ungrouped before grouping") << "1234.567,5" << "0" << false;
+        QTest::newRow("short group before decimal") << "1.23,5" << "0" << false;
+        QTest::newRow("trailing group separator") << "1.234." << "0" << false;
+        QTest::newRow("two decimal separators") << "1,234.5.6" << "0" << false;
     }
     void textoAMoneda()
     {

@@ -4,8 +4,10 @@
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibSistema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +31,21 @@ private slots:
         QCOMPARE(LibSistema::UsuarioWindows(), QStringLiteral("operador"));
         QVERIFY(LibSistema::CarpetaPrograma().endsWith(QLatin1Char('/')));
         QVERIFY(LibSistema::CarpetaConfiguracion().endsWith(QStringLiteral("KTImportarComprobantes/")));
+    }
+
+    void programIdentity()
+    {
+        // The version is the project's, as CMakeLists.txt declares it.
+        QFile cmake(qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/CMakeLists.txt"));
+        QVERIFY(cmake.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("project\\(KTImportarComprobantes VERSION ([0-9.]+)"))
+                .match(QString::fromUtf8(cmake.readAll()));
+        QVERIFY(m.hasMatch());
+        LibSistema::IdentificarPrograma();
+        QCOMPARE(QCoreApplication::applicationVersion(), m.captured(1));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("KTImportarComprobantes"));
+        QCOMPARE(LibSistema::NombreEjecutable(), QStringLiteral("platform_tst_libsistema"));
     }
 
     void privateTemporaryFolder()

@@ -9,12 +9,18 @@
 #include "platform/util/PasswordHash.h"
 #include "startup/Globales.h"
 #include "startup/InstalacionConfig.h"
+#include "startup/ModBases.h"
 #include "startup/ModInicio.h"
+#include "startup/frmAcceso.h"
 #include "support/BaseDePrueba.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -58,6 +64,57 @@ void escribirInstalacion(const QString& ruta, const QByteArray& texto, QFileDevi
 }
 
 const QFileDevice::Permissions kPrivado = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Messages scripted as usual, but the connection dialog is the real one.
+class DialogoReal : public platform::ScriptedInteraction {
+public:
+    std::optional<QVariantMap> formAnswer(const QString&, const QVariantMap&) override { return std::nullopt; }
+};
+
+// Each time a connection dialog shows, types the next login into its boxes and presses
+// Conectar; with none left it presses Cancelar. A login is user, password and, when
+// given, database and server.
+class Tecleador : public QObject {
+public:
+    explicit Tecleador(QList<QStringList> logins) : logins_(std::move(logins))
+    {
+        connect(&reloj_, &QTimer::timeout, this, [this] { mirar(); });
+        reloj_.start(10);
+    }
+    QStringList usuariosAlAbrir;  // the user box as each dialog opened
+
+private:
+    void mirar()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* f = qobject_cast<frmAcceso*>(w);
+            if (!f || !f->isVisible() || f->property("tecleado").toBool())
+                continue;
+            f->setProperty("tecleado", true);
+            usuariosAlAbrir << f->TxtUserId->text();
+            if (logins_.isEmpty()) {
+                QTest::mouseClick(f->bcCancelar, Qt::LeftButton);
+                return;
+            }
+            const QStringList l = logins_.takeFirst();
+            auto teclear = [](QLineEdit* caja, const QString& texto) {
+                caja->setFocus();
+                caja->clear();
+                QTest::keyClicks(caja, texto);
+            };
+            teclear(f->TxtUserId, l[0]);
+            teclear(f->TxtUserPassword, l[1]);
+            if (l.size() > 2) {
+                teclear(f->TxtDbName, l[2]);
+                teclear(f->TxtServidor, l[3]);
+            }
+            QTest::mouseClick(f->bcAceptar, Qt::LeftButton);
+            return;
+        }
+    }
+    QList<QStringList> logins_;
+    QTimer reloj_;
+};
 }  // namespace
 
 class TstAccesoInicio : public QObject {
@@ -70,6 +127,8 @@ private slots:
     void ingreso();
     void unidadDelUsuarioAceptado();
     void otraBaseEnElDialogo();
+    void dialogoReal_data();
+    void dialogoReal();
     void errorInesperado_data();
     void errorInesperado();
     void programaConstruido();
@@ -274,6 +333,87 @@ void TstAccesoInicio::otraBaseEnElDialogo()
     QCOMPARE(iniciar("@Usuario=DEMO; @Password=mala;"), 0);
     QCOMPARE(gDB().gDBName, otra);
     QCOMPARE(contar("Control_Acceso"), 1);
+}
+
+void TstAccesoInicio::dialogoReal_data()
+{
+    QTest::addColumn<QString>("linea");         // "%1": the database file
+    QTest::addColumn<bool>("lista");            // a list of connections exists beforehand
+    QTest::addColumn<QList<QStringList>>("logins");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<int>("rechazos");          // audited refusals, each of user DEMO
+    QTest::addColumn<QStringList>("usuariosAlAbrir");
+    QTest::addColumn<int>("registradas");       // list entries for the database afterwards
+
+    const QString mala = "@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=mala; orbe@";
+    QTest::newRow("sin lista, clave corregida") << mala << false << QList<QStringList>{{"DEMO", "demo"}} << 0 << 0
+                                                << QStringList{"DEMO"} << 1;
+    QTest::newRow("sin lista, dos rechazos y la buena")
+        << mala << false << QList<QStringList>{{"DEMO", "x"}, {"DEMO", "y"}, {"DEMO", "demo"}} << 0 << 2
+        << QStringList{"DEMO", "DEMO", "DEMO"} << 1;
+    QTest::newRow("sin lista, linea vacia") << "orbe@" << false << QList<QStringList>{{"DEMO", "demo", "%1", "sqlite"}}
+                                            << 0 << 0 << QStringList{""} << 1;
+    QTest::newRow("con lista, clave corregida") << mala << true << QList<QStringList>{{"DEMO", "demo"}} << 0 << 0
+                                                << QStringList{"DEMO"} << 0;
+    QTest::newRow("sin lista, cancelado") << mala << false << QList<QStringList>{} << int(FinPrograma::Cancelado) << 0
+                                          << QStringList{"DEMO"} << 0;
+}
+
+void TstAccesoInicio::dialogoReal()
+{
+    // The real connection dialog, typed into and pressed as a person would.
+    QFETCH(QString, linea);
+    QFETCH(bool, lista);
+    QFETCH(QList<QStringList>, logins);
+    QFETCH(int, codigo);
+    QFETCH(int, rechazos);
+    QFETCH(QStringList, usuariosAlAbrir);
+    QFETCH(int, registradas);
+    const QString bases = dir_.filePath("BASES.TXT");
+    QFile::remove(bases);
+    EstablecerArchivoBases(bases);
+    if (lista) {
+        QFile f(bases);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("OTRA / SRV2,otra,sa,,srv2\r\n");
+    }
+    for (QStringList& l : logins)
+        for (QString& v : l)
+            v.replace("%1", archivo_);
+
+    auto script = std::make_shared<DialogoReal>();
+    const auto antes = platform::currentUserInteraction();
+    platform::setUserInteraction(script);
+    int resultado = -1;
+    QStringList vistos;
+    {
+        Tecleador tecleador(logins);
+        QString conn;
+        try {
+            VerificaConexion(false, QString(linea).replace("%1", archivo_), conn, 3);
+            resultado = 0;
+        } catch (const FinPrograma& f) {
+            resultado = f.codigo;
+        }
+        vistos = tecleador.usuariosAlAbrir;
+    }
+    platform::setUserInteraction(antes);
+    EstablecerArchivoBases(QString());
+
+    QCOMPARE(resultado, codigo);
+    QCOMPARE(vistos, usuariosAlAbrir);
+    int entradas = 0;
+    for (const RegistroBase& r : LeerBases(bases))
+        entradas += r.baseDatos == archivo_ && r.servidor == QLatin1String("sqlite");
+    QCOMPARE(entradas, registradas);
+    if (codigo != 0)
+        return;
+    QCOMPARE(gUsuarioLogeado, QStringLiteral("DEMO"));
+    QCOMPARE(gDB().gDBName, archivo_);
+    const QString rechazo = "SYSTEMUSER = 'Intento de inicio de sesion fallido' AND Tipo_accion = 'A'";
+    QCOMPARE(contar("V_MV_CPTEACCIONES", rechazo), rechazos);
+    QCOMPARE(contar("V_MV_CPTEACCIONES", rechazo + " AND Usuario = 'DEMO'"), rechazos);
+    QCOMPARE(contar("Control_Acceso", "Usuario = 'DEMO'"), 1);
 }
 
 void TstAccesoInicio::errorInesperado_data()

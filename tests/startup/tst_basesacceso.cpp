@@ -88,8 +88,10 @@ private slots:
     void registroDeUnaBaseAlcanzable();
     void lecturaDeLaLista();
     void accesoDirecto();
+    void accesoDirectoQueNoSePuedeEscribir();
     void dialogoCargaLaPrimeraEntrada();
     void dialogoCajasEnBlanco();
+    void dialogoListaIlegible();
 
 private:
     QTemporaryDir dir_;
@@ -106,6 +108,9 @@ void TstBasesAcceso::initTestCase()
     LibFunciones::EstablecerArchivoClave(dir_.filePath("clave-sitio.key"));
     EstablecerCarpetaEscritorio(dir_.filePath("Escritorio"));
     QCoreApplication::setApplicationName("KTImportarComprobantes");
+    // QZERR.LOG goes to a private folder under "tmp".
+    qputenv("temp", dir_.path().toUtf8());
+    qputenv("tmp", dir_.path().toUtf8());
 }
 
 void TstBasesAcceso::init()
@@ -233,9 +238,26 @@ void TstBasesAcceso::accesoDirecto()
     QCOMPARE(l.caja, QString());
     QCOMPARE(l.parametroAdicional, QString());
 
+    QVERIFY(texto.split(u'\n').contains(QStringLiteral("Icon=application-x-executable")));
+
     CrearAccesoDirecto(servidor, base, usuario);
     QCOMPARE(s->ofKind("message").last().text, QStringLiteral("El acceso directo ya existe."));
     QCOMPARE(s->ofKind("message").last().title, QStringLiteral("Acceso Directo"));
+}
+
+void TstBasesAcceso::accesoDirectoQueNoSePuedeEscribir()
+{
+    // A file where the desktop folder should be: the error, and no word of success.
+    const QString escritorio = dir_.filePath("EscritorioArchivo");
+    escribir(escritorio, "no soy una carpeta");
+    EstablecerCarpetaEscritorio(escritorio);
+    platform::ScopedScript s;
+    CrearAccesoDirecto("srv", "base", "ana");
+    EstablecerCarpetaEscritorio(dir_.filePath("Escritorio"));
+    const auto m = s->ofKind("message");
+    QCOMPARE(m.size(), 1);
+    QVERIFY(m[0].text.startsWith(QLatin1String("Se ha producido un error: ")));
+    QCOMPARE(m[0].title, QStringLiteral("Error"));
 }
 
 void TstBasesAcceso::dialogoCargaLaPrimeraEntrada()
@@ -273,6 +295,31 @@ void TstBasesAcceso::dialogoCajasEnBlanco()
     QCOMPARE(LeerBases(bases_).size(), 1);
     f.Cancelar();
     QVERIFY(!f.Aceptar);
+}
+
+void TstBasesAcceso::dialogoListaIlegible()
+{
+    // A list file that cannot be read goes to the error treatment, never to a silent
+    // empty list: retried, then skipped; the entry look-up reports it too.
+    QVERIFY(QDir().mkpath(bases_));  // a folder where the file should be
+    platform::ScopedScript s;
+    s->push(int(platform::vbRetry));
+    s->push(int(platform::vbIgnore));
+    frmAcceso f;
+    QCOMPARE(f.lstBases->count(), 0);
+    auto m = s->ofKind("message");
+    QCOMPARE(m.size(), 2);
+    for (const platform::ShownItem& i : m) {
+        QVERIFY2(i.title.contains(QLatin1String("FormLoad")), qPrintable(i.title));
+        QCOMPARE(i.style, 18);
+    }
+    s->push(int(platform::vbRetry));
+    QVERIFY(!f.DatosBase(QStringLiteral("X / Y")));
+    m = s->ofKind("message");
+    QCOMPARE(m.size(), 3);
+    QVERIFY2(m[2].title.contains(QLatin1String("DatosBase")), qPrintable(m[2].title));
+    QCOMPARE(s->pending(), 0);
+    QDir(bases_).removeRecursively();
 }
 
 QTEST_MAIN(TstBasesAcceso)

@@ -32,6 +32,8 @@ private slots:
     void claveRemotaQueNoSePuedeGrabar();
     void timeOutDeLaBaseDeEstadisticas_data();
     void timeOutDeLaBaseDeEstadisticas();
+    void sinBaseDeEstadisticasCallado_data();
+    void sinBaseDeEstadisticasCallado();
     void remotaSinServidorDeInstalacion();
     void remotaConFreeTdsSinVerificacionPosible();
 
@@ -254,6 +256,42 @@ void TstEstadisticas::timeOutDeLaBaseDeEstadisticas()
     QVERIFY(gDB3().gOpenFlag);
     QCOMPARE(int(gTimeOut), timeOut);
     QCOMPARE(CfgQZ("TimeOut").trimmed(), queda);
+    LiberarGDB3();
+    InstalacionConfig::EstablecerArchivo(QString());
+}
+
+void TstEstadisticas::sinBaseDeEstadisticasCallado_data()
+{
+    QTest::addColumn<QByteArray>("instalacion");  // empty: no installation file
+    QTest::newRow("sin instalacion") << QByteArray();
+    QTest::newRow("instalacion sin base") << QByteArray("[BaseDeDatos]\nUsuario=sa\n");
+    QTest::newRow("base en blanco") << QByteArray("[Estadisticas]\nBase=\n");
+}
+
+void TstEstadisticas::sinBaseDeEstadisticasCallado()
+{
+    // An installation without a statistics database is the usual one: every start goes
+    // on with the default time-out and says nothing.
+    QFETCH(QByteArray, instalacion);
+    BaseDePrueba base;
+    QVERIFY(base.ok());
+    const QString ini = dir_.filePath("sin-estadisticas.ini");
+    QFile::remove(ini);
+    if (!instalacion.isEmpty()) {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(instalacion);
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    InstalacionConfig::EstablecerArchivo(ini);
+    LiberarGDB3();
+    vaciarLog();
+    gTimeOut = 7;
+    VerificaConexionQZ();
+    QCOMPARE(int(gTimeOut), 45);
+    QVERIFY(!gDB3().gOpenFlag);
+    QCOMPARE(leerLog(), QString());
     LiberarGDB3();
     InstalacionConfig::EstablecerArchivo(QString());
 }

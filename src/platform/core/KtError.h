@@ -1,6 +1,6 @@
 #pragma once
-// The one run-time error type of the program: what the original's error object
-// carried (number, description, source) plus the routine that raised it.
+// The one run-time error type of the program: number, description and source, plus
+// the routine that raised it.
 #include <QString>
 #include <exception>
 #include <string>

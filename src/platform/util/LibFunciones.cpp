@@ -14,7 +14,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,31 +29,58 @@ struct NumeroLeido {
     QString fracDigits;
 };
 
+// Blanks between the sign or currency sign and the digits are still "at the ends".
+QString sinBlancosIniciales(const QString& t)
+{
+    int i = 0;
+    while (i < t.size() && t[i].isSpace())
+        ++i;
+    return t.mid(i);
+}
+
+bool soloDigitos(const QString& t)
+{
+    for (QChar c : t)
+        if (!(c.unicode() >= '0' && c.unicode() <= '9'))
+            return false;
+    return true;
+}
+
+// A whole part grouped by `sep`: a first group of one to three digits, then groups of
+// exactly three.
+bool gruposDeMiles(const QString& whole, QChar sep)
+{
+    const QStringList grupos = whole.split(sep);
+    if (grupos.first().isEmpty() || grupos.first().size() > 3)
+        return false;
+    for (qsizetype i = 1; i < grupos.size(); ++i)
+        if (grupos[i].size() != 3)
+            return false;
+    return true;
+}
+
 NumeroLeido leerNumero(const QString& input)
 {
     NumeroLeido r;
-    QString t;
-    t.reserve(input.size());
-    for (QChar c : input)
-        if (!c.isSpace())
-            t += c;
+    // Blanks only at the ends: "12 34" is no number.
+    QString t = input.trimmed();
     if (t.isEmpty())
         return r;
     // Parentheses mean a negative amount.
     if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')) && t.size() > 2) {
         r.negative = true;
-        t = t.mid(1, t.size() - 2);
+        t = t.mid(1, t.size() - 2).trimmed();
     }
     // Sign and currency sign in any order at the start; a trailing sign.
     bool signSeen = false;
     while (!t.isEmpty()) {
         const QChar c = t[0];
         if (c == QLatin1Char('$')) {
-            t.remove(0, 1);
+            t = sinBlancosIniciales(t.mid(1));
         } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && !signSeen && !r.negative) {
             r.negative = c == QLatin1Char('-');
             signSeen = true;
-            t.remove(0, 1);
+            t = sinBlancosIniciales(t.mid(1));
         } else {
             break;
         }
@@ -59,44 +88,43 @@ NumeroLeido leerNumero(const QString& input)
     if (!signSeen && !r.negative && (t.endsWith(QLatin1Char('-')) || t.endsWith(QLatin1Char('+')))) {
         r.negative = t.endsWith(QLatin1Char('-'));
         t.chop(1);
+        t = t.trimmed();
     }
     if (t.isEmpty())
         return r;
-    int points = 0, commas = 0, lastPoint = -1, lastComma = -1;
-    for (int i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == QLatin1Char('.')) {
-            ++points;
-            lastPoint = i;
-        } else if (c == QLatin1Char(',')) {
-            ++commas;
-            lastComma = i;
-        } else if (!(c.unicode() >= '0' && c.unicode() <= '9')) {
-            return r;  // not a number
-        }
-    }
-    QChar decimal;  // null: no decimal separator
+    const qsizetype points = t.count(QLatin1Char('.'));
+    const qsizetype commas = t.count(QLatin1Char(','));
+    // The decimal separator: the rightmost kind when both appear, else one of them once.
+    // The other kind (or one kind repeated) groups thousands.
+    QChar decimal, group;
     if (points > 0 && commas > 0) {
-        decimal = lastPoint > lastComma ? QLatin1Char('.') : QLatin1Char(',');
-        const int decimals = decimal == QLatin1Char('.') ? points : commas;
-        if (decimals > 1)
+        decimal = t.lastIndexOf(QLatin1Char('.')) > t.lastIndexOf(QLatin1Char(',')) ? QLatin1Char('.') : QLatin1Char(',');
+        group = decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+        if ((decimal == QLatin1Char('.') ? points : commas) > 1)
             return r;
     } else if (points == 1) {
         decimal = QLatin1Char('.');
     } else if (commas == 1) {
         decimal = QLatin1Char(',');
+    } else if (points > 1) {
+        group = QLatin1Char('.');
+    } else if (commas > 1) {
+        group = QLatin1Char(',');
     }
     QString whole = t, frac;
     if (!decimal.isNull()) {
-        const int at = t.lastIndexOf(decimal);
+        const qsizetype at = t.indexOf(decimal);
         whole = t.left(at);
         frac = t.mid(at + 1);
-        if (frac.contains(QLatin1Char('.')) || frac.contains(QLatin1Char(',')))
-            return r;  // a group separator after the decimal one
+        if (!soloDigitos(frac))
+            return r;  // a group separator after the decimal one, or no number at all
     }
-    whole.remove(QLatin1Char('.'));
-    whole.remove(QLatin1Char(','));
-    if (whole.isEmpty() && frac.isEmpty())
+    if (!group.isNull()) {
+        if (!gruposDeMiles(whole, group))
+            return r;
+        whole.remove(group);
+    }
+    if (!soloDigitos(whole) || (whole.isEmpty() && frac.isEmpty()))
         return r;
     // Leading zeros do not count.
     int z = 0;
@@ -119,37 +147,69 @@ const int kNonce = 12;
 const int kTag = 16;
 const char kAad[] = "KTImportarComprobantes/clave/1";
 
+[[noreturn]] void falloArchivoClave(const QString& texto, const QString& ruta)
+{
+    throw KtError(75, texto.arg(ruta), QStringLiteral("LibFunciones"));
+}
+
+// A new key is written whole under a private temporary name and then linked to the key's
+// name, so a failed write never leaves an empty key file, and of two processes creating it
+// at once both end up with the one that was linked first.
+void crearClave(const QString& ruta)
+{
+    const QFileInfo fi(ruta);
+    const QString carpeta = fi.absolutePath();
+    if (!QFileInfo::exists(carpeta)) {
+        QDir().mkpath(QFileInfo(carpeta).absolutePath());
+        QString motivo;
+        if (!platform::ensurePrivateDir(carpeta, &motivo))
+            falloArchivoClave(QStringLiteral("No se pudo crear la carpeta de la clave del sitio %1: ") + motivo, carpeta);
+    }
+    QByteArray key(32, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), key.size()) != 1)
+        throw KtError(5, QStringLiteral("No se pudo generar la clave del sitio"), QStringLiteral("LibFunciones"));
+    QByteArray sufijo(8, '\0');
+    RAND_bytes(reinterpret_cast<unsigned char*>(sufijo.data()), sufijo.size());
+    const QString temporal = ruta + QStringLiteral(".") + QString::fromLatin1(sufijo.toHex()) + QStringLiteral(".tmp");
+    const QByteArray datos = key.toBase64() + '\n';
+    QFile f(temporal);
+    if (!platform::createExclusive(f, QIODevice::WriteOnly))
+        falloArchivoClave(QStringLiteral("No se pudo crear el archivo de clave del sitio: %1"), ruta);
+    bool escrito = f.write(datos) == datos.size() && f.flush() && ::fsync(f.handle()) == 0;
+    f.close();
+    escrito = escrito && f.error() == QFileDevice::NoError;
+    const QByteArray nativoTemporal = QFile::encodeName(temporal);
+    if (!escrito) {
+        ::unlink(nativoTemporal.constData());
+        falloArchivoClave(QStringLiteral("No se pudo escribir el archivo de clave del sitio: %1"), ruta);
+    }
+    const int enlazado = ::link(nativoTemporal.constData(), QFile::encodeName(ruta).constData());
+    const int errorEnlace = errno;
+    ::unlink(nativoTemporal.constData());
+    if (enlazado != 0 && errorEnlace != EEXIST)
+        falloArchivoClave(QStringLiteral("No se pudo crear el archivo de clave del sitio: %1"), ruta);
+}
+
 QByteArray leerOCrearClave()
 {
     const QString ruta = LibFunciones::ArchivoClave();
-    QFileInfo fi(ruta);
-    if (fi.isSymLink())
-        throw KtError(75, QStringLiteral("El archivo de clave del sitio no puede ser un enlace: %1").arg(ruta),
-                      QStringLiteral("LibFunciones"));
-    if (!fi.exists()) {
-        QDir().mkpath(fi.absolutePath());
-        QByteArray key(32, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), key.size()) != 1)
-            throw KtError(5, QStringLiteral("No se pudo generar la clave del sitio"), QStringLiteral("LibFunciones"));
-        QFile f(ruta);
-        if (platform::createExclusive(f, QIODevice::WriteOnly)) {
-            f.write(key.toBase64() + '\n');
-            f.close();
-        }
-        // Another process may have created it first: read whatever is there.
-    }
-    struct stat st {};
     const QByteArray native = QFile::encodeName(ruta);
-    if (::lstat(native.constData(), &st) != 0)
-        throw KtError(75, QStringLiteral("No se pudo leer el archivo de clave del sitio: %1").arg(ruta),
-                      QStringLiteral("LibFunciones"));
-    if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode) || (st.st_mode & (S_IWGRP | S_IRWXO)) != 0)
-        throw KtError(75, QStringLiteral("El archivo de clave del sitio tiene permisos inseguros: %1").arg(ruta),
-                      QStringLiteral("LibFunciones"));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            falloArchivoClave(QStringLiteral("No se pudo leer el archivo de clave del sitio: %1"), ruta);
+        crearClave(ruta);
+        if (::lstat(native.constData(), &st) != 0)
+            falloArchivoClave(QStringLiteral("No se pudo leer el archivo de clave del sitio: %1"), ruta);
+    }
+    if (S_ISLNK(st.st_mode))
+        falloArchivoClave(QStringLiteral("El archivo de clave del sitio no puede ser un enlace: %1"), ruta);
+    // Only its owner, the user running the program, may read or write it.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0077) != 0 || st.st_uid != ::geteuid())
+        falloArchivoClave(QStringLiteral("El archivo de clave del sitio tiene permisos inseguros: %1"), ruta);
     QFile f(ruta);
     if (!platform::openNoFollow(f, QIODevice::ReadOnly))
-        throw KtError(75, QStringLiteral("No se pudo leer el archivo de clave del sitio: %1").arg(ruta),
-                      QStringLiteral("LibFunciones"));
+        falloArchivoClave(QStringLiteral("No se pudo leer el archivo de clave del sitio: %1"), ruta);
     const QByteArray key = QByteArray::fromBase64(f.readAll().trimmed());
     if (key.size() != 32)
         throw KtError(5, QStringLiteral("El archivo de clave del sitio no es válido: %1").arg(ruta),

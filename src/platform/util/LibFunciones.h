@@ -34,11 +34,13 @@ public:
 
     // ---- numbers ----
     // The amount a text holds whatever the separators: with both "." and "," the rightmost
-    // is the decimal separator and the other groups thousands; one of them once is the
-    // decimal separator ("1.075" is 1.075); repeated, it groups thousands. Leading and
-    // trailing blanks, a leading "+" or "-" (also a trailing "-" or parentheses), leading
-    // zeros and a "$" are allowed. A text holding no number gives 0. Decimals beyond four
-    // are rounded half to even. Throws KtError 6 only on overflow.
+    // is the decimal separator (only once) and the other groups thousands; one of them
+    // once is the decimal separator ("1.075" is 1.075); repeated, it groups thousands.
+    // Thousands groups hold exactly three digits after a first group of one to three.
+    // Blanks only at the ends (around a leading "+", "-" or "$", a trailing "-" or
+    // parentheses too); leading zeros are allowed. Anything else ("12 34", "1..2",
+    // "1,2,3") holds no number and gives 0. Decimals beyond four are rounded half to
+    // even. Throws KtError 6 only on overflow.
     static Moneda TextoAMoneda(const QString& texto);
     // The same reading, telling whether the text held a number (an empty text: false).
     static Moneda TextoAMoneda(const QString& texto, bool* esNumero);

@@ -104,6 +104,19 @@ QString LibSistema::CarpetaPrograma()
     return conBarra(d);
 }
 
+QString LibSistema::NombreEjecutable()
+{
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QStringLiteral("KTImportarComprobantes");
+}
+
+void LibSistema::IdentificarPrograma()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
+}
+
 QString LibSistema::CarpetaConfiguracion()
 {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");

@@ -8,22 +8,27 @@ public:
     static QString NombreMaquina();
     // The user's login name ($USER, else $LOGNAME, else the account of the real uid).
     static QString UsuarioWindows();
-    // The original's "temporary folder": a per-user private folder (mode 0700) under the
+    // The program's "temporary folder": a per-user private folder (mode 0700) under the
     // system's temp folder, created when missing, ending in "/". A symlink, a folder owned
     // by someone else or one others may enter is refused: throws KtError (number 75).
     static QString CarpetaTemporal();
     // Opens a file or address with its associated program through the user-interaction
     // seam (`platform::ui().openDocument`). The window, operation, parameters, folder and
-    // show value of the original call are accepted and ignored. Double quotes around the
+    // show value the callers pass are accepted and ignored. Double quotes around the
     // path are removed. Returns what the seam returns (the callers do not read it).
     static bool AbrirConShell(int ventana, const QString& operacion, const QString& ruta,
                               const QString& parametros = QString(), const QString& carpeta = QString(),
                               int mostrar = 1);
     static bool AbrirConShell(const QString& ruta);
 
-    // Not in the original library, used by the port:
+    // Beyond the library's own calls:
     // The folder of the running executable, ending in "/".
     static QString CarpetaPrograma();
+    // The running executable's name without folder or extension.
+    static QString NombreEjecutable();
+    // Gives the application its name, "KTImportarComprobantes", and the project's version
+    // (the one the status bar shows); each program calls it first thing.
+    static void IdentificarPrograma();
     // The user's configuration folder of the program ($XDG_CONFIG_HOME or ~/.config, then
     // "KTImportarComprobantes/"), ending in "/"; not created.
     static QString CarpetaConfiguracion();

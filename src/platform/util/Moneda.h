@@ -1,6 +1,6 @@
 #pragma once
-// A currency amount: a 64-bit count of ten-thousandths (four decimals), as the
-// original's currency type. Never holds a double.
+// A currency amount: a 64-bit count of ten-thousandths (four decimals), like the
+// server's money columns. Never holds a double.
 #include <QMetaType>
 #include <QString>
 #include <QVariant>

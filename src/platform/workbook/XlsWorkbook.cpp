@@ -102,8 +102,8 @@ QString XlsWorkbook::formatNumber(double value)
     if (value == 0)
         return QStringLiteral("0");
     QString s = QString::number(value, 'g', 15);
-    // 'g' uses an exponent from 1e15 on or below 1e-4, as the original's conversion did
-    // from 1e15 and below 1e-4; its exponent is written E+20 / E-05.
+    // 'g' uses an exponent from 1e15 on and below 1e-4, where users see one in their
+    // sheets; it is written E+20 / E-05.
     const int e = int(s.indexOf(u'e'));
     if (e >= 0) {
         QString mant = s.left(e);
@@ -159,7 +159,7 @@ QString XlsWorkbook::cellText(quint32 row, quint16 column, bool* isNull) const
         const QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!d.isValid())
             return t;
-        // A date-time at midnight shows as the date alone, as the original's conversion did.
+        // A date-time at midnight is a plain date: it shows as the date alone.
         if (d.time() == QTime(0, 0))
             return d.date().toString(QStringLiteral("dd/MM/yyyy"));
         return d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));

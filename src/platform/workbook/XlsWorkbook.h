@@ -1,7 +1,7 @@
 #pragma once
 // Read-only access to an Excel 97-2003 workbook (.xls, BIFF8) through FreeXL: sheets by
-// name, cells as the text the original's users saw on their machines (decimal comma, no
-// grouping, dd/mm/yyyy dates).
+// name, cells as the text the suite's users see in them (decimal comma, no grouping,
+// dd/mm/yyyy dates).
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +35,7 @@ public:
 
     // True when the file starts with the compound-document signature of .xls files.
     static bool hasXlsSignature(const QString& path);
-    // Number written the way the original's users saw it ("1234,5", "-0,25", "1E+20").
+    // Number written the way the suite's users see it ("1234,5", "-0,25", "1E+20").
     static QString formatNumber(double value);
 
 private:

@@ -6,6 +6,7 @@
 // A server other than "sqlite" is reached with the installation's database login.
 #include "data/DB_Dll.h"
 #include "data/SentenciaParametros.h"
+#include "platform/util/LibSistema.h"
 #include "platform/util/PasswordHash.h"
 #include "startup/InstalacionConfig.h"
 
@@ -54,7 +55,7 @@ int uso()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));
+    LibSistema::IdentificarPrograma();
     const QStringList args = app.arguments().mid(1);
     bool soloHash = false;
     QString base, usuario, servidor = QStringLiteral("sqlite");
