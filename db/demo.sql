@@ -110,16 +110,6 @@ INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, AJUSTE, BLOQUEO, Dada_De_Ba
   ('21205', 'RETENCIONES DE IIBB SUFRIDAS', 0, 0, 0, 0, NULL, 0, 0, 0, 0, '2024-01-01 00:00:00');
 INSERT INTO MA_CUENTASADIC (CODIGO, OBSERVACIONES, Clase) VALUES ('111010003', '40001', 0);
 
--- Accounts the hotel-system cash exports book on: e-cheques, withholdings, and the hotel's
--- dollar account, mapped from the hotel's account number 40001 (OBSERVACIONES).
-INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, AJUSTE, BLOQUEO, Dada_De_Baja, TipoVista, CajaYBanco, Bienes,
-                        Libro_Iva_Compras, Libro_Iva_Ventas, FechaHora_Grabacion) VALUES
-  ('111010002', 'VALORES A DEPOSITAR ECHEQ', 0, 0, 0, 0, NULL, 1, 0, 0, 0, '2024-01-01 00:00:00'),
-  ('111010003', 'BANCO HOTEL DOLARES', 0, 0, 0, 0, NULL, 1, 0, 0, 0, '2024-01-01 00:00:00'),
-  ('21204', 'RETENCIONES DE IVA SUFRIDAS', 0, 0, 0, 0, NULL, 0, 0, 0, 0, '2024-01-01 00:00:00'),
-  ('21205', 'RETENCIONES DE IIBB SUFRIDAS', 0, 0, 0, 0, NULL, 0, 0, 0, 0, '2024-01-01 00:00:00');
-INSERT INTO MA_CUENTASADIC (CODIGO, OBSERVACIONES, Clase) VALUES ('111010003', '40001', 0);
-
 -- The application user. PLACEHOLDER password hash: it verifies no password at all; set a
 -- real one with the password tool before using the demo for logins.
 INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password, Administrador, UNegocio) VALUES
