@@ -1,0 +1,747 @@
+// The import run: progress line, separators, the cleaned copy, the report's name, the
+// column helpers, and whole runs on a demo database with a reader the test drives.
+#include "data/DB_Dll.h"
+#include "platform/core/KtError.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
+#include "startup/Globales.h"
+#include "support/BaseDePrueba.h"
+#include "voucher_import/CuentasPorOmision.h"
+#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/UtilColumnas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// A reader whose answers the test gives; it records what the driver handed it.
+class LectorDePrueba : public LectorComprobantes {
+public:
+    std::function<ResultadoLectura(MotorImportacion&)> alLeer;
+    std::function<bool(MotorImportacion&, const QString&, QString*)> alVerificar;
+    std::function<bool(MotorImportacion&, const QString&)> alContar;
+    bool propias = false;
+
+    struct Llamada {
+        qint64 linea;
+        QString texto;
+        QStringList campos;
+    };
+    QList<Llamada> llamadas;
+    QStringList primeras;
+    QStringList contadas;
+
+    ResultadoLectura leer(MotorImportacion& m) override
+    {
+        llamadas.append({m.Estado().Linea, m.Estado().TextoLinea, m.Estado().Campos});
+        return alLeer ? alLeer(m) : ResultadoLectura::Omitir;
+    }
+    bool verificarFormato(MotorImportacion& m, const QString& primera, QString* mensaje) override
+    {
+        primeras << primera;
+        return alVerificar ? alVerificar(m, primera, mensaje) : true;
+    }
+    bool contar(MotorImportacion& m, const QString& linea) override
+    {
+        contadas << linea;
+        return alContar ? alContar(m, linea) : false;
+    }
+    bool armaSusLineas() const override { return propias; }
+};
+
+void Escribir(const QString& ruta, const QByteArray& bytes)
+{
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+OpcionesImportacion Opciones(int tipo, const QString& ruta)
+{
+    OpcionesImportacion o;
+    o.tipo = tipo;
+    o.ruta = ruta;
+    if (const auto c = CuentasPorOmision(tipo)) {
+        o.ctaCompra = c->ctaCompra;
+        o.ctaIva = c->ctaIva;
+        o.ctaPercIva = c->ctaPercIva;
+        o.ctaPercIibb = c->ctaPercIibb;
+        o.ctaDescuentos = c->ctaDescuentos;
+    }
+    return o;
+}
+
+// A line of n TAB-separated fields, the first one `primero`.
+QByteArray Campos(int n, const QByteArray& primero)
+{
+    QList<QByteArray> c{primero};
+    for (int i = 1; i < n; ++i)
+        c << QByteArray::number(i);
+    return c.join('\t');
+}
+
+}  // namespace
+
+class TstMotor : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+protected:
+    void prepararBase() override
+    {
+        LibSistema::EstablecerBaseTemporal(temporal_.path());
+        carpeta_ = LibSistema::CarpetaTemporal();
+        for (const QString& f : QDir(carpeta_).entryList(QDir::Files))
+            QFile::remove(carpeta_ + f);
+    }
+
+    QString archivo(const QString& nombre, const QByteArray& bytes)
+    {
+        const QString ruta = datos_.filePath(nombre);
+        Escribir(ruta, bytes);
+        return ruta;
+    }
+    // The run's files left in the temporary folder, the report and the error log aside.
+    QStringList copiasQueQuedan() const
+    {
+        QStringList r;
+        for (const QString& f : QDir(carpeta_).entryList(QDir::Files))
+            if (!f.startsWith(QLatin1String("CUENTAS_INEXISTENTES_")) && f != QLatin1String("QZERR.LOG"))
+                r << f;
+        return r;
+    }
+    static qint64 Filas(const QString& sql) { return Valor(sql).toLongLong(); }
+
+    QTemporaryDir temporal_;
+    QTemporaryDir datos_;
+    QString carpeta_;
+
+private slots:
+    // ---- pure routines ----
+    void progreso_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("soloComparar");
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("ejemplo") << 0 << false << "Comprobante existente, se omite"
+                                 << "Procesando...12 de 40 No encontrados: 0 Ya existe: 3 Altas: 8 Comprobante "
+                                    "existente, se omite";
+        QTest::newRow("propio solo comparar") << 0 << true << "x"
+                                              << "Procesando...12 de 40 No encontrados: 0 Ya existe: 3 Altas: 8 x";
+        QTest::newRow("arca emitidos solo comparar")
+            << 3 << true << "x" << "Procesando...12 de 40 No encontrados: 0 Ya existe: 3 x";
+        QTest::newRow("arca recibidos solo comparar")
+            << 2 << true << "" << "Procesando...12 de 40 No encontrados: 0 Ya existe: 3 ";
+        QTest::newRow("arca alta") << 2 << false << "x"
+                                   << "Procesando...12 de 40 No encontrados: 0 Ya existe: 3 Altas: 8 x";
+    }
+    void progreso()
+    {
+        QFETCH(int, tipo);
+        QFETCH(bool, soloComparar);
+        QFETCH(QString, estado);
+        QFETCH(QString, esperado);
+        MotorImportacion m;
+        m.Opciones().soloComparar = soloComparar;
+        auto& e = m.Estado();
+        e.ArcaRecibidos = tipo == 2;
+        e.ArcaEmitidos = tipo == 3;
+        e.Linea = 12;
+        e.TotalLineas = 40;
+        e.YaExiste = 3;
+        e.Altas = 8;
+        e.TextoEstado = estado;
+        QStringList vistos;
+        m.alMostrarEstado = [&](const QString& t, bool) { vistos << t; };
+        m.MostrarProgresoImportacion();
+        QCOMPARE(m.TextoProgreso(), esperado);
+        QCOMPARE(vistos, QStringList{esperado});
+    }
+
+    void separador_data()
+    {
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("barras") << "a|b;c\td" << "a,b;c\td";
+        QTest::newRow("tab y punto y coma") << "a\tb;c" << "a,b,c";
+        QTest::newRow("comas quedan") << "a,b" << "a,b";
+        QTest::newRow("vacia") << "" << "";
+    }
+    void separador()
+    {
+        QFETCH(QString, linea);
+        QFETCH(QString, esperado);
+        QCOMPARE(MotorImportacion::NormalizarSeparador(linea), esperado);
+    }
+
+    void copiaLimpia_data()
+    {
+        QTest::addColumn<QByteArray>("entrada");
+        QTest::addColumn<QByteArray>("salida");
+        QTest::newRow("crlf con salto final") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n\r\n");
+        QTest::newRow("lf sin salto final") << QByteArray("a\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("cr suelto se quita") << QByteArray("a\rb\r\nc") << QByteArray("ab\r\nc\r\n");
+        QTest::newRow("bytes 1252 intactos") << QByteArray("\xd1" "and\xfa\t\x80\r\n") << QByteArray("\xd1" "and\xfa\t\x80\r\n\r\n");
+        QTest::newRow("vacio") << QByteArray() << QByteArray();
+    }
+    void copiaLimpia()
+    {
+        QFETCH(QByteArray, entrada);
+        QFETCH(QByteArray, salida);
+        const QString fuente = archivo(QStringLiteral("export.txt"), entrada);
+        const QString copia = MotorImportacion::NormalizarArchivoPxSol(fuente);
+        QVERIFY(copia.startsWith(carpeta_ + QStringLiteral("QVR_PXSOL_")));
+        QVERIFY(copia.endsWith(QLatin1String(".txt")));
+        QCOMPARE(Leer(copia), salida);
+        QCOMPARE(Leer(fuente), entrada);
+        // Two copies in the same second do not meet.
+        const QString otra = MotorImportacion::NormalizarArchivoPxSol(fuente);
+        QVERIFY(otra != copia);
+        QCOMPARE(Leer(otra), salida);
+    }
+    void copiaLimpiaSinFuente()
+    {
+        QVERIFY_THROWS_EXCEPTION(KtError, MotorImportacion::NormalizarArchivoPxSol(datos_.filePath("no-esta.txt")));
+        QVERIFY(copiasQueQuedan().isEmpty());
+    }
+
+    void nombreInforme()
+    {
+        const QDateTime m(QDate(2024, 3, 5), QTime(10, 7, 9));
+        QCOMPARE(MotorImportacion::NombreInforme(m), QStringLiteral("CUENTAS_INEXISTENTES_53202479.txt"));
+        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + "CUENTAS_INEXISTENTES_53202479.txt");
+        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + "CUENTAS_INEXISTENTES_53202479_2.txt");
+        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + "CUENTAS_INEXISTENTES_53202479_3.txt");
+    }
+
+    void columnas_data()
+    {
+        QTest::addColumn<QString>("cabecera");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<int>("posicion");
+        QTest::newRow("mayusculas y blancos") << "Fecha, Descripcion ,Reserva" << "  DESCRIPCION " << 1;
+        QTest::newRow("primera es 0") << "Fecha,Reserva" << "fecha" << 0;
+        QTest::newRow("vacias cuentan") << "a,,c" << "c" << 2;
+        QTest::newRow("no esta") << "a,b" << "z" << -1;
+        QTest::newRow("cabecera vacia") << "" << "a" << -1;
+        QTest::newRow("primera que coincide") << "x,Saldo,saldo" << "SALDO" << 1;
+    }
+    void columnas()
+    {
+        QFETCH(QString, cabecera);
+        QFETCH(QString, nombre);
+        QFETCH(int, posicion);
+        QCOMPARE(obtenerIndiceColumna(cabecera, nombre), posicion);
+    }
+
+    void codigos()
+    {
+        QCOMPARE(obtenerTipo(QStringLiteral("1 - Factura A")), QStringLiteral("1"));
+        QCOMPARE(obtenerTipo(QStringLiteral(" 11-Nota de Credito - B")), QStringLiteral("11"));
+        QCOMPARE(obtenerTipo(QStringLiteral("Factura A")), QString());
+        QCOMPARE(obtenerTipoDocPxSol(QStringLiteral("20123456789"), QStringLiteral("Extranjero")), QStringLiteral("91"));
+        QCOMPARE(obtenerTipoDocPxSol(QStringLiteral("12345678"), QStringLiteral("EXTRANJERO")), QStringLiteral("91"));
+        QCOMPARE(obtenerTipoDocPxSol(QStringLiteral("20123456789"), QStringLiteral("Consumidor Final")),
+                 QStringLiteral("80"));
+        QCOMPARE(obtenerTipoDocPxSol(QStringLiteral("12345678"), QString()), QStringLiteral("96"));
+    }
+
+    void cuentasPorOmision()
+    {
+        const auto compras = CuentasPorOmision(2);
+        QVERIFY(compras);
+        QCOMPARE(compras->ctaCompra, QStringLiteral("511010001"));
+        QCOMPARE(compras->ctaIva, QStringLiteral("113010001"));
+        QCOMPARE(compras->ctaDescuentos, QString());
+        const auto ventas = CuentasPorOmision(4);
+        QVERIFY(ventas);
+        QCOMPARE(ventas->ctaCompra, QStringLiteral("411010001"));
+        QCOMPARE(ventas->ctaDescuentos, QStringLiteral("411010001"));
+        QVERIFY(!CuentasPorOmision(6));
+        Ejecutar(QStringLiteral("DELETE FROM V_TA_INPUT_VENTAS"));
+        QVERIFY(!CuentasPorOmision(0));
+    }
+
+    // ---- whole runs ----
+    void rutaVacia()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, QStringLiteral("   ")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+        const auto msgs = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(msgs.size(), 1);
+        QCOMPARE(msgs[0].text, QStringLiteral("Debe seleccionar un archivo a importar"));
+        QCOMPARE(msgs[0].title, QStringLiteral("Aviso"));
+        QCOMPARE(msgs[0].style, int(platform::vbInformation));
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        QVERIFY(r.NroTransmision.isEmpty());
+    }
+
+    void tipoSinLector()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(2, archivo(QStringLiteral("a.dat"), "x\r\n")));
+        m.RegistrarLector(2, nullptr);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+        const auto msgs = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(msgs.size(), 1);
+        QVERIFY(msgs[0].text.contains(QLatin1String("2")));
+        QVERIFY(msgs[0].text.contains(QLatin1String("Compras ARCA Mis Comprobantes Recibidos")));
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        QVERIFY(QDir(carpeta_).entryList(QDir::Files).filter(QStringLiteral("CUENTAS_")).isEmpty());
+    }
+
+    void controlesDeCuentas_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QStringList>("cuentas");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<int>("estilo");
+        const int info = platform::vbInformation, crit = platform::vbCritical;
+        QTest::newRow("sin contrapartida") << 0 << QStringList{" ", "213010001", "", "", ""}
+                                           << "Debe informar las cuentas de compras correspondientes para continuar."
+                                           << info;
+        QTest::newRow("sin iva") << 1 << QStringList{"511010001", "", "", "", ""}
+                                 << "Debe informar las cuentas de compras correspondientes para continuar." << info;
+        QTest::newRow("ventas inexistente") << 0 << QStringList{"999", "213010001", "", "", ""}
+                                            << "No existe la cuenta de Ventas  por omision configurado 999" << crit;
+        QTest::newRow("compras inexistente") << 5 << QStringList{"999", "113010001", "", "", ""}
+                                             << "No existe la cuenta de  Compras  por omision configurado 999" << crit;
+        QTest::newRow("iva") << 0 << QStringList{"411010001", "998", "", "", ""} << "No existe la cuenta de iva 998"
+                             << crit;
+        QTest::newRow("perc iva") << 0 << QStringList{"411010001", "213010001", "997", "", ""}
+                                  << "No existe la cuenta percepcion 997" << crit;
+        QTest::newRow("perc iibb") << 0 << QStringList{"411010001", "213010001", "", "996", ""}
+                                   << "No existe la cuenta percepcion iibb 996" << crit;
+        QTest::newRow("descuentos") << 0 << QStringList{"411010001", "213010001", "", "", "995"}
+                                    << "No existe la cuenta de descuentos  995" << crit;
+    }
+    void controlesDeCuentas()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QStringList, cuentas);
+        QFETCH(QString, mensaje);
+        QFETCH(int, estilo);
+        platform::ScopedScript s;
+        // A control row left under the number the run takes goes in step 8.
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, TRANSMISION, MENSAJE) VALUES ('  FC', 1, 'viejo')"));
+        OpcionesImportacion o = Opciones(tipo, archivo(QStringLiteral("a.dat"), "x\r\ny\r\n"));
+        o.ctaCompra = cuentas[0];
+        o.ctaIva = cuentas[1];
+        o.ctaPercIva = cuentas[2];
+        o.ctaPercIibb = cuentas[3];
+        o.ctaDescuentos = cuentas[4];
+        MotorImportacion m(o);
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(tipo, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+        QCOMPARE(r.mensaje, mensaje);
+        const auto msgs = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(msgs.size(), 1);
+        QCOMPARE(msgs[0].text, mensaje);
+        QCOMPARE(msgs[0].style, estilo);
+        QCOMPARE(msgs[0].title, estilo == platform::vbCritical ? QStringLiteral("Atencion") : QStringLiteral("Aviso"));
+        // The run row stands, without counts; no control row; nothing was read.
+        QCOMPARE(r.NroTransmision, QStringLiteral("1"));
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND Transmision = 1 AND "
+                       "registros_recibidos IS NULL AND registros_enviados IS NULL"),
+                 1);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"), 0);
+        QVERIFY(lector->llamadas.isEmpty());
+        QCOMPARE(m.Estado().Ventas, tipo == 0);
+    }
+
+    void formatoIncorrecto_data()
+    {
+        QTest::addColumn<QString>("propio");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("texto comun") << "" << "El archivo seleccionado no tiene el formato correcto.";
+        QTest::newRow("texto del lector") << "Faltan columnas" << "Faltan columnas";
+    }
+    void formatoIncorrecto()
+    {
+        QFETCH(QString, propio);
+        QFETCH(QString, mostrado);
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "\r\n  \r\nprimera\tlinea\r\nsegunda\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        lector->alVerificar = [&](MotorImportacion&, const QString&, QString* msg) {
+            *msg = propio;
+            return false;
+        };
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+        QCOMPARE(lector->primeras, QStringList{QStringLiteral("primera\tlinea")});
+        const auto msgs = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(msgs.size(), 1);
+        QCOMPARE(msgs[0].text, mostrado);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        QVERIFY(lector->llamadas.isEmpty());
+    }
+
+    // The chosen file is read through a copy for text exports, workbooks and CSV files;
+    // every copy goes at the end and the chosen file stays.
+    void copiasDelRun_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<bool>("copia");
+        QTest::newRow("dat leido directo") << "ventas.dat" << false;
+        QTest::newRow("txt limpio") << "ventas.TXT" << true;
+        QTest::newRow("csv convertido") << "ventas.csv" << true;
+        QTest::newRow("xls convertido") << "ventas.xls" << true;
+    }
+    void copiasDelRun()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(bool, copia);
+        QString ruta;
+        if (nombre.endsWith(QLatin1String(".xls"))) {
+            ruta = datos_.filePath(nombre);
+            QProcess py;
+            py.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import xlwt,sys\nw=xlwt.Workbook()\ns=w.add_sheet('Datos')\n"
+                                     "for r,row in enumerate([['A','B'],['x','1'],['y','2']]):\n"
+                                     "  [s.write(r,c,v) for c,v in enumerate(row)]\nw.save(sys.argv[1])\n"),
+                      ruta});
+            if (!py.waitForFinished(30000) || py.exitCode() != 0)
+                QSKIP("python3-xlwt is not available");
+        } else {
+            ruta = archivo(nombre, nombre.endsWith(QLatin1String(".csv")) ? "A;B\r\nx;1\r\ny;2\r\n" : "A\tB\r\nx\t1\r\ny\t2\r\n");
+        }
+        const QByteArray antes = Leer(ruta);
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, ruta));
+        auto lector = std::make_shared<LectorDePrueba>();
+        QString trabajo;
+        lector->alLeer = [&](MotorImportacion& mm) {
+            trabajo = mm.Estado().ArchivoTrabajo;
+            return ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QVERIFY(!lector->llamadas.isEmpty());
+        // A workbook's first row names its columns and is not a line of the work file.
+        QVERIFY(std::any_of(lector->llamadas.cbegin(), lector->llamadas.cend(), [](const auto& l) {
+            return l.campos == QStringList{QStringLiteral("x"), QStringLiteral("1")};
+        }));
+        QCOMPARE(trabajo != ruta, copia);
+        QVERIFY(!QFile::exists(trabajo) || !copia);
+        QVERIFY2(copiasQueQuedan().isEmpty(), qPrintable(copiasQueQuedan().join(',')));
+        QCOMPARE(Leer(ruta), antes);
+    }
+
+    // Every line counts, blank ones included; blank lines reach no reader.
+    void lineasEnBlanco()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "\r\n   \r\nA\tB\r\n\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.TotalLineas, 4);
+        QCOMPARE(lector->llamadas.size(), 1);
+        QCOMPARE(lector->llamadas[0].linea, 3);
+        QCOMPARE(Filas("SELECT registros_enviados FROM MV_TRANSMISIONES WHERE Transmision = 1"), 4);
+    }
+
+    // Kind 5 is not a sales kind; its count pass takes the header and asks the reader.
+    void tipoCaja()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(5, archivo(QStringLiteral("caja.txt"), "ID de Cuenta;Fecha\r\n1\tya\r\n2\tnueva\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        lector->propias = true;
+        lector->alContar = [](MotorImportacion&, const QString& l) { return l.contains(QLatin1String("ya")); };
+        m.RegistrarLector(5, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(m.Estado().Ventas, false);
+        QCOMPARE(m.Estado().TablaActiva, QStringLiteral("VT_PROVEEDORES"));
+        QCOMPARE(m.Estado().ColumnasPxSol, QStringLiteral("ID de Cuenta,Fecha"));
+        // The cleaned copy ends with an empty line, which counts too.
+        QCOMPARE(lector->contadas, (QStringList{"1\tya", "2\tnueva", ""}));
+        QCOMPARE(m.Estado().Registrados, 1);
+        QCOMPARE(m.Estado().Nuevos, 2);
+        QCOMPARE(r.TotalLineas, 4);
+    }
+
+    // Hotel exports: "|" lines split on "|", a short line joined once with the next, never
+    // the first line, and nothing to join at the end of the file.
+    void unionHotel()
+    {
+        QByteArray datos = Campos(5, "Cabecera") + "\r\n";
+        datos += "a|b,c|d\r\n";
+        datos += Campos(20, "corta") + "\r\n" + Campos(12, "resto") + "\r\n";
+        datos += Campos(31, "entera") + "\r\n";
+        datos += Campos(3, "ultima");  // no break after it: the copy's last line
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(4, archivo(QStringLiteral("ventas.txt"), datos)));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(4, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(lector->llamadas.size(), 5);
+        QCOMPARE(lector->llamadas[0].linea, 1);
+        QCOMPARE(lector->llamadas[0].campos.size(), 5);
+        QCOMPARE(lector->llamadas[1].campos, (QStringList{"a", "b,c", "d"}));
+        QCOMPARE(lector->llamadas[2].linea, 3);
+        QCOMPARE(lector->llamadas[2].texto, QString::fromLatin1(Campos(20, "corta") + Campos(12, "resto")));
+        QCOMPARE(lector->llamadas[2].campos.size(), 31);
+        QCOMPARE(lector->llamadas[3].linea, 4);
+        QCOMPARE(lector->llamadas[3].campos.size(), 31);
+        QCOMPARE(lector->llamadas[4].linea, 5);
+        QCOMPARE(lector->llamadas[4].campos.size(), 3);
+        QVERIFY(s->ofKind(QStringLiteral("message")).isEmpty());
+    }
+
+    // Lines of a file are read as UTF-8 when they are, else as Windows-1252.
+    void codificacion()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "Pe\xc3\xb1" "a\r\nPe\xf1" "a\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(0, lector);
+        QCOMPARE(m.ControlImportacion().fin, FinImportacion::Finalizada);
+        QCOMPARE(lector->llamadas.size(), 2);
+        QCOMPARE(lector->llamadas[0].texto, QString::fromUtf8("Pe\xc3\xb1" "a"));
+        QCOMPARE(lector->llamadas[1].texto, QString::fromUtf8("Pe\xc3\xb1" "a"));
+    }
+
+    void lectorDetiene()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n2\r\n3\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        lector->alLeer = [](MotorImportacion& mm) {
+            mm.Estado().TextoEstado = QStringLiteral("Columnas insuficientes");
+            return mm.Estado().Linea == 2 ? ResultadoLectura::Detener : ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::DetenidaPorLector);
+        QCOMPARE(r.mensaje, QStringLiteral("Columnas insuficientes"));
+        QCOMPARE(lector->llamadas.size(), 2);
+        QVERIFY(s->ofKind(QStringLiteral("notice")).isEmpty());
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE registros_enviados IS NULL"), 1);
+    }
+
+    // The reader fails on line 2 the first time; the answer decides what follows.
+    void dialogoDeError_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<QList<qint64>>("leidas");
+        QTest::addColumn<int>("fin");
+        QTest::newRow("reintentar") << int(platform::vbRetry) << QList<qint64>{1, 2, 2, 3} << int(FinImportacion::Finalizada);
+        QTest::newRow("ignorar") << int(platform::vbIgnore) << QList<qint64>{1, 2, 3} << int(FinImportacion::Finalizada);
+        QTest::newRow("anular") << int(platform::vbAbort) << QList<qint64>{1, 2} << int(FinImportacion::Abortada);
+    }
+    void dialogoDeError()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(QList<qint64>, leidas);
+        QFETCH(int, fin);
+        platform::ScopedScript s;
+        s->push(respuesta);
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n2\r\n3\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        bool fallo = false;
+        lector->alLeer = [&](MotorImportacion& mm) {
+            if (mm.Estado().Linea == 2 && !fallo) {
+                fallo = true;
+                throw KtError(9, QStringLiteral("Subscript out of range"));
+            }
+            return ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QList<qint64> vistas;
+        for (const auto& l : std::as_const(lector->llamadas))
+            vistas << l.linea;
+        QCOMPARE(vistas, leidas);
+        QCOMPARE(int(r.fin), fin);
+        const auto msgs = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(msgs.size(), 1);
+        QVERIFY(msgs[0].text.contains(QLatin1String("Subscript out of range")));
+        // An aborted run takes no end step: no counts, no notice, no report opened.
+        const bool abortada = fin == int(FinImportacion::Abortada);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE registros_enviados IS NULL"), abortada ? 1 : 0);
+        QCOMPARE(s->ofKind(QStringLiteral("notice")).isEmpty(), abortada);
+        QCOMPARE(s->ofKind(QStringLiteral("open")).isEmpty(), abortada);
+    }
+
+    // Before the run number an error ends the run whatever the answer.
+    void errorAntesDelNumero()
+    {
+        platform::ScopedScript s;
+        s->push(int(platform::vbIgnore));
+        MotorImportacion m(Opciones(0, datos_.filePath(QStringLiteral("no-esta.dat"))));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Abortada);
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        QVERIFY(QDir(carpeta_).entryList(QDir::Files).filter(QStringLiteral("CUENTAS_")).isEmpty());
+    }
+
+    void finInteractivo()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n2\r\n3\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        lector->alLeer = [](MotorImportacion& mm) {
+            mm.Cpte().FechaTexto = QStringLiteral("0%1/03/2024").arg(mm.Estado().Linea);
+            return ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(0, lector);
+        QList<QPair<QString, bool>> estados;
+        m.alMostrarEstado = [&](const QString& t, bool rojo) { estados.append({t, rojo}); };
+        QString visor;
+        m.alMostrarControl = [&](const QString& nro) { visor = nro; };
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.NroTransmision, QStringLiteral("1"));
+        QCOMPARE(visor, QStringLiteral("1"));
+        QCOMPARE(Filas("SELECT registros_enviados FROM MV_TRANSMISIONES WHERE Transmision = 1"), 3);
+        QCOMPARE(Filas("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Transmision = 1"), 0);
+        const auto avisos = s->ofKind(QStringLiteral("notice"));
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos[0].text, QStringLiteral("Finalizado"));
+        QCOMPARE(avisos[0].title, QStringLiteral("ATENCION"));
+        QCOMPARE(avisos[0].answer.toInt(), 2);
+        const auto abiertos = s->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        QCOMPARE(abiertos[0].text, r.ArchivoInforme);
+        QVERIFY(Leer(r.ArchivoInforme).endsWith("NO HAY DIFERENCIA   03/03/2024\r\n"));
+        // Red from step 10, the system colours again at the end, the last line "Finalizado".
+        QVERIFY(!estados.isEmpty());
+        QVERIFY(estados.last().first.endsWith(QLatin1String(" Finalizado")));
+        QCOMPARE(estados.last().second, false);
+        QVERIFY(std::any_of(estados.cbegin(), estados.cend(), [](const auto& e) {
+            return e.first == QLatin1String("Generando informe") && e.second;
+        }));
+        QCOMPARE(m.TextoProgreso(), QStringLiteral("Procesando...3 de 3 No encontrados: 0 Ya existe: 0 Altas: 0 Finalizado"));
+    }
+
+    // A missing account anywhere in the run withholds "NO HAY DIFERENCIA", not only on the last voucher.
+    void cuentaInexistenteEnElRun()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n2\r\n3\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        lector->alLeer = [](MotorImportacion& mm) {
+            mm.Estado().hayCtaInexistente = mm.Estado().Linea == 1;
+            return ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QVERIFY(!Leer(r.ArchivoInforme).contains("NO HAY DIFERENCIA"));
+    }
+
+    void finDesatendido_data()
+    {
+        QTest::addColumn<int>("rechazados");
+        QTest::addColumn<bool>("fuenteBorrada");
+        QTest::newRow("todo grabado") << 0 << true;
+        QTest::newRow("un rechazo") << 1 << false;
+    }
+    void finDesatendido()
+    {
+        QFETCH(int, rechazados);
+        QFETCH(bool, fuenteBorrada);
+        platform::ScopedScript s;
+        OpcionesImportacion o = Opciones(4, archivo(QStringLiteral("171224101010.csv"), "Numero Comprobante;CAE\r\nx;1\r\n"));
+        o.autoPxSol = true;
+        MotorImportacion m(o);
+        auto lector = std::make_shared<LectorDePrueba>();
+        lector->alLeer = [&](MotorImportacion& mm) {
+            if (mm.Estado().Linea == 2)
+                mm.Estado().Rechazados += rechazados;
+            return ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(4, lector);
+        bool visor = false;
+        m.alMostrarControl = [&](const QString&) { visor = true; };
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Rechazados, rechazados);
+        QCOMPARE(!QFile::exists(o.ruta), fuenteBorrada);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE registros_enviados IS NULL"), 1);
+        QVERIFY(s->ofKind(QStringLiteral("notice")).isEmpty());
+        QVERIFY(s->ofKind(QStringLiteral("open")).isEmpty());
+        QVERIFY(!visor);
+        QVERIFY(copiasQueQuedan().isEmpty());
+    }
+
+    void unidadDeNegocio_data()
+    {
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("formulario");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("esperada");
+        QTest::newRow("combo") << "   2 - SUCURSAL" << "   3" << "   4" << "   2";
+        QTest::newRow("combo sin blancos") << "7" << "" << "" << "   7";
+        QTest::newRow("formulario") << "  " << "   3" << "   4" << "   3";
+        QTest::newRow("usuario") << "" << "" << "   4" << "   4";
+        QTest::newRow("por omision") << "" << "" << " " << "   1";
+    }
+    void unidadDeNegocio()
+    {
+        QFETCH(QString, combo);
+        QFETCH(QString, formulario);
+        QFETCH(QString, usuario);
+        QFETCH(QString, esperada);
+        platform::ScopedScript s;
+        const QString previo = gUnidadNegocio;
+        gUnidadNegocio = usuario;
+        OpcionesImportacion o = Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n"));
+        o.unegocioCombo = combo;
+        o.unegocioForm = formulario;
+        MotorImportacion m(o);
+        m.RegistrarLector(0, std::make_shared<LectorDePrueba>());
+        m.ControlImportacion();
+        gUnidadNegocio = previo;
+        QCOMPARE(m.Estado().UnidadNegocio, esperada);
+    }
+
+    // A second run on the same engine while one is going is refused at once.
+    void unRunALaVez()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        FinImportacion adentro = FinImportacion::NoIniciada;
+        lector->alLeer = [&](MotorImportacion& mm) {
+            adentro = mm.ControlImportacion().fin;
+            return ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(0, lector);
+        QCOMPARE(m.ControlImportacion().fin, FinImportacion::Finalizada);
+        QCOMPARE(adentro, FinImportacion::EnCurso);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 1);
+    }
+};
+
+QTEST_MAIN(TstMotor)
+#include "tst_motor.moc"

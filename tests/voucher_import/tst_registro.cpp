@@ -1,0 +1,309 @@
+// The run register: run numbers, run counts, control rows, the list of recent runs, and
+// two processes taking run numbers on one database at once.
+#include "data/DB_Dll.h"
+#include "platform/core/KtError.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
+#include "startup/Globales.h"
+#include "support/BaseDePrueba.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kRunsPorProceso = 50;
+const char* const kVariableHijo = "KT_HIJO_TRANSMISIONES";
+
+// Marks the control rows a worker writes, apart from any the reconciliation adds.
+const char* const kCuentaHijo = "HIJO";
+
+// Writes one control row for every line it is given.
+class LectorDeControl : public LectorComprobantes {
+public:
+    ResultadoLectura leer(MotorImportacion& m) override
+    {
+        m.GrabaControl(QString::fromLatin1(kCuentaHijo), QStringLiteral("  FC"), QStringLiteral("0001"),
+                       m.Estado().TextoLinea.trimmed(), QStringLiteral("A"), QStringLiteral("01/01/2030"),
+                       QStringLiteral("1"), m.Estado().NroTransmision, QStringLiteral("hijo"));
+        return ResultadoLectura::Omitir;
+    }
+};
+
+// The worker: kRunsPorProceso whole runs of a two-line file, each writing two control rows.
+int Hijo(const QString& archivo, const QString& carpeta)
+{
+    platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());
+    LibSistema::EstablecerBaseTemporal(carpeta);
+    DB_Dll& db = gDB();
+    db.gServidor = QStringLiteral("sqlite");
+    db.gDBName = archivo;
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    db.gEsAdmin = true;
+    if (!db.gCnn->isOpen())
+        return 100;
+    const QString datos = QDir(carpeta).filePath(QStringLiteral("lineas-%1.dat").arg(QCoreApplication::applicationPid()));
+    {
+        QFile f(datos);
+        if (!f.open(QIODevice::WriteOnly))
+            return 101;
+        f.write("00000001\r\n00000002\r\n");
+    }
+    int fallas = 0;
+    for (int i = 0; i < kRunsPorProceso; ++i) {
+        OpcionesImportacion o;
+        o.tipo = 0;
+        o.ruta = datos;
+        o.ctaCompra = QStringLiteral("411010001");
+        o.ctaIva = QStringLiteral("213010001");
+        MotorImportacion m(o);
+        m.RegistrarLector(0, std::make_shared<LectorDeControl>());
+        if (m.ControlImportacion().fin != FinImportacion::Finalizada)
+            ++fallas;
+    }
+    LiberarGDB();
+    return fallas;
+}
+
+}  // namespace
+
+class TstRegistro : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+protected:
+    static qint64 Filas(const QString& sql) { return Valor(sql).toLongLong(); }
+
+private slots:
+    void numero_data()
+    {
+        QTest::addColumn<int>("ultimoR");
+        QTest::addColumn<int>("ultimoN");
+        QTest::addColumn<int>("ultimoAsiento");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("vacio") << 0 << 0 << 0 << "1";
+        QTest::newRow("asientos mayores") << 41 << 0 << 57 << "58";
+        QTest::newRow("runs mayores") << 41 << 0 << 30 << "42";
+        QTest::newRow("pedidos no cuentan") << 41 << 90 << 30 << "42";
+        QTest::newRow("pedidos en asientos") << 41 << 90 << 90 << "91";
+    }
+    void numero()
+    {
+        QFETCH(int, ultimoR);
+        QFETCH(int, ultimoN);
+        QFETCH(int, ultimoAsiento);
+        QFETCH(QString, esperado);
+        for (int i = 1; i < ultimoR; i += 10)
+            Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision) VALUES ('R', %1)").arg(i));
+        if (ultimoR)
+            Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision) VALUES ('R', %1)").arg(ultimoR));
+        if (ultimoN)
+            Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision) VALUES ('N', %1)").arg(ultimoN));
+        if (ultimoAsiento)
+            Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (MES_OPERATIVO, PERIODO, [NUMERO ASIENTO], Transmision) "
+                                    "VALUES (1, 2024, 1, %1)")
+                         .arg(ultimoAsiento));
+        MotorImportacion m;
+        QCOMPARE(m.ObtenerNroTransmision(true, QStringLiteral("R")), esperado);
+        QCOMPARE(gDB().gCnn->nivelTransaccion(), 0);
+        QCOMPARE(Filas(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND Transmision = %1")
+                           .arg(esperado)),
+                 1);
+        // The next call takes the next number.
+        QCOMPARE(m.ObtenerNroTransmision(true, QStringLiteral("R")), QString::number(esperado.toInt() + 1));
+    }
+
+    void filaDelRun()
+    {
+        gUsuarioLogeado = QStringLiteral("DEMO");
+        MotorImportacion m;
+        m.Opciones().tipo = 4;
+        const QString ruta = QStringLiteral("  /datos/") + QString(121, QLatin1Char('x')) + QStringLiteral("  ");
+        m.Opciones().ruta = ruta;
+        const QDate hoy = FechaServidor().date();
+        QCOMPARE(m.ObtenerNroTransmision(false, QStringLiteral("R")), QStringLiteral("1"));
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT * FROM MV_TRANSMISIONES"), rs);
+        QVERIFY(!rs.Eof());
+        QCOMPARE(rs.texto("Tipo"), QStringLiteral("R"));
+        QCOMPARE(rs.value("Fecha").toDate(), hoy);
+        QVERIFY(QTime::fromString(rs.texto("Hora"), QStringLiteral("HH:mm")).isValid());
+        QCOMPARE(rs.texto("Responsable_Recepcion"), QStringLiteral("DEMO"));
+        QCOMPARE(rs.texto("Ubicacion_Archivo"), ruta.trimmed().left(100));
+        QCOMPARE(rs.value("ANULADO").toInt(), 0);
+        QCOMPARE(rs.texto("observaciones"), QStringLiteral("Ventas PXSol - Sistema de Reservas Hoteleras"));
+        QVERIFY(rs.isNull("registros_recibidos"));
+        QVERIFY(rs.isNull("registros_enviados"));
+    }
+
+    // The counts go to the voucher-import run of that number, never to an orders run.
+    void actualizaSoloElRun()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision) VALUES ('R', 42), ('N', 42), ('R', 41)"));
+        MotorImportacion m;
+        m.ActualizaTransmision(42, 8, 40);
+        QCOMPARE(Filas("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND Transmision = 42"), 8);
+        QCOMPARE(Filas("SELECT registros_enviados FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND Transmision = 42"), 40);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE registros_recibidos IS NULL"), 2);
+    }
+
+    void grabaControl_data()
+    {
+        QTest::addColumn<bool>("desatendido");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("detalle");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<double>("importe");
+        QTest::newRow("cero") << false << "0" << "ACME" << "IMPORTE EN CERO 0 / EL SISTEMA NO LO REGISTRA" << 0.0;
+        QTest::newRow("coma decimal") << false << "150,5" << "ACME" << "EXISTE EN ARCHIVO NO EN SISTEMA" << 150.5;
+        QTest::newRow("punto decimal") << false << "-150.5" << "" << "EXISTE EN ARCHIVO NO EN SISTEMA" << -150.5;
+        QTest::newRow("desatendido con detalle") << true << "150,5" << "EXISTE EN SISTEMA" << "EXISTE EN SISTEMA" << 150.5;
+        QTest::newRow("desatendido sin detalle") << true << "0" << "   " << "IMPORTE EN CERO 0 / EL SISTEMA NO LO REGISTRA"
+                                                 << 0.0;
+        QTest::newRow("detalle con apostrofo") << false << "1" << "O'Brien S.A." << "EXISTE EN ARCHIVO NO EN SISTEMA"
+                                               << 1.0;
+    }
+    void grabaControl()
+    {
+        QFETCH(bool, desatendido);
+        QFETCH(QString, total);
+        QFETCH(QString, detalle);
+        QFETCH(QString, mensaje);
+        QFETCH(double, importe);
+        MotorImportacion m;
+        m.Opciones().autoPxSol = desatendido;
+        m.GrabaControl(QStringLiteral("112010002"), QStringLiteral("  FC"), QStringLiteral("0001"),
+                       QStringLiteral("00000042"), QStringLiteral("A"), QStringLiteral("05/03/2024"), total,
+                       QStringLiteral("7"), detalle);
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE"), rs);
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.texto("MENSAJE"), mensaje);
+        QCOMPARE(rs.texto("NOMBRE"), detalle);
+        QCOMPARE(rs.numero("IMPORTE"), importe);
+        QCOMPARE(rs.value("TRANSMISION").toInt(), 7);
+        QCOMPARE(rs.value("FECHA").toDate(), QDate(2024, 3, 5));
+        QCOMPARE(rs.texto("CUENTA"), QStringLiteral("112010002"));
+        QCOMPARE(rs.texto("NUMERO"), QStringLiteral("00000042"));
+    }
+
+    // A total that holds no number is the run's error; nothing is written.
+    void grabaControlSinNumero_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::newRow("texto") << "abc";
+        QTest::newRow("vacio") << "";
+        QTest::newRow("inyeccion") << "1); DELETE FROM MA_CUENTAS; --";
+    }
+    void grabaControlSinNumero()
+    {
+        QFETCH(QString, total);
+        MotorImportacion m;
+        QVERIFY_THROWS_EXCEPTION(KtError, m.GrabaControl(QStringLiteral("1"), QStringLiteral("  FC"), QStringLiteral("0001"),
+                                                         QStringLiteral("1"), QStringLiteral("A"),
+                                                         QStringLiteral("05/03/2024"), total, QStringLiteral("7"),
+                                                         QString()));
+        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"), 0);
+        QVERIFY(Filas("SELECT COUNT(*) FROM MA_CUENTAS") > 0);
+    }
+
+    // The last 100 voucher-import runs, newest first, each beginning with its number in eight characters.
+    void cargarControl()
+    {
+        QString valores;
+        for (int i = 1; i <= 105; ++i)
+            valores += QStringLiteral("%1('R', %2, '2024-03-05 00:00:00', 'Archivo de Ventas personalizado', "
+                                      "'/datos/v%2.txt', 'DEMO')")
+                           .arg(i == 1 ? "" : ",")
+                           .arg(i);
+        Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, observaciones, Ubicacion_Archivo, "
+                                "Responsable_Recepcion) VALUES ")
+                 + valores);
+        Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision) VALUES ('N', 500), ('R', 106)"));
+        MotorImportacion m;
+        const QStringList items = m.CargarControl();
+        QCOMPARE(items.size(), 100);
+        // Empty columns add nothing.
+        QCOMPARE(items[0], QStringLiteral("106") + QString(8, u' ') + QStringLiteral("/  / "));
+        QCOMPARE(items[1], QStringLiteral("105") + QString(6, u' ')
+                               + QStringLiteral("05/03/2024 Archivo de Ventas personalizado / /datos/v105.txt / DEMO"));
+        for (int i = 0; i < items.size(); ++i)
+            QCOMPARE(items[i].left(8).trimmed().toInt(), 106 - i);
+        QCOMPARE(items[99].left(9), QStringLiteral("7") + QString(8, u' '));
+        QCOMPARE(items.filter(QStringLiteral("58") + QString(7, u' ') + QStringLiteral("05/03/2024")).size(), 1);
+    }
+
+    // Two processes start 50 runs each on one database at once: every run gets its own
+    // number, and no run deletes another's control rows.
+    void dosProcesos()
+    {
+        QString archivo;
+        {
+            archivo = dir_.filePath(QStringLiteral("compartida.db"));
+            LiberarGDB();
+            QFile::remove(archivo);
+            QVERIFY(QFile::copy(base_->archivo(), archivo));
+        }
+        QList<QProcess*> procesos;
+        for (int i = 0; i < 2; ++i) {
+            auto* p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QLatin1String(kVariableHijo), archivo);
+            env.insert(QStringLiteral("KT_HIJO_CARPETA"), dir_.path());
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->setStandardOutputFile(QProcess::nullDevice());
+            procesos << p;
+        }
+        for (QProcess* p : procesos)
+            p->start(QCoreApplication::applicationFilePath(), {});
+        for (QProcess* p : procesos) {
+            QVERIFY(p->waitForFinished(240000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+
+        DB_Dll& db = gDB();
+        db.gServidor = QStringLiteral("sqlite");
+        db.gDBName = archivo;
+        db.OpenServerADODB(false, 3, QString(), false, false);
+        db.gEsAdmin = true;
+        QVERIFY(db.gCnn->isOpen());
+        const int total = 2 * kRunsPorProceso;
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R'"), total);
+        QCOMPARE(Filas("SELECT COUNT(DISTINCT Transmision) FROM MV_TRANSMISIONES WHERE Tipo = 'R'"), total);
+        QCOMPARE(Filas("SELECT MAX(Transmision) FROM MV_TRANSMISIONES WHERE Tipo = 'R'"), total);
+        // Each run keeps both of its rows.
+        Recordset rs;
+        db.AbrirRecordset(QStringLiteral("SELECT TRANSMISION, COUNT(*) AS N FROM AUX_MV_CTROL_CPTE WHERE CUENTA = 'HIJO' "
+                                         "GROUP BY TRANSMISION ORDER BY TRANSMISION"),
+                          rs);
+        int esperado = 1;
+        for (; !rs.Eof(); rs.MoveNext(), ++esperado) {
+            QCOMPARE(rs.value("TRANSMISION").toInt(), esperado);
+            QCOMPARE(rs.value("N").toInt(), 2);
+        }
+        QCOMPARE(esperado - 1, total);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND registros_enviados = 2"), total);
+        LiberarGDB();
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString archivo = qEnvironmentVariable(kVariableHijo);
+    if (!archivo.isEmpty())
+        return Hijo(archivo, qEnvironmentVariable("KT_HIJO_CARPETA"));
+    TstRegistro t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_registro.moc"
