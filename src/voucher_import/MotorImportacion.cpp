@@ -307,7 +307,6 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     }
     cpte_ = CpteImportado();
     asiento_.Reiniciar();
-    textoProgreso_.clear();
     ultimoMostradoMs_ = -1;
 
     // 1. Orders mode: that import is the whole run.

@@ -116,6 +116,24 @@ private slots:
         QCOMPARE(m.ObtenerNroTransmision(true, QStringLiteral("R")), QString::number(esperado.toInt() + 1));
     }
 
+    // On SQL Server both reads hold their range until the run's row is in.
+    void numeroEnSqlServer()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision) VALUES ('R', 41)"));
+        ConexionDoble& d = PonerConexionDoble(gDB());
+        d.abrirComoSqlServer(base_->archivo());
+        QCOMPARE(gDB().gCnn->dialecto(), Dialecto::SqlServer);
+        d.enviadas.clear();
+        MotorImportacion m;
+        QCOMPARE(m.ObtenerNroTransmision(true, QStringLiteral("R")), QStringLiteral("42"));
+        QCOMPARE(gDB().gCnn->nivelTransaccion(), 0);
+        const QStringList lecturas = d.enviadas.filter(QStringLiteral("max("), Qt::CaseInsensitive);
+        QCOMPARE(lecturas.size(), 2);
+        for (const QString& l : lecturas)
+            QVERIFY2(l.contains(QLatin1String("WITH (UPDLOCK, HOLDLOCK)")), qPrintable(l));
+        QCOMPARE(d.enviadas.filter(QStringLiteral("INSERT INTO MV_TRANSMISIONES"), Qt::CaseInsensitive).size(), 1);
+    }
+
     void filaDelRun()
     {
         gUsuarioLogeado = QStringLiteral("DEMO");
