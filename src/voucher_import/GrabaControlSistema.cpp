@@ -81,9 +81,10 @@ QVariantList ValoresTc(const QString& tc)
 
 void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const QString& LIVA)
 {
+    // The label only: one line per voucher is too many for a progress window.
     const auto estado = [this](const QString& texto) {
         if (alMostrarEstado)
-            alMostrarEstado(texto, true);
+            alMostrarEstado(texto, rojo_);
     };
     const qint64 nro = NroTransmision.trimmed().toLongLong();
 

@@ -205,6 +205,11 @@ ResultadoLectura LectorArca::leer(MotorImportacion& motor)
         c.Suc = FormatoCerosTexto(sucursal, 4);
     }
     c.Nro = FormatoCerosTexto(pos(3), 8);
+    // Kept whole, but no table holds more: reported instead of failing at the write.
+    if (c.Suc.size() > 4)
+        return rechazar(QStringLiteral("punto de venta de mas de 4 digitos: ") + c.Suc);
+    if (c.Nro.size() > 8)
+        return rechazar(QStringLiteral("numero de mas de 8 digitos: ") + c.Nro);
     c.CAE = pos(5);
     c.TipoDocArca = pos(6);
     static const QStringList kSinCuit{QStringLiteral("99"), QString(), QStringLiteral("DNI"), QStringLiteral("96")};
