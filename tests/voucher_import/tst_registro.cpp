@@ -272,8 +272,9 @@ private slots:
             env.insert(QLatin1String(kVariableHijo), archivo);
             env.insert(QStringLiteral("KT_HIJO_CARPETA"), dir_.path());
             p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            // The workers' headless log is not wanted here.
             p->setStandardOutputFile(QProcess::nullDevice());
+            p->setStandardErrorFile(QProcess::nullDevice());
             procesos << p;
         }
         for (QProcess* p : procesos)
