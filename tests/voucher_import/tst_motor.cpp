@@ -725,6 +725,51 @@ private slots:
         QCOMPARE(m.Estado().UnidadNegocio, esperada);
     }
 
+    // The command-line tool: exit 0 only when the run reached its end.
+    void herramienta()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString base = base_->archivo();
+        LiberarGDB();
+        QProcess clave;
+        clave.start(bin + QStringLiteral("/KTClaveUsuario"),
+                    {QStringLiteral("--base"), base, QStringLiteral("--usuario"), QStringLiteral("DEMO")});
+        clave.write("demo\n");
+        clave.closeWriteChannel();
+        QVERIFY(clave.waitForFinished(60000));
+        QCOMPARE(clave.exitCode(), 0);
+        const QString linea = QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; orbe@").arg(base);
+        const QString datos = archivo(QStringLiteral("ventas.dat"), "x\r\n\r\n");
+        const auto correr = [&](const QStringList& args, QByteArray* salida = nullptr) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), temporal_.path());
+            p.setProcessEnvironment(env);
+            p.start(bin + QStringLiteral("/KTImportarArchivo"), args);
+            if (!p.waitForFinished(120000))
+                return -1;
+            if (salida)
+                *salida = p.readAllStandardOutput();
+            return p.exitCode();
+        };
+        QByteArray salida;
+        QCOMPARE(correr({linea, "--tipo", "0", "--archivo", datos}, &salida), 0);
+        QVERIFY2(salida.contains("Transmision: 1\n"), salida.constData());
+        QVERIFY2(salida.contains("Lineas: 2 Ya existe: 0 No encontrados: 0 Altas: 0 Rechazados: 0\n"), salida.constData());
+        QVERIFY2(salida.contains("Informe: " + QFile::encodeName(carpeta_) + "CUENTAS_INEXISTENTES_"), salida.constData());
+        // The kind's motive-1 accounts, or the ones given.
+        QCOMPARE(correr({linea, "--tipo", "1", "--archivo", datos, "--cuentas", "999,113010001"}), 1);
+        QCOMPARE(correr({linea, "--tipo", "1", "--archivo", datos, "--cuentas", "511010001,113010001"}), 0);
+        QCOMPARE(correr({linea, "--tipo", "0", "--archivo", datos_.filePath("no-esta.dat")}), 1);
+        QCOMPARE(correr({linea, "--tipo", "9", "--archivo", datos}), 2);
+        QCOMPARE(correr({linea, "--archivo", datos}), 2);
+        QCOMPARE(correr({QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=otra; orbe@").arg(base),
+                         "--tipo", "0", "--archivo", datos}),
+                 3);
+    }
+
     // A second run on the same engine while one is going is refused at once.
     void unRunALaVez()
     {
