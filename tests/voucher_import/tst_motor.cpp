@@ -725,6 +725,38 @@ private slots:
         QCOMPARE(m.Estado().UnidadNegocio, esperada);
     }
 
+    // Whole runs with the kind's own reader and steps: a custom sales file written, then
+    // compared again.
+    void ventasDeExtremoAExtremo()
+    {
+        QByteArray datos;
+        for (int i = 1; i <= 10; ++i)
+            datos += QByteArray(i % 2 ? "" : "112010002") + "\tCLIENTE DEMO UNO S.R.L.\t30-71111111-8\tCORRIENTES 1234\t\t"
+                     "05/03/2024\t0001-" + QByteArray::number(i).rightJustified(8, '0') + "\tA\t05/03/2024\t100,00\t0\t"
+                     "21,00\t0\t0\t0\tCABA\t121,00\tFC\t\r\n";
+        const QString ruta = archivo(QStringLiteral("ventas.dat"), datos);
+        platform::ScopedScript s;
+        OpcionesImportacion o = Opciones(0, ruta);
+        o.soloComparar = false;
+        MotorImportacion m(o);
+        ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Altas, 10);
+        QCOMPARE(r.Rechazados, 0);
+        QCOMPARE(Filas("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND Transmision = 1"), 10);
+        QCOMPARE(Filas("SELECT COUNT(DISTINCT Transmision) FROM MV_ASIENTOS WHERE Transmision = 1"), 1);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 1"), 10);
+
+        r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.NroTransmision, QStringLiteral("2"));
+        QCOMPARE(r.YaExiste, 10);
+        QCOMPARE(r.Altas, 0);
+        QCOMPARE(r.NoEncontrados, 0);
+        QVERIFY(Leer(r.ArchivoInforme).endsWith("NO HAY DIFERENCIA   05/03/2024\r\n"));
+        QVERIFY(s->ofKind(QStringLiteral("message")).isEmpty());
+    }
+
     // The command-line tool: exit 0 only when the run reached its end.
     void herramienta()
     {
