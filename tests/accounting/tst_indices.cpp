@@ -1,13 +1,19 @@
-// Every per-voucher statement of the numbering and the ledger lookups is served by an index:
-// the statements they run are traced on the embedded engine and their plans read back.
+// Every per-voucher statement of the numbering and the ledger lookups, and every statement
+// an import runs once per voucher, is served by an index: the statements are traced on the
+// embedded engine and their plans read back.
 #include "accounting/Lbc_Asiento.h"
 #include "accounting/ModTalonarios.h"
 #include "accounting/ast.h"
 #include "data/DB_Dll.h"
+#include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "voucher_import/MotorImportacion.h"
 
+#include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 #include <functional>
@@ -31,13 +37,38 @@ int AlTrazar(unsigned, void* ctx, void* p, void*)
     return 0;
 }
 
-// The statements a call runs that touch the voucher and ledger tables.
-QStringList Sentencias(const std::function<void()>& llamada)
+// Every statement a call runs, with its values.
+QStringList Trazar(const std::function<void()>& llamada)
 {
     QStringList todas;
     sqlite3_trace_v2(Manejador(), SQLITE_TRACE_STMT, AlTrazar, &todas);
     llamada();
     sqlite3_trace_v2(Manejador(), 0, nullptr, nullptr);
+    return todas;
+}
+
+// The steps of a statement's plan that walk a whole table, or every customer account: they
+// grow with the ledger.
+QStringList Recorridos(const QString& s)
+{
+    QSqlQuery q(gDB().gCnn->baseQt());
+    if (!q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + s))
+        return {QStringLiteral("no plan: ") + q.lastError().text()};
+    QStringList r;
+    while (q.next()) {
+        const QString paso = q.value(3).toString();
+        if ((paso.startsWith(QLatin1String("SCAN ")) && !paso.startsWith(QLatin1String("SCAN T"))
+             && !paso.startsWith(QLatin1String("SCAN (")) && !paso.contains(u"CONSTANT"))
+            || paso.endsWith(QLatin1String("(TipoVista=?)")))
+            r << paso;
+    }
+    return r;
+}
+
+// The statements a call runs that touch the voucher and ledger tables.
+QStringList Sentencias(const std::function<void()>& llamada)
+{
+    const QStringList todas = Trazar(llamada);
     static const QRegularExpression tablas(
         QStringLiteral("\\b(MV_ASIENTOS|MV_ASIENTOSCCOSTO|MA_SUBDIARIOS|MA_SUBDIARIOSCOMPROBANTES|V_TA_CPTE|"
                        "TA_COMPROBANTES|C_MV_CPTE)\\b"),
@@ -87,19 +118,74 @@ private slots:
         const QStringList sentencias = Sentencias(llamadas[caso]);
         QVERIFY(!sentencias.isEmpty());
         for (const QString& s : sentencias) {
-            QSqlQuery q(gDB().gCnn->baseQt());
-            QVERIFY2(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + s), qPrintable(s));
-            QStringList plan;
-            while (q.next())
-                plan << q.value(3).toString();
-            for (const QString& paso : plan) {
-                // A full scan, or a walk over every customer account, grows with the ledger.
-                const bool recorre = (paso.startsWith(QLatin1String("SCAN ")) && !paso.startsWith(QLatin1String("SCAN T"))
-                                      && !paso.startsWith(QLatin1String("SCAN (")) && !paso.contains(u"CONSTANT"))
-                                     || paso.endsWith(QLatin1String("(TipoVista=?)"));
-                QVERIFY2(!recorre, qPrintable(s + QStringLiteral("\n  ") + plan.join(QStringLiteral("\n  "))));
-            }
+            const QStringList r = Recorridos(s);
+            QVERIFY2(r.isEmpty(), qPrintable(s + QStringLiteral("\n  ") + r.join(QStringLiteral("\n  "))));
         }
+    }
+
+    // An import of the sample files traced whole: every statement it runs once per voucher
+    // (the run's own statements run once) is served by an index.
+    void importacionPorIndice_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("archivo");
+        QTest::newRow("custom sales") << 0 << "personalizado_ventas_demo.txt";
+        QTest::newRow("custom purchases") << 1 << "personalizado_compras_demo.txt";
+        QTest::newRow("tax-site issued") << 3 << "arca_emitidos_demo.csv";
+        QTest::newRow("tax-site received") << 2 << "arca_recibidos_demo.csv";
+    }
+    void importacionPorIndice()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, archivo);
+        const QString ruta = QDir(qEnvironmentVariable("KT_SOURCE_DIR")).filePath(QStringLiteral("samples/") + archivo);
+        QVERIFY(QFile::exists(ruta));
+        platform::ScopedScript guion;
+        OpcionesImportacion o;
+        o.tipo = tipo;
+        o.ruta = ruta;
+        o.soloComparar = false;
+        const bool venta = tipo == 0 || tipo == 3;
+        o.ctaCompra = venta ? QStringLiteral("411010001") : QStringLiteral("511010001");
+        o.ctaIva = o.ctaPercIva = o.ctaPercIibb = venta ? QStringLiteral("213010001") : QStringLiteral("113010001");
+        MotorImportacion m(o);
+        ResultadoImportacion r;
+        const QStringList todas = Trazar([&] { r = m.ControlImportacion(); });
+        QCOMPARE(int(r.fin), int(FinImportacion::Finalizada));
+        QVERIFY(r.Altas >= 2);
+
+        // A statement's shape: its text with the literals taken out.
+        static const QRegularExpression literales(QStringLiteral("'(?:[^']|'')*'|\\b\\d+(?:\\.\\d+)?\\b"));
+        QHash<QString, int> veces;
+        QHash<QString, QString> ejemplo;
+        for (const QString& s : todas) {
+            if (s.startsWith(QLatin1String("EXPLAIN")) || s.startsWith(QLatin1String("PRAGMA")))
+                continue;
+            const QString forma = QString(s).replace(literales, QStringLiteral("?"));
+            ++veces[forma];
+            ejemplo.insert(forma, s);
+        }
+        int revisadas = 0;
+        QStringList recorren, porDocumento;
+        for (auto i = veces.cbegin(); i != veces.cend(); ++i) {
+            if (i.value() < r.Altas)
+                continue;
+            ++revisadas;
+            const QString s = ejemplo.value(i.key());
+            const QStringList pasos = Recorridos(s);
+            if (pasos.isEmpty())
+                continue;
+            // The document lookup through the customer and supplier views cannot start from
+            // the document index: the views' outer join keeps the accounts loop outside.
+            static const QRegularExpression documento(
+                QStringLiteral("FROM VT_(CLIENTES|PROVEEDORES) .*NUMERO_DOCUMENTO"), QRegularExpression::CaseInsensitiveOption);
+            (documento.match(s).hasMatch() ? porDocumento : recorren) << s + QStringLiteral("\n  ") + pasos.join(QStringLiteral("\n  "));
+        }
+        QVERIFY(revisadas > 5);
+        QVERIFY2(recorren.isEmpty(), qPrintable(recorren.join(QLatin1Char('\n'))));
+        if (!porDocumento.isEmpty())
+            QEXPECT_FAIL("", "the account lookup by document walks the customers or suppliers", Continue);
+        QVERIFY2(porDocumento.isEmpty(), qPrintable(porDocumento.join(QLatin1Char('\n'))));
     }
 };
 

@@ -1,0 +1,360 @@
+// The voucher write against what the database itself allows, and how it holds up:
+//  1. a 2,000-voucher custom sales import through the engine, then its rows (control row,
+//     voucher lines and header, audit row) replayed by a bare writer into a fresh demo
+//     database with the same settings (WAL, the engine's synchronous level, KT_CI), in the
+//     same transactions, prepared once and bound, no lookups: vouchers/s of each and their
+//     ratio (goal >= 0.5);
+//  2. the same 2,000 vouchers imported into ledgers pre-filled to 10,000 and to 1,000,000
+//     lines: per-voucher cost of each and their ratio (goal <= 1.2);
+//  3. peak resident memory of importing a 1,000,000-line file (goal < 100 MB).
+// Run by hand: bench_escritura [folder for the databases] (default: the temporary folder;
+// on a memory-backed folder the figures show the processor's work without disk syncs).
+#include "data/Conexion.h"
+#include "data/CrearBase.h"
+#include "data/DB_Dll.h"
+#include "platform/ui/UserInteraction.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace {
+
+QTextStream out(stdout);
+
+QString Coma(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
+// A custom sales file: `vouchers` invoices of the demo customer, and `relleno` subtotal
+// lines (no date: the reader passes over them) spread between them.
+QString Archivo(const QString& ruta, int vouchers, qint64 relleno = 0)
+{
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("Cuenta\tNombre\tCUIT\tDomicilio\tImputacion\tFh Subdiario\tNro Factura\tLetra\tFh Comprobante\tImp. Gravado\t"
+            "Imp. No Gravado\tImp. Iva 21\tImp. Iva 10.5\tPercepcion IVA\tPercepcion IIBB\tLocalidad\tTotal\tTC\t"
+            "Vencimiento\r\n");
+    const qint64 cada = vouchers > 0 ? relleno / vouchers : 0;
+    for (int i = 1; i <= vouchers; ++i) {
+        const double neto = 100 + i % 97, iva = qRound(neto * 21) / 100.0, perc = i % 5;
+        const double total = neto + iva + perc + (i % 7 == 0 ? 0.01 : 0);
+        const bool porCodigo = i % 2;
+        const QString linea =
+            QStringList{porCodigo ? "112010002" : "", "CLIENTE DEMO UNO S.R.L.", porCodigo ? "30711111118" : "30-71111111-8",
+                        "", "", "", QStringLiteral("0005-%1").arg(i, 8, 10, QLatin1Char('0')), "A",
+                        QStringLiteral("%1/%2/2024").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(1 + i % 12, 2, 10, QLatin1Char('0')),
+                        Coma(neto), "0", Coma(iva), "0", QString::number(perc), "0", "", Coma(total), "FC", ""}
+                .join(QLatin1Char('\t'));
+        f.write(linea.toLatin1() + "\r\n");
+        for (qint64 k = 0; k < cada; ++k)
+            f.write("\tSubtotal de la hoja\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r\n");
+    }
+    return ruta;
+}
+
+bool CrearDemo(const QString& archivo)
+{
+    const QString esquema = CarpetaEsquema();
+    QString error;
+    if (!CrearBaseSqlite(archivo, {QDir(esquema).filePath(QStringLiteral("schema.sql")),
+                                   QDir(esquema).filePath(QStringLiteral("demo.sql"))},
+                         &error)) {
+        out << "base: " << error << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+// Ledger lines of other vouchers (branch 0009), three per voucher, over 2024's months.
+bool Prellenar(const QString& archivo, int filas)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prellenado"));
+        db.setDatabaseName(archivo);
+        ok = db.open() && registrarColaciones(db);
+        QSqlQuery q(db);
+        ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && db.transaction();
+        ok = ok && q.prepare(QStringLiteral(
+                       "INSERT INTO MV_ASIENTOS (Fecha, MES_OPERATIVO, [NUMERO ASIENTO], CUENTA, Secuencia, CabImporte, "
+                       "FechaSubdiario, [DEBE-HABER], Importe, Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Detalle, "
+                       "Moneda, Cotizacion, IdCajas, UNegocio, USUARIO_LOGEADO, Transmision) VALUES (?, ?, ?, ?, ?, 121, ?, "
+                       "?, ?, 2024, 'FC', '0009', ?, 'A', '  VE', 'CLIENTE', '   1', 1, '   1', '   1', 'IMPORTACION', 1)"));
+        const char* cuentas[] = {"112010002", "411010001", "213010001"};
+        const char* lados[] = {"D", "H", "H"};
+        const int importes[] = {121, 100, 21};
+        for (int i = 0; ok && i < filas; ++i) {
+            const int v = i / 3, s = i % 3, mes = 1 + v % 12;
+            const QString fecha = QStringLiteral("2024-%1-%2 00:00:00")
+                                      .arg(mes, 2, 10, QLatin1Char('0'))
+                                      .arg(1 + v % 28, 2, 10, QLatin1Char('0'));
+            q.addBindValue(fecha);
+            q.addBindValue(mes);
+            q.addBindValue(v / 12 + 1);
+            q.addBindValue(QString::fromLatin1(cuentas[s]));
+            q.addBindValue(s + 1);
+            q.addBindValue(fecha);
+            q.addBindValue(QString::fromLatin1(lados[s]));
+            q.addBindValue(importes[s]);
+            q.addBindValue(QStringLiteral("%1").arg(v, 8, 10, QLatin1Char('0')));
+            ok = q.exec();
+        }
+        ok = ok && db.commit();
+        if (!ok)
+            out << "prellenado: " << q.lastError().text() << Qt::endl;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("prellenado"));
+    return ok;
+}
+
+// One engine run of a custom sales file on `base`; seconds, or -1.
+double Importar(const QString& base, const QString& ruta, qint64* altas = nullptr)
+{
+    LiberarGDB();
+    DB_Dll& g = gDB();
+    g.gServidor = QStringLiteral("sqlite");
+    g.gDBName = base;
+    g.OpenServerADODB(false, 3, QString(), false, false);
+    g.gEsAdmin = true;
+    if (!g.gOpenFlag)
+        return -1;
+    OpcionesImportacion o;
+    o.tipo = 0;
+    o.ruta = ruta;
+    o.soloComparar = false;
+    o.ctaCompra = QStringLiteral("411010001");
+    o.ctaIva = o.ctaPercIva = o.ctaPercIibb = QStringLiteral("213010001");
+    MotorImportacion m(o);
+    QElapsedTimer t;
+    t.start();
+    const ResultadoImportacion r = m.ControlImportacion();
+    const double s = t.nsecsElapsed() / 1e9;
+    if (altas)
+        *altas = r.Altas;
+    LiberarGDB();
+    return r.fin == FinImportacion::Finalizada ? s : -1;
+}
+
+// ---- the bare writer ----
+
+struct Fila {
+    QStringList columnas;
+    QVariantList valores;
+};
+
+// Every row of a table in the order written, without its key column.
+QList<Fila> Filas(QSqlDatabase& db, const QString& tabla, const QString& clave)
+{
+    QList<Fila> r;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(tabla, clave));
+    while (q.next()) {
+        Fila f;
+        for (int i = 0; i < q.record().count(); ++i)
+            if (q.record().fieldName(i).compare(clave, Qt::CaseInsensitive) != 0 && !q.value(i).isNull()) {
+                f.columnas << q.record().fieldName(i);
+                f.valores << q.value(i);
+            }
+        r << f;
+    }
+    return r;
+}
+
+class Escritor {
+public:
+    explicit Escritor(sqlite3* h) : h_(h) {}
+    ~Escritor()
+    {
+        for (sqlite3_stmt* s : std::as_const(sentencias_))
+            sqlite3_finalize(s);
+    }
+    bool control(const char* sql) { return sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // Prepared once per table and column list.
+    bool insertar(const QString& tabla, const Fila& f)
+    {
+        const QString clave = tabla + QLatin1Char('|') + f.columnas.join(QLatin1Char(','));
+        sqlite3_stmt* s = sentencias_.value(clave);
+        if (!s) {
+            const QString sql = QStringLiteral("INSERT INTO %1 ([%2]) VALUES (%3)")
+                                    .arg(tabla, f.columnas.join(QStringLiteral("],[")),
+                                         QStringList(f.columnas.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+            if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+                return false;
+            sentencias_.insert(clave, s);
+        }
+        for (int i = 0; i < f.valores.size(); ++i) {
+            const QVariant& v = f.valores.at(i);
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Int: sqlite3_bind_int64(s, i + 1, v.toLongLong()); break;
+            case QMetaType::Double: sqlite3_bind_double(s, i + 1, v.toDouble()); break;
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                sqlite3_bind_text(s, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        const bool ok = sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_reset(s);
+        return ok;
+    }
+
+private:
+    sqlite3* h_;
+    QHash<QString, sqlite3_stmt*> sentencias_;
+};
+
+QString ClaveComprobante(const Fila& f, const char* tc, const char* suc, const char* nro, const char* letra)
+{
+    auto v = [&f](const char* c) {
+        const int i = f.columnas.indexOf(QString::fromLatin1(c), 0);
+        return i < 0 ? QString() : f.valores.at(i).toString().trimmed();
+    };
+    return v(tc) + QLatin1Char('|') + v(suc) + v(nro) + v(letra);
+}
+
+// Replays the engine's rows into `destino`; vouchers per second, or -1.
+double Replicar(const QString& origen, const QString& destino)
+{
+    double r = -1;
+    {
+        QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("origen"));
+        a.setDatabaseName(origen);
+        QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("destino"));
+        b.setDatabaseName(destino);
+        if (a.open() && b.open() && registrarColaciones(a) && registrarColaciones(b)) {
+            const QList<Fila> controles = Filas(a, QStringLiteral("AUX_MV_CTROL_CPTE"), QStringLiteral("id"));
+            const QList<Fila> lineas = Filas(a, QStringLiteral("MV_ASIENTOS"), QStringLiteral("ID"));
+            const QList<Fila> cabeceras = Filas(a, QStringLiteral("V_MV_CPTE"), QStringLiteral("ID"));
+            const QList<Fila> auditoria = Filas(a, QStringLiteral("V_MV_CPTEACCIONES"), QStringLiteral("id"));
+            QHash<QString, QList<Fila>> porCpte;
+            for (const Fila& f : lineas)
+                porCpte[ClaveComprobante(f, "TC", "Sucursal", "Numero", "Letra")] << f;
+            // The same connection settings as the engine's.
+            QSqlQuery q(b);
+            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+            sqlite3* h = *static_cast<sqlite3* const*>(b.driver()->handle().data());
+            Escritor w(h);
+            bool ok = cabeceras.size() == auditoria.size() && controles.size() >= cabeceras.size();
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; ok && i < cabeceras.size(); ++i) {
+                const Fila& cab = cabeceras.at(i);
+                auto v = [&cab](const char* c) { return cab.valores.at(cab.columnas.indexOf(QString::fromLatin1(c))).toString(); };
+                const QString id = v("IDCOMPROBANTE");
+                const QString clave = v("TC").trimmed() + QLatin1Char('|') + id;
+                ok = w.control("BEGIN") && w.insertar(QStringLiteral("AUX_MV_CTROL_CPTE"), controles.at(i))
+                     && w.control("COMMIT") && w.control("BEGIN IMMEDIATE");
+                for (const Fila& l : porCpte.value(clave))
+                    ok = ok && w.insertar(QStringLiteral("MV_ASIENTOS"), l);
+                ok = ok && w.insertar(QStringLiteral("V_MV_CPTE"), cab) && w.control("COMMIT") && w.control("BEGIN")
+                     && w.insertar(QStringLiteral("V_MV_CPTEACCIONES"), auditoria.at(i)) && w.control("COMMIT");
+                if (!ok)
+                    out << "replica: " << QString::fromUtf8(sqlite3_errmsg(h)) << Qt::endl;
+            }
+            if (ok)
+                r = cabeceras.size() / (t.nsecsElapsed() / 1e9);
+        }
+        a.close();
+        b.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("origen"));
+    QSqlDatabase::removeDatabase(QStringLiteral("destino"));
+    return r;
+}
+
+// The child of figure 3: imports the file and prints its peak resident memory in KB.
+int HijoMemoria(const QString& base, const QString& ruta)
+{
+    qint64 altas = 0;
+    if (Importar(base, ruta, &altas) < 0)
+        return 1;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    out << u.ru_maxrss << ' ' << altas << Qt::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("KT_SOURCE_DIR"))
+        qputenv("KT_SOURCE_DIR", KT_SOURCE_DIR);
+    platform::ScopedScript guion;
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--memoria"))
+        return HijoMemoria(args.at(2), args.at(3));
+
+    QTemporaryDir dir(QDir(args.size() > 1 ? args.at(1) : QDir::tempPath()).filePath(QStringLiteral("bench-XXXXXX")));
+    const QDir d(dir.path());
+    const int vouchers = 2000;
+    const QString archivo = Archivo(d.filePath(QStringLiteral("ventas.txt")), vouchers);
+    bool bien = true;
+
+    // 1. Engine against the bare writer.
+    const QString motor = d.filePath(QStringLiteral("motor.db")), bare = d.filePath(QStringLiteral("bare.db"));
+    qint64 altas = 0;
+    const double sMotor = CrearDemo(motor) ? Importar(motor, archivo, &altas) : -1;
+    const double vMotor = altas / sMotor;
+    const double vBare = CrearDemo(bare) && sMotor > 0 ? Replicar(motor, bare) : -1;
+    if (sMotor < 0 || vBare < 0 || altas != vouchers) {
+        out << "1. engine or bare writer failed (" << altas << " vouchers written)" << Qt::endl;
+        return 1;
+    }
+    const double ratio = vMotor / vBare;
+    out << "1. engine " << qRound(vMotor) << " vouchers/s, bare writer " << qRound(vBare) << " vouchers/s, ratio "
+        << QString::number(ratio, 'f', 2) << " (goal >= 0.50)" << Qt::endl;
+    bien = bien && ratio >= 0.5;
+
+    // 2. Per-voucher cost against the ledger's size.
+    double costo[2] = {0, 0};
+    const int filas[2] = {10000, 1000000};
+    for (int k = 0; k < 2; ++k) {
+        const QString base = d.filePath(QStringLiteral("libro_%1.db").arg(filas[k]));
+        const double s = CrearDemo(base) && Prellenar(base, filas[k]) ? Importar(base, archivo, &altas) : -1;
+        if (s < 0 || altas != vouchers) {
+            out << "2. import on a ledger of " << filas[k] << " lines failed" << Qt::endl;
+            return 1;
+        }
+        costo[k] = s * 1000 / vouchers;
+        out << "2. ledger of " << filas[k] << " lines: " << QString::number(costo[k], 'f', 2) << " ms per voucher"
+            << Qt::endl;
+    }
+    const double crece = costo[1] / costo[0];
+    out << "2. 1,000,000 vs 10,000 lines: " << QString::number(crece, 'f', 2) << " (goal <= 1.20)" << Qt::endl;
+    bien = bien && crece <= 1.2;
+
+    // 3. Peak memory of a 1,000,000-line file (2,000 vouchers among subtotal lines), in a
+    //    process of its own.
+    const QString grande = Archivo(d.filePath(QStringLiteral("millon.txt")), vouchers, 1000000 - vouchers - 1);
+    const QString base3 = d.filePath(QStringLiteral("memoria.db"));
+    QProcess hijo;
+    if (CrearDemo(base3))
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria"), base3, grande});
+    if (!hijo.waitForFinished(-1) || hijo.exitCode() != 0) {
+        out << "3. the import of the 1,000,000-line file failed" << Qt::endl;
+        return 1;
+    }
+    const QStringList r = QString::fromLatin1(hijo.readAllStandardOutput()).split(QLatin1Char(' '));
+    const double mb = r.value(0).toDouble() / 1024.0;
+    out << "3. 1,000,000-line file (" << r.value(1).trimmed() << " vouchers): peak RSS " << QString::number(mb, 'f', 1)
+        << " MB (goal < 100 MB)" << Qt::endl;
+    bien = bien && mb < 100;
+    return bien ? 0 : 2;
+}
