@@ -1,0 +1,669 @@
+#include "grid/ConsultaPaginada.h"
+
+#include "platform/text/Regional.h"
+
+namespace grid {
+
+int idx(const QString& s, const QString& sub, int desde)
+{
+    return s.indexOf(sub, desde, Qt::CaseInsensitive);
+}
+
+bool contiene(const QString& s, const QString& sub)
+{
+    return s.contains(sub, Qt::CaseInsensitive);
+}
+
+namespace {
+
+QString entreCorchetes(QString s)
+{
+    if (!s.contains(QLatin1Char('[')))
+        s = QLatin1Char('[') + s.trimmed() + QLatin1Char(']');
+    return s;
+}
+
+QString sinBlancos(QString s)
+{
+    s.remove(QLatin1Char(' '));
+    return s;
+}
+
+constexpr int adDate = 135, adNumeric = 131, adCurrency = 6, adLongVarWChar = 203, adLongVarBinary = 205;
+
+}  // namespace
+
+// ---------------------------------------------------------------- aliases
+
+void ConsultaPaginada::Equias()
+{
+    TablaAlias = {ParAlias{}};
+    QString w = sql;
+    const QString as = QStringLiteral(" as ");
+    int p;
+    while ((p = idx(w, as)) >= 0) {
+        // The alias written after " as ".
+        const QString despues = w.mid(p + as.size()).trimmed();
+        QString aliasEscrito;
+        if (despues.startsWith(QLatin1Char('['))) {
+            const int c = despues.indexOf(QLatin1Char(']'));
+            aliasEscrito = c >= 0 ? despues.left(c + 1) : despues;
+        } else {
+            const int coma = despues.indexOf(QLatin1Char(','));
+            const int blanco = despues.indexOf(QLatin1Char(' '));
+            if (coma >= 0 && (blanco < 0 || coma < blanco))
+                aliasEscrito = despues.left(coma);
+            else
+                aliasEscrito = blanco >= 0 ? despues.left(blanco) : despues;
+        }
+        QString alias = aliasEscrito;
+        alias.remove(QLatin1Char(','));
+        alias = entreCorchetes(alias);
+
+        // The expression written before it.
+        const QString antes = w.left(p + 1).trimmed();
+        QString exprEscrita;
+        if (antes.endsWith(QLatin1Char(']'))) {
+            exprEscrita = antes.mid(antes.lastIndexOf(QLatin1Char('[')));
+        } else {
+            const int coma = antes.lastIndexOf(QLatin1Char(','));
+            const int blanco = antes.lastIndexOf(QLatin1Char(' '));
+            exprEscrita = coma > blanco ? antes.mid(coma + 1) : antes.mid(blanco + 1);
+        }
+        QString expr = exprEscrita;
+        expr.remove(QLatin1Char(',')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+        expr = entreCorchetes(expr);
+
+        TablaAlias.last() = ParAlias{expr, alias};
+        TablaAlias.append(ParAlias{});
+
+        // The pair leaves the working copy. When it is not written side by side (blanks
+        // doubled around "as"), only this " as " goes, so every turn removes one.
+        const QString par = exprEscrita + as + aliasEscrito;
+        if (idx(w, par) >= 0)
+            w.replace(par, QStringLiteral(" "), Qt::CaseInsensitive);
+        else
+            w.replace(p, as.size(), QStringLiteral(" "));
+    }
+}
+
+QString ConsultaPaginada::EquiCampo(const QString& campo, bool Equivalencia) const
+{
+    for (const ParAlias& a : TablaAlias) {
+        if (Equivalencia) {
+            if (a.Expresion.compare(campo, Qt::CaseInsensitive) == 0)
+                return a.Alias;
+        } else if (sinBlancos(a.Alias).compare(sinBlancos(campo), Qt::CaseInsensitive) == 0) {
+            return a.Expresion;
+        }
+    }
+    return campo;
+}
+
+QString ConsultaPaginada::AplicarAlias(QString& lista) const
+{
+    QString copia = lista;
+    copia.replace(QStringLiteral(", "), QStringLiteral("|"));
+    const QStringList items = copia.split(QLatin1Char('|'));
+    for (const QString& item : items) {
+        if (item.isEmpty())
+            continue;
+        const QString e = EquiCampo(item, false);
+        if (e != item)
+            lista.replace(item, e + QStringLiteral(" as ") + item, Qt::CaseInsensitive);
+    }
+    return lista;
+}
+
+// ---------------------------------------------------------------- loading
+
+void ConsultaPaginada::TomarTablaBase()
+{
+    const int f = idx(sql, QStringLiteral(" FROM "));
+    if (f < 0) {
+        TablaBase.clear();
+        return;
+    }
+    const int p = f + 6;
+    const int w = idx(sql, QStringLiteral(" where"));
+    if (w >= 0) {
+        TablaBase = sql.mid(p, w - p).trimmed();
+    } else {
+        const int b = sql.indexOf(QLatin1Char(' '), p);
+        TablaBase = (b >= 0 ? sql.mid(p, b - p) : sql.mid(p)).trimmed();
+    }
+}
+
+bool ConsultaPaginada::EsProcedimiento() const
+{
+    return contiene(sql, QStringLiteral("exec "));
+}
+
+bool ConsultaPaginada::SinPaginar() const
+{
+    return EsProcedimiento() || contiene(sql, QStringLiteral(" join ")) || contiene(sql, QStringLiteral(" group by "));
+}
+
+QString ConsultaPaginada::SentenciaSonda() const
+{
+    if (EsProcedimiento())
+        return sql;
+    QString s = sql;
+    const int o = idx(s, QStringLiteral("Order by"));
+    if (o >= 0)
+        s = s.left(o);
+    // At most one row, with or without an order.
+    if (!contiene(s, QStringLiteral("SELECT TOP")))
+        s.replace(QStringLiteral("SELECT"), QStringLiteral("SELECT TOP 1"), Qt::CaseInsensitive);
+    return s;
+}
+
+QStringList ConsultaPaginada::CargarCampos(const QList<CampoSonda>& campos)
+{
+    QStringList busqueda;
+    tipos_ = campos;
+    CamposDisponibles.clear();
+    Campos.clear();
+    const QString sonda = SentenciaSonda();
+    const QString K = PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey;
+    const QString dispSep = QStringLiteral(",[");
+    if (CamposSel.trimmed().isEmpty()) {
+        for (int i = 0; i < campos.size(); ++i) {
+            const QString& n = campos[i].nombre;
+            const int t = campos[i].tipo;
+            if (t == adLongVarWChar || t == adLongVarBinary)
+                continue;
+            busqueda << n;
+            if (t == adDate) {
+                ColumnasFecha += QLatin1Char('|') + QString::number(i) + QLatin1Char('|');
+                CamposDisponibles += (CamposDisponibles.isEmpty() ? QStringLiteral("[") : dispSep) + n + QLatin1Char(']');
+                Campos += (Campos.isEmpty() ? QStringLiteral(" CONVERT(NVARCHAR,[") : QStringLiteral(", CONVERT(NVARCHAR,["))
+                          + n + QStringLiteral("],") + QString::number(FormatDate) + QStringLiteral(") AS [") + n
+                          + QLatin1Char(']');
+            } else if ((t == adNumeric || t == adCurrency)
+                       && (contiene(sonda, QStringLiteral(" AS ") + n)
+                           || contiene(sonda, QStringLiteral(" AS [") + n + QLatin1Char(']')))) {
+                CamposDisponibles += (CamposDisponibles.isEmpty() ? QStringLiteral("[") : dispSep) + n + QLatin1Char(']');
+                Campos += (Campos.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + n + QLatin1Char(']');
+            } else if (t == adNumeric || t == adCurrency) {
+                CamposDisponibles += (CamposDisponibles.isEmpty() ? QStringLiteral("[") : dispSep) + n + QLatin1Char(']');
+                Campos += (Campos.isEmpty() ? QStringLiteral(" CONVERT(decimal(14\u00e22),[")
+                                            : QStringLiteral(", CONVERT(Decimal(14\u00e22),["))
+                          + n + QStringLiteral("]) AS [") + n + QLatin1Char(']');
+            } else {
+                CamposDisponibles += (CamposDisponibles.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + n
+                                     + QLatin1Char(']');
+                Campos += (Campos.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + n + QLatin1Char(']');
+            }
+        }
+        if (!contiene(CamposDisponibles, QStringLiteral("[ID],")) && !contiene(CamposDisponibles, QStringLiteral(", [ID]"))) {
+            CamposDisponibles += (CamposDisponibles.isEmpty() ? QString() : QStringLiteral(", ")) + K;
+            if (!contiene(Campos, QLatin1Char('[') + PrimaryKey + QLatin1Char(']')))
+                Campos += (Campos.isEmpty() ? QString() : QStringLiteral(", ")) + K;
+        }
+    } else {
+        for (const CampoSonda& c : campos) {
+            if (c.tipo == adLongVarWChar || c.tipo == adLongVarBinary)
+                continue;
+            if (c.tipo == adDate) {
+                CamposDisponibles += (CamposDisponibles.isEmpty() ? QStringLiteral("[") : dispSep) + c.nombre
+                                     + QLatin1Char(']');
+                Campos += (Campos.isEmpty() ? QStringLiteral("convert(nvarchar,[") : QStringLiteral(",convert(nvarchar,["))
+                          + c.nombre + QStringLiteral("],") + QString::number(FormatDate) + QStringLiteral(") as [")
+                          + c.nombre + QLatin1Char(']');
+            } else {
+                CamposDisponibles += (CamposDisponibles.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + c.nombre
+                                     + QLatin1Char(']');
+                Campos += (Campos.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + c.nombre + QLatin1Char(']');
+            }
+        }
+        if (!contiene(CamposDisponibles, QStringLiteral("[ID],"))) {
+            Campos += (Campos.isEmpty() ? QString() : QStringLiteral(", ")) + K;
+            CamposDisponibles += (CamposDisponibles.isEmpty() ? QString() : QStringLiteral(", ")) + K;
+        }
+        // The chosen columns, key column last (not offered as a search field).
+        QString el = CamposSel;
+        el.replace(QStringLiteral(", "), QStringLiteral("|"));
+        el.replace(QLatin1Char(','), QLatin1Char('|'));
+        for (QString s : el.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            s.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+            busqueda << s.trimmed();
+        }
+        if (!busqueda.isEmpty())
+            busqueda.removeLast();
+    }
+    return busqueda;
+}
+
+int ConsultaPaginada::TipoCampo(const QString& nombre) const
+{
+    for (const CampoSonda& c : tipos_)
+        if (c.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return c.tipo;
+    return 0;
+}
+
+void ConsultaPaginada::ArmarWhere()
+{
+    filtroEnWhere_ = false;
+    const int w = idx(sql, QStringLiteral("WHERE"));
+    if (w >= 0) {
+        const int o = idx(sql, QStringLiteral("ORDER BY"));
+        const int fin = o >= 0 ? idx(sql, QStringLiteral("order by")) : sql.size();
+        ClausulaWhere = fin > w ? sql.mid(w, fin - w) : sql.mid(w);
+        if (!FiltroBusqueda.isEmpty()) {
+            ClausulaWhere += QStringLiteral(" AND ") + FiltroBusqueda;
+            filtroEnWhere_ = true;
+        }
+    } else if (!FiltroBusqueda.isEmpty()) {
+        ClausulaWhere = QStringLiteral(" where ") + FiltroBusqueda;
+        filtroEnWhere_ = true;
+    } else {
+        ClausulaWhere.clear();
+    }
+}
+
+QString ConsultaPaginada::condicionPropia() const
+{
+    // The source statement's own condition: the WHERE clause without the search.
+    QString c = ClausulaWhere;
+    c.remove(QStringLiteral("where "), Qt::CaseInsensitive);
+    if (!FiltroBusqueda.trimmed().isEmpty()) {
+        c.remove(QStringLiteral(" and ") + FiltroBusqueda, Qt::CaseInsensitive);
+        c.remove(FiltroBusqueda, Qt::CaseInsensitive);
+    }
+    return c;
+}
+
+QString ConsultaPaginada::ArmarPaginacion(qint64 pagina) const
+{
+    if (contiene(sql, QStringLiteral(" join ")) || contiene(sql, QStringLiteral(" group by ")))
+        return {};
+    const int f = idx(sql, QStringLiteral("FROM "));
+    QString T;
+    if (f >= 0) {
+        const int b = sql.indexOf(QLatin1Char(' '), f + 5);
+        T = (b >= 0 ? sql.mid(f + 5, b - f - 5) : sql.mid(f + 5)).trimmed();
+    }
+    const QString P = PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey;
+    const qint64 N = PageSize;
+    const qint64 S = N * pagina - N;
+    QString s;
+    if (dialecto == Dialecto::Oracle) {
+        // Rows S+1..S+N of the ordered source: ROWNUM is taken outside the ordered
+        // subquery, after the order has been applied.
+        s = QStringLiteral(" FROM (SELECT * FROM (SELECT KT_Q.*, ROWNUM AS KT_FILA FROM (SELECT * FROM ") + T
+            + QLatin1Char(' ') + ClausulaWhere + QLatin1Char(' ') + OrderBy + QStringLiteral(") KT_Q WHERE ROWNUM<=")
+            + QString::number(S + N) + QStringLiteral(") WHERE KT_FILA>") + QString::number(S);
+        s += QStringLiteral(")  Paginacion ");
+        return s;
+    }
+    s = QStringLiteral(" FROM (SELECT TOP ") + QString::number(N) + QStringLiteral(" *  FROM ") + T
+        + QStringLiteral(" WHERE ") + P + QStringLiteral(" NOT IN (SELECT TOP ") + QString::number(S) + QLatin1Char(' ')
+        + P + QStringLiteral(" FROM ") + T + QLatin1Char(' ') + ClausulaWhere + QLatin1Char(' ') + OrderBy
+        + QStringLiteral(") ");
+    if (Find != 1 && !FiltroBusqueda.isEmpty())
+        s += QStringLiteral(" and ") + FiltroBusqueda;
+    const QString C = condicionPropia();
+    if (!C.trimmed().isEmpty())
+        s += QStringLiteral(" and ") + C;
+    s += QLatin1Char(' ') + OrderBy + QStringLiteral(") AS Paginacion ");
+    return s;
+}
+
+QString ConsultaPaginada::fuenteSinOrden() const
+{
+    const int o = idx(sql, QStringLiteral("Order by"));
+    return (o >= 0 ? sql.left(o) : sql).trimmed();
+}
+
+namespace {
+
+// The select list of a page, as CargarGrid leaves Campos/CamposSel ("|" between items).
+QString listaSeleccion(ConsultaPaginada& c)
+{
+    QString copia;
+    if (!c.CamposSel.isEmpty()) {
+        c.CamposSel.replace(QLatin1Char(','), QLatin1Char('|'));
+        copia = c.CamposSel;
+    } else {
+        c.Campos.replace(QStringLiteral("Decimal(10,2)"), QStringLiteral("Decimal(14\u00e22)"), Qt::CaseInsensitive);
+        c.Campos.replace(QLatin1Char(','), QLatin1Char('|'));
+        c.Campos.replace(QChar(0x00e2), QLatin1Char(','));
+        copia = c.Campos;
+    }
+    return c.AplicarAlias(copia);
+}
+
+int marcas(const QString& s)
+{
+    return int(s.count(QLatin1Char('?')));
+}
+
+}  // namespace
+
+Sentencia ConsultaPaginada::SentenciaPagina(qint64 pagina, Movimiento mov)
+{
+    ArmarWhere();
+    if (SinPaginar())
+        return Sentencia{sql, {}};
+    if (dialecto == Dialecto::Sqlite)
+        return paginaSqlite(pagina, mov);
+
+    Sentencia r;
+    QString s = QStringLiteral("SELECT ") + QLatin1Char(' ') + listaSeleccion(*this);
+    s += QLatin1Char(' ') + ArmarPaginacion(pagina);
+    s += QLatin1Char(' ') + ClausulaWhere;
+    s += QLatin1Char(' ') + OrderBy;
+    s.replace(QLatin1Char('|'), QLatin1Char(','));
+    r.texto = s;
+    // The search condition appears once per copy of it in the text, in mark order.
+    if (!FiltroBusqueda.isEmpty()) {
+        const int porFiltro = marcas(FiltroBusqueda);
+        const int copias = porFiltro > 0 ? marcas(s) / porFiltro : 0;
+        for (int i = 0; i < copias; ++i)
+            r.valores += ValoresFiltro;
+    }
+    return r;
+}
+
+QList<ConsultaPaginada::ItemOrden> ConsultaPaginada::itemsOrden(bool* expresion, bool* mixto) const
+{
+    QList<ItemOrden> items;
+    *expresion = false;
+    *mixto = false;
+    QString o = OrderBy.trimmed();
+    const int p = idx(o, QStringLiteral("order by"));
+    if (p < 0)
+        return items;
+    o = o.mid(p + 8);
+    // Split at commas outside parentheses and brackets.
+    QStringList partes;
+    QString actual;
+    int nivel = 0;
+    bool corchete = false;
+    for (QChar ch : std::as_const(o)) {
+        if (ch == u'[')
+            corchete = true;
+        else if (ch == u']')
+            corchete = false;
+        else if (!corchete && ch == u'(')
+            ++nivel;
+        else if (!corchete && ch == u')')
+            --nivel;
+        if (ch == u',' && nivel == 0 && !corchete) {
+            partes << actual;
+            actual.clear();
+        } else {
+            actual += ch;
+        }
+    }
+    partes << actual;
+    bool hayDesc = false, hayAsc = false;
+    for (QString parte : std::as_const(partes)) {
+        parte = parte.trimmed();
+        if (parte.isEmpty())
+            continue;
+        ItemOrden it;
+        if (parte.endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive)) {
+            it.desc = true;
+            parte.chop(5);
+        } else if (parte.endsWith(QStringLiteral(" asc"), Qt::CaseInsensitive)) {
+            parte.chop(4);
+        }
+        parte = parte.trimmed();
+        (it.desc ? hayDesc : hayAsc) = true;
+        QString nombre = parte;
+        if (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']')) && nombre.count(QLatin1Char('[')) == 1)
+            nombre = nombre.mid(1, nombre.size() - 2);
+        bool simple = !nombre.isEmpty();
+        for (QChar ch : std::as_const(nombre))
+            if (!(ch.isLetterOrNumber() || ch == u'_' || (ch == u' ' && parte.startsWith(QLatin1Char('[')))))
+                simple = false;
+        if (simple) {
+            it.nombre = nombre;
+            it.expresion = QStringLiteral("Paginacion.[") + nombre + QLatin1Char(']');
+        } else {
+            it.expresion = parte;
+            *expresion = true;
+        }
+        items << it;
+    }
+    *mixto = hayDesc && hayAsc;
+    return items;
+}
+
+Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
+{
+    Sentencia r;
+    const QString lista = listaSeleccion(*this).replace(QLatin1Char('|'), QLatin1Char(','));
+    const QString K = PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey;
+    bool expresion = false, mixto = false;
+    QList<ItemOrden> items = itemsOrden(&expresion, &mixto);
+    const bool desc = !items.isEmpty() && !mixto && items.first().desc;
+    items << ItemOrden{QStringLiteral("Paginacion.[") + K + QLatin1Char(']'), K, desc};
+
+    // The order key's columns, returned after the shown ones (dates as their stored text).
+    QString ocultas;
+    QStringList columnasClave;
+    if (!expresion) {
+        for (int i = 0; i < items.size(); ++i) {
+            const QString& n = items[i].nombre;
+            const QString col = QStringLiteral("Paginacion.[") + n + QLatin1Char(']');
+            columnasClave << col;
+            ocultas += QStringLiteral(", ") + (TipoCampo(n) == adDate ? QStringLiteral("CAST(") + col + QStringLiteral(" AS TEXT)") : col)
+                       + QStringLiteral(" AS [kt_clave") + QString::number(i) + QLatin1Char(']');
+        }
+        r.columnasClave = int(columnasClave.size());
+    }
+
+    const QString firma = OrderBy + QLatin1Char('\n') + FiltroBusqueda + QLatin1Char('\n') + sql;
+    bool clavesUtiles = !expresion && !mixto && ordenClaves_ == firma;
+    for (const QVariant& v : std::as_const(clavePrimera_))
+        clavesUtiles = clavesUtiles && !v.isNull();
+    for (const QVariant& v : std::as_const(claveUltima_))
+        clavesUtiles = clavesUtiles && !v.isNull();
+
+    const qint64 N = PageSize;
+    QString where;
+    QVariantList valores;
+    if (!FiltroBusqueda.isEmpty()) {
+        where = QStringLiteral(" WHERE (") + FiltroBusqueda + QLatin1Char(')');
+        valores += ValoresFiltro;
+    }
+    bool invertir = false;
+    qint64 limite = N, desde = 0;
+    auto marcasClave = [&](const QVariantList& clave) {
+        QStringList m;
+        for (int i = 0; i < clave.size(); ++i)
+            m << QStringLiteral("?");
+        return m.join(QStringLiteral(", "));
+    };
+    auto seek = [&](const QVariantList& clave, bool mayor) {
+        const QString op = mayor != desc ? QStringLiteral(" > ") : QStringLiteral(" < ");
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QLatin1Char('(')
+                 + columnasClave.join(QStringLiteral(", ")) + QLatin1Char(')') + op + QLatin1Char('(') + marcasClave(clave)
+                 + QLatin1Char(')');
+        valores += clave;
+    };
+    if (pagina <= 1) {
+        // first page: no key, no offset
+    } else if (mov == Movimiento::Siguiente && clavesUtiles && paginaClaves_ == pagina - 1) {
+        seek(claveUltima_, true);
+    } else if (mov == Movimiento::Anterior && clavesUtiles && paginaClaves_ == pagina + 1) {
+        seek(clavePrimera_, false);
+        invertir = true;
+    } else if (mov == Movimiento::Ultimo && pagina == UltimaPagina && TotalRegistros > 0) {
+        invertir = true;
+        limite = TotalRegistros - (pagina - 1) * N;
+        if (limite <= 0 || limite > N)
+            limite = N;
+    } else {
+        desde = (pagina - 1) * N;
+    }
+
+    QStringList orden;
+    for (const ItemOrden& it : std::as_const(items))
+        orden << it.expresion + ((it.desc != invertir) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+
+    r.texto = QStringLiteral("SELECT ") + lista + ocultas + QStringLiteral(" FROM (") + fuenteSinOrden()
+              + QStringLiteral(") AS Paginacion") + where + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "))
+              + QStringLiteral(" LIMIT ") + QString::number(limite);
+    if (desde > 0)
+        r.texto += QStringLiteral(" OFFSET ") + QString::number(desde);
+    r.valores = valores;
+    r.invertida = invertir;
+    ordenPendiente_ = firma;
+    return r;
+}
+
+void ConsultaPaginada::RecordarClaves(qint64 pagina, const QVariantList& primera, const QVariantList& ultima)
+{
+    paginaClaves_ = pagina;
+    clavePrimera_ = primera;
+    claveUltima_ = ultima;
+    ordenClaves_ = ordenPendiente_;
+}
+
+void ConsultaPaginada::OlvidarClaves()
+{
+    paginaClaves_ = 0;
+    clavePrimera_.clear();
+    claveUltima_.clear();
+    ordenClaves_.clear();
+}
+
+Sentencia ConsultaPaginada::SentenciaConteo()
+{
+    Sentencia r;
+    if (EsProcedimiento()) {
+        SqlExportar = sql;
+        ValoresExportar.clear();
+        r.texto = sql;
+        return r;
+    }
+    const QString cortada = fuenteSinOrden();
+    QString fuente = cortada;
+    if (FiltroBusqueda.isEmpty()) {
+        SqlExportar = sql;
+        ValoresExportar.clear();
+    } else {
+        const QString union_ = contiene(sql, QStringLiteral("Where")) ? QStringLiteral(" and ") : QStringLiteral(" where ");
+        fuente = cortada + union_ + FiltroBusqueda;
+        // What the Excel key exports: the listed columns with the search.
+        QString copia = CamposSel.isEmpty() ? Campos : CamposSel;
+        QString exportar = QStringLiteral("SELECT ") + AplicarAlias(copia);
+        const int f = idx(cortada, QStringLiteral(" FROM "));
+        exportar += (f >= 0 ? cortada.mid(f) : QString()) + union_ + FiltroBusqueda;
+        exportar.replace(QLatin1Char('|'), QLatin1Char(','));
+        SqlExportar = exportar;
+        ValoresExportar = ValoresFiltro;
+        r.valores = ValoresFiltro;
+    }
+    r.texto = QStringLiteral("SELECT COUNT(*) AS KT_TOTAL FROM (") + fuente
+              + (dialecto == Dialecto::Oracle ? QStringLiteral(") Conteo") : QStringLiteral(") AS Conteo"));
+    return r;
+}
+
+qint64 ConsultaPaginada::Paginas(qint64 total, qint64 tamano)
+{
+    if (total <= 0 || tamano <= 0)
+        return 0;
+    return (total + tamano - 1) / tamano;
+}
+
+// ---------------------------------------------------------------- order
+
+void ConsultaPaginada::ArmarOrden(const QString& encabezado)
+{
+    if (OrdenSent == 3)
+        return;
+    if (OrdenSent == 0) {
+        if (!contiene(sql, QStringLiteral("Order by"))) {
+            OrderBy.clear();
+        } else {
+            const int p = idx(sql, QStringLiteral(" Order by"));
+            if (p >= 0)
+                OrderBy = sql.mid(p);
+        }
+        return;
+    }
+    if (OrdenSent != 1 && OrdenSent != 2)
+        return;
+    const QString s = EquiCampo(QLatin1Char('[') + encabezado + QLatin1Char(']'), false);
+    const QString d = OrdenSent == 1 ? QStringLiteral(" Asc ") : QStringLiteral(" Desc ");
+    if (Order == 1 || OrderBy.trimmed().isEmpty()) {
+        OrderBy = QStringLiteral(" Order by ") + s + d;
+        return;
+    }
+    const QString quitar[] = {s + QStringLiteral(" Asc ,"), QStringLiteral(", ") + s + QStringLiteral(" Asc "),
+                              QStringLiteral(", ") + s + QStringLiteral(" Asc"), QLatin1Char(' ') + s + QStringLiteral(" Asc "),
+                              QLatin1Char(' ') + s + QStringLiteral(" Asc"), s + QStringLiteral(" Desc ,"),
+                              QStringLiteral(", ") + s + QStringLiteral(" Desc "), QStringLiteral(", ") + s + QStringLiteral(" Desc"),
+                              QLatin1Char(' ') + s + QStringLiteral(" Desc "), QLatin1Char(' ') + s + QStringLiteral(" Desc")};
+    for (const QString& q : quitar)
+        OrderBy.remove(q, Qt::CaseInsensitive);
+    OrderBy += (OrderBy.trimmed().compare(QStringLiteral("Order by"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" ")
+                                                                                                : QStringLiteral(", "))
+               + s + d;
+}
+
+// ---------------------------------------------------------------- search
+
+QString ConsultaPaginada::termino(const QString& nombre, bool esFecha, const QString& t, QVariantList& valores) const
+{
+    const QString e = EquiCampo(QLatin1Char('[') + nombre + QLatin1Char(']'), false);
+    if (esFecha) {
+        valores << platform::regional::parseDate(t);
+        return QLatin1Char(' ') + e + QStringLiteral(" = ?");
+    }
+    // The whole text is searched, not a default length's first characters.
+    valores << QVariant(QLatin1Char('%') + t + QLatin1Char('%'));
+    return QStringLiteral(" CONVERT(NVARCHAR(MAX), ") + e + QStringLiteral(") LIKE ?");
+}
+
+CondicionBusqueda ConsultaPaginada::ArmarCondicion(const QString& t, const QString& campo, int posicion,
+                                                   const QStringList& encabezados) const
+{
+    CondicionBusqueda r;
+    if (t.trimmed().isEmpty())
+        return r;
+    const bool esFechaValida = platform::regional::parseDate(t).isValid();
+    if (campo.compare(QStringLiteral("Todos"), Qt::CaseInsensitive) == 0) {
+        QStringList terminos;
+        for (int c = 1; c <= encabezados.size(); ++c) {
+            const bool fecha = ColumnasFecha.contains(QLatin1Char('|') + QString::number(c - 1) + QLatin1Char('|'));
+            if (fecha && !esFechaValida)
+                continue;
+            terminos << termino(encabezados[c - 1], fecha, t, r.valores);
+        }
+        // Only date columns and a text that is no date: nothing to look for.
+        if (terminos.isEmpty())
+            return r;
+        r.condicion = QStringLiteral(" (") + terminos.join(QStringLiteral(" or ")) + QStringLiteral(") ");
+        return r;
+    }
+    const bool fecha = ColumnasFecha.contains(QLatin1Char('|') + QString::number(posicion - 1) + QLatin1Char('|'));
+    if (fecha && !esFechaValida) {
+        r.fechaInvalida = true;
+        return r;
+    }
+    r.condicion = termino(campo, fecha, t, r.valores);
+    return r;
+}
+
+void ConsultaPaginada::AgregarCondicion(const CondicionBusqueda& c)
+{
+    if (c.condicion.isEmpty())
+        return;
+    FiltroBusqueda += (FiltroBusqueda.trimmed().isEmpty() ? QString() : QStringLiteral(" and ")) + c.condicion;
+    ValoresFiltro += c.valores;
+}
+
+void ConsultaPaginada::LimpiarFiltro()
+{
+    FiltroBusqueda.clear();
+    ValoresFiltro.clear();
+}
+
+}  // namespace grid

@@ -1,0 +1,347 @@
+// The grid's statements without a widget or a database: alias pairs, table text, WHERE,
+// page texts of each dialect, order, search conditions and their bound values.
+#include "grid/ConsultaPaginada.h"
+
+#include <QDate>
+#include <QtTest>
+
+using grid::ConsultaPaginada;
+using grid::Movimiento;
+
+namespace {
+const QString kFuente = QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7 ORDER BY FECHA  ");
+}
+
+class TstConsultaPaginada : public QObject {
+    Q_OBJECT
+private slots:
+    void equias_data();
+    void equias();
+    void tablaBase_data();
+    void tablaBase();
+    void armarWhere_data();
+    void armarWhere();
+    void paginaSqlServer_data();
+    void paginaSqlServer();
+    void paginaOracle();
+    void paginaSqlite();
+    void armarOrden();
+    void condiciones_data();
+    void condiciones();
+    void conteoYPaginas();
+};
+
+void TstConsultaPaginada::equias_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("pares");  // "expr=alias", in order
+    QTest::addColumn<QString>("consulta");   // EquiCampo(consulta, false)
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("alias simple") << "SELECT CODIGO as Cod, NOMBRE FROM MA_CUENTAS "
+                                  << QStringList{"[CODIGO]=[Cod]"} << "[ Cod ]" << "[CODIGO]";
+    QTest::newRow("corchetes") << "SELECT [Nro Cpte] as [Numero], TC FROM T "
+                               << QStringList{"[Nro Cpte]=[Numero]"} << "[Numero]" << "[Nro Cpte]";
+    QTest::newRow("funcion") << "SELECT SUM(IMPORTE) as Total FROM T GROUP BY TC "
+                             << QStringList{"[SUMIMPORTE]=[Total]"} << "[total]" << "[SUMIMPORTE]";
+    QTest::newRow("sin alias") << kFuente << QStringList{} << "[FECHA]" << "[FECHA]";
+    // Blanks doubled around "as": the pair is taken once and the scan ends.
+    QTest::newRow("as mal escrito") << "SELECT CODIGO  as  Cod, X as Y FROM T "
+                                    << QStringList{"[CODIGO]=[Cod]", "[X]=[Y]"} << "[Y]" << "[X]";
+}
+
+void TstConsultaPaginada::equias()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, pares);
+    QFETCH(QString, consulta);
+    QFETCH(QString, esperado);
+    ConsultaPaginada c;
+    c.sql = sql;
+    c.Equias();
+    QCOMPARE(c.TablaAlias.size(), pares.size() + 1);
+    QVERIFY(c.TablaAlias.last().Expresion.isEmpty() && c.TablaAlias.last().Alias.isEmpty());
+    for (int i = 0; i < pares.size(); ++i)
+        QCOMPARE(c.TablaAlias[i].Expresion + u'=' + c.TablaAlias[i].Alias, pares[i]);
+    QCOMPARE(c.EquiCampo(consulta, false), esperado);
+    if (!pares.isEmpty()) {
+        QString lista = QStringLiteral("[Z]|") + pares.first().section(u'=', 1);
+        c.AplicarAlias(lista);
+        QCOMPARE(lista, QStringLiteral("[Z]|") + pares.first().section(u'=', 0, 0) + QStringLiteral(" as ")
+                            + pares.first().section(u'=', 1));
+    }
+}
+
+void TstConsultaPaginada::tablaBase_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("tabla");
+    QTest::newRow("where y order") << kFuente << "AUX_MV_CTROL_CPTE";
+    QTest::newRow("sin where") << "SELECT * FROM MA_CUENTAS ORDER BY CODIGO " << "MA_CUENTAS";
+}
+
+void TstConsultaPaginada::tablaBase()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, tabla);
+    ConsultaPaginada c;
+    c.sql = sql;
+    c.TomarTablaBase();
+    QCOMPARE(c.TablaBase, tabla);
+}
+
+void TstConsultaPaginada::armarWhere_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<QString>("clausula");
+    QTest::newRow("where y order") << kFuente << "" << "WHERE TRANSMISION =7 ";
+    QTest::newRow("con busqueda") << kFuente << " [TC] = ?" << "WHERE TRANSMISION =7  AND  [TC] = ?";
+    QTest::newRow("sin where") << "SELECT * FROM T " << " [TC] = ?" << " where  [TC] = ?";
+    QTest::newRow("nada") << "SELECT * FROM T " << "" << "";
+}
+
+void TstConsultaPaginada::armarWhere()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, filtro);
+    QFETCH(QString, clausula);
+    ConsultaPaginada c;
+    c.sql = sql;
+    c.FiltroBusqueda = filtro;
+    c.ArmarWhere();
+    QCOMPARE(c.ClausulaWhere, clausula);
+}
+
+void TstConsultaPaginada::paginaSqlServer_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("find");
+    QTest::addColumn<bool>("busqueda");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("valores");
+    const QString lista = QStringLiteral("SELECT  [id], CONVERT(Decimal(14,2),[IMPORTE]) AS [IMPORTE], CONVERT(NVARCHAR,[FECHA],103) AS [FECHA]");
+    // The worked example: page 3 of 10 rows, no search.
+    QTest::newRow("ejemplo") << kFuente << 2 << false
+                             << lista + QStringLiteral("  FROM (SELECT TOP 10 *  FROM AUX_MV_CTROL_CPTE WHERE id NOT IN (SELECT TOP 20 id "
+                                                       "FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7   ORDER BY FECHA  )  and TRANSMISION =7   "
+                                                       "ORDER BY FECHA  ) AS Paginacion  WHERE TRANSMISION =7   ORDER BY FECHA  ")
+                             << 0;
+    const QString filtro = QStringLiteral(" CONVERT(NVARCHAR(MAX), [TC]) LIKE ?");
+    QTest::newRow("find 2") << kFuente << 2 << true
+                            << lista + QStringLiteral("  FROM (SELECT TOP 10 *  FROM AUX_MV_CTROL_CPTE WHERE id NOT IN (SELECT TOP 20 id "
+                                                      "FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7  AND ") + filtro
+                                   + QStringLiteral("  ORDER BY FECHA  )  and ") + filtro
+                                   + QStringLiteral(" and TRANSMISION =7   ORDER BY FECHA  ) AS Paginacion  WHERE TRANSMISION =7  AND ")
+                                   + filtro + QStringLiteral("  ORDER BY FECHA  ")
+                            << 3;
+    QTest::newRow("find 1") << kFuente << 1 << true
+                            << lista + QStringLiteral("  FROM (SELECT TOP 10 *  FROM AUX_MV_CTROL_CPTE WHERE id NOT IN (SELECT TOP 20 id "
+                                                      "FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7  AND ") + filtro
+                                   + QStringLiteral("  ORDER BY FECHA  )  and TRANSMISION =7   ORDER BY FECHA  ) AS Paginacion  "
+                                                    "WHERE TRANSMISION =7  AND ")
+                                   + filtro + QStringLiteral("  ORDER BY FECHA  ")
+                            << 2;
+    const QString join = QStringLiteral("SELECT A.* FROM A inner join B on A.X = B.X ");
+    QTest::newRow("join") << join << 2 << false << join << 0;
+    const QString exec = QStringLiteral("exec SP_LISTA 7 ");
+    QTest::newRow("exec") << exec << 2 << false << exec << 0;
+}
+
+void TstConsultaPaginada::paginaSqlServer()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, find);
+    QFETCH(bool, busqueda);
+    QFETCH(QString, texto);
+    QFETCH(int, valores);
+    ConsultaPaginada c(Dialecto::SqlServer);
+    c.sql = sql;
+    c.PrimaryKey = QStringLiteral("id");
+    c.PageSize = 10;
+    c.Find = qint16(find);
+    c.Campos = QStringLiteral("[id], CONVERT(Decimal(14\u00e22),[IMPORTE]) AS [IMPORTE], CONVERT(NVARCHAR,[FECHA],103) AS [FECHA]");
+    c.ArmarOrden(QString());
+    if (busqueda)
+        c.AgregarCondicion(c.ArmarCondicion(QStringLiteral("FC"), QStringLiteral("TC"), 1, {QStringLiteral("TC")}));
+    if (c.SinPaginar())
+        QCOMPARE(c.ArmarPaginacion(3), c.EsProcedimiento() ? c.ArmarPaginacion(3) : QString());
+    const grid::Sentencia s = c.SentenciaPagina(3);
+    QCOMPARE(s.texto, texto);
+    QCOMPARE(s.valores.size(), valores);
+    for (const QVariant& v : s.valores)
+        QCOMPARE(v.toString(), QStringLiteral("%FC%"));
+    // The same text on the next load (the list's separators come back).
+    QCOMPARE(c.SentenciaPagina(3).texto, texto);
+}
+
+void TstConsultaPaginada::paginaOracle()
+{
+    ConsultaPaginada c(Dialecto::Oracle);
+    c.sql = kFuente;
+    c.PrimaryKey = QStringLiteral("id");
+    c.PageSize = 10;
+    c.Campos = QStringLiteral("[id], [TC]");
+    c.ArmarOrden(QString());
+    c.AgregarCondicion(c.ArmarCondicion(QStringLiteral("FC"), QStringLiteral("TC"), 1, {QStringLiteral("TC")}));
+    const grid::Sentencia s = c.SentenciaPagina(3);
+    // ROWNUM numbers the rows of the ordered source, outside its ORDER BY: rows 21..30.
+    QCOMPARE(s.texto, QStringLiteral("SELECT  [id], [TC]  FROM (SELECT * FROM (SELECT KT_Q.*, ROWNUM AS KT_FILA FROM (SELECT * FROM "
+                                     "AUX_MV_CTROL_CPTE WHERE TRANSMISION =7  AND  CONVERT(NVARCHAR(MAX), [TC]) LIKE ?  ORDER BY FECHA  ) "
+                                     "KT_Q WHERE ROWNUM<=30) WHERE KT_FILA>20)  Paginacion  WHERE TRANSMISION =7  AND  "
+                                     "CONVERT(NVARCHAR(MAX), [TC]) LIKE ?  ORDER BY FECHA  "));
+    QCOMPARE(s.valores.size(), 2);
+}
+
+void TstConsultaPaginada::paginaSqlite()
+{
+    ConsultaPaginada c(Dialecto::Sqlite);
+    c.sql = kFuente;
+    c.PrimaryKey = QStringLiteral("id");
+    c.PageSize = 10;
+    c.CargarCampos({{QStringLiteral("id"), 3}, {QStringLiteral("FECHA"), 135}, {QStringLiteral("MENSAJE"), 200}});
+    c.ArmarOrden(QString());
+    c.TotalRegistros = 25;
+    c.UltimaPagina = 3;
+    const QString lista = QStringLiteral("SELECT [id], CONVERT(NVARCHAR,[FECHA],103) AS [FECHA], [MENSAJE], "
+                                         "CAST(Paginacion.[FECHA] AS TEXT) AS [kt_clave0], Paginacion.[id] AS [kt_clave1] FROM "
+                                         "(SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7) AS Paginacion");
+    // A jump reads by offset; next and previous continue from the kept keys; last reads reversed.
+    grid::Sentencia s = c.SentenciaPagina(2, Movimiento::Salto);
+    QCOMPARE(s.texto, lista + QStringLiteral(" ORDER BY Paginacion.[FECHA] ASC, Paginacion.[id] ASC LIMIT 10 OFFSET 10"));
+    QCOMPARE(s.columnasClave, 2);
+    c.RecordarClaves(2, {QStringLiteral("2024-01-11 00:00:00"), 11}, {QStringLiteral("2024-01-20 00:00:00"), 20});
+    s = c.SentenciaPagina(3, Movimiento::Siguiente);
+    QCOMPARE(s.texto, lista + QStringLiteral(" WHERE (Paginacion.[FECHA], Paginacion.[id]) > (?, ?) ORDER BY Paginacion.[FECHA] ASC, "
+                                             "Paginacion.[id] ASC LIMIT 10"));
+    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-20 00:00:00"), 20}));
+    s = c.SentenciaPagina(1, Movimiento::Anterior);
+    QVERIFY(!s.texto.contains(u'?'));
+    c.RecordarClaves(3, {QStringLiteral("2024-01-21 00:00:00"), 21}, {QStringLiteral("2024-01-25 00:00:00"), 25});
+    s = c.SentenciaPagina(2, Movimiento::Anterior);
+    QVERIFY(s.invertida);
+    QVERIFY(s.texto.endsWith(QStringLiteral("< (?, ?) ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10")));
+    s = c.SentenciaPagina(3, Movimiento::Ultimo);
+    QVERIFY(s.invertida);
+    QVERIFY(s.texto.endsWith(QStringLiteral("ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 5")));
+    // A new order forgets the keys: the next page is read by offset.
+    c.OrdenSent = 2;
+    c.ArmarOrden(QStringLiteral("MENSAJE"));
+    s = c.SentenciaPagina(2, Movimiento::Siguiente);
+    QVERIFY(s.texto.endsWith(QStringLiteral("ORDER BY Paginacion.[MENSAJE] DESC, Paginacion.[id] DESC LIMIT 10 OFFSET 10")));
+    // A Null boundary key falls back on the offset too.
+    c.RecordarClaves(1, {QVariant(), 1}, {QVariant(), 10});
+    QVERIFY(c.SentenciaPagina(2, Movimiento::Siguiente).texto.endsWith(QStringLiteral("OFFSET 10")));
+}
+
+void TstConsultaPaginada::armarOrden()
+{
+    ConsultaPaginada c;
+    c.sql = QStringLiteral("SELECT A, B FROM T ");
+    c.Order = 2;
+    struct Paso {
+        const char* col;
+        int sent;
+        const char* orden;
+    };
+    const Paso pasos[] = {
+        {"A", 1, " Order by [A] Asc "},
+        {"B", 1, " Order by [A] Asc , [B] Asc "},
+        {"A", 2, " Order by  [B] Asc , [A] Desc "},  // A moves to the end; two blanks stay
+        {"A", 2, " Order by  [B] Asc , [A] Desc "},
+    };
+    for (const Paso& p : pasos) {
+        c.OrdenSent = qint16(p.sent);
+        c.ArmarOrden(QString::fromLatin1(p.col));
+        QCOMPARE(c.OrderBy, QString::fromLatin1(p.orden));
+    }
+    c.OrdenSent = 3;
+    c.ArmarOrden(QStringLiteral("B"));
+    QCOMPARE(c.OrderBy, QStringLiteral(" Order by  [B] Asc , [A] Desc "));
+    c.Order = 1;
+    c.OrdenSent = 2;
+    c.ArmarOrden(QStringLiteral("B"));
+    QCOMPARE(c.OrderBy, QStringLiteral(" Order by [B] Desc "));
+    c.OrdenSent = 0;
+    c.ArmarOrden(QStringLiteral("B"));
+    QCOMPARE(c.OrderBy, QString());
+    c.sql = kFuente;
+    c.ArmarOrden(QStringLiteral("B"));
+    QCOMPARE(c.OrderBy, QStringLiteral(" ORDER BY FECHA  "));
+}
+
+void TstConsultaPaginada::condiciones_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("posicion");
+    QTest::addColumn<QStringList>("encabezados");
+    QTest::addColumn<QString>("condicion");
+    QTest::addColumn<QVariantList>("valores");
+    QTest::addColumn<bool>("fechaInvalida");
+    QTest::addColumn<QString>("fechas");
+    const QStringList enc{QStringLiteral("id"), QStringLiteral("FECHA"), QStringLiteral("NOMBRE")};
+    const QString like = QStringLiteral(" CONVERT(NVARCHAR(MAX), [%1]) LIKE ?");
+    QTest::newRow("apostrofe") << "D'Alessio" << "NOMBRE" << 3 << enc << like.arg(QStringLiteral("NOMBRE"))
+                               << QVariantList{QStringLiteral("%D'Alessio%")} << false << "|1|";
+    QTest::newRow("porcentaje") << "10%" << "NOMBRE" << 3 << enc << like.arg(QStringLiteral("NOMBRE"))
+                                << QVariantList{QStringLiteral("%10%%")} << false << "|1|";
+    QTest::newRow("todos sin fecha") << "abc" << "Todos" << 0 << enc
+                                     << QStringLiteral(" (") + like.arg(QStringLiteral("id")) + QStringLiteral(" or ")
+                                            + like.arg(QStringLiteral("NOMBRE")) + QStringLiteral(") ")
+                                     << QVariantList{QStringLiteral("%abc%"), QStringLiteral("%abc%")} << false << "|1|";
+    QTest::newRow("todos con fecha") << "05/01/2024" << "Todos" << 0 << QStringList{QStringLiteral("id"), QStringLiteral("FECHA")}
+                                     << QStringLiteral(" (") + like.arg(QStringLiteral("id")) + QStringLiteral(" or  [FECHA] = ?) ")
+                                     << QVariantList{QStringLiteral("%05/01/2024%"), QDate(2024, 1, 5)} << false << "|1|";
+    QTest::newRow("todos solo fechas") << "abc" << "Todos" << 0 << QStringList{QStringLiteral("x"), QStringLiteral("FECHA")}
+                                       << QString() << QVariantList{} << false << "|0||1|";
+    QTest::newRow("fecha mala") << "31/02/2024" << "FECHA" << 2 << enc << QString() << QVariantList{} << true << "|1|";
+    QTest::newRow("fecha") << "31/01/2024" << "FECHA" << 2 << enc << QStringLiteral(" [FECHA] = ?")
+                           << QVariantList{QDate(2024, 1, 31)} << false << "|1|";
+}
+
+void TstConsultaPaginada::condiciones()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, campo);
+    QFETCH(int, posicion);
+    QFETCH(QStringList, encabezados);
+    QFETCH(QString, condicion);
+    QFETCH(QVariantList, valores);
+    QFETCH(bool, fechaInvalida);
+    QFETCH(QString, fechas);
+    ConsultaPaginada c;
+    c.sql = kFuente;
+    c.ColumnasFecha = fechas;
+    const grid::CondicionBusqueda r = c.ArmarCondicion(texto, campo, posicion, encabezados);
+    QCOMPARE(r.condicion, condicion);
+    QCOMPARE(r.valores, valores);
+    QCOMPARE(r.fechaInvalida, fechaInvalida);
+    // The text never enters the statement.
+    QVERIFY(!r.condicion.contains(texto));
+}
+
+void TstConsultaPaginada::conteoYPaginas()
+{
+    ConsultaPaginada c;
+    c.sql = kFuente;
+    c.Campos = QStringLiteral("[id], [TC]");
+    grid::Sentencia s = c.SentenciaConteo();
+    QCOMPARE(s.texto, QStringLiteral("SELECT COUNT(*) AS KT_TOTAL FROM (SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7) AS Conteo"));
+    QCOMPARE(c.SqlExportar, kFuente);
+    c.AgregarCondicion(c.ArmarCondicion(QStringLiteral("x"), QStringLiteral("TC"), 2, {}));
+    c.AgregarCondicion(c.ArmarCondicion(QStringLiteral("y"), QStringLiteral("TC"), 2, {}));
+    s = c.SentenciaConteo();
+    // Two searches narrow each other.
+    QVERIFY(s.texto.contains(QStringLiteral("TRANSMISION =7 and  CONVERT(NVARCHAR(MAX), [TC]) LIKE ? and  CONVERT")));
+    QCOMPARE(s.valores, (QVariantList{QStringLiteral("%x%"), QStringLiteral("%y%")}));
+    QVERIFY(c.SqlExportar.startsWith(QStringLiteral("SELECT [id], [TC] FROM AUX_MV_CTROL_CPTE WHERE")));
+    c.sql = QStringLiteral("exec SP 1 ");
+    QCOMPARE(c.SentenciaConteo().texto, c.sql);
+    QCOMPARE(ConsultaPaginada::Paginas(25, 10), 3);
+    QCOMPARE(ConsultaPaginada::Paginas(0, 10), 0);
+    QCOMPARE(ConsultaPaginada::Paginas(1000000, 5), 200000);
+    QCOMPARE(ConsultaPaginada::Paginas(qint64(5000000000), 1), qint64(5000000000));
+}
+
+QTEST_GUILESS_MAIN(TstConsultaPaginada)
+#include "tst_consultapaginada.moc"
