@@ -843,7 +843,7 @@ CREATE INDEX IX_MA_CUENTAS_TIPOVISTA ON MA_CUENTAS (TipoVista, CODIGO);
 CREATE INDEX IX_MA_CUENTAS_OPCIONAL ON MA_CUENTAS (CodigoOpcional);
 CREATE INDEX IX_C_MV_CPTE_TRANS ON C_MV_CPTE (Transmision);
 CREATE INDEX IX_V_MV_CPTE_TRANS ON V_MV_CPTE (Transmision);
-CREATE INDEX IX_AUX_MV_CTROL_CPTE_TRANS ON AUX_MV_CTROL_CPTE (TRANSMISION);
+CREATE INDEX IX_AUX_MV_CTROL_CPTE_TRANS ON AUX_MV_CTROL_CPTE (TRANSMISION, FECHA);
 CREATE INDEX IX_V_MV_CPTEACCIONES_CPTE ON V_MV_CPTEACCIONES (TC, IdComprobante);
 CREATE INDEX IX_TA_CONFIG_FORM ON TA_CONFIG_FORM (FORMULARIO, USUARIO, NOMBRE);
 CREATE INDEX IX_V_MA_ARTICULOS_BARRA ON V_MA_ARTICULOS (codigobarra);
@@ -887,6 +887,22 @@ CREATE VIEW LibroIvaCompras AS
   FROM MV_ASIENTOS WHERE Secuencia = 1 AND LIVA_TIPO = 'Compras';
 -- Restricted synonyms (the suite's server restricts them per user; here they show everything).
 CREATE VIEW SS_MA_CUENTAS AS SELECT * FROM MA_CUENTAS;
+-- New accounts go in through the synonym too, as on the suite's server.
+CREATE TRIGGER SS_MA_CUENTAS_INSERT INSTEAD OF INSERT ON SS_MA_CUENTAS BEGIN
+  INSERT INTO MA_CUENTAS (
+  CODIGO, DV, DESCRIPCION, TITULO, AJUSTE, INDICE, BLOQUEO, MANUAL, MANUAL_HABER,
+    FechaHora_Grabacion, FechaHora_Modificacion, Libro_Iva_Compras, Libro_Iva_Ventas, Bienes,
+    Codigo_Deprec_Acumulada, Codigo_Deprec_Ejercicio, Dada_De_Baja, TipoVista, PideVencimiento,
+    CuentaPrincipal, CajaYBanco, CodigoOpcional, MedioDePago, Moneda, NoPideDatosTarjeta, Terceros,
+    CodTarjeta_ConcAuto, usaCCostos, CC_DIST)
+  VALUES (
+  NEW.CODIGO, NEW.DV, NEW.DESCRIPCION, NEW.TITULO, NEW.AJUSTE, NEW.INDICE, NEW.BLOQUEO, NEW.MANUAL,
+    NEW.MANUAL_HABER, NEW.FechaHora_Grabacion, NEW.FechaHora_Modificacion, NEW.Libro_Iva_Compras,
+    NEW.Libro_Iva_Ventas, NEW.Bienes, NEW.Codigo_Deprec_Acumulada, NEW.Codigo_Deprec_Ejercicio,
+    NEW.Dada_De_Baja, NEW.TipoVista, NEW.PideVencimiento, NEW.CuentaPrincipal, NEW.CajaYBanco,
+    NEW.CodigoOpcional, NEW.MedioDePago, NEW.Moneda, NEW.NoPideDatosTarjeta, NEW.Terceros,
+    NEW.CodTarjeta_ConcAuto, NEW.usaCCostos, NEW.CC_DIST);
+END;
 CREATE VIEW SS_V_TA_DEPOSITO AS SELECT * FROM V_TA_DEPOSITO;
 CREATE VIEW SS_MV_ASIENTOS AS SELECT * FROM MV_ASIENTOS;
 CREATE VIEW SS_V_TA_FAMILIAS AS SELECT * FROM V_TA_FAMILIAS;

@@ -1,6 +1,7 @@
 #include "accounting/UtilContable.h"
 
 #include "data/DB_Dll.h"
+#include "platform/text/Regional.h"
 #include "platform/ui/UserInteraction.h"
 
 #include <QDateTime>
@@ -60,19 +61,7 @@ QDate FechaDeValor(const QVariant& valor)
         return valor.toDate();
     if (valor.typeId() == QMetaType::QDateTime)
         return valor.toDateTime().date();
-    const QString s = valor.toString().trimmed();
-    if (s.isEmpty())
-        return {};
-    for (const char* f : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy", "d/M/yy"}) {
-        const QString mask = QLatin1String(f);
-        QDate d = QDate::fromString(s.left(mask.size() + 2).section(QLatin1Char(' '), 0, 0), mask);
-        if (d.isValid()) {
-            if (mask.endsWith(QLatin1String("yy")) && !mask.endsWith(QLatin1String("yyyy")) && d.year() < 1930)
-                d = d.addYears(100);
-            return d;
-        }
-    }
-    return {};
+    return platform::regional::parseDate(valor.toString());
 }
 
 QString SugerenciaLectura(DB_Dll& db)

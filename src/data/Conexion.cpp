@@ -419,6 +419,7 @@ Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVarian
         for (int i = 0; i < r.count(); ++i) {
             f.nombres << r.fieldName(i);
             fechas << 0;
+            f.tipos << (esSqlite() ? TipoAdoDeclarado(QString()) : TipoAdoOdbc(r.field(i).typeID()));
         }
         if (esSqlite()) {
             // Declared date columns come back as dates, as the server's driver gives them.
@@ -428,6 +429,7 @@ Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVarian
                 for (int i = 0; st && i < r.count(); ++i) {
                     const char* dt = sqlite3_column_decltype(st, i);
                     const QString tipo = QString::fromLatin1(dt ? dt : "").toUpper();
+                    f.tipos[i] = TipoAdoDeclarado(tipo);
                     fechas[i] = tipo == u"DATE" ? 1 : (tipo.contains(u"DATETIME") || tipo == u"TIMESTAMP") ? 2 : 0;
                 }
             }
@@ -650,7 +652,7 @@ void Conexion::Execute(const QString& sql, qint32* filasAfectadas, Recordset* rs
     if (filasAfectadas)
         *filasAfectadas = f.afectadas;
     if (rs && f.tieneFilas)
-        rs->abrirConFilas(f.nombres, f.filas);
+        rs->abrirConFilas(f.nombres, f.filas, f.tipos);
 }
 
 QStringList Conexion::tablas()

@@ -162,6 +162,7 @@ public:
     struct Filas {
         QStringList nombres;
         QList<QVariantList> filas;
+        QList<int> tipos;  // each field's ADO type (0 unknown)
         bool tieneFilas = false;
         qint32 afectadas = 0;
     };

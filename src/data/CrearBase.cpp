@@ -9,8 +9,11 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUuid>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 QString CarpetaEsquema()
 {
@@ -30,6 +33,76 @@ QString CarpetaEsquema()
     return QDir::current().absoluteFilePath(QStringLiteral("db"));
 }
 
+namespace {
+
+QString nombreSql(const QString& n)
+{
+    return QLatin1Char('"') + QString(n).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString textoSql(const QString& t)
+{
+    return QLatin1Char('\'') + QString(t).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+}  // namespace
+
+QStringList ControlDeColumna(const QString& tabla, const QString& columna, const QString& tipoDeclarado)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^\\s*(\\w+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"));
+    const auto m = forma.match(tipoDeclarado);
+    if (!m.hasMatch())
+        return {};
+    const QString base = m.captured(1).toUpper();
+    const QString v = QStringLiteral("NEW.") + nombreSql(columna);
+    const QString donde = QStringLiteral(" (%1.%2)").arg(tabla, columna);
+    auto error = [&](const QString& mensaje) { return QStringLiteral("RAISE(ABORT, %1)").arg(textoSql(mensaje + donde)); };
+    static const QStringList enteros{"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT"};
+    static const QStringList decimales{"DECIMAL", "NUMERIC", "MONEY", "SMALLMONEY", "FLOAT", "REAL", "DOUBLE"};
+    static const QStringList textos{"CHAR", "VARCHAR", "NCHAR", "NVARCHAR"};
+    QStringList casos;
+    if (enteros.contains(base)) {
+        // After the column's affinity a number text is already a number: what is still text
+        // (or a fraction, which the server would not keep) cannot be stored as the server does.
+        casos << QStringLiteral("WHEN typeof(%1) NOT IN ('integer', 'null') THEN %2")
+                     .arg(v, error(QStringLiteral("Conversion failed when converting the value to data type int.")));
+    } else if (decimales.contains(base)) {
+        casos << QStringLiteral("WHEN typeof(%1) NOT IN ('integer', 'real', 'null') THEN %2")
+                     .arg(v, error(QStringLiteral("Error converting data type varchar to numeric.")));
+        if (!m.captured(2).isEmpty() && (base == u"DECIMAL" || base == u"NUMERIC")) {
+            const int precision = m.captured(2).toInt();
+            const int escala = m.captured(3).toInt();
+            casos << QStringLiteral("WHEN abs(%1) >= 1e%2 THEN %3")
+                         .arg(v)
+                         .arg(precision - escala)
+                         .arg(error(QStringLiteral("Arithmetic overflow error converting numeric to data type numeric.")));
+        }
+    } else if (textos.contains(base) && !m.captured(2).isEmpty()) {
+        // The server drops trailing blanks that do not fit without complaint.
+        casos << QStringLiteral("WHEN length(rtrim(%1, ' ')) > %2 THEN %3")
+                     .arg(v, m.captured(2), error(QStringLiteral("String or binary data would be truncated.")));
+    }
+    return casos;
+}
+
+QStringList ControlesDeTabla(const QString& tabla, const QList<QPair<QString, QString>>& columnas)
+{
+    QStringList casos;
+    for (const auto& c : columnas)
+        casos << ControlDeColumna(tabla, c.first, c.second);
+    if (casos.isEmpty())
+        return {};
+    const QString cuerpo = QStringLiteral("SELECT CASE ") + casos.join(u' ') + QStringLiteral(" END;");
+    QStringList out;
+    for (const char* evento : {"INSERT", "UPDATE"}) {
+        const QString nombre = QStringLiteral("KT_TIPOS_%1_%2").arg(QLatin1String(evento).left(3), tabla);
+        out << QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN %4 END;")
+                   .arg(nombreSql(nombre), QLatin1String(evento), nombreSql(tabla), cuerpo);
+    }
+    return out;
+}
+
 bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString* error)
 {
     auto fallo = [&](const QString& m) {
@@ -40,6 +113,18 @@ bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString
     if (QFileInfo::exists(archivo))
         return fallo(QStringLiteral("El archivo ya existe: %1").arg(archivo));
     QDir().mkpath(QFileInfo(archivo).absolutePath());
+    {
+        // The file holds the users' passwords and the books: readable by its owner only,
+        // from its first byte (the journal files take the same mode from it).
+        QFile nuevo(archivo);
+        if (!nuevo.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+            return fallo(QStringLiteral("No se puede crear %1: %2").arg(archivo, nuevo.errorString()));
+        nuevo.close();
+        if (::chmod(QFile::encodeName(archivo).constData(), S_IRUSR | S_IWUSR) != 0) {
+            QFile::remove(archivo);
+            return fallo(QStringLiteral("No se pueden fijar los permisos de %1").arg(archivo));
+        }
+    }
     const QString nombre = QStringLiteral("kt_crear_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
     QString mensaje;
@@ -62,7 +147,31 @@ bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString
                 }
                 return true;
             };
-            ok = exec("PRAGMA journal_mode=WAL; BEGIN;");
+            // Each table a script creates gets its type and length checks before the next
+            // script fills it.
+            auto controlar = [&] {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                                      "AND NOT EXISTS (SELECT 1 FROM sqlite_master t WHERE t.type = 'trigger' "
+                                      "AND t.name = 'KT_TIPOS_INS_' || sqlite_master.name)"));
+                QStringList tablas;
+                while (q.next())
+                    tablas << q.value(0).toString();
+                for (const QString& t : tablas) {
+                    QSqlQuery c(db);
+                    c.exec(QStringLiteral("PRAGMA table_info(%1)").arg(nombreSql(t)));
+                    QList<QPair<QString, QString>> columnas;
+                    while (c.next())
+                        columnas.append({c.value(1).toString(), c.value(2).toString()});
+                    for (const QString& sql : ControlesDeTabla(t, columnas))
+                        if (!exec(sql.toUtf8()))
+                            return false;
+                }
+                return true;
+            };
+            // Foreign keys are checked as the rows go in (the pragma has no effect once the
+            // transaction is open), deferred ones at COMMIT.
+            ok = exec("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; BEGIN;");
             for (const QString& f : scripts) {
                 if (!ok)
                     break;
@@ -72,11 +181,17 @@ bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString
                     mensaje = QStringLiteral("No se puede leer %1").arg(f);
                     break;
                 }
-                ok = exec(in.readAll());
+                ok = exec(in.readAll()) && controlar();
                 if (!ok)
                     mensaje = QFileInfo(f).fileName() + QStringLiteral(": ") + mensaje;
             }
-            exec(ok ? "COMMIT;" : "ROLLBACK;");
+            if (ok) {
+                ok = exec("COMMIT;");
+                if (!ok)
+                    mensaje = QStringLiteral("COMMIT: ") + mensaje;
+            }
+            if (!ok)
+                exec("ROLLBACK;");
             db.close();
         }
     }

@@ -8,5 +8,17 @@
 QString CarpetaEsquema();
 
 // Creates `archivo` (which must not exist) and runs the given SQL files in order, in one
-// transaction. False with a message when anything fails; a half-made file is removed.
+// transaction, the file readable and writable by its owner only. After each script every
+// new table gets its type and length checks (ControlesDeTabla). False with a message when
+// anything fails, COMMIT included; a half-made file is removed.
 bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString* error = nullptr);
+
+// The type and length checks of one column, generated from its declared type as the
+// server would refuse the value: "WHEN cond THEN RAISE(...)" clauses, none for a type
+// without a check. A whole number for INTEGER-like types (245), a number for DECIMAL,
+// MONEY, FLOAT (8114) within DECIMAL(p,s)'s p-s integer digits (8115), at most n
+// characters before trailing blanks for CHAR/VARCHAR(n) (8152).
+QStringList ControlDeColumna(const QString& tabla, const QString& columna, const QString& tipoDeclarado);
+// The BEFORE INSERT and BEFORE UPDATE triggers KT_TIPOS_INS_<table> / KT_TIPOS_UPD_<table>
+// holding every check of the table's columns (name, declared type); empty when none.
+QStringList ControlesDeTabla(const QString& tabla, const QList<QPair<QString, QString>>& columnas);

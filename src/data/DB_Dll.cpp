@@ -672,7 +672,7 @@ void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, 
             const QString texto = (cn.esOracle() && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
             if (Valores) {
                 const Conexion::Filas f = cn.consultar(texto, *Valores);
-                LRCS.abrirConFilas(f.nombres, f.filas);
+                LRCS.abrirConFilas(f.nombres, f.filas, f.tipos);
             } else {
                 LRCS.Open(texto, cn, CursorType, LockType, Options);
             }

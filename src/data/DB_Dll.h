@@ -166,7 +166,8 @@ private:
 DB_Dll& gDB();
 DB_Dll& gDB2();
 DB_Dll& gDB3();
-// The paged grid releases gDB; the next use creates a new, empty object.
+// Releases an instance; the next use creates a new, empty object. Nothing in the program
+// releases gDB while it runs (a closing grid leaves it connected); tests start afresh so.
 void LiberarGDB();
 void LiberarGDB2();
 void LiberarGDB3();

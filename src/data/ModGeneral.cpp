@@ -249,7 +249,7 @@ void PintaBarraProgreso(QLabel* Cuadro, double Porcentaje, quint32 Color, const 
     const double pct = qBound(0.0, Porcentaje, 100.0);
     const int ancho = int(size.width() * pct / 100.0);
     if (ancho > 0) {
-        // 0x00BBGGRR as the original's colour values; drawn by exclusive or so the caption
+        // colours come as 0x00BBGGRR; drawn by exclusive or so the caption
         // shows inverted where the bar covers it.
         const QColor c(int(Color & 0xFF), int((Color >> 8) & 0xFF), int((Color >> 16) & 0xFF));
         p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);

@@ -20,8 +20,8 @@ void RegistraPerf(const QString& paso, const QDateTime& inicio = QDateTime(), co
 // Local date ddmmyy followed by local time hhmmss (12 characters).
 QString FechaHoraCompacta();
 QString FechaHoraCompacta(const QDateTime& momento);
-// The original's format patterns, written as Qt patterns for QDate/QDateTime::toString:
-// "dd/MM/yy HH:mm", "dd/MM/yy", "HH:mm" (the original's "dd/mm/yy hh:mm", "dd/mm/yy", "hh:mm").
+// The stamp and date patterns of the program, as Qt patterns for QDate/QDateTime::toString:
+// "dd/MM/yy HH:mm", "dd/MM/yy", "HH:mm" (two-digit day, month and year; 24-hour clock).
 QString FormatoFechaHora();
 QString FormatoFecha();
 QString FormatoHora();
@@ -59,7 +59,7 @@ void AbrirDocumento(const QString& Ruta, bool Modo = true);
 // is the same file; false on any failure. No 512 MiB limit.
 bool CopiaArchivo(const QString& Origen, const QString& Destino);
 // Paints the caption `Texto` + " " + the whole percentage + "%" centred on `Cuadro` and a
-// bar of `Color` (0x00BBGGRR as the original's colour value) over the left `Porcentaje`
+// bar of `Color` (a 0x00BBGGRR colour value) over the left `Porcentaje`
 // percent, inverting the caption where it covers it.
 void PintaBarraProgreso(QLabel* Cuadro, double Porcentaje, quint32 Color, const QString& Texto);
 // The caption PintaBarraProgreso prints ("Exportando 42%"; 0 percent gives no digits).

@@ -17,6 +17,11 @@ enum : int {
     adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3, adUseClient = 3,
 };
 
+// The ADO type of a column: from the declared type of an embedded-engine column (upper
+// case; "" for an expression), and from an ODBC driver's SQL type.
+int TipoAdoDeclarado(const QString& tipoDeclarado);
+int TipoAdoOdbc(int tipoSql);
+
 class Recordset {
 public:
     Recordset() = default;
@@ -30,7 +35,7 @@ public:
     // error otherwise, left in its Errors).
     void Open(const QString& sql, Conexion& cn, int cursorType = -1, int lockType = -1, int options = -1);
     // Holds rows that a statement returned (used by Conexion::Execute).
-    void abrirConFilas(const QStringList& nombres, const QList<QVariantList>& filas);
+    void abrirConFilas(const QStringList& nombres, const QList<QVariantList>& filas, const QList<int>& tipos = {});
     void Close();
     int State() const;
     bool isOpen() const { return open_; }
@@ -48,6 +53,9 @@ public:
     int FieldCount() const { return int(nombres_.size()); }
     QString FieldName(int i) const { return nombres_.value(i); }
     QStringList FieldNames() const { return nombres_; }
+    // A field's ADO type (135 date-time, 131 numeric, 6 currency, 203 long Unicode text,
+    // 205 long binary ...); 0 when the engine did not tell.
+    int FieldType(int i) const { return tipos_.value(i); }
     // Index of a field by name without regard to case, or -1.
     int indexOf(const QString& nombre) const;
     bool hasField(const QString& nombre) const { return indexOf(nombre) >= 0; }
@@ -73,5 +81,6 @@ private:
     bool open_ = false;
     QStringList nombres_;
     QList<QVariantList> filas_;
+    QList<int> tipos_;
     int pos_ = 0;  // -1 BOF, size() EOF
 };

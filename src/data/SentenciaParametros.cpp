@@ -37,7 +37,7 @@ void AbrirRecordsetParametros(DB_Dll& db, const QString& sql, const QVariantList
     if (rs.isOpen())
         rs.Close();
     const Conexion::Filas f = EjecutaConParametros(db, sql, valores);
-    rs.abrirConFilas(f.nombres, f.filas);
+    rs.abrirConFilas(f.nombres, f.filas, f.tipos);
 }
 
 qint32 EjecutaSentenciaParametros(DB_Dll& db, const QString& sql, const QVariantList& valores)

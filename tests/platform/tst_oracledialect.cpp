@@ -61,8 +61,8 @@ private slots:
         QTest::newRow("already to_date") << "SELECT * FROM T WHERE F = TO_DATE('31/01/2024','DD/MM/YYYY')"
                                          << "SELECT * FROM T WHERE F = TO_DATE('31/01/2024','DD/MM/YYYY')";
         QTest::newRow("two-digit year, both ends of the window")
-            << "UPDATE T SET A = '01/01/29', B = '31/12/30', C = '5/3/00' WHERE K = 1"
-            << "UPDATE T SET A = TO_DATE('01/01/2029','DD/MM/YYYY'), B = TO_DATE('31/12/1930','DD/MM/YYYY'), "
+            << "UPDATE T SET A = '01/01/49', B = '31/12/50', C = '5/3/00' WHERE K = 1"
+            << "UPDATE T SET A = TO_DATE('01/01/2049','DD/MM/YYYY'), B = TO_DATE('31/12/1950','DD/MM/YYYY'), "
                "C = TO_DATE('05/03/2000','DD/MM/YYYY') WHERE K = 1";
         QTest::newRow("date with time kept")
             << "INSERT INTO Control_Acceso (Usuario, Fecha) VALUES ('ADM', '31/01/24 10:30')"

@@ -2,6 +2,7 @@
 // output must also run against the schema.
 #include "support/BaseDePrueba.h"
 #include "data/DB_Dll.h"
+#include "platform/core/KtError.h"
 #include "platform/sql/SqliteDialect.h"
 
 #include <QSqlQuery>
@@ -84,6 +85,32 @@ private slots:
         QTest::newRow("literals are left alone")
             << "SELECT 'with(nolock) TOP 5 getdate() [dbo].x + LEN(' AS T FROM MA_CUENTAS"
             << "SELECT 'with(nolock) TOP 5 getdate() [dbo].x + LEN(' AS T FROM MA_CUENTAS";
+        QTest::newRow("text plus text by declared types")
+            << "SELECT TC + IDCOMPROBANTE AS K, C.TC + ' ' + C.IDCOMPROBANTE AS L, IMPORTE + 1 AS M FROM V_MV_CPTE C"
+            << "SELECT TC || IDCOMPROBANTE AS K, C.TC || ' ' || C.IDCOMPROBANTE AS L, IMPORTE + 1 AS M FROM V_MV_CPTE C";
+        QTest::newRow("dates in an IN list")
+            << "SELECT * FROM MV_EJERCICIOS WHERE [FECHA DESDE] IN ('01/01/2024', '1/1/2025') AND Periodo NOT IN (1, 2)"
+            << "SELECT * FROM MV_EJERCICIOS WHERE [FECHA DESDE] IN ('2024-01-01 00:00:00', '2025-01-01 00:00:00') AND "
+               "Periodo NOT IN (1, 2)";
+        QTest::newRow("qualified name resolves its table")
+            << "SELECT * FROM MV_TRANSMISIONES T JOIN V_TA_CPTE C ON 1 = 1 WHERE T.Fecha = '05/03/2024' "
+               "AND C.DESCRIPCION = '05/03/2024'"
+            << "SELECT * FROM MV_TRANSMISIONES T JOIN V_TA_CPTE C ON 1 = 1 WHERE T.Fecha = '2024-03-05 00:00:00' "
+               "AND C.DESCRIPCION = '05/03/2024' COLLATE KT_CI";
+        QTest::newRow("alias after AS and a text column of a date's name")
+            << "SELECT * FROM MV_EJERCICIOS AS E, MV_TRANSMISIONES AS T WHERE T.observaciones = '01/02/2024' "
+               "AND E.[FECHA HASTA] >= '01/02/2024'"
+            << "SELECT * FROM MV_EJERCICIOS AS E, MV_TRANSMISIONES AS T WHERE T.observaciones = '01/02/2024' COLLATE "
+               "KT_CI AND E.[FECHA HASTA] >= '2024-02-01 00:00:00'";
+        QTest::newRow("top percent")
+            << "SELECT TOP 50 PERCENT Periodo FROM MV_EJERCICIOS ORDER BY Periodo"
+            << "SELECT  Periodo FROM MV_EJERCICIOS ORDER BY Periodo LIMIT (SELECT CAST(COUNT(*) * (50) / 100.0 AS "
+               "INTEGER) + (COUNT(*) * (50) / 100.0 > CAST(COUNT(*) * (50) / 100.0 AS INTEGER)) FROM (SELECT  Periodo "
+               "FROM MV_EJERCICIOS ORDER BY Periodo))";
+        QTest::newRow("text compared with a number")
+            << "SELECT * FROM MV_EJERCICIOS WHERE RTRIM(LTRIM(PERIODO)) = 2024 OR 2024.0 = LTRIM(Periodo) OR Periodo = 1"
+            << "SELECT * FROM MV_EJERCICIOS WHERE kt_to_int(RTRIM(LTRIM(PERIODO))) = 2024 OR 2024.0 = "
+               "kt_to_numeric(LTRIM(Periodo)) OR Periodo = 1";
         QTest::newRow("collate of the server")
             << "SELECT * FROM TA_USUARIOS U JOIN V_TA_UNIDADNEGOCIO N on U.unegocio  COLLATE Latin1_General_CI_AI = "
                "N.codigo  COLLATE Latin1_General_CI_AI"
@@ -94,7 +121,7 @@ private slots:
     {
         QFETCH(QString, in);
         QFETCH(QString, out);
-        auto fechas = [](const QString& t, const QString& c) { return gDB().gCnn->tipoFechaColumna(t, c); };
+        auto fechas = [](const QString& t, const QString& c) { return gDB().gCnn->tipoColumna(t, c); };
         const QString got = sq::translate(in, fechas);
         QCOMPARE(got, out);
         // and it runs against the schema
@@ -106,6 +133,105 @@ private slots:
         QSqlQuery(db).exec("ROLLBACK TO t");
         QSqlQuery(db).exec("RELEASE t");
         QVERIFY2(ran, qPrintable(err));
+    }
+
+    // What the embedded engine answers, run on the demo database: the server's answer.
+    void answers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("answer");
+        auto si = [](const QString& cond) { return "SELECT CASE WHEN " + cond + " THEN 1 ELSE 0 END"; };
+        QTest::newRow("LIKE bracket class") << si("'ab3' LIKE '%[a-zA-Z]%'") << QVariant(1);
+        QTest::newRow("LIKE bracket class, no letter") << si("'123' LIKE '%[a-z]%'") << QVariant(0);
+        QTest::newRow("LIKE negated class") << si("'A1' LIKE 'A[^0-9]'") << QVariant(0);
+        QTest::newRow("LIKE negated class, matched") << si("'AB' LIKE 'A[^0-9]'") << QVariant(1);
+        QTest::newRow("LIKE bracket as a literal") << si("'a[b' LIKE 'a[[]b'") << QVariant(1);
+        QTest::newRow("LIKE case of accented letters") << si("'PEÑA S.A.' LIKE 'peña%'") << QVariant(1);
+        QTest::newRow("LIKE keeps accents apart") << si("'PENA' LIKE 'peña%'") << QVariant(0);
+        QTest::newRow("LIKE ignores the text's trailing blanks") << si("'FC  ' LIKE 'FC'") << QVariant(1);
+        QTest::newRow("LIKE keeps its own blanks") << si("'FC' LIKE 'FC '") << QVariant(0);
+        QTest::newRow("LIKE leading blanks count") << si("'  FC' LIKE 'FC%'") << QVariant(0);
+        QTest::newRow("NOT LIKE") << si("'FC' NOT LIKE 'f_'") << QVariant(0);
+        QTest::newRow("LIKE with ESCAPE") << si("'50%' LIKE '50!%' ESCAPE '!'") << QVariant(1);
+        QTest::newRow("LIKE on a column")
+            << "SELECT COUNT(*) FROM MA_CUENTAS WHERE DESCRIPCION LIKE 'cliente demo uno%'" << QVariant(1);
+        QTest::newRow("text plus text")
+            << "SELECT C.CODIGO + '-' + DESCRIPCION FROM MA_CUENTAS C WHERE CODIGO = '112010002'"
+            << QVariant("112010002-CLIENTE DEMO UNO S.R.L.");
+        QTest::newRow("date literal in an IN list")
+            << "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE [FECHA DESDE] IN ('01/01/2024', '01/01/1999')" << QVariant(1);
+        QTest::newRow("trimmed number text compared with a number")
+            << "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE RTRIM(LTRIM(PERIODO)) = 2024" << QVariant(1);
+        QTest::newRow("top 50 percent of the exercises rounds up")
+            << "SELECT COUNT(*) FROM (SELECT TOP 50 PERCENT Periodo FROM MV_EJERCICIOS ORDER BY Periodo) X"
+            << Valor("SELECT (COUNT(*) + 1) / 2 FROM MV_EJERCICIOS");
+    }
+    void answers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, answer);
+        Conexion& cn = *gDB().gCnn;
+        const auto f = cn.consultar(sql);
+        QVERIFY(!f.filas.isEmpty());
+        QCOMPARE(f.filas.first().first().toString(), answer.toString());
+    }
+
+    // What has no answer of the server's kind is refused with the construct named.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<int>("nativo");
+        QTest::newRow("top with ties") << "SELECT TOP 1 WITH TIES Periodo FROM MV_EJERCICIOS ORDER BY Periodo"
+                                       << "WITH TIES" << 50000;
+        QTest::newRow("convert style not known") << "SELECT CONVERT(VARCHAR(20), [FECHA DESDE], 131) FROM MV_EJERCICIOS"
+                                                 << "131" << 50000;
+        QTest::newRow("number text that is no number")
+            << "SELECT COUNT(*) FROM V_TA_CPTE WHERE LTRIM(DESCRIPCION) = 1" << "to data type int" << 245;
+        QTest::newRow("decimal compared with a word")
+            << "SELECT COUNT(*) FROM V_TA_CPTE WHERE LTRIM(DESCRIPCION) = 1.5" << "to numeric" << 8114;
+    }
+    void refusals()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, named);
+        QFETCH(int, nativo);
+        Conexion& cn = *gDB().gCnn;
+        try {
+            cn.consultar(sql);
+            QFAIL("ran");
+        } catch (const KtError& e) {
+            QVERIFY2(e.description.contains(named), qPrintable(e.description));
+            QCOMPARE(cn.Errors.Item(0).NativeError, nativo);
+        }
+    }
+
+    void likeMatches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("range folds case") << "Q" << "[a-z]" << true;
+        QTest::newRow("Windows-1252 letters fold") << "ŠŒŽŸ" << "šœžÿ" << true;
+        QTest::newRow("unclosed bracket is a literal") << "[a" << "[a" << true;
+        QTest::newRow("percent inside") << "abcXdef" << "abc%def" << true;
+        QTest::newRow("underscore needs a character") << "ab" << "ab_" << false;
+        QTest::newRow("blank text, blank pattern") << "  " << "" << true;
+    }
+    void likeMatches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(bool, match);
+        QCOMPARE(sq::likeMatches(text, pattern), match);
+    }
+
+    void execArguments()
+    {
+        const sq::Statement st = sq::translateStatement("EXEC p -2, 'a,b', +3.5, N'x'");
+        QCOMPARE(st.kind, sq::Statement::Exec);
+        QCOMPARE(st.sql, QStringLiteral("p"));
+        QCOMPARE(st.args, (QStringList{"-2", "a,b", "+3.5", "x"}));
     }
 
     void splitsBatches_data()
@@ -139,6 +265,8 @@ private slots:
         QTest::newRow("p.m.") << "5/3/2024 1:02:03 p.m." << int(sq::DateTime) << "2024-03-05 13:02:03";
         QTest::newRow("iso") << "2024-03-05T10:00:00" << int(sq::DateTime) << "2024-03-05 10:00:00";
         QTest::newRow("not a date") << "31/02/2024" << int(sq::DateTime) << "";
+        QTest::newRow("fraction of a second") << "2024-03-05 10:00:00.997" << int(sq::DateTime) << "2024-03-05 10:00:00";
+        QTest::newRow("a date followed by a word") << "05/03/2024 hoy" << int(sq::DateOnly) << "";
         QTest::newRow("text") << "FC 0001" << int(sq::DateTime) << "";
     }
     // The kind of the column each "?" meets, so that a bound date takes the column's form.

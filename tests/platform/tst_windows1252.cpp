@@ -83,6 +83,14 @@ private slots:
         QTest::newRow("dd/mm/yyyy") << "05/03/2024" << QDate(2024, 3, 5);
         QTest::newRow("d/m/yy") << "5/3/24" << QDate(2024, 3, 5);
         QTest::newRow("yy 99") << "31/12/99" << QDate(1999, 12, 31);
+        QTest::newRow("yy below the cut-off") << "31/12/49" << QDate(2049, 12, 31);
+        QTest::newRow("yy at the cut-off") << "1/1/50" << QDate(1950, 1, 1);
+        QTest::newRow("dots") << "5.3.2024" << QDate(2024, 3, 5);
+        QTest::newRow("p.m. time") << "5/3/2024 1:02:03 p.m." << QDate(2024, 3, 5);
+        QTest::newRow("iso with T and fraction") << "2024-03-05T10:00:00.997" << QDate(2024, 3, 5);
+        QTest::newRow("a word after the date") << "05/03/2024 hoy" << QDate();
+        QTest::newRow("no time after the date") << "05/03/2024 25:00" << QDate();
+        QTest::newRow("mixed separators") << "05/03-2024" << QDate();
         QTest::newRow("dashes") << "05-03-2024" << QDate(2024, 3, 5);
         QTest::newRow("iso") << "2024-03-05" << QDate(2024, 3, 5);
         QTest::newRow("with time") << "05/03/2024 10:20:30" << QDate(2024, 3, 5);
@@ -102,6 +110,10 @@ private slots:
     {
         const QDateTime dt = platform::regional::parseDateTime(QStringLiteral("05/03/2024 10:20:30"));
         QCOMPARE(dt, QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+        QCOMPARE(platform::regional::parseDateTime(QStringLiteral("5/3/24 12:05 a.m.")),
+                 QDateTime(QDate(2024, 3, 5), QTime(0, 5)));
+        QCOMPARE(platform::regional::parseDateTime(QStringLiteral("5/3/24 1:05 PM")),
+                 QDateTime(QDate(2024, 3, 5), QTime(13, 5)));
         QCOMPARE(platform::regional::formatDateTime(dt), QStringLiteral("05/03/2024 10:20:30"));
         QCOMPARE(platform::regional::formatDate(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
     }

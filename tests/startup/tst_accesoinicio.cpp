@@ -182,7 +182,9 @@ void TstAccesoInicio::prepararUsuarios()
     EjecutaSentenciaParametros(gDB(), ins, {"OTRO", "ORBE", PasswordHash::hash("otra", 1000), 0, "   7"});
     EjecutaSentenciaParametros(gDB(), ins, {"AJENO", "CONTABLE", h, 1, "   1"});
     EjecutaSentenciaParametros(gDB(), ins, {"NULO", "hx417tb", h, QVariant(), "   1"});
-    // An Administrador that reads as neither true nor false: a type mismatch at start-up.
+    // An Administrador that reads as neither true nor false: a type mismatch at start-up. The
+    // schema's type checks refuse such a row; it stands for one written past them.
+    Ejecutar(QStringLiteral("DROP TRIGGER KT_TIPOS_INS_TA_USUARIOS"));
     EjecutaSentenciaParametros(gDB(), ins, {"RARO", "ORBE", h, "quizas", "   1"});
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/KtError.h"
 #include "platform/sql/SqlTokenizer.h"
+#include "platform/text/Regional.h"
 
 #include <QDate>
 #include <QTime>
@@ -258,9 +259,9 @@ QString bracketNames(const QString& sql)
 }
 
 // A whole literal that reads as a date under the regional settings (day first): d/m/yyyy
-// or d/m/yy, optionally followed by a time h:mm or h:mm:ss. Two-digit years follow the
-// original's window: 00-29 are 20xx, 30-99 are 19xx. A time alone, a day and month
-// without a year, or a code of digits is not a date here.
+// or d/m/yy, optionally followed by a time h:mm or h:mm:ss, read by the regional reader
+// (its two-digit year window included). A time alone, a day and month without a year, or
+// a code of digits is not a date here.
 struct LiteralDate {
     QDate date;
     QTime time;  // null for a date alone
@@ -269,20 +270,14 @@ struct LiteralDate {
 LiteralDate readDate(const QString& text)
 {
     static const QRegularExpression form(
-        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?: +(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\z"));
+        QStringLiteral("^\\d{1,2}/\\d{1,2}/(?:\\d{2}|\\d{4})( +\\d{1,2}:\\d{2}(?::\\d{2})?)?\\z"));
     const auto m = form.match(text);
     if (!m.hasMatch())
         return {};
-    int year = m.captured(3).toInt();
-    if (m.capturedLength(3) == 2)
-        year += year < 30 ? 2000 : 1900;
-    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
-    if (!d.isValid() || d.year() < 100)
+    const QDateTime d = platform::regional::parseDateTime(text);
+    if (!d.isValid() || d.date().year() < 100)
         return {};
-    if (m.capturedLength(4) == 0)
-        return {d, QTime()};
-    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    return t.isValid() ? LiteralDate{d, t} : LiteralDate{};
+    return {d.date(), m.capturedLength(1) == 0 ? QTime() : d.time()};
 }
 
 QString dateLiterals(const QString& sql)

@@ -1,6 +1,7 @@
 #include "platform/sql/SqliteDialect.h"
 
 #include "platform/sql/SqlTokenizer.h"
+#include "platform/text/Regional.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -42,11 +43,6 @@ bool isKeyword(const Token& t)
                         "SELECT", "VALUES", "IN", "LIKE", "BETWEEN", "IS", "EXISTS", "HAVING"});
 }
 
-QString twoDigits(int v)
-{
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- dates
@@ -55,52 +51,132 @@ QString isoDate(const QString& value, int kind, bool* ok)
 {
     if (ok)
         *ok = false;
-    const QString v = value.trimmed();
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    static const QRegularExpression dmy(
-        QStringLiteral("^(\\d{1,2})[/\\-.](\\d{1,2})[/\\-.](\\d{2}|\\d{4})"
-                       "(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?\\s*([aApP])?\\.?\\s*[mM]?\\.?)?$"));
-    static const QRegularExpression ymd(
-        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?)?$"));
-    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    QRegularExpressionMatch m;
-    QString ampm;
-    if ((m = dmy.match(v)).hasMatch()) {
-        d = m.captured(1).toInt();
-        mo = m.captured(2).toInt();
-        y = m.captured(3).toInt();
-        if (m.captured(3).size() == 2)
-            y += (y < 50) ? 2000 : 1900;  // the server's two-digit year cut-off
-        h = m.captured(4).toInt();
-        mi = m.captured(5).toInt();
-        s = m.captured(6).toInt();
-        ampm = m.captured(7).toLower();
-    } else if ((m = ymd.match(v)).hasMatch()) {
-        y = m.captured(1).toInt();
-        mo = m.captured(2).toInt();
-        d = m.captured(3).toInt();
-        h = m.captured(4).toInt();
-        mi = m.captured(5).toInt();
-        s = m.captured(6).toInt();
-    } else if ((m = compact.match(v)).hasMatch()) {
-        y = m.captured(1).toInt();
-        mo = m.captured(2).toInt();
-        d = m.captured(3).toInt();
-    } else {
-        return value;
-    }
-    if (ampm == u"p" && h < 12)
-        h += 12;
-    else if (ampm == u"a" && h == 12)
-        h = 0;
-    if (!QDate::isValid(y, mo, d) || h > 23 || mi > 59 || s > 59)
+    const QDateTime dt = platform::regional::parseDateTime(value);
+    if (!dt.isValid())
         return value;
     if (ok)
         *ok = true;
-    QString out = QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(twoDigits(mo), twoDigits(d));
-    if (kind == DateTime)
-        out += QStringLiteral(" %1:%2:%3").arg(twoDigits(h), twoDigits(mi), twoDigits(s));
-    return out;
+    return dt.toString(kind == DateTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+}
+
+// ---------------------------------------------------------------- LIKE and conversions
+
+namespace {
+
+// Case fold of one character as KT_CI compares it.
+QChar fold(QChar c)
+{
+    return c.toCaseFolded();
+}
+
+// One bracket class "[...]" starting at p[i] == '['; returns the index after its "]" and
+// whether `c` belongs to it, or -1 when the bracket is not closed (then "[" is literal).
+int matchClass(const QString& p, int i, QChar c, bool* in)
+{
+    int j = i + 1;
+    bool negated = false;
+    if (j < p.size() && p[j] == u'^') {
+        negated = true;
+        ++j;
+    }
+    const int first = j;
+    bool found = false;
+    const QChar fc = fold(c);
+    while (j < p.size() && (p[j] != u']' || j == first)) {
+        if (j + 2 < p.size() && p[j + 1] == u'-' && p[j + 2] != u']') {
+            const QChar lo = fold(p[j]), hi = fold(p[j + 2]);
+            if ((fc >= lo && fc <= hi) || (c >= p[j] && c <= p[j + 2]))
+                found = true;
+            j += 3;
+        } else {
+            if (fold(p[j]) == fc)
+                found = true;
+            ++j;
+        }
+    }
+    if (j >= p.size())
+        return -1;
+    *in = negated ? !found : found;
+    return j + 1;
+}
+
+bool likeFrom(const QString& s, int si, const QString& p, int pi, QChar escape)
+{
+    while (pi < p.size()) {
+        const QChar pc = p[pi];
+        if (!escape.isNull() && pc == escape && pi + 1 < p.size()) {
+            if (si >= s.size() || fold(s[si]) != fold(p[pi + 1]))
+                return false;
+            ++si;
+            pi += 2;
+            continue;
+        }
+        if (pc == u'%') {
+            while (pi < p.size() && p[pi] == u'%')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (int k = si; k <= s.size(); ++k)
+                if (likeFrom(s, k, p, pi, escape))
+                    return true;
+            return false;
+        }
+        if (si >= s.size())
+            return false;
+        if (pc == u'_') {
+            ++si;
+            ++pi;
+            continue;
+        }
+        if (pc == u'[') {
+            bool in = false;
+            const int after = matchClass(p, pi, s[si], &in);
+            if (after >= 0) {
+                if (!in)
+                    return false;
+                ++si;
+                pi = after;
+                continue;
+            }
+        }
+        if (fold(pc) != fold(s[si]))
+            return false;
+        ++si;
+        ++pi;
+    }
+    return si == s.size();
+}
+
+}  // namespace
+
+bool likeMatches(const QString& text, const QString& pattern, QChar escape)
+{
+    if (likeFrom(text, 0, pattern, 0, escape))
+        return true;
+    int end = int(text.size());
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return end < text.size() && likeFrom(text.left(end), 0, pattern, 0, escape);
+}
+
+qint64 textToInt(const QString& text, bool* ok)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    const bool good = whole.match(text).hasMatch();
+    qint64 v = good ? text.trimmed().toLongLong(ok) : 0;
+    if (!good && ok)
+        *ok = false;
+    return v;
+}
+
+double textToNumeric(const QString& text, bool* ok)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
+    const bool good = number.match(text).hasMatch();
+    double v = good ? text.trimmed().toDouble(ok) : 0;
+    if (!good && ok)
+        *ok = false;
+    return v;
 }
 
 // ---------------------------------------------------------------- splitting
@@ -261,23 +337,40 @@ public:
             int i = next(f + 1);
             if (i < t_.size())
                 st.sql = identName(t_[i]);
+            // arguments are separated by commas: "-2" is one argument
+            QString arg;
+            bool any = false;
+            auto flushArg = [&] {
+                if (any)
+                    st.args.append(arg.trimmed());
+                arg.clear();
+                any = false;
+            };
             for (i = next(i + 1); i < t_.size(); i = next(i + 1)) {
-                if (t_[i].isPunct(u","))
+                if (t_[i].isPunct(u",")) {
+                    flushArg();
                     continue;
-                st.args.append(t_[i].kind == TokenKind::String ? stringValue(t_[i]) : t_[i].text);
+                }
+                if (t_[i].isPunct(u";"))
+                    break;
+                arg += t_[i].kind == TokenKind::String ? stringValue(t_[i]) : t_[i].text;
+                any = true;
             }
+            flushArg();
             return st;
         }
         prepare();
         if (isWordIn(first, {"IF"})) {
             st.sql = translateIf(f);
             st.markerDates = markerDates();
+            st.unsupported = unsupported_;
             return st;
         }
         if (isWordIn(first, {"DELETE"}) && second && !isWordIn(*second, {"FROM"}))
             replace_[f] = QStringLiteral("DELETE FROM");
         st.sql = render(0, int(t_.size())).trimmed();
         st.markerDates = markerDates();
+        st.unsupported = unsupported_;
         return st;
     }
 
@@ -329,12 +422,16 @@ private:
                 replace_[i] = k.text.mid(1);
         }
         markDates();
-        markTextComparisons();
         markConcat();
+        markNumberComparisons();
+        markTextComparisons();
     }
 
     void collectTables()
     {
+        static const QSet<QString> notAlias = {
+            "WHERE", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "SET", "ORDER", "GROUP",
+            "HAVING", "UNION", "WITH", "VALUES", "SELECT", "DEFAULT", "OUTPUT", "EXCEPT", "INTERSECT", "AS"};
         for (int i = 0; i < t_.size(); ++i) {
             if (!isWordIn(t_[i], {"FROM", "JOIN", "INTO", "UPDATE", "DELETE"}))
                 continue;
@@ -352,21 +449,59 @@ private:
                 if (name.startsWith(QLatin1String("@admin_"), Qt::CaseInsensitive))
                     name = name.mid(7);
                 tables_.append(name);
+                aliases_.insert(name.toUpper(), name);
+                int a = next(n + 1);
+                if (a < t_.size() && isWordIn(t_[a], {"AS"}))
+                    a = next(a + 1);
+                if (a < t_.size() && isIdent(t_[a]) && !notAlias.contains(t_[a].upper()))
+                    aliases_.insert(identName(t_[a]).toUpper(), name);
                 break;
             }
         }
     }
 
-    int dateKindOf(const QString& column) const
+    // The kind of a column as written: a qualifier names its table (or alias); a bare name
+    // is looked up in every table of the statement, and a name that is a date in one and
+    // something else in another is left unknown.
+    int kindOf(const QString& qualifier, const QString& column) const
     {
         if (!dates_)
             return NotDate;
+        if (!qualifier.isEmpty()) {
+            const QString table = aliases_.value(qualifier.toUpper(), qualifier);
+            return dates_(table, column);
+        }
+        int kind = NotDate;
         for (const QString& tb : tables_) {
             const int k = dates_(tb, column);
-            if (k != NotDate)
-                return k;
+            if (k == NotDate)
+                continue;
+            if (kind != NotDate && kind != k)
+                return NotDate;
+            kind = k;
         }
-        return NotDate;
+        return kind;
+    }
+    static bool isDateKind(int k) { return k == DateOnly || k == DateTime; }
+
+    int dateKindOf(const QString& qualifier, const QString& column) const
+    {
+        const int k = kindOf(qualifier, column);
+        return isDateKind(k) ? k : NotDate;
+    }
+
+    // The column a token ending at `i` names (bare or qualified), or an empty name.
+    QPair<QString, QString> columnRef(int i) const
+    {
+        const QString c = columnEndingAt(i);
+        if (c.isEmpty())
+            return {};
+        const int dot = prev(i);
+        if (dot >= 0 && t_[dot].isPunct(u".")) {
+            const int q = prev(dot);
+            return {q >= 0 && isIdent(t_[q]) ? identName(t_[q]) : QString(), c};
+        }
+        return {QString(), c};
     }
 
     // The column a token range ending at `i` names (a bare or qualified column), or "".
@@ -409,25 +544,46 @@ private:
         for (int i = 0; i < t_.size(); ++i) {
             if (!isValue(t_[i]))
                 continue;
-            QString column;
+            QPair<QString, QString> column;
             const int p = prev(i);
             if (p >= 0 && isComparison(t_[p])) {
-                column = columnEndingAt(prev(p));
+                column = columnRef(prev(p));
             } else if (p >= 0 && isWordIn(t_[p], {"BETWEEN"})) {
-                column = columnEndingAt(prev(p));
+                column = columnRef(prev(p));
             } else if (p >= 0 && isWordIn(t_[p], {"AND"})) {
                 const int lit = prev(p);
                 const int bw = lit >= 0 ? prev(lit) : -1;
                 if (lit >= 0 && isValue(t_[lit]) && bw >= 0 && isWordIn(t_[bw], {"BETWEEN"}))
-                    column = columnEndingAt(prev(bw));
+                    column = columnRef(prev(bw));
+            } else if (p >= 0 && (t_[p].isPunct(u"(") || t_[p].isPunct(u","))) {
+                // an item of "column [NOT] IN (...)"
+                int open = p;
+                while (open >= 0 && !t_[open].isPunct(u"("))
+                    open = prev(open);
+                const int in = open >= 0 ? prev(open) : -1;
+                if (in >= 0 && isWordIn(t_[in], {"IN"}) && match_[open] > i) {
+                    int c = prev(in);
+                    if (c >= 0 && isWordIn(t_[c], {"NOT"}))
+                        c = prev(c);
+                    column = columnRef(c);
+                }
             }
-            if (column.isEmpty()) {
+            if (column.second.isEmpty()) {
                 const int n = next(i + 1);
-                if (n < t_.size() && isComparison(t_[n]))
-                    column = columnEndingAt(next(n + 1));
+                if (n < t_.size() && isComparison(t_[n])) {
+                    int c = next(n + 1);
+                    while (c < t_.size()) {  // the last part of a qualified name
+                        const int dot = next(c + 1);
+                        if (dot < t_.size() && t_[dot].isPunct(u".") && next(dot + 1) < t_.size())
+                            c = next(dot + 1);
+                        else
+                            break;
+                    }
+                    column = columnRef(c);
+                }
             }
-            if (!column.isEmpty()) {
-                const int k = dateKindOf(column);
+            if (!column.second.isEmpty()) {
+                const int k = dateKindOf(column.first, column.second);
                 if (k != NotDate)
                     markDate(i, k);
             }
@@ -458,7 +614,8 @@ private:
             QList<int> kinds;
             for (const auto& a : splitArguments(t_, open)) {
                 const int c = next(a.first);
-                kinds.append(c < a.second && dates_ ? dates_(table, identName(t_[c])) : NotDate);
+                const int k = c < a.second && dates_ ? dates_(table, identName(t_[c])) : NotDate;
+                kinds.append(isDateKind(k) ? k : NotDate);
             }
             int v = next(match_[open] + 1);
             if (v >= t_.size() || !isWordIn(t_[v], {"VALUES"}))
@@ -486,7 +643,7 @@ private:
     void markTextComparisons()
     {
         for (int i = 0; i < t_.size(); ++i) {
-            if (t_[i].kind != TokenKind::String || replace_.contains(i))
+            if (t_[i].kind != TokenKind::String || replace_.contains(i) || converted_.contains(i))
                 continue;
             const int p = prev(i);
             const int n = next(i + 1);
@@ -499,6 +656,11 @@ private:
     // ---- "+" between texts ----
     int operandStart(int end) const
     {
+        if (end >= 0 && isIdent(t_[end])) {
+            const int dot = prev(end);
+            if (dot >= 0 && t_[dot].isPunct(u".") && prev(dot) >= 0 && isIdent(t_[prev(dot)]))
+                return prev(dot);
+        }
         if (end >= 0 && t_[end].isPunct(u")") && match_[end] >= 0) {
             const int o = match_[end];
             const int w = prev(o);
@@ -512,6 +674,11 @@ private:
     {
         if (start >= t_.size())
             return start;
+        if (isIdent(t_[start])) {
+            const int dot = next(start + 1);
+            if (dot < t_.size() && t_[dot].isPunct(u".") && next(dot + 1) < t_.size() && isIdent(t_[next(dot + 1)]))
+                return next(dot + 1);
+        }
         if (t_[start].kind == TokenKind::Word) {
             const int o = next(start + 1);
             if (o < t_.size() && t_[o].isPunct(u"(") && match_[o] > o)
@@ -528,12 +695,35 @@ private:
                 return true;
         return false;
     }
+    // The declared kind of the column an operand [start, end] is (bare or qualified).
+    int operandColumnKind(int start, int end) const
+    {
+        if (start < 0 || end >= t_.size() || !isIdent(t_[end]) || isKeyword(t_[end]))
+            return NotDate;
+        if (start == end) {
+            const int dot = prev(start);
+            if (dot >= 0 && t_[dot].isPunct(u".")) {
+                const int q = prev(dot);
+                return q >= 0 && isIdent(t_[q]) ? kindOf(identName(t_[q]), identName(t_[end])) : NotDate;
+            }
+            const int n = next(end + 1);
+            if (n < t_.size() && t_[n].isPunct(u"("))
+                return NotDate;  // a call
+            return kindOf(QString(), identName(t_[end]));
+        }
+        const int dot = next(start + 1);
+        if (isIdent(t_[start]) && dot < end && t_[dot].isPunct(u".") && next(dot + 1) == end)
+            return kindOf(identName(t_[start]), identName(t_[end]));
+        return NotDate;
+    }
     bool operandIsText(int start, int end) const
     {
         if (start < 0 || start >= t_.size())
             return false;
         const Token& s = t_[start];
         if (s.kind == TokenKind::String)
+            return true;
+        if (operandColumnKind(start, end) == TextColumn)
             return true;
         if (isWordIn(s, {"LTRIM", "RTRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE", "CHAR",
                          "NCHAR", "SPACE", "REPLICATE", "STR", "TRIM"}))
@@ -572,6 +762,54 @@ private:
                     changed = true;
                 }
             }
+        }
+    }
+
+    // ---- a text compared with a number ----
+    // The server converts the text side to the number's type (and fails where it is no
+    // number); SQLite would compare a text with a number as unequal.
+    void markNumberComparisons()
+    {
+        for (int i = 0; i < t_.size(); ++i) {
+            if (!isComparison(t_[i]))
+                continue;
+            const int le = prev(i);
+            const int ls = le >= 0 ? operandStart(le) : -1;
+            int rs = next(i + 1);
+            int numberAt = -1;
+            if (rs < t_.size() && (t_[rs].isPunct(u"-") || t_[rs].isPunct(u"+"))) {
+                const int d = next(rs + 1);
+                if (d < t_.size() && t_[d].kind == TokenKind::Number)
+                    numberAt = d;
+            } else if (rs < t_.size() && t_[rs].kind == TokenKind::Number) {
+                numberAt = rs;
+            }
+            int textStart = -1, textEnd = -1;
+            if (numberAt >= 0 && ls >= 0 && operandIsText(ls, le)) {
+                const int before = prev(ls);
+                if (before >= 0 && (t_[before].isPunct(u"+") || concat_.contains(before)))
+                    continue;  // part of a longer expression: left as written
+                textStart = ls;
+                textEnd = le;
+            } else if (le >= 0 && t_[le].kind == TokenKind::Number) {
+                const int re = operandEnd(rs);
+                const int after = next(re + 1);
+                if (rs < t_.size() && operandIsText(rs, re)
+                    && !(after < t_.size()
+                         && (t_[after].isPunct(u"+") || t_[after].isPunct(u"*") || t_[after].isPunct(u"/")))) {
+                    textStart = rs;
+                    textEnd = re;
+                    numberAt = le;
+                }
+            }
+            if (textStart < 0)
+                continue;
+            const QString n = t_[numberAt].text;
+            const bool whole = !n.contains(u'.') && !n.contains(u'e', Qt::CaseInsensitive);
+            prefix_[textStart] += whole ? QStringLiteral("kt_to_int(") : QStringLiteral("kt_to_numeric(");
+            suffix_[textEnd] = QStringLiteral(")") + suffix_.value(textEnd);
+            for (int j = textStart; j <= textEnd; ++j)
+                converted_.insert(j);
         }
     }
 
@@ -673,6 +911,8 @@ private:
         };
         if (styles.contains(style))
             return QStringLiteral("strftime('%1', %2)").arg(styles.value(style), value);
+        if (style > 0)
+            unsupported_ = QStringLiteral("CONVERT(%1, ..., %2)").arg(type).arg(style);
         return QStringLiteral("CAST(%1 AS TEXT)").arg(value);
     }
 
@@ -682,16 +922,18 @@ private:
     {
         QString out;
         QString limit;
+        bool percent = false;
         for (int i = from; i < to; ++i) {
             const Token& k = t_[i];
             if (removed_.contains(i))
                 continue;
+            out += prefix_.value(i);
             if (k.kind == TokenKind::Word && !replace_.contains(i)) {
                 const int o = next(i + 1);
                 if (o < to && t_[o].isPunct(u"(") && match_[o] > o && match_[o] < to && !isKeyword(k)) {
                     QString call;
                     if (renderCall(i, o, call)) {
-                        out += call;
+                        out += call + suffix_.value(match_[o]);
                         i = match_[o];
                         continue;
                     }
@@ -711,8 +953,14 @@ private:
                             count = t_[c].text;
                         }
                         const int pct = next(last + 1);
-                        if (pct < to && isWordIn(t_[pct], {"PERCENT"}))
+                        if (pct < to && isWordIn(t_[pct], {"PERCENT"})) {
                             last = pct;
+                            percent = true;
+                        }
+                        const int ties = next(last + 1);
+                        if (ties < to && isWordIn(t_[ties], {"WITH"}) && next(ties + 1) < to
+                            && isWordIn(t_[next(ties + 1)], {"TIES"}))
+                            unsupported_ = QStringLiteral("TOP ... WITH TIES");
                         out += k.text;
                         // keep DISTINCT/ALL, drop TOP n
                         for (int j = i + 1; j < n; ++j)
@@ -724,7 +972,7 @@ private:
                 }
             }
             if (k.isPunct(u"(") && match_[i] > i && match_[i] < to) {
-                out += QStringLiteral("(") + render(i + 1, match_[i]) + QStringLiteral(")");
+                out += QStringLiteral("(") + render(i + 1, match_[i]) + QStringLiteral(")") + suffix_.value(match_[i]);
                 i = match_[i];
                 continue;
             }
@@ -734,6 +982,12 @@ private:
             int end = int(out.size());
             while (end > 0 && (out[end - 1].isSpace() || out[end - 1] == u';'))
                 --end;
+            if (percent) {
+                // TOP n PERCENT: the first n per cent of the rows, a part of a row counting whole
+                const QString share = QStringLiteral("COUNT(*) * (%1) / 100.0").arg(limit);
+                limit = QStringLiteral("(SELECT CAST(%1 AS INTEGER) + (%1 > CAST(%1 AS INTEGER)) FROM (%2))")
+                            .arg(share, out.left(end).trimmed());
+            }
             out = out.left(end) + QStringLiteral(" LIMIT ") + limit + out.mid(end);
         }
         return out;
@@ -804,10 +1058,14 @@ private:
     DateColumnLookup dates_;
     QList<int> match_;
     QStringList tables_;
+    QHash<QString, QString> aliases_;  // alias or table name (upper) -> table
     QSet<int> removed_;
     QSet<int> concat_;
     QHash<int, QString> replace_;
     QHash<int, QString> suffix_;
+    QHash<int, QString> prefix_;   // text written before a token (or the call it starts)
+    QSet<int> converted_;          // tokens inside a conversion of a text to a number
+    QString unsupported_;          // a construct that cannot be given the server's answer
     QHash<int, int> markerKinds_;  // "?" token -> DateKind of the column it meets
 };
 

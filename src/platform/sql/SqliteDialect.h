@@ -9,9 +9,11 @@
 
 namespace platform::sql::sqlite {
 
-// Date kind of a column: 0 none, 1 DATE (yyyy-MM-dd), 2 DATETIME (yyyy-MM-dd HH:mm:ss).
-enum DateKind : int { NotDate = 0, DateOnly = 1, DateTime = 2 };
-// (table, column) -> DateKind; names without case. Table may be empty when unknown.
+// Kind of a column: 0 unknown (or no such column), 1 DATE (yyyy-MM-dd), 2 DATETIME
+// (yyyy-MM-dd HH:mm:ss), 3 a text column, 4 a number column.
+enum DateKind : int { NotDate = 0, DateOnly = 1, DateTime = 2, TextColumn = 3, NumberColumn = 4 };
+// (table, column) -> DateKind; names without case. A lookup that knows only dates may
+// answer 0 for every other column: texts and numbers are then known by their expressions.
 using DateColumnLookup = std::function<int(const QString& table, const QString& column)>;
 
 struct Statement {
@@ -19,6 +21,9 @@ struct Statement {
     QString sql;          // the translated statement (for Exec: the procedure name)
     QStringList args;     // Exec: the argument values (literals unquoted)
     QList<int> markerDates;  // the DateKind of the column each "?" meets, in the order written
+    // A construct the embedded engine cannot answer as the server does, named; the
+    // statement must not run.
+    QString unsupported;
 };
 
 // A text of one or more statements (with or without ";" between them, GO lines
@@ -35,9 +40,19 @@ QList<Statement> translateBatch(const QString& text, const DateColumnLookup& dat
 // joined with "; " (transaction statements written as BEGIN/COMMIT/ROLLBACK).
 QString translate(const QString& text, const DateColumnLookup& dates = {});
 
-// A literal's value read as a date in the forms the suite writes (dd/mm/yyyy, d/m/yy,
-// dd-mm-yyyy, with or without a time h:mm[:ss] and a.m./p.m.; yyyy-mm-dd[ hh:mm:ss];
-// yyyymmdd) and written as ISO text for the kind. ok=false when it is not a date.
+// A literal's value read as a date by the regional reader (platform::regional::parseDateTime)
+// and written as ISO text for the kind. ok=false when it is not a date.
 QString isoDate(const QString& value, int kind, bool* ok);
+
+// The server's LIKE under KT_CI, which the connection registers as SQLite's like(): "%",
+// "_", "[set]" with ranges, "[^set]", an escape character; letters compared case folded
+// (Windows-1252 letters, accents significant); trailing blanks of the text ignored.
+bool likeMatches(const QString& text, const QString& pattern, QChar escape = QChar());
+
+// The server's conversion of a text compared with a number (the text side converts):
+// kt_to_int (whole numbers, blanks around them allowed) and kt_to_numeric (a decimal
+// point number). ok=false where the server fails with 245 / 8114.
+qint64 textToInt(const QString& text, bool* ok);
+double textToNumeric(const QString& text, bool* ok);
 
 }  // namespace platform::sql::sqlite

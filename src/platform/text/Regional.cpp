@@ -8,22 +8,32 @@ QString formatDate(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyy
 
 QString formatDateTime(const QDateTime& dt) { return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
-namespace {
-int fullYear(const QString& y)
+int fullYear(int twoDigitYear)
 {
-    const int v = y.toInt();
-    if (y.size() <= 2)
-        return v < 50 ? 2000 + v : 1900 + v;
-    return v;
+    return twoDigitYear + (twoDigitYear < twoDigitYearCutoff() ? 2000 : 1900);
 }
 
+namespace {
+// A time after the date: h:mm[:ss[.fff]] with an optional a.m./p.m.; null when it is none.
 QTime readTime(const QString& rest)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\.\\d+)?$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,3})\\d*)?)?\\s*(?:([aApP])\\.?\\s*[mM]\\.?)?$"));
     const auto m = re.match(rest.trimmed());
     if (!m.hasMatch())
         return QTime();
-    return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
+    int h = m.captured(1).toInt();
+    const QString ampm = m.captured(5).toLower();
+    if (!ampm.isEmpty()) {
+        if (h < 1 || h > 12)
+            return QTime();
+        if (ampm == u"p" && h < 12)
+            h += 12;
+        else if (ampm == u"a" && h == 12)
+            h = 0;
+    }
+    const int ms = m.captured(4).isEmpty() ? 0 : m.captured(4).leftJustified(3, u'0').toInt();
+    return QTime(h, m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt(), ms);
 }
 }  // namespace
 
@@ -31,7 +41,7 @@ QDateTime parseDateTime(const QString& text)
 {
     const QString t = text.trimmed();
     static const QRegularExpression dmy(
-        QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4}|\\d{2})(?:[ T]+(.*))?$"));
+        QStringLiteral("^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4}|\\d{2})(?:[ T]+(.*))?$"));
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T]+(.*))?$"));
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     QDate d;
@@ -40,8 +50,9 @@ QDateTime parseDateTime(const QString& text)
         d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         rest = m.captured(4);
     } else if (auto m2 = dmy.match(t); m2.hasMatch()) {
-        d = QDate(fullYear(m2.captured(3)), m2.captured(2).toInt(), m2.captured(1).toInt());
-        rest = m2.captured(4);
+        const int y = m2.captured(4).toInt();
+        d = QDate(m2.capturedLength(4) == 2 ? fullYear(y) : y, m2.captured(3).toInt(), m2.captured(1).toInt());
+        rest = m2.captured(5);
     } else if (auto m3 = compact.match(t); m3.hasMatch()) {
         d = QDate(m3.captured(1).toInt(), m3.captured(2).toInt(), m3.captured(3).toInt());
     }
@@ -49,9 +60,9 @@ QDateTime parseDateTime(const QString& text)
         return QDateTime();
     QTime tm(0, 0);
     if (!rest.trimmed().isEmpty()) {
-        const QTime r = readTime(rest);
-        if (r.isValid())
-            tm = r;
+        tm = readTime(rest);
+        if (!tm.isValid())
+            return QDateTime();
     }
     return QDateTime(d, tm);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The "regional settings" the original relied on: its home conventions (Spanish, Argentina),
-// whatever the machine's locale: decimal comma, "." for thousands where grouping is
-// asked, dd/mm/yyyy dates, 2 currency digits.
+// The regional settings the program works with: Spanish (Argentina) conventions whatever
+// the machine's locale: decimal comma, "." for thousands where grouping is asked,
+// dd/mm/yyyy dates, 2 currency digits. Every date text the program reads goes through
+// parseDateTime, every date text it shows through formatDate / formatDateTime.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -10,13 +11,18 @@ namespace platform::regional {
 inline QChar decimalSeparator() { return QLatin1Char(','); }
 inline QChar thousandsSeparator() { return QLatin1Char('.'); }
 inline int currencyDigits() { return 2; }
+// Two-digit years: below the cut-off they are 20xx, from it on 19xx (00-49 -> 2000-2049,
+// 50-99 -> 1950-1999), the window the database server applies too.
+inline int twoDigitYearCutoff() { return 50; }
+int fullYear(int twoDigitYear);
 // "dd/MM/yyyy" and "dd/MM/yyyy HH:mm:ss".
 QString formatDate(const QDate& d);
 QString formatDateTime(const QDateTime& dt);
-// Reads a date in the regional forms: d/m/yyyy, d/m/yy (two-digit years: 00-49 -> 20xx,
-// 50-99 -> 19xx), with "/", "-" or "." between the parts, also yyyy-mm-dd (ISO) and
-// yyyymmdd; an optional time part after a blank or "T" is ignored. Invalid: a null QDate.
-QDate parseDate(const QString& text);
-// As parseDate, keeping the time (hh:mm or hh:mm:ss) when there is one.
+// Reads a date in the regional forms: d/m/yyyy, d/m/yy, with "/", "-" or "." between the
+// parts, also yyyy-mm-dd (ISO, "T" or a blank before the time) and yyyymmdd; then
+// optionally a time h:mm, h:mm:ss or h:mm:ss.fff, with a.m./p.m. (or am/pm). Anything else
+// after the date makes it no date. Invalid: a null QDateTime / QDate.
 QDateTime parseDateTime(const QString& text);
+// The date part of parseDateTime.
+QDate parseDate(const QString& text);
 }
