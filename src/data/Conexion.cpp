@@ -3,12 +3,15 @@
 #include "data/Recordset.h"
 #include "platform/core/Log.h"
 #include "platform/sql/SqliteDialect.h"
+#include "platform/text/Regional.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -60,6 +63,62 @@ int colacionCI(void*, int l1, const void* d1, int l2, const void* d2)
 int colacionCIAI(void*, int l1, const void* d1, int l2, const void* d2)
 {
     return QString::compare(plegar(d1, l1, true), plegar(d2, l2, true), Qt::CaseSensitive);
+}
+
+QString textoDe(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(p ? p : "", sqlite3_value_bytes(v));
+}
+
+// like(pattern, text[, escape]): the server's LIKE (the engine calls it for "text LIKE pattern").
+void funcionLike(sqlite3_context* ctx, int n, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL
+        || (n > 2 && sqlite3_value_type(a[2]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QChar escape;
+    if (n > 2) {
+        const QString e = textoDe(a[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "The invalid escape character was specified in a LIKE predicate.", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    sqlite3_result_int(ctx, sq::likeMatches(textoDe(a[1]), textoDe(a[0]), escape) ? 1 : 0);
+}
+
+// kt_to_int / kt_to_numeric: a text compared with a number converts as the server converts it.
+void funcionANumero(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const bool entero = sqlite3_user_data(ctx) != nullptr;
+    const int tipo = sqlite3_value_type(a[0]);
+    if (tipo == SQLITE_NULL || tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) {
+        sqlite3_result_value(ctx, a[0]);
+        return;
+    }
+    const QString t = textoDe(a[0]);
+    bool ok = false;
+    if (entero) {
+        const qint64 v = sq::textToInt(t, &ok);
+        if (ok) {
+            sqlite3_result_int64(ctx, v);
+            return;
+        }
+        const QByteArray m = QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                                 .arg(t)
+                                 .toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+        return;
+    }
+    const double v = sq::textToNumeric(t, &ok);
+    if (ok)
+        sqlite3_result_double(ctx, v);
+    else
+        sqlite3_result_error(ctx, "Error converting data type varchar to numeric.", -1);
 }
 
 sqlite3* manejador(const QSqlDatabase& db)
@@ -159,8 +218,15 @@ bool registrarColaciones(QSqlDatabase& db)
     sqlite3* h = manejador(db);
     if (!h)
         return false;
+    static int entero = 1;
+    const int f = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     return sqlite3_create_collation(h, "KT_CI", SQLITE_UTF8, nullptr, colacionCI) == SQLITE_OK
-           && sqlite3_create_collation(h, "KT_CI_AI", SQLITE_UTF8, nullptr, colacionCIAI) == SQLITE_OK;
+           && sqlite3_create_collation(h, "KT_CI_AI", SQLITE_UTF8, nullptr, colacionCIAI) == SQLITE_OK
+           && sqlite3_create_function(h, "like", 2, f, nullptr, funcionLike, nullptr, nullptr) == SQLITE_OK
+           && sqlite3_create_function(h, "like", 3, f, nullptr, funcionLike, nullptr, nullptr) == SQLITE_OK
+           && sqlite3_create_function(h, "kt_to_int", 1, f, &entero, funcionANumero, nullptr, nullptr) == SQLITE_OK
+           && sqlite3_create_function(h, "kt_to_numeric", 1, f, nullptr, funcionANumero, nullptr, nullptr)
+                  == SQLITE_OK;
 }
 
 // ---------------------------------------------------------------- connection
@@ -311,7 +377,20 @@ ErrorADO Conexion::errorDeQt(const QString& texto, const QString& nativo, const 
     e.Source = QStringLiteral("SQLite");
     const QString t = texto.toLower();
     const int primario = codigoSqlite & 0xff;
-    if (t.contains(u"unique constraint") || t.contains(u"primary key")) {
+    // The type and length checks the database was created with speak the server's words.
+    if (t.startsWith(u"string or binary data would be truncated")) {
+        e.NativeError = Nativo::Truncation;
+        e.SQLState = QStringLiteral("22001");
+    } else if (t.startsWith(u"conversion failed when converting") || t.contains(u"datatype mismatch")) {
+        e.NativeError = Nativo::ConversionInt;
+        e.SQLState = QStringLiteral("22018");
+    } else if (t.startsWith(u"error converting data type")) {
+        e.NativeError = Nativo::ConversionNumeric;
+        e.SQLState = QStringLiteral("42000");
+    } else if (t.startsWith(u"arithmetic overflow")) {
+        e.NativeError = Nativo::Overflow;
+        e.SQLState = QStringLiteral("22003");
+    } else if (t.contains(u"unique constraint") || t.contains(u"primary key")) {
         e.NativeError = Nativo::DuplicateKey;
         e.SQLState = QStringLiteral("23000");
     } else if (t.contains(u"foreign key constraint") || t.contains(u"check constraint")) {
@@ -346,7 +425,7 @@ ErrorADO Conexion::errorDeQt(const QString& texto, const QString& nativo, const 
 
 // ---------------------------------------------------------------- execution
 
-int Conexion::tipoFechaColumna(const QString& tabla, const QString& columna)
+int Conexion::tipoColumna(const QString& tabla, const QString& columna)
 {
     if (!esSqlite())
         return 0;
@@ -356,6 +435,12 @@ int Conexion::tipoFechaColumna(const QString& tabla, const QString& columna)
     if (!tabla.isEmpty())
         return tiposFecha_.value(tabla.toUpper()).value(c, 0);
     return 0;
+}
+
+int Conexion::tipoFechaColumna(const QString& tabla, const QString& columna)
+{
+    const int k = tipoColumna(tabla, columna);
+    return k == sq::DateOnly || k == sq::DateTime ? k : 0;
 }
 
 void Conexion::cargarTiposFecha()
@@ -375,12 +460,19 @@ void Conexion::cargarTiposFecha()
         c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(n).replace(u'"', QStringLiteral("\"\""))));
         QHash<QString, int> cols;
         while (c.next()) {
-            const QString tipo = c.value(2).toString().toUpper();
+            const QString tipo = c.value(2).toString().toUpper().section(u'(', 0, 0).trimmed();
+            static const QSet<QString> textos{"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT"};
+            static const QSet<QString> numeros{"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT", "DECIMAL",
+                                               "NUMERIC", "MONEY", "SMALLMONEY", "FLOAT", "REAL", "DOUBLE"};
             int k = 0;
             if (tipo == u"DATE")
                 k = sq::DateOnly;
             else if (tipo.contains(u"DATETIME") || tipo == u"TIMESTAMP")
                 k = sq::DateTime;
+            else if (textos.contains(tipo))
+                k = sq::TextColumn;
+            else if (numeros.contains(tipo))
+                k = sq::NumberColumn;
             if (k)
                 cols.insert(c.value(1).toString().toUpper(), k);
         }
@@ -440,12 +532,11 @@ Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVarian
             for (int i = 0; i < r.count(); ++i) {
                 QVariant v = q.value(i);
                 if (fechas[i] && !v.isNull() && v.typeId() == QMetaType::QString) {
-                    const QString s = v.toString();
-                    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    if (!dt.isValid())
-                        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+                    const QDateTime dt = platform::regional::parseDateTime(v.toString());
                     if (dt.isValid())
-                        v = fechas[i] == 1 ? QVariant(dt.date()) : QVariant(dt);
+                        v = dt;
+                } else if (v.typeId() == QMetaType::QDate) {
+                    v = QDateTime(v.toDate(), QTime(0, 0));  // one form for every date
                 }
                 fila.append(v);
             }
@@ -534,6 +625,17 @@ void Conexion::RollbackTrans()
         baseQt().rollback();
 }
 
+void Conexion::exigirTraducible(const QString& construccion)
+{
+    if (!construccion.isEmpty())
+        fallar({ErrAdo::Command,
+                QStringLiteral("El motor incorporado no puede responder como el servidor a %1: la sentencia no se "
+                               "ejecuto.")
+                    .arg(construccion),
+                QStringLiteral("42000"), Nativo::NotTranslated, QStringLiteral("SQLite")},
+               QStringLiteral("Execute"));
+}
+
 void Conexion::exigirAbierta()
 {
     exigirTransaccionViva();
@@ -552,8 +654,10 @@ Conexion::Filas Conexion::ejecutarTexto(const QString& sql)
         return ejecutarUna(sql, {});
 
     const auto lote = sq::translateBatch(sql, [this](const QString& t, const QString& c) {
-        return tipoFechaColumna(t, c);
+        return tipoColumna(t, c);
     });
+    for (const auto& s : lote)
+        exigirTraducible(s.unsupported);
     int sentencias = 0;
     bool controla = false;
     for (const auto& s : lote) {
@@ -624,7 +728,8 @@ Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valo
     QList<int> fechas;
     if (esSqlite()) {
         const sq::Statement st = sq::translateStatement(
-            sql, [this](const QString& t, const QString& c) { return tipoFechaColumna(t, c); });
+            sql, [this](const QString& t, const QString& c) { return tipoColumna(t, c); });
+        exigirTraducible(st.unsupported);
         texto = st.sql;
         fechas = st.markerDates;
     }

@@ -36,6 +36,9 @@ constexpr qint32 NotAllowed = 3219;                  // not allowed in this cont
 namespace Nativo {
 constexpr qint32 LinkLost = 11;
 constexpr qint32 Truncation = 8152;
+constexpr qint32 ConversionInt = 245;        // a value that is no whole number into an int column
+constexpr qint32 ConversionNumeric = 8114;   // a value that is no number into a numeric column
+constexpr qint32 Overflow = 8115;            // a number beyond the column's precision
 constexpr qint32 DuplicateKey = 2627;
 constexpr qint32 Constraint = 547;
 constexpr qint32 NullNotAllowed = 515;
@@ -46,6 +49,7 @@ constexpr qint32 LockTimeout = 1222;
 constexpr qint32 NoTransaction = 3902;
 constexpr qint32 TransactionLost = 3998;  // the transaction went with a lost link
 constexpr qint32 CannotOpenDatabase = 4060;
+constexpr qint32 NotTranslated = 50000;   // a construct the embedded engine cannot answer as the server
 }  // namespace Nativo
 
 // One entry of the connection's error collection.
@@ -101,7 +105,9 @@ void setControladorOdbcOracle(const QString& nombre);
 
 // Registers the suite's text collations on an open SQLite connection: KT_CI (case
 // ignored, accents significant, trailing blanks ignored, leading blanks significant) and
-// KT_CI_AI (accents ignored too). False when the handle is not SQLite's.
+// KT_CI_AI (accents ignored too); and the functions translated statements use: the
+// server's LIKE in place of SQLite's and kt_to_int / kt_to_numeric. False when the handle
+// is not SQLite's.
 bool registrarColaciones(QSqlDatabase& db);
 
 class Conexion {
@@ -178,6 +184,9 @@ public:
 
     // The date kind of a column on the embedded engine: 0 none, 1 DATE, 2 DATETIME.
     int tipoFechaColumna(const QString& tabla, const QString& columna);
+    // Its declared kind: 0 unknown, 1 DATE, 2 DATETIME, 3 a text, 4 a number (what the
+    // translation needs to join texts and convert texts compared with numbers).
+    int tipoColumna(const QString& tabla, const QString& columna);
 
     QSqlDatabase baseQt() const;
 
@@ -203,6 +212,7 @@ protected:
 private:
     Filas ejecutarTexto(const QString& sql);
     void exigirAbierta();  // throws 3709 when the connection is closed
+    void exigirTraducible(const QString& construccion);  // throws when a construct is named
     void exigirTransaccionViva();  // throws 3998 while a lost transaction is not ended
     void ejecutarControl(const QString& palabra);
     void cargarTiposFecha();

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/sql/OracleDialect.h"
 #include "platform/sql/SqlTokenizer.h"
+#include "platform/text/Regional.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 
@@ -31,6 +32,37 @@ std::function<void()> gTerminarPrograma = [] {
 };
 
 namespace {
+
+// A value read from the database as the callers get it: a date (QDate or QDateTime) as a
+// QDateTime, anything else as its text ("" for Null).
+QVariant valorOTexto(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v;
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    return LibFunciones::ValorNoNulo(v);
+}
+
+// MAX or MIN of a date column as a date: the embedded engine returns an aggregate as its
+// stored text. An invalid QVariant when the column is no date or the value no date.
+QVariant fechaDeColumna(Conexion& cn, const QString& tabla, const QString& campo, const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return valorOTexto(v);
+    auto nombre = [](QString n) {
+        n = n.trimmed();
+        if (n.startsWith(u'[') && n.endsWith(u']'))
+            n = n.mid(1, n.size() - 2);
+        return n;
+    };
+    if (cn.tipoFechaColumna(nombre(tabla), nombre(campo)) == 0)
+        return {};
+    const QDateTime d = platform::regional::parseDateTime(v.toString());
+    return d.isValid() ? QVariant(d) : QVariant();
+}
 
 std::unique_ptr<DB_Dll>& instancia(int n)
 {
@@ -967,7 +999,7 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
         },
         [&] {
             if (rs.isOpen() && !rs.Bof())
-                resultado = LibFunciones::ValorNoNulo(rs.value(CampoDevuelto));
+                resultado = valorOTexto(rs.value(CampoDevuelto));
             else
                 resultado = QString();
         },
@@ -1004,7 +1036,10 @@ QVariant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, c
         rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
         if (rs.Bof())
             return {};
-        const QString mayor = LibFunciones::ValorNoNulo(rs.value(QStringLiteral("MAYOR")));
+        const QVariant valor = rs.value(QStringLiteral("MAYOR"));
+        if (const QVariant fecha = fechaDeColumna(*gCnn, QueTabla, QueCampo, valor); fecha.isValid())
+            return fecha;
+        const QString mayor = LibFunciones::ValorNoNulo(valor);
         // Article codes that begin with a zero are left out, once: a second pass is enough
         // for the code column, and another column must not loop.
         if (!extendida && QueTabla.compare(u"V_MA_ARTICULOS", Qt::CaseInsensitive) == 0
@@ -1032,7 +1067,10 @@ QVariant DB_Dll::BuscaMinimo(const QString& QueTabla, const QString& QueCampo, c
     rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
     if (rs.Bof())
         return {};
-    return NumeroInicial(LibFunciones::ValorNoNulo(rs.value(QStringLiteral("MENOR"))));
+    const QVariant valor = rs.value(QStringLiteral("MENOR"));
+    if (const QVariant fecha = fechaDeColumna(*gCnn, QueTabla, QueCampo, valor); fecha.isValid())
+        return fecha;
+    return NumeroInicial(LibFunciones::ValorNoNulo(valor));
 }
 
 QVariant DB_Dll::BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo, const QVariant&,
@@ -1059,9 +1097,8 @@ QDateTime FechaServidor()
                              adLockReadOnly, -1, true);
         if (rs.isOpen() && !rs.Bof()) {
             const QVariant v = rs.value(QStringLiteral("fecha"));
-            QDateTime d = v.toDateTime();
-            if (!d.isValid())
-                d = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QDateTime d = v.typeId() == QMetaType::QDateTime ? v.toDateTime()
+                                                              : platform::regional::parseDateTime(v.toString());
             if (d.isValid()) {
                 const QTime t = d.time();
                 resultado = QDateTime(d.date(), QTime(t.hour(), t.minute(), t.second()));
@@ -1075,15 +1112,10 @@ QDateTime FechaServidor()
     if (resultado.isValid())
         return resultado;
     if (gUtilizarFechaDia && gLeerCfg) {
-        const QString f = gLeerCfg(QStringLiteral("FECHAOPERHASTA"), QStringLiteral("DATOS")).trimmed();
-        for (const char* fmt : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy"}) {
-            const QDateTime d = QDateTime::fromString(f, QLatin1String(fmt));
-            if (d.isValid())
-                return d;
-            const QDate dd = QDate::fromString(f, QLatin1String(fmt));
-            if (dd.isValid())
-                return QDateTime(dd, QTime(0, 0));
-        }
+        const QDateTime d =
+            platform::regional::parseDateTime(gLeerCfg(QStringLiteral("FECHAOPERHASTA"), QStringLiteral("DATOS")));
+        if (d.isValid())
+            return d;
     }
     const QDateTime ahora = QDateTime::currentDateTime();
     logLine(QStringLiteral("FechaServidor: sin fecha del servidor; se usa la de esta maquina"));

@@ -1,5 +1,7 @@
 #include "data/Recordset.h"
 
+#include "platform/text/Regional.h"
+
 #include "data/Conexion.h"
 
 #include <QDateTime>
@@ -156,11 +158,10 @@ QString Recordset::texto(const QString& nombre) const
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return platform::regional::formatDate(v.toDate());
     if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime d = v.toDateTime();
-        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
-                                       : d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return d.time() == QTime(0, 0) ? platform::regional::formatDate(d.date()) : platform::regional::formatDateTime(d);
     }
     return v.toString();
 }
