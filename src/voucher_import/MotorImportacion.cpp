@@ -481,7 +481,8 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
 
     // 10. The status label turns red.
     rojo_ = true;
-    mostrarEstado(textoProgreso_);
+    if (alMostrarEstado)
+        alMostrarEstado(textoProgreso_, rojo_);
 
     // 11. Count pass.
     estado_.Linea = 0;
