@@ -13,7 +13,11 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <sqlite3.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString CarpetaEsquema()
 {
@@ -116,14 +120,11 @@ bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString
     {
         // The file holds the users' passwords and the books: readable by its owner only,
         // from its first byte (the journal files take the same mode from it).
-        QFile nuevo(archivo);
-        if (!nuevo.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-            return fallo(QStringLiteral("No se puede crear %1: %2").arg(archivo, nuevo.errorString()));
-        nuevo.close();
-        if (::chmod(QFile::encodeName(archivo).constData(), S_IRUSR | S_IWUSR) != 0) {
-            QFile::remove(archivo);
-            return fallo(QStringLiteral("No se pueden fijar los permisos de %1").arg(archivo));
-        }
+        const int fd = ::open(QFile::encodeName(archivo).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            return fallo(QStringLiteral("No se puede crear %1: %2").arg(archivo, QString::fromLocal8Bit(strerror(errno))));
+        ::close(fd);
     }
     const QString nombre = QStringLiteral("kt_crear_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
