@@ -1,0 +1,191 @@
+// A 20,000-line hotel-system cash export imported into demo databases whose ledger already
+// holds 100,000 and 1,000,000 lines (on other dates): lines per second of the count pass
+// (ValidarRegrabado over the file) and of the whole import, and how they hold up between
+// the two ledger sizes. Run by hand: bench_pxsol_caja [lines of the export].
+#include "data/Conexion.h"
+#include "data/CrearBase.h"
+#include "data/DB_Dll.h"
+#include "platform/ui/UserInteraction.h"
+#include "voucher_import/LectorPxSolCaja.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+QTextStream out(stdout);
+
+const char* kCabecera =
+    "ID de Cuenta|Fecha|Descripcion|Reserva|Cargos|Creditos|Saldo|Tipo de cambio|Moneda Original de la Cuenta";
+
+QString Exportacion(const QString& carpeta, int lineas)
+{
+    const QString ruta = QDir(carpeta).filePath(QStringLiteral("caja.txt"));
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray b = QByteArray(kCabecera) + "\r\n";
+    const char* cuentas[] = {"27563", "85808", "40001", "27563"};
+    for (int i = 0; i < lineas; ++i) {
+        const int dia = 1 + i % 31;
+        const QString desc = i % 10 == 0 ? QStringLiteral("Cobro echeq %1").arg(900000 + i)
+                                         : QStringLiteral("Pago reserva %1 huesped %2").arg(i).arg(i * 7 % 1000);
+        b += QStringLiteral("%1|%2/03/2024|%3|%4|0|%5.%6|%7|1|ARS\r\n")
+                 .arg(QString::fromLatin1(cuentas[i % 4]))
+                 .arg(dia, 2, 10, QLatin1Char('0'))
+                 .arg(desc)
+                 .arg(50000 + i)
+                 .arg(100 + i % 900)
+                 .arg(i % 100, 2, 10, QLatin1Char('0'))
+                 .arg(i * 3)
+                 .toUtf8();
+    }
+    b += "Total||||0|0|||\r\n";
+    f.write(b);
+    return ruta;
+}
+
+// Ledger lines of cash entries on the same accounts, every one on a date of 2023.
+bool Prellenar(const QString& archivo, int filas)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prellenado"));
+    db.setDatabaseName(archivo);
+    bool ok = db.open() && registrarColaciones(db);
+    if (ok) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        db.transaction();
+        q.prepare(QStringLiteral(
+            "INSERT INTO MV_ASIENTOS (Fecha, MES_OPERATIVO, [NUMERO ASIENTO], CUENTA, Secuencia, CabImporte, "
+            "FechaSubdiario, [DEBE-HABER], Importe, Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Detalle, Moneda, "
+            "Cotizacion, NroCAI, Cpte_Origen, IdCajas, UNegocio, USUARIO_LOGEADO, Transmision) VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, ?, ?, 2023, 'CJA', '0001', ?, 'X', '    ', ?, '   1', 1, ?, ?, '   1', '   1', "
+            "'IMPORTACION', 1)"));
+        const char* cuentas[] = {"112010001", "111010001", "21205", "111010003", "111010002"};
+        for (int i = 0; ok && i < filas; ++i) {
+            const int mes = 1 + i % 12;
+            const QString fecha = QStringLiteral("2023-%1-%2 00:00:00")
+                                      .arg(mes, 2, 10, QLatin1Char('0'))
+                                      .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            const int asiento = i / 2;
+            q.addBindValue(fecha);
+            q.addBindValue(mes);
+            q.addBindValue(asiento);
+            q.addBindValue(QString::fromLatin1(i % 2 == 0 ? cuentas[0] : cuentas[1 + asiento % 4]));
+            q.addBindValue(1 + i % 2);
+            q.addBindValue(100 + asiento % 1000);
+            q.addBindValue(fecha);
+            q.addBindValue(i % 2 == 0 ? QStringLiteral("H") : QStringLiteral("D"));
+            q.addBindValue(100 + asiento % 1000);
+            q.addBindValue(QStringLiteral("%1").arg(asiento % 100000000, 8, 10, QLatin1Char('0')));
+            q.addBindValue(QStringLiteral("Pago reserva %1 huesped %2").arg(asiento).arg(asiento % 1000));
+            q.addBindValue(QString::number(asiento));
+            q.addBindValue(QString::number(asiento % 5000));
+            ok = q.exec();
+        }
+        ok = ok && db.commit();
+        if (!ok)
+            out << "prellenado: " << q.lastError().text() << Qt::endl;
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("prellenado"));
+    return ok;
+}
+
+struct Cifras {
+    double conteo = 0;      // lines/s of the count pass
+    double importacion = 0; // lines/s of the whole run
+    qint64 altas = 0;
+};
+
+bool Medir(const QString& carpeta, int filasLibro, int lineas, Cifras& c)
+{
+    const QString archivo = QDir(carpeta).filePath(QStringLiteral("libro_%1.db").arg(filasLibro));
+    const QString esquema = CarpetaEsquema();
+    QString error;
+    if (!CrearBaseSqlite(archivo, {QDir(esquema).filePath(QStringLiteral("schema.sql")),
+                                   QDir(esquema).filePath(QStringLiteral("demo.sql"))},
+                         &error)) {
+        out << "base: " << error << Qt::endl;
+        return false;
+    }
+    if (!Prellenar(archivo, filasLibro))
+        return false;
+    LiberarGDB();
+    DB_Dll& g = gDB();
+    g.gServidor = QStringLiteral("sqlite");
+    g.gDBName = archivo;
+    g.OpenServerADODB(false, 3, QString(), false, false);
+    g.gEsAdmin = true;
+    if (!g.gOpenFlag)
+        return false;
+    const QString ruta = Exportacion(carpeta, lineas);
+
+    OpcionesImportacion o;
+    o.tipo = 5;
+    o.ruta = ruta;
+    o.soloComparar = false;
+    o.ctaCompra = QStringLiteral("411010001");
+    o.ctaIva = QStringLiteral("213010001");
+
+    // The count pass alone, over the file as the run reads it.
+    {
+        MotorImportacion m(o);
+        LectorPxSolCaja lector;
+        QFile f(ruta);
+        f.open(QIODevice::ReadOnly);
+        const QStringList todas = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QString columnas = MotorImportacion::NormalizarSeparador(todas.first());
+        QElapsedTimer t;
+        t.start();
+        for (int i = 1; i < todas.size(); ++i)
+            lector.ValidarRegrabado(m, todas.at(i), columnas);
+        c.conteo = todas.size() / (t.nsecsElapsed() / 1e9);
+    }
+    // The whole run: count pass, read loop, a voucher per line.
+    MotorImportacion m(o);
+    QElapsedTimer t;
+    t.start();
+    const ResultadoImportacion r = m.ControlImportacion();
+    c.importacion = r.TotalLineas / (t.nsecsElapsed() / 1e9);
+    c.altas = r.Altas;
+    LiberarGDB();
+    return r.fin == FinImportacion::Finalizada;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("KT_SOURCE_DIR"))
+        qputenv("KT_SOURCE_DIR", KT_SOURCE_DIR);
+    const int lineas = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
+    platform::ScopedScript guion;
+    QTemporaryDir dir;
+    Cifras chico, grande;
+    out << "cash export of " << lineas << " lines" << Qt::endl;
+    for (auto [filas, c] : {std::pair<int, Cifras*>{100000, &chico}, {1000000, &grande}}) {
+        if (!Medir(dir.path(), filas, lineas, *c)) {
+            out << "run against " << filas << " ledger lines failed" << Qt::endl;
+            return 1;
+        }
+        out << "ledger " << filas << " lines: count pass " << qRound(c->conteo) << " lines/s, import "
+            << qRound(c->importacion) << " lines/s (" << c->altas << " vouchers written)" << Qt::endl;
+    }
+    const double rConteo = grande.conteo / chico.conteo;
+    const double rImporte = grande.importacion / chico.importacion;
+    out << "count pass 1,000,000 vs 100,000: " << QString::number(rConteo, 'f', 2) << " (goal >= 0.50, within 2x)"
+        << Qt::endl;
+    out << "import     1,000,000 vs 100,000: " << QString::number(rImporte, 'f', 2) << " (goal >= 0.50, within 2x)"
+        << Qt::endl;
+    return rConteo >= 0.5 && rImporte >= 0.5 ? 0 : 1;
+}

@@ -1,0 +1,788 @@
+// The hotel-system readers: column matching and amounts, the sales and cash readers over single
+// lines, their header checks, whole runs of the fixtures (pipe, TAB and workbook) imported
+// twice, the cash series under two processes, and the run's statistics row.
+#include "data/CrearBase.h"
+#include "data/DB_Dll.h"
+#include "data/Recordset.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "startup/Globales.h"
+#include "startup/InstalacionConfig.h"
+#include "support/BaseDePrueba.h"
+#include "voucher_import/LectorPxSolCaja.h"
+#include "voucher_import/LectorPxSolComun.h"
+#include "voucher_import/LectorPxSolVentas.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ResultadoLectura)
+
+namespace {
+
+QString Fixture(const QString& nombre)
+{
+    return qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/voucher_import/") + nombre;
+}
+
+QStringList LeerLineas(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return platform::decodeInputText(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+QString LeerTexto(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? platform::fromWindows1252(f.readAll()) : QString();
+}
+
+qint64 Contar(const QString& sql)
+{
+    return Valor(sql).toLongLong();
+}
+
+// A line of the fixture's header with the named columns set (the rest empty), pipe-separated.
+QString LineaCon(const QString& cabecera, const QMap<QString, QString>& valores)
+{
+    const QStringList nombres = cabecera.split(u'|');
+    QStringList f(nombres.size());
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
+        const int i = int(nombres.indexOf(it.key()));
+        if (i >= 0)
+            f[i] = it.value();
+    }
+    return f.join(u'|');
+}
+
+void EscribirArchivo(const QString& ruta, const QByteArray& bytes)
+{
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+OpcionesImportacion Opciones(int tipo, const QString& ruta)
+{
+    OpcionesImportacion o;
+    o.tipo = tipo;
+    o.ruta = ruta;
+    o.soloComparar = false;
+    o.ctaCompra = QStringLiteral("411010001");
+    o.ctaIva = QStringLiteral("213010001");
+    return o;
+}
+
+void SerieCaja(int ultimo)
+{
+    Ejecutar(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1 WHERE CODIGO = ' CJA'").arg(ultimo));
+    Ejecutar(QStringLiteral("UPDATE TA_COMPROBANTES SET X_ULTIMO_NRO = %1 WHERE CODIGO = ' CJA'").arg(ultimo));
+}
+
+// Child of the two-process test: imports one cash export into the database and exits.
+int CorrerHijo(const QString& base, const QString& archivo)
+{
+    platform::ScopedScript guion;
+    DB_Dll& g = gDB();
+    g.gServidor = QStringLiteral("sqlite");
+    g.gDBName = base;
+    g.OpenServerADODB(false, 3, QString(), false, false);
+    g.gEsAdmin = true;
+    if (!g.gOpenFlag)
+        return 3;
+    ResultadoImportacion r;
+    {
+        MotorImportacion m(Opciones(5, archivo));
+        r = m.ControlImportacion();
+    }
+    LiberarGDB();
+    QTextStream(stdout) << r.Altas << ' ' << r.Rechazados << Qt::endl;
+    if (r.fin != FinImportacion::Finalizada) {
+        for (const platform::ShownItem& s : guion->shown)
+            QTextStream(stderr) << s.kind << ": " << s.text << Qt::endl;
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+class TstPxSol : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    std::unique_ptr<MotorImportacion> m_;
+    QString cabVentas_, cabCaja_;
+
+    QString informe() const { return dir_.filePath(QStringLiteral("informe.txt")); }
+
+    // A fresh engine as a run of the kind leaves it for the reader.
+    MotorImportacion& motor(int tipo)
+    {
+        QFile::remove(informe());
+        OpcionesImportacion o = Opciones(tipo, QString());
+        m_ = std::make_unique<MotorImportacion>(o);
+        EstadoImportacion& e = m_->Estado();
+        e.NroTransmision = QStringLiteral("7");
+        e.Ventas = tipo == 4;
+        e.PxSolVentas = tipo == 4;
+        e.PxSolCaja = tipo == 5;
+        e.TablaActiva = e.Ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+        e.UnidadNegocio = QStringLiteral("   1");
+        e.ArchivoInforme = informe();
+        return *m_;
+    }
+    static void PonerLinea(MotorImportacion& m, const QString& linea, qint64 n)
+    {
+        EstadoImportacion& e = m.Estado();
+        e.Linea = n;
+        e.TextoLinea = linea;
+        e.Campos = linea.split(u'|');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        cabVentas_ = LeerLineas(Fixture(QStringLiteral("pxsol_ventas.txt"))).value(0);
+        cabCaja_ = LeerLineas(Fixture(QStringLiteral("pxsol_caja.txt"))).value(0);
+        QVERIFY(cabVentas_.contains(QStringLiteral("Fecha de Creaci\u00f3n")));
+        QVERIFY(cabCaja_.startsWith(QStringLiteral("ID de Cuenta|")));
+    }
+
+    void columnas_data()
+    {
+        QTest::addColumn<QString>("cabecera");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<int>("indice");
+        const QString fc = pxsol::ColumnaFechaCreacion();
+        QTest::newRow("accent as exported") << "ID,Fecha de Creaci\u00f3n,Tipo" << fc << 1;
+        QTest::newRow("no accent") << "ID,Fecha de Creacion,Tipo" << fc << 1;
+        QTest::newRow("letter lost") << "ID,Fecha de Creacin,Tipo" << fc << 1;
+        QTest::newRow("any case, blanks") << "ID, FECHA DE CREACI\u00d3N ,Tipo" << fc << 1;
+        QTest::newRow("Part's name finds the export's") << "ID,Fecha de Creaci\u00f3n" << "Fecha de Creacin" << 1;
+        QTest::newRow("plain") << "Fecha,Descripcion" << "descripcion" << 1;
+        QTest::newRow("accent folded") << "Fecha,Descripci\u00f3n" << "Descripcion" << 1;
+        QTest::newRow("absent") << "Fecha,Descripcion" << "Reserva" << -1;
+        QTest::newRow("empty header") << "" << "Fecha" << -1;
+        QTest::newRow("non-ASCII names differ") << "\u00d1\u00e1,x" << "\u00e9\u00e9" << -1;
+    }
+    void columnas()
+    {
+        QFETCH(QString, cabecera);
+        QFETCH(QString, nombre);
+        QFETCH(int, indice);
+        QCOMPARE(pxsol::IndiceColumna(cabecera, nombre), indice);
+    }
+
+    void importes_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("comma and currency") << "100,50 USD" << "100.5";
+        QTest::newRow("point and currency") << "100.50 USD" << "100.5";
+        QTest::newRow("one point is decimal") << "1.075" << "1.075";
+        QTest::newRow("grouped") << "1.234,56 ARS" << "1234.56";
+        QTest::newRow("blanks and sign") << "  -20 x" << "-20";
+        QTest::newRow("rate") << "950.5" << "950.5";
+        QTest::newRow("no number") << "USD 10" << "0";
+    }
+    void importes()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, valor);
+        QCOMPARE(pxsol::NumeroInicialMoneda(texto).toString(), valor);
+    }
+
+    void tipoComprobante_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("tc");
+        QTest::newRow("factura") << "Factura" << "FC";
+        QTest::newRow("small letters") << "factura" << "FC";
+        QTest::newRow("credit") << "Nota de Credito" << "NC";
+        QTest::newRow("debit") << "NOTA DE DEBITO" << "ND";
+        QTest::newRow("with letter") << "Factura B" << "FP";
+        QTest::newRow("untrimmed") << "Factura " << "FP";
+        QTest::newRow("other") << "Recibo" << "FP";
+    }
+    void tipoComprobante()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, tc);
+        QCOMPARE(ObtenerTcPxSol(nombre), tc);
+    }
+
+    // The sales reader over single lines of the fixture's header.
+    void ventas_data()
+    {
+        QTest::addColumn<QVariantMap>("cambios");
+        QTest::addColumn<ResultadoLectura>("resultado");
+        QTest::addColumn<QStringList>("esperado");  // TC, Letra, Cuit, Suc, Nro, FechaTexto, Vencimiento, Razon
+        const QVariantMap base{{"ID", "1001"},
+                               {"Fecha de Creaci\u00f3n", "05/03/2024 10:15"},
+                               {"Comprobante", "Factura"},
+                               {"Tipo", "Factura B"},
+                               {"Punto de Venta", "3"},
+                               {"Numero Comprobante", "1234"},
+                               {"Razon Social", " Juan Paredes "},
+                               {"Documento", "28123456"},
+                               {"Neto Gravado", "1000"},
+                               {"Neto No gravado", "0"},
+                               {"IVA", "210"},
+                               {"Condicion fiscal", "Consumidor Final"},
+                               {"Total", "1210"},
+                               {"CAE", "74123456789012"}};
+        auto con = [&base](std::initializer_list<std::pair<const char*, const char*>> l) {
+            QVariantMap m = base;
+            for (const auto& [k, v] : l)
+                m[QString::fromUtf8(k)] = QString::fromUtf8(v);
+            return m;
+        };
+        const QStringList factura{"FC", "B", "28123456", "0003", "00001234", "05/03/2024", "20/03/2024", "Juan Paredes"};
+        auto cambiado = [&factura](int i, const QString& v) {
+            QStringList r = factura;
+            r[i] = v;
+            return r;
+        };
+        QTest::newRow("invoice B, time dropped, padded") << base << ResultadoLectura::Listo << factura;
+        QTest::newRow("credit note A") << con({{"Comprobante", "Nota de Credito"}, {"Tipo", "Nota de Credito A"}})
+                                       << ResultadoLectura::Listo
+                                       << QStringList{"NC", "A", "28123456", "0003", "00001234", "05/03/2024",
+                                                      "20/03/2024", "Juan Paredes"};
+        QTest::newRow("Factura alone gives A") << con({{"Tipo", "Factura"}}) << ResultadoLectura::Listo << cambiado(1, "A");
+        QTest::newRow("letter T") << con({{"Tipo", "Factura T"}}) << ResultadoLectura::Listo << cambiado(1, "T");
+        QTest::newRow("debit note keeps de Debito, gives A")
+            << con({{"Comprobante", "Nota de Debito"}, {"Tipo", "Nota de Debito C"}}) << ResultadoLectura::Listo
+            << QStringList{"ND", "A", "28123456", "0003", "00001234", "05/03/2024", "20/03/2024", "Juan Paredes"};
+        QTest::newRow("small letters factura") << con({{"Comprobante", "factura"}}) << ResultadoLectura::Listo << factura;
+        QTest::newRow("name with letter: FP, X")
+            << con({{"Comprobante", "Factura X"}}) << ResultadoLectura::Listo
+            << QStringList{"FP", "X", "28123456", "0003", "00001234", "05/03/2024", "20/03/2024", "Juan Paredes"};
+        QTest::newRow("dashes removed") << con({{"Documento", "30-71234567-9"}}) << ResultadoLectura::Listo
+                                        << cambiado(2, "30712345679");
+        QTest::newRow("stamp document") << con({{"Documento", "20240610200014"}}) << ResultadoLectura::Listo
+                                        << cambiado(2, "0610200014");
+        QTest::newRow("three-digit number") << con({{"Numero Comprobante", "987"}, {"Punto de Venta", "12"}})
+                                            << ResultadoLectura::Listo
+                                            << QStringList{"FC", "B", "28123456", "0012", "00000987", "05/03/2024",
+                                                           "20/03/2024", "Juan Paredes"};
+        QTest::newRow("due date across the year end")
+            << con({{"Fecha de Creaci\u00f3n", "28/12/2024"}}) << ResultadoLectura::Listo
+            << QStringList{"FC", "B", "28123456", "0003", "00001234", "28/12/2024", "12/01/2025", "Juan Paredes"};
+        QTest::newRow("name cut to 50")
+            << con({{"Razon Social", "Turismo Austral Patagonico Sociedad de Responsabilidad Limitada"}})
+            << ResultadoLectura::Listo << cambiado(7, "Turismo Austral Patagonico Sociedad de Responsabil");
+        QTest::newRow("ID line") << con({{"ID", "ID"}}) << ResultadoLectura::Omitir << QStringList();
+        QTest::newRow("empty first field") << con({{"ID", " "}}) << ResultadoLectura::Omitir << QStringList();
+        QTest::newRow("closing Total") << con({{"ID", "Total"}}) << ResultadoLectura::Omitir << QStringList();
+        QTest::newRow("header under another first name")
+            << con({{"ID", "Nro"}, {"Fecha de Creaci\u00f3n", "Fecha de Creacion"}}) << ResultadoLectura::Omitir
+            << QStringList();
+    }
+    void ventas()
+    {
+        QFETCH(QVariantMap, cambios);
+        QFETCH(ResultadoLectura, resultado);
+        QFETCH(QStringList, esperado);
+        MotorImportacion& m = motor(4);
+        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabVentas_);
+        QMap<QString, QString> valores;
+        for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
+            valores[it.key()] = it.value().toString();
+        PonerLinea(m, LineaCon(cabVentas_, valores), 5);
+        QCOMPARE(m.Estado().Campos.size(), 31);
+        QCOMPARE(LeerFilaPxSolVentas(m), resultado);
+        const qint64 controles = Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"));
+        if (resultado == ResultadoLectura::Omitir) {
+            QCOMPARE(controles, 0);
+            return;
+        }
+        const CpteImportado& c = m.Cpte();
+        QCOMPARE((QStringList{c.TC, c.Letra, c.Cuit, c.Suc, c.Nro, c.FechaTexto, c.Vencimiento, c.Razon}), esperado);
+        QCOMPARE(c.Cuenta, QStringLiteral("112010001"));
+        QCOMPARE(c.Fecha, c.FechaTexto);
+        QCOMPARE(c.Alicuota21, QStringLiteral("21"));
+        QCOMPARE(c.Iva105, QStringLiteral("0"));
+        QVERIFY(c.CuentaContrapartida.isEmpty());
+        QCOMPARE(controles, 1);
+        QCOMPARE(Valor(QStringLiteral("SELECT NUMERO FROM AUX_MV_CTROL_CPTE")).toString(), c.Nro);
+    }
+
+    // Creation off and no customer 112010001: reported, control row, skipped.
+    void ventasSinCuenta()
+    {
+        Ejecutar(QStringLiteral("DELETE FROM MA_CUENTASADIC WHERE CODIGO = '112010001'"));
+        Ejecutar(QStringLiteral("DELETE FROM MA_CUENTAS WHERE CODIGO = '112010001'"));
+        MotorImportacion& m = motor(4);
+        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabVentas_);
+        PonerLinea(m, LineaCon(cabVentas_, {{"ID", "1"}, {"Fecha de Creaci\u00f3n", "05/03/2024"}, {"Tipo", "Factura B"},
+                                            {"Comprobante", "Factura"}, {"Total", "10"}, {"Documento", "1"},
+                                            {"Razon Social", "Ana"}}),
+                   3);
+        QCOMPARE(LeerFilaPxSolVentas(m), ResultadoLectura::Omitir);
+        QVERIFY(m.Estado().hayCtaInexistente);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 1);
+        QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Cuenta Inexistente - CUIT : 1 | Razon : Ana")));
+    }
+
+    // The header checks: every column read, named when missing; the cash header is found
+    // by a field equal to "Fecha", not by a description holding the word.
+    void formato_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("contenido");
+        QTest::addColumn<QString>("descuentos");
+        QTest::addColumn<QString>("falta");
+        const QString v = QStringLiteral(
+            "ID|Fecha de Creaci\u00f3n|Comprobante|Tipo|Punto de Venta|Numero Comprobante|Razon Social|Documento|"
+            "Neto Gravado|Neto No gravado|IVA|Condicion fiscal|Total|CAE");
+        QTest::newRow("sales complete") << 4 << v << "" << "";
+        QTest::newRow("sales, TAB") << 4 << QString(v).replace(u'|', u'\t') << "" << "";
+        QTest::newRow("sales without Documento") << 4 << QString(v).replace(QStringLiteral("|Documento"), QString())
+                                                 << "" << "Documento";
+        QTest::newRow("sales without Condicion fiscal")
+            << 4 << QString(v).replace(QStringLiteral("|Condicion fiscal"), QString()) << "" << "Condicion fiscal";
+        QTest::newRow("discount needs Reintegro") << 4 << v << "411010001" << "Reintegro";
+        QTest::newRow("sales header not on line 1") << 4 << QStringLiteral("Titulo\r\n") + v << ""
+                                                    << "Fecha de Creaci\u00f3n";
+        const QString c = QStringLiteral("ID de Cuenta|Fecha|Descripcion|Reserva|Cargos|Creditos|Saldo|Tipo de cambio|"
+                                         "Moneda Original de la Cuenta");
+        QTest::newRow("cash complete") << 5 << c << "" << "";
+        QTest::newRow("cash header after a title and a Fecha description")
+            << 5 << QStringLiteral("Movimientos de caja\r\n1|Fecha de pago|x\r\n") + c << "" << "";
+        QTest::newRow("cash without currency")
+            << 5 << QString(c).remove(QStringLiteral("|Moneda Original de la Cuenta")) << ""
+            << "Moneda Original de la Cuenta";
+        QTest::newRow("cash without header") << 5 << QStringLiteral("1|Fecha de pago|x") << "" << "Fecha";
+    }
+    void formato()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, contenido);
+        QFETCH(QString, descuentos);
+        QFETCH(QString, falta);
+        MotorImportacion& m = motor(tipo);
+        m.Opciones().ctaDescuentos = descuentos;
+        const QString ruta = dir_.filePath(QStringLiteral("formato.txt"));
+        EscribirArchivo(ruta, (contenido + QStringLiteral("\r\n")).toUtf8());
+        m.Estado().ArchivoTrabajo = ruta;
+        QString mensaje;
+        std::unique_ptr<LectorComprobantes> lector = CrearLector(tipo);
+        QVERIFY(lector);
+        QCOMPARE(lector->verificarFormato(m, contenido.split(QStringLiteral("\r\n")).first(), &mensaje), falta.isEmpty());
+        if (!falta.isEmpty())
+            QCOMPARE(mensaje, QStringLiteral("El archivo seleccionado no tiene el formato correcto: falta la columna \"%1\".")
+                                  .arg(falta));
+    }
+
+    // The cash reader over single lines: counter account, e-cheque, skips, amounts.
+    void caja_data()
+    {
+        QTest::addColumn<QVariantMap>("cambios");
+        QTest::addColumn<ResultadoLectura>("resultado");
+        QTest::addColumn<QString>("contrapartida");
+        QTest::addColumn<QString>("importe");
+        QTest::addColumn<QString>("echeq");  // NroEcheq; "-" no e-cheque
+        const QVariantMap base{{"ID de Cuenta", "27563"}, {"Fecha", "05/03/2024"}, {"Descripcion", "Pago efectivo"},
+                               {"Reserva", "555"},       {"Cargos", "0"},         {"Creditos", "1500.00"},
+                               {"Saldo", "1500.00"},     {"Tipo de cambio", "1"}, {"Moneda Original de la Cuenta", "ARS"}};
+        auto con = [&base](std::initializer_list<std::pair<const char*, const char*>> l) {
+            QVariantMap m = base;
+            for (const auto& [k, v] : l)
+                m[QString::fromUtf8(k)] = QString::fromUtf8(v);
+            return m;
+        };
+        const auto L = ResultadoLectura::Listo;
+        const auto O = ResultadoLectura::Omitir;
+        QTest::newRow("hotel table") << base << L << "111010001" << "1500" << "-";
+        QTest::newRow("e-cheque word wins") << con({{"Descripcion", "Cobro eCheq 12345678 "}, {"ID de Cuenta", "40001"}})
+                                            << L << "111010002" << "1500" << "12345678";
+        QTest::newRow("RET IVA and RET IIBB: IIBB first")
+            << con({{"Descripcion", "RET IVA y RET IIBB"}}) << L << "21205" << "1500" << "-";
+        QTest::newRow("RET IVA") << con({{"Descripcion", "ret iva 3%"}}) << L << "21204" << "1500" << "-";
+        QTest::newRow("site mapping wins over the table")
+            << con({{"ID de Cuenta", "40001"}}) << L << "111010003" << "1500" << "-";
+        QTest::newRow("unmapped gives 511, missing from the chart")
+            << con({{"ID de Cuenta", "77777"}}) << O << "511" << "" << "-";
+        QTest::newRow("USD at 950.5, comma") << con({{"Creditos", "100,50 USD"}, {"Tipo de cambio", "950.5"}}) << L
+                                             << "111010001" << "100.5" << "-";
+        QTest::newRow("USD at 950.5, point") << con({{"Creditos", "100.50 USD"}, {"Tipo de cambio", "950.5"}}) << L
+                                             << "111010001" << "100.5" << "-";
+        QTest::newRow("rate 1: library reading") << con({{"Creditos", "1.075"}}) << L << "111010001" << "1.075" << "-";
+        QTest::newRow("rate 1, no number: reported")
+            << con({{"Creditos", "100 USD"}}) << O << "111010001" << "" << "-";
+        QTest::newRow("charge") << con({{"Cargos", "500.00"}}) << O << "111010001" << "" << "-";
+        QTest::newRow("header line") << con({{"ID de Cuenta", "ID de Cuenta"}}) << O << "" << "" << "-";
+        QTest::newRow("closing Total") << con({{"ID de Cuenta", "Total"}}) << O << "" << "" << "-";
+        QTest::newRow("empty account") << con({{"ID de Cuenta", ""}}) << O << "" << "" << "-";
+        QTest::newRow("no date") << con({{"Fecha", "a confirmar"}}) << O << "" << "" << "-";
+    }
+    void caja()
+    {
+        QFETCH(QVariantMap, cambios);
+        QFETCH(ResultadoLectura, resultado);
+        QFETCH(QString, contrapartida);
+        QFETCH(QString, importe);
+        QFETCH(QString, echeq);
+        MotorImportacion& m = motor(5);
+        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabCaja_);
+        QMap<QString, QString> valores;
+        for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
+            valores[it.key()] = it.value().toString();
+        PonerLinea(m, LineaCon(cabCaja_, valores), 4);
+        LectorPxSolCaja lector;
+        QCOMPARE(lector.LeerFilaPxSolCaja(m), resultado);
+        const CpteImportado& c = m.Cpte();
+        if (!contrapartida.isEmpty())
+            QCOMPARE(c.CuentaContrapartida, contrapartida);
+        QCOMPARE(c.EsEcheq, echeq != u"-");
+        if (c.EsEcheq)
+            QCOMPARE(c.NroEcheq, echeq);
+        if (resultado == ResultadoLectura::Omitir) {
+            QCOMPARE(m.Asiento().Lineas.size(), 0);
+            if (contrapartida == u"511")
+                QVERIFY(LeerTexto(informe()).contains(QStringLiteral("511")));
+            if (valores.value("Creditos") == u"100 USD")
+                QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Linea 4 con formato incorrecto")));
+            return;
+        }
+        QCOMPARE((QStringList{c.TC, c.Suc, c.Nro, c.Letra}), (QStringList{"CJA", "0001", "00000001", "X"}));
+        QCOMPARE(c.Total, importe);
+        QCOMPARE(c.Fecha, QStringLiteral("05/03/2024"));
+        QCOMPARE(m.Asiento().Lineas.size(), 2);
+        QCOMPARE(m.Asiento().Lineas.at(0).Cuenta, QStringLiteral("112010001"));
+        QCOMPARE(m.Asiento().Lineas.at(0).DebeHaber, QStringLiteral("H"));
+        QCOMPARE(m.Asiento().Lineas.at(1).Cuenta, contrapartida);
+        QCOMPARE(m.Asiento().Lineas.at(1).DebeHaber, QStringLiteral("D"));
+        QCOMPARE(m.Asiento().Lineas.at(1).Importe.toString(), importe);
+        QVERIFY(m.Asiento().NumerarEnTransaccion);
+    }
+
+    // A line whose description holds the word "Fecha" is no header; one with a field
+    // "Fecha" is, and the lines after it are read under it.
+    void cabeceraCaja()
+    {
+        MotorImportacion& m = motor(5);
+        LectorPxSolCaja lector;
+        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabCaja_);
+        const QString linea = LineaCon(cabCaja_, {{"ID de Cuenta", "27563"}, {"Fecha", "05/03/2024"},
+                                                  {"Descripcion", "Fecha de pago adelantada"}, {"Reserva", "1"},
+                                                  {"Cargos", "0"}, {"Creditos", "10"}, {"Tipo de cambio", "1"}});
+        PonerLinea(m, linea, 2);
+        QCOMPARE(lector.LeerFilaPxSolCaja(m), ResultadoLectura::Listo);
+        QCOMPARE(m.Estado().CabeceraPxSol, MotorImportacion::NormalizarSeparador(cabCaja_));
+        // Another order of the columns, announced by its own header line.
+        PonerLinea(m, QStringLiteral("ID de Cuenta|Descripcion|Fecha|Reserva|Cargos|Creditos|Saldo|Tipo de cambio|"
+                                     "Moneda Original de la Cuenta"),
+                   3);
+        QCOMPARE(lector.LeerFilaPxSolCaja(m), ResultadoLectura::Omitir);
+        PonerLinea(m, QStringLiteral("27563|Pago|06/03/2024|2|0|20|20|1|ARS"), 4);
+        QCOMPARE(lector.LeerFilaPxSolCaja(m), ResultadoLectura::Listo);
+        QCOMPARE(m.Cpte().FechaTexto, QStringLiteral("06/03/2024"));
+        QCOMPARE(m.Cpte().Total, QStringLiteral("20"));
+    }
+
+    // Sales through the run, as pipe text, Windows-1252 TAB text and the workbook: entries,
+    // headers, electronic rows and control rows; imported again, nothing is booked.
+    void ventasMotor_data()
+    {
+        QTest::addColumn<QString>("archivo");
+        QTest::newRow("pipe, UTF-8") << "pxsol_ventas.txt";
+        QTest::newRow("TAB, Windows-1252") << "pxsol_ventas_tab.txt";
+        QTest::newRow("workbook") << "pxsol_ventas.xls";
+    }
+    void ventasMotor()
+    {
+        QFETCH(QString, archivo);
+        platform::ScopedScript guion;
+        QString ruta = Fixture(archivo);
+        if (archivo.endsWith(QLatin1String(".xls"))) {
+            QProcess py;
+            py.start(QStringLiteral("/usr/bin/python3"), {Fixture(QStringLiteral("generar_pxsol.py")), dir_.path()});
+            QVERIFY(py.waitForFinished(60000));
+            QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+            ruta = dir_.filePath(archivo);
+        }
+        MotorImportacion m(Opciones(4, ruta));
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Altas, 4);
+        QCOMPARE(r.Rechazados, 0);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), 4);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE_ELECTRONICOS")), 3);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1").arg(r.NroTransmision)),
+                 4);
+        QCOMPARE(Valor(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' AND NOMBRE LIKE 'Maria%'"))
+                     .toString(),
+                 QStringLiteral("001200000987A"));
+        QCOMPARE(Valor(QStringLiteral("SELECT DOCUMENTONUMERO FROM V_MV_CPTE WHERE TC = 'NC'")).toString(),
+                 QStringLiteral("30712345679"));
+        QCOMPARE(Valor(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FP'")).toString(),
+                 QStringLiteral("000300000055X"));
+        const qint64 lineas = Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
+        QVERIFY(lineas >= 8);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE CUENTA = '112010001'")), 4);
+
+        MotorImportacion otra(Opciones(4, ruta));
+        const ResultadoImportacion r2 = otra.ControlImportacion();
+        QCOMPARE(r2.fin, FinImportacion::Finalizada);
+        QCOMPARE(r2.Altas, 0);
+        QCOMPARE(r2.YaExiste, 4);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), lineas);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), 4);
+    }
+
+    // Cash through the run with the series at 15: three vouchers 15 to 17, the series left
+    // at 18; imported again, nothing is booked and every booked line says so.
+    void cajaMotor_data()
+    {
+        QTest::addColumn<QString>("archivo");
+        QTest::newRow("pipe") << "pxsol_caja.txt";
+        QTest::newRow("workbook") << "pxsol_caja.xls";
+    }
+    void cajaMotor()
+    {
+        QFETCH(QString, archivo);
+        platform::ScopedScript guion;
+        QString ruta = Fixture(archivo);
+        if (archivo.endsWith(QLatin1String(".xls"))) {
+            QProcess py;
+            py.start(QStringLiteral("/usr/bin/python3"), {Fixture(QStringLiteral("generar_pxsol.py")), dir_.path()});
+            QVERIFY(py.waitForFinished(60000));
+            QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+            ruta = dir_.filePath(archivo);
+        }
+        SerieCaja(15);
+        MotorImportacion m(Opciones(5, ruta));
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Altas, 3);
+        QCOMPARE(r.Rechazados, 0);
+        QCOMPARE(Contar(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = ' CJA'")), 18);
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT Numero, Sucursal, Letra, CUENTA, [DEBE-HABER] AS DH, Importe, "
+                                            "Detalle, NroComprobanteBancario, IdBanco, CuentaOrigen, Moneda, Cotizacion, "
+                                            "Cpte_Origen, NroCAI, Secuencia FROM MV_ASIENTOS ORDER BY Numero, Secuencia"),
+                             rs);
+        QStringList filas;
+        for (; !rs.Eof(); rs.MoveNext())
+            filas << QStringList{rs.texto("Numero"), rs.texto("Sucursal"), rs.texto("Letra"), rs.texto("CUENTA"),
+                                 rs.texto("DH"), QString::number(rs.numero("Importe")), rs.texto("NroComprobanteBancario"),
+                                 rs.texto("IdBanco"), rs.texto("CuentaOrigen"), rs.texto("Moneda"),
+                                 QString::number(rs.numero("Cotizacion"))}
+                         .join(u';');
+        const QStringList esperadas{
+            "00000015;0001;X;112010001;H;2000;;;;   1;1",
+            "00000015;0001;X;111010002;D;2000;-12345678;1115;112010001;   1;1",
+            "00000016;0001;X;112010001;H;30;;;;   1;1",
+            "00000016;0001;X;21205;D;30;;;;   1;1",
+            "00000017;0001;X;112010001;H;100.5;;;;   2;950.5",
+            "00000017;0001;X;111010003;D;100.5;;;;   2;950.5",
+        };
+        QCOMPARE(filas, esperadas);
+        // the unmapped hotel account books nothing and is reported
+        QVERIFY(LeerTexto(r.ArchivoInforme).contains(QStringLiteral("Cuenta Inexistente - Caja : 511")));
+
+        MotorImportacion otra(Opciones(5, ruta));
+        const ResultadoImportacion r2 = otra.ControlImportacion();
+        QCOMPARE(r2.fin, FinImportacion::Finalizada);
+        QCOMPARE(r2.Altas, 0);
+        QCOMPARE(r2.YaExiste, 3);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 6);
+        QCOMPARE(Contar(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = ' CJA'")), 18);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND "
+                                       "MENSAJE = 'EXISTE EN SISTEMA'")
+                            .arg(r2.NroTransmision)),
+                 3);
+    }
+
+    // No "CJA"/"X" series: every movement is reported and nothing is booked.
+    void cajaSinSerie()
+    {
+        platform::ScopedScript guion;
+        Ejecutar(QStringLiteral("DELETE FROM V_TA_CPTE WHERE CODIGO = ' CJA'"));
+        MotorImportacion m(Opciones(5, Fixture(QStringLiteral("pxsol_caja.txt"))));
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Altas, 0);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+        QCOMPARE(LeerTexto(r.ArchivoInforme).count(QStringLiteral("No hay talonario configurado para CJA letra X")), 3);
+    }
+
+    // A missing column refuses the file: no run, no control row, no entry.
+    void columnaFaltanteNoEscribe()
+    {
+        platform::ScopedScript guion;
+        QStringList lineas = LeerLineas(Fixture(QStringLiteral("pxsol_caja.txt")));
+        lineas[0].replace(QStringLiteral("|Saldo|"), QStringLiteral("|Balance|"));
+        const QString ruta = dir_.filePath(QStringLiteral("sin_saldo.txt"));
+        EscribirArchivo(ruta, lineas.join(QStringLiteral("\r\n")).toUtf8());
+        MotorImportacion m(Opciones(5, ruta));
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+        QVERIFY(r.mensaje.contains(QStringLiteral("\"Saldo\"")));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")), 0);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 0);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+    }
+
+    // Two processes importing cash exports into one database file at once never take one
+    // series number or one entry number twice.
+    void dosProcesos()
+    {
+        SerieCaja(15);
+        const int n = 40;
+        QStringList rutas;
+        for (int p = 0; p < 2; ++p) {
+            QStringList l{cabCaja_};
+            for (int i = 0; i < n; ++i)
+                l << LineaCon(cabCaja_, {{"ID de Cuenta", "27563"},
+                                         {"Fecha", QStringLiteral("%1/03/2024").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                                         {"Descripcion", QStringLiteral("Pago proceso %1 linea %2").arg(p).arg(i)},
+                                         {"Reserva", QString::number(1000 * p + i)}, {"Cargos", "0"},
+                                         {"Creditos", QString::number(10 + i)}, {"Saldo", "0"},
+                                         {"Tipo de cambio", "1"}, {"Moneda Original de la Cuenta", "ARS"}});
+            rutas << dir_.filePath(QStringLiteral("caja_%1.txt").arg(p));
+            EscribirArchivo(rutas.last(), l.join(QStringLiteral("\r\n")).toUtf8());
+        }
+        const QString archivoBase = base_->archivo();
+        LiberarGDB();
+        QList<QProcess*> hijos;
+        for (const QString& ruta : rutas) {
+            auto* h = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KT_PXSOL_HIJO"), archivoBase + QLatin1Char('\n') + ruta);
+            h->setProcessEnvironment(env);
+            h->start(QCoreApplication::applicationFilePath(), {});
+            hijos << h;
+        }
+        for (QProcess* h : hijos)
+            h->waitForFinished(180000);
+        for (QProcess* h : hijos) {
+            const QByteArray salida = h->readAllStandardOutput();
+            const QByteArray errores = h->readAllStandardError();
+            QVERIFY2(h->exitStatus() == QProcess::NormalExit && h->exitCode() == 0, errores.right(3000).constData());
+            QCOMPARE(QString::fromUtf8(salida).trimmed(), QStringLiteral("%1 0").arg(n));
+        }
+        DB_Dll& g = gDB();
+        g.gServidor = QStringLiteral("sqlite");
+        g.gDBName = archivoBase;
+        g.OpenServerADODB(false, 3, QString(), false, false);
+        QVERIFY(g.gOpenFlag);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 4 * n);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(DISTINCT Numero) FROM MV_ASIENTOS")), 2 * n);
+        QCOMPARE(Contar(QStringLiteral("SELECT MIN(CAST(Numero AS INTEGER)) FROM MV_ASIENTOS")), 15);
+        QCOMPARE(Contar(QStringLiteral("SELECT MAX(CAST(Numero AS INTEGER)) FROM MV_ASIENTOS")), 15 + 2 * n - 1);
+        QCOMPARE(Contar(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = ' CJA'")), 15 + 2 * n);
+        // every entry number holds the two lines of one voucher
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM (SELECT PERIODO, MES_OPERATIVO, Tipo_Reg, [NUMERO ASIENTO] "
+                                       "FROM MV_ASIENTOS GROUP BY PERIODO, MES_OPERATIVO, Tipo_Reg, [NUMERO ASIENTO] "
+                                       "HAVING COUNT(*) = 2 AND COUNT(DISTINCT Numero) = 1)")),
+                 2 * n);
+    }
+
+    // The statistics row on a second embedded file as the remote server.
+    void estadistica_data()
+    {
+        QTest::addColumn<QByteArray>("remoto");
+        QTest::addColumn<int>("filas");
+        QTest::newRow("configured") << QByteArray("Servidor=sqlite\nCifrado=no\nIdCliente=123456789\n") << 1;
+        QTest::newRow("no IdCliente") << QByteArray("Servidor=sqlite\nCifrado=no\n") << 0;
+        QTest::newRow("IdCliente not nine digits") << QByteArray("Servidor=sqlite\nCifrado=no\nIdCliente=12345\n") << 0;
+        QTest::newRow("no server") << QByteArray("Cifrado=no\nIdCliente=123456789\n") << 0;
+    }
+    void estadistica()
+    {
+        QFETCH(QByteArray, remoto);
+        QFETCH(int, filas);
+        const QString archivoRemoto = dir_.filePath(QStringLiteral("remota.db"));
+        QFile::remove(archivoRemoto);
+        QVERIFY(CrearBaseSqlite(archivoRemoto, {QDir(CarpetaEsquema()).filePath(QStringLiteral("schema.sql"))}));
+        const QString ini = dir_.filePath(QStringLiteral("instalacion.ini"));
+        EscribirArchivo(ini, "[Remoto]\n" + remoto + "Base=" + archivoRemoto.toUtf8() + "\n");
+        QFile(ini).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        InstalacionConfig::EstablecerArchivo(ini);
+        // The statistics database on the main server, where the remote settings are kept.
+        const QString estadisticas = dir_.filePath(QStringLiteral("estadisticas.db"));
+        QFile::remove(estadisticas);
+        QVERIFY(CrearBaseSqlite(estadisticas, {QDir(CarpetaEsquema()).filePath(QStringLiteral("schema.sql"))}));
+        LiberarGDB3();
+        gDB3().gServidor = QStringLiteral("sqlite");
+        gDB3().gDBName = estadisticas;
+        gDB3().OpenServerADODB(false, 3, QString(), false, false);
+        QVERIFY(gDB3().gOpenFlag);
+        gServidorRemoto.clear();
+        gBaseRemota.clear();
+        gUsuarioRemoto.clear();
+        gClaveRemota.clear();
+        LiberarGDB2();
+        platform::ScopedScript guion;
+
+        // One run number counted twice on one day (cash), and once as a sales run.
+        SerieCaja(15);
+        MotorImportacion m(Opciones(5, Fixture(QStringLiteral("pxsol_caja.txt"))));
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Altas, 3);
+        m.InformarEstadisticaImportacion();
+        MotorImportacion v(Opciones(4, QString()));
+        v.Estado().PxSolVentas = true;
+        v.Estado().NroTransmision = r.NroTransmision;
+        v.InformarEstadisticaImportacion();
+        InstalacionConfig::EstablecerArchivo(QString());
+        LiberarGDB2();
+        LiberarGDB3();
+
+        DB_Dll remota;
+        remota.gServidor = QStringLiteral("sqlite");
+        remota.gDBName = archivoRemoto;
+        remota.OpenServerADODB(false, 3, QString(), false, false);
+        QVERIFY(remota.gOpenFlag);
+        Recordset rs;
+        remota.AbrirRecordset(QStringLiteral("SELECT * FROM MV_TRANSMISIONESCTROL ORDER BY CODIGO"), rs);
+        if (filas == 0) {
+            QVERIFY(rs.Eof());
+            return;
+        }
+        QCOMPARE(rs.RecordCount(), 2);
+        const QDate hoy = FechaServidor().date();
+        QCOMPARE(rs.texto("IDCLIENTE"), QStringLiteral("123456789"));
+        QCOMPARE(rs.texto("CODIGO"), QStringLiteral("Articulos"));
+        QCOMPARE(rs.texto("TABLA"), QStringLiteral("Articulos"));
+        QCOMPARE(rs.texto("TIPO"), QStringLiteral("E"));
+        QCOMPARE(rs.texto("TRANSMISION"), r.NroTransmision);
+        QCOMPARE(rs.texto("UNEGOCIO").trimmed(), QStringLiteral("1"));
+        QCOMPARE(rs.value("FECHA").toDateTime().date(), hoy);
+        QCOMPARE(rs.numero("REGISTROS"), 2.0);
+        QCOMPARE(rs.numero("REGISTROSTPV"), 2.0);
+        QCOMPARE(rs.numero("IMPORTE"), 0.0);
+        QCOMPARE(rs.texto("TPV"), QStringLiteral("1"));
+        QVERIFY(rs.value("fhhora_envio").toDateTime().isValid());
+        rs.MoveNext();
+        QCOMPARE(rs.texto("CODIGO"), QStringLiteral("Precios"));
+        QCOMPARE(rs.numero("REGISTROS"), 1.0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const QString hijo = qEnvironmentVariable("KT_PXSOL_HIJO");
+    if (!hijo.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        const QStringList partes = hijo.split(u'\n');
+        return CorrerHijo(partes.value(0), partes.value(1));
+    }
+    QCoreApplication app(argc, argv);
+    TstPxSol t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_pxsol.moc"
