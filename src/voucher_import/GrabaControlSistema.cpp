@@ -9,6 +9,7 @@
 #include "startup/Configuracion.h"
 
 #include <QHash>
+#include <QMap>
 
 namespace {
 
@@ -113,8 +114,25 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     }
     if (filas.isEmpty())
         return;
-    const auto actualizar = [](qint64 id, const QString& mensaje) {
-        EjecutarSinError(QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id = ?"), {mensaje, id});
+    // Messages are written in groups of rows that get the same text: a few statements for a
+    // whole run instead of one per voucher. The last message of a row wins.
+    QMap<qint64, QString> pendientes;
+    const auto actualizar = [&pendientes](qint64 id, const QString& mensaje) { pendientes.insert(id, mensaje); };
+    const auto grabarMensajes = [&pendientes] {
+        QHash<QString, QVariantList> porMensaje;
+        for (auto it = pendientes.cbegin(); it != pendientes.cend(); ++it)
+            porMensaje[it.value()] << it.key();
+        pendientes.clear();
+        constexpr int kLote = 500;
+        for (auto it = porMensaje.cbegin(); it != porMensaje.cend(); ++it) {
+            const QVariantList& ids = it.value();
+            for (qsizetype desde = 0; desde < ids.size(); desde += kLote) {
+                const QVariantList lote = ids.mid(desde, kLote);
+                EjecutarSinError(QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id IN (")
+                                     + contable::Marcadores(int(lote.size())) + QLatin1Char(')'),
+                                 QVariantList{it.key()} + lote);
+            }
+        }
     };
 
     // Hotel-system cash: each control row against its entry line; no row is added.
@@ -147,6 +165,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             if (it != hechas.constEnd())
                 actualizar(f.id, it.value());
         }
+        grabarMensajes();
         return;
     }
 
@@ -237,6 +256,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
         }
     }
 
+    grabarMensajes();
     if (cabeceras || fuente == QLatin1String("MV_ASIENTOS"))
         return;
 
@@ -269,6 +289,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
         }
     }
 
+    grabarMensajes();
     const QString varios = Cfg(QStringLiteral("CUENTAPROVEEDORESVARIOS")).trimmed();
     if (varios.size() <= 5)
         return;
@@ -283,4 +304,5 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             actualizar(f.id, f.mensaje);
         }
     }
+    grabarMensajes();
 }

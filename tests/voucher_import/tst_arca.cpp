@@ -375,6 +375,39 @@ private slots:
         QCOMPARE(fila.first(), QStringList({c.TC, c.Suc, c.Nro, c.Letra, c.Cuenta, c.Razon}).join(QLatin1Char('|')));
     }
 
+    // Branch and number forms on a 17-field issued line.
+    void sucursalYNumero_data()
+    {
+        QTest::addColumn<QString>("pv");
+        QTest::addColumn<QString>("nro");
+        QTest::addColumn<QString>("esperado");  // Suc|Nro, or the report's reason
+        QTest::newRow("00003") << "00003" << "1234" << "0003|00001234";
+        QTest::newRow("3") << "3" << "1" << "0003|00000001";
+        QTest::newRow("00003-1") << "00003-1" << "12345678" << "0003|12345678";
+        QTest::newRow("0003 con blancos") << " 0003 " << " 77 " << "0003|00000077";
+        QTest::newRow("000003") << "000003" << "1" << "punto de venta de mas de 4 digitos: 00003";
+        QTest::newRow("nueve digitos") << "3" << "123456789" << "numero de mas de 8 digitos: 123456789";
+    }
+    void sucursalYNumero()
+    {
+        QFETCH(QString, pv);
+        QFETCH(QString, nro);
+        QFETCH(QString, esperado);
+        MotorImportacion& m = motor(3);
+        m.Estado().Linea = 4;
+        m.Estado().Campos = QStringList{"2024-09-02", "1", pv, nro, nro, "74123456789012", "80", "0", "X", "1", "PES",
+                                        "100", "0", "0", "0", "21", "121"};
+        LectorArca lector(true);
+        const ResultadoLectura r = lector.leer(m);
+        if (esperado.contains(QLatin1Char('|'))) {
+            QCOMPARE(r, ResultadoLectura::Listo);
+            QCOMPARE(m.Cpte().Suc + QLatin1Char('|') + m.Cpte().Nro, esperado);
+        } else {
+            QCOMPARE(r, ResultadoLectura::Omitir);
+            QCOMPARE(LeerTexto(informe()), QStringLiteral("Linea 4 con formato incorrecto (%1), no se importo\r\n").arg(esperado));
+        }
+    }
+
     // Sales: an entry that already holds the voucher gives its account, however its type was stored.
     void cuentaAsientoVtas_data()
     {
@@ -626,6 +659,38 @@ private slots:
         QCOMPARE(segunda.size(), 4);
         for (const QString& f : segunda)
             QVERIFY2(f.contains(QLatin1String("|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA|")), qPrintable(f));
+    }
+
+    // The command-line tool books the shipped samples of both lists.
+    void herramientaMuestras()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString base = base_->archivo();
+        LiberarGDB();
+        QProcess clave;
+        clave.start(bin + QStringLiteral("/KTClaveUsuario"),
+                    {QStringLiteral("--base"), base, QStringLiteral("--usuario"), QStringLiteral("DEMO")});
+        clave.write("demo\n");
+        clave.closeWriteChannel();
+        QVERIFY(clave.waitForFinished(60000));
+        QCOMPARE(clave.exitCode(), 0);
+        const QString linea = QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; orbe@").arg(base);
+        const QString muestras = qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/samples/");
+        for (const auto& [tipo, archivo] : {std::pair{"3", "arca_emitidos_demo.csv"}, std::pair{"2", "arca_recibidos_demo.csv"}}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), dir_.path());
+            p.setProcessEnvironment(env);
+            p.start(bin + QStringLiteral("/KTImportarArchivo"),
+                    {linea, QStringLiteral("--tipo"), QString::fromLatin1(tipo), QStringLiteral("--archivo"),
+                     muestras + QString::fromLatin1(archivo), QStringLiteral("--alta")});
+            QVERIFY(p.waitForFinished(120000));
+            const QByteArray salida = p.readAllStandardOutput();
+            QVERIFY2(p.exitCode() == 0, salida.constData());
+            QVERIFY2(salida.contains("Altas: 4 Rechazados: 0\n"), salida.constData());
+        }
     }
 
     // A list of no layout of this reader is refused before anything is written.
