@@ -2,6 +2,7 @@
 #include "voucher_import/MotorImportacion.h"
 
 #include "accounting/ast.h"
+#include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 
@@ -37,7 +38,21 @@ ResultadoExistencia MotorImportacion::ControlarExistencia()
 
     if (e.Ventas) {
         Moneda neto, total, iva;
-        if (ImportesIvaCliente(c.TC, c.Suc, c.Nro, c.Letra, neto, total, iva)) {
+        bool hallado = false, sinImportes = false;
+        try {
+            hallado = ImportesIvaCliente(c.TC, c.Suc, c.Nro, c.Letra, neto, total, iva);
+        } catch (const KtError& err) {
+            // A booked voucher whose line carries no VAT-book amounts (a ticket type): it
+            // stands in the ledger all the same, and there is nothing to compare.
+            if (err.number != 94)
+                throw;
+            hallado = sinImportes = true;
+        }
+        if (hallado && sinImportes) {
+            yaExiste();
+            return ResultadoExistencia::Omitir;
+        }
+        if (hallado) {
             yaExiste();
             const Moneda netoArchivo = LibFunciones::TextoAMoneda(c.NetoGravado);
             const Moneda totalArchivo = LibFunciones::TextoAMoneda(c.Total);

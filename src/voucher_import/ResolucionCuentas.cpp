@@ -27,6 +27,18 @@ QString vistaDeCuentas(const QString& tabla)
                   QStringLiteral("ResolucionCuentas"), QStringLiteral("VerificarCuenta"));
 }
 
+// The first account of the view whose document, trimmed, is `documento`. The accounts
+// holding it are found first by the index of the additional data, so the lookup does not
+// walk every customer or supplier.
+bool BuscarPorDocumento(const QString& vista, const QString& documento, Recordset& rs)
+{
+    const QString valor = gDB().SQLValue(documento.trimmed(), QStringLiteral("'"));
+    const QString condicion =
+        QStringLiteral("WHERE CODIGO IN (SELECT CODIGO FROM MA_CUENTASADIC WITH (NOLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ")
+        + valor + QStringLiteral(") AND LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ") + valor;
+    return gDB().ExisteEnTabla(vista, documento, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, condicion, true);
+}
+
 // The document numbers that stand for the final consumer or sundry suppliers ("FP" vouchers
 // carry "1"): they never get an account of their own.
 bool esDocumentoGenerico(const QString& cuit)
@@ -99,25 +111,33 @@ struct DatosAlta {
     QString localidad, provincia;
 };
 
-// The account row, added only when no MA_CUENTAS row holds the code.
-qint32 insertarCuenta(const QString& codigo, const DatosAlta& d)
+// The guard of a conditional insert: no row of the table holds the code. The code goes in
+// as a literal so that every mark stays in the VALUES list, whatever form the engine's
+// translation gives the statement.
+QString SinCodigo(const QString& tabla, const QString& codigo)
 {
-    static const QString sql = QStringLiteral(
-        "INSERT INTO MA_CUENTAS (CODIGO, DV, DESCRIPCION, TITULO, AJUSTE, INDICE, BLOQUEO, MANUAL, MANUAL_HABER, "
-        "FechaHora_Grabacion, FechaHora_Modificacion, Libro_Iva_Compras, Libro_Iva_Ventas, Bienes, "
-        "Codigo_Deprec_Acumulada, Codigo_Deprec_Ejercicio, Dada_De_Baja, TipoVista, PideVencimiento, CuentaPrincipal, "
-        "CajaYBanco, CodigoOpcional, MedioDePago, Moneda, NoPideDatosTarjeta, Terceros, CodTarjeta_ConcAuto, "
-        "usaCCostos, CC_DIST) "
-        "SELECT ?, NULL, ?, 0, 0, '0', 0, '', NULL, NULL, NULL, 0, 1, 0, NULL, NULL, 0, ?, 1, '', 0, '', NULL, NULL, "
-        "0, 0, NULL, 0, NULL "
-        "WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTAS WITH (UPDLOCK, HOLDLOCK) WHERE CODIGO = ?)");
-    return EjecutaSentenciaParametros(gDB(), sql,
-                                      {codigo, d.nombre, d.cliente ? QStringLiteral("CL") : QStringLiteral("PR"),
-                                       codigo});
+    return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM ") + tabla + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE CODIGO = ")
+           + gDB().SQLValue(codigo, QStringLiteral("'")) + QStringLiteral(") ");
+}
+
+// The account row, added only when no MA_CUENTAS row holds the code.
+void insertarCuenta(const QString& codigo, const DatosAlta& d)
+{
+    const QString sql =
+        SinCodigo(QStringLiteral("MA_CUENTAS"), codigo)
+        + QStringLiteral(
+            "INSERT INTO MA_CUENTAS (CODIGO, DV, DESCRIPCION, TITULO, AJUSTE, INDICE, BLOQUEO, MANUAL, MANUAL_HABER, "
+            "FechaHora_Grabacion, FechaHora_Modificacion, Libro_Iva_Compras, Libro_Iva_Ventas, Bienes, "
+            "Codigo_Deprec_Acumulada, Codigo_Deprec_Ejercicio, Dada_De_Baja, TipoVista, PideVencimiento, "
+            "CuentaPrincipal, CajaYBanco, CodigoOpcional, MedioDePago, Moneda, NoPideDatosTarjeta, Terceros, "
+            "CodTarjeta_ConcAuto, usaCCostos, CC_DIST) "
+            "VALUES (?, NULL, ?, 0, 0, '0', 0, '', NULL, NULL, NULL, 0, 1, 0, NULL, NULL, 0, ?, 1, '', 0, '', NULL, "
+            "NULL, 0, 0, NULL, 0, NULL)");
+    EjecutaSentenciaParametros(gDB(), sql, {codigo, d.nombre, d.cliente ? QStringLiteral("CL") : QStringLiteral("PR")});
 }
 
 // The additional-data row, added only when no MA_CUENTASADIC row holds the code.
-qint32 insertarAdicional(const QString& codigo, const DatosAlta& d)
+void insertarAdicional(const QString& codigo, const DatosAlta& d)
 {
     QHash<QString, QVariant> valores{
         {QStringLiteral("CODIGO"), codigo},
@@ -151,17 +171,27 @@ qint32 insertarAdicional(const QString& codigo, const DatosAlta& d)
             ligados << *it;
         }
     }
-    ligados << codigo;
-    const QString sql = QStringLiteral("INSERT INTO MA_CUENTASADIC (") + columnas.join(QStringLiteral(", "))
-                        + QStringLiteral(") SELECT ") + marcas.join(QStringLiteral(", "))
-                        + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTASADIC WITH (UPDLOCK, HOLDLOCK) "
-                                         "WHERE CODIGO = ?)");
-    return EjecutaSentenciaParametros(gDB(), sql, ligados);
+    const QString sql = SinCodigo(QStringLiteral("MA_CUENTASADIC"), codigo) + QStringLiteral("INSERT INTO MA_CUENTASADIC (")
+                        + columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                        + marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
+    EjecutaSentenciaParametros(gDB(), sql, ligados);
+}
+
+// Whether a row of the table holds the code; inside the write transaction the read keeps
+// its key range on SQL Server until the commit.
+bool tieneCodigo(const QString& tabla, const QString& codigo)
+{
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(),
+                             QStringLiteral("SELECT COUNT(*) AS N FROM ") + tabla
+                                 + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE CODIGO = ?"),
+                             {codigo}, rs);
+    return !rs.Eof() && rs.value(0).toLongLong() > 0;
 }
 
 // Both rows of a new account in one write transaction, under the next code of the title.
-// A code another import took meanwhile (an insert that adds no row, or a duplicate key)
-// moves on to the next code. `dado`, when not empty, is tried first. False when no account
+// A code another import took meanwhile (a row already holds it, or a duplicate key) moves
+// on to the next code. `dado`, when not empty, is tried first. False when no account
 // could be created (the failure is left in the connection's Errors).
 bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d, QString& creada)
 {
@@ -187,14 +217,20 @@ bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d,
                 esDado = true;
             }
             probarDado = false;
-            bool libre = insertarCuenta(codigo, d) > 0;
-            if (libre)
-                libre = insertarAdicional(codigo, d) > 0;
-            if (!libre) {
+            if (tieneCodigo(QStringLiteral("MA_CUENTAS"), codigo) || tieneCodigo(QStringLiteral("MA_CUENTASADIC"), codigo)) {
                 cn.RollbackTrans();
                 if (!esDado)
                     tomado = codigo;
                 continue;
+            }
+            insertarCuenta(codigo, d);
+            insertarAdicional(codigo, d);
+            // A count of rows is not told alike by every engine (nor through a synonym):
+            // the rows themselves show that both went in.
+            if (!tieneCodigo(QStringLiteral("MA_CUENTAS"), codigo)
+                || !tieneCodigo(QStringLiteral("MA_CUENTASADIC"), codigo)) {
+                cn.RollbackTrans();
+                return false;
             }
             cn.CommitTrans();
             creada = codigo;
@@ -250,12 +286,9 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
     } else {
         const QString cuit = Cuit.trimmed();
         // An empty document names nobody: it would match any account stored without one.
-        bool hallada = !cuit.isEmpty()
-                       && gDB().ExisteEnTabla(vista, cuit, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, QString(), true);
-        if (!hallada && !cuit.isEmpty()) {
-            const QString guiones = cuit.left(2) + u'-' + cuit.mid(2, 8) + u'-' + cuit.right(1);
-            hallada = gDB().ExisteEnTabla(vista, guiones, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, QString(), true);
-        }
+        bool hallada = !cuit.isEmpty() && BuscarPorDocumento(vista, cuit, rs);
+        if (!hallada && !cuit.isEmpty())
+            hallada = BuscarPorDocumento(vista, cuit.left(2) + u'-' + cuit.mid(2, 8) + u'-' + cuit.right(1), rs);
         if (hallada) {
             Cuenta = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("CODIGO")));
         } else if (!altaCuentaAuto || generico) {

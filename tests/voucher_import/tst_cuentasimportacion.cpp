@@ -399,6 +399,43 @@ private slots:
         QCOMPARE(db.gCnn->nivelTransaccion(), 0);
     }
 
+    // The creation as a SQL Server connection receives it (guarded inserts holding their
+    // key range), and for a user who reads through the restricted synonyms.
+    void altaComoLaRecibeElServidor_data()
+    {
+        QTest::addColumn<bool>("sqlServer");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("SQL Server") << true << true;
+        QTest::newRow("user who is not an administrator") << false << false;
+    }
+    void altaComoLaRecibeElServidor()
+    {
+        QFETCH(bool, sqlServer);
+        QFETCH(bool, admin);
+        ConexionDoble& doble = PonerConexionDoble(gDB());
+        if (sqlServer)
+            doble.abrirComoSqlServer(base_->archivo());
+        gDB().gEsAdmin = admin;
+        MotorImportacion m;
+        PrepararMotor(m, informe(), true);
+        QString cuenta, razon = QStringLiteral("O'HARA");
+        bool inexistente = true;
+        m.VerificarCuenta(cuenta, QStringLiteral("20333333334"), razon, QStringLiteral("C"), QStringLiteral("VT_CLIENTES"),
+                          true, true, inexistente);
+        QVERIFY2(!inexistente, qPrintable(doble.enviadas.mid(doble.enviadas.size() - 4).join(u'\n') + gDB().gCnn->Errors.items().value(0).Description));
+        QCOMPARE(cuenta, QStringLiteral("112010042"));
+        QCOMPARE(Valor(QStringLiteral("SELECT RAZON_SOCIAL FROM VT_CLIENTES WHERE CODIGO = '112010042'")).toString(),
+                 QStringLiteral("O'HARA"));
+        if (sqlServer) {
+            const QStringList enviadas = doble.enviadas.filter(QStringLiteral("INSERT INTO MA_CUENTAS"));
+            QCOMPARE(enviadas.size(), 2);
+            QVERIFY2(enviadas[0].startsWith(QStringLiteral("IF NOT EXISTS (SELECT 1 FROM MA_CUENTAS WITH (UPDLOCK, "
+                                                            "HOLDLOCK) WHERE CODIGO = '112010042') INSERT INTO MA_CUENTAS (")),
+                     qPrintable(enviadas[0]));
+            QVERIFY(!enviadas.join(u' ').contains(QLatin1String("O'HARA")));  // the name is bound
+        }
+    }
+
     // A fallback account that is missing (the key absent: " "; an account not in the
     // chart) leaves the voucher unresolved; the chart is asked once per run.
     void cuentaPorOmisionFaltante_data()
@@ -475,8 +512,10 @@ private slots:
             QSqlQuery q(gDB().gCnn->baseQt());
             QVERIFY2(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + s), qPrintable(s));
             while (q.next()) {
+                // a full scan, or a walk over every customer account, grows with the chart
                 const QString paso = q.value(3).toString();
-                QVERIFY2(!paso.startsWith(QLatin1String("SCAN ")), qPrintable(s + QStringLiteral("\n  ") + paso));
+                QVERIFY2(!paso.startsWith(QLatin1String("SCAN ")) && !paso.endsWith(QLatin1String("(TipoVista=?)")),
+                         qPrintable(s + QStringLiteral("\n  ") + paso));
             }
         }
         QCOMPARE(vistas, 4);  // by code; by document, plain and 2-8-1; the fallback account

@@ -370,6 +370,9 @@ private slots:
             << "DIFIERE TOTAL excel:121,11 registro: 121," + cli + ", FC, 000100000123A, 15/03/2024\r\n";
         QTest::newRow("sales, total exactly 0.1 over") << 0 << false << "FC" << "112010002" << "121.10" << venta
                                                        << omitir << 1 << 0 << "";
+        QTest::newRow("sales, booked without VAT-book amounts")
+            << 0 << false << "FP" << "112010001" << "121" << QStringList{"112010001", "FP", "NULL", "NULL", "NULL", "121"}
+            << omitir << 1 << 0 << "";
         QTest::newRow("sales, booked on another customer account")
             << 0 << false << "FC" << "112010001" << "121" << venta << omitir << 1 << 0 << "";
         QTest::newRow("sales credit note, same amounts")
