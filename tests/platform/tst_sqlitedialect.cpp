@@ -102,6 +102,9 @@ private slots:
                "AND E.[FECHA HASTA] >= '01/02/2024'"
             << "SELECT * FROM MV_EJERCICIOS AS E, MV_TRANSMISIONES AS T WHERE T.observaciones = '01/02/2024' COLLATE "
                "KT_CI AND E.[FECHA HASTA] >= '2024-02-01 00:00:00'";
+        QTest::newRow("alias of a derived table")
+            << "SELECT * FROM (SELECT Fecha FROM MV_TRANSMISIONES) X WHERE X.Fecha > '31/01/2024'"
+            << "SELECT * FROM (SELECT Fecha FROM MV_TRANSMISIONES) X WHERE X.Fecha > '2024-01-31 00:00:00'";
         QTest::newRow("top percent")
             << "SELECT TOP 50 PERCENT Periodo FROM MV_EJERCICIOS ORDER BY Periodo"
             << "SELECT  Periodo FROM MV_EJERCICIOS ORDER BY Periodo LIMIT (SELECT CAST(COUNT(*) * (50) / 100.0 AS "
@@ -162,6 +165,12 @@ private slots:
             << "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE [FECHA DESDE] IN ('01/01/2024', '01/01/1999')" << QVariant(1);
         QTest::newRow("trimmed number text compared with a number")
             << "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE RTRIM(LTRIM(PERIODO)) = 2024" << QVariant(1);
+        QTest::newRow("text plus a number adds")
+            << "SELECT Periodo + '1' FROM MV_EJERCICIOS WHERE Periodo = 2024" << QVariant(2025);
+        QTest::newRow("blank text compared with a whole number is 0")
+            << "SELECT CASE WHEN LTRIM('  ') = 0 THEN 1 ELSE 0 END" << QVariant(1);
+        QTest::newRow("ISNULL of a number column stays a number")
+            << "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE ISNULL(Periodo, '') = 2024" << QVariant(1);
         QTest::newRow("top 50 percent of the exercises rounds up")
             << "SELECT COUNT(*) FROM (SELECT TOP 50 PERCENT Periodo FROM MV_EJERCICIOS ORDER BY Periodo) X"
             << Valor("SELECT (COUNT(*) + 1) / 2 FROM MV_EJERCICIOS");

@@ -161,6 +161,11 @@ bool likeMatches(const QString& text, const QString& pattern, QChar escape)
 
 qint64 textToInt(const QString& text, bool* ok)
 {
+    if (text.trimmed().isEmpty()) {  // the server reads a blank text as 0
+        if (ok)
+            *ok = true;
+        return 0;
+    }
     static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
     const bool good = whole.match(text).hasMatch();
     qint64 v = good ? text.trimmed().toLongLong(ok) : 0;
@@ -461,16 +466,16 @@ private:
     }
 
     // The kind of a column as written: a qualifier names its table (or alias); a bare name
-    // is looked up in every table of the statement, and a name that is a date in one and
-    // something else in another is left unknown.
+    // is looked up in every table of the statement, and a name of different kinds in two of
+    // them is left unknown.
     int kindOf(const QString& qualifier, const QString& column) const
     {
         if (!dates_)
             return NotDate;
-        if (!qualifier.isEmpty()) {
-            const QString table = aliases_.value(qualifier.toUpper(), qualifier);
-            return dates_(table, column);
-        }
+        if (!qualifier.isEmpty() && aliases_.contains(qualifier.toUpper()))
+            return dates_(aliases_.value(qualifier.toUpper()), column);
+        // a qualifier that names no table of the statement (a derived table's alias) says
+        // nothing: the name is looked up as a bare one
         int kind = NotDate;
         for (const QString& tb : tables_) {
             const int k = dates_(tb, column);
@@ -739,6 +744,14 @@ private:
             }();
         return false;
     }
+    bool isNumberOperand(int start, int end) const
+    {
+        if (start < 0 || start >= t_.size())
+            return false;
+        if (start == end && t_[start].kind == TokenKind::Number)
+            return true;
+        return operandColumnKind(start, end) == NumberColumn;
+    }
     void markConcat()
     {
         bool changed = true;
@@ -751,6 +764,10 @@ private:
                 const int ls = le >= 0 ? operandStart(le) : -1;
                 const int rs = next(i + 1);
                 const int re = operandEnd(rs);
+                // a number on either side makes the server add (converting the text)
+                const bool number = isNumberOperand(ls, le) || isNumberOperand(rs, re);
+                if (number)
+                    continue;
                 bool text = operandIsText(ls, le) || operandIsText(rs, re);
                 if (!text) {
                     const int before = ls >= 0 ? prev(ls) : -1;
@@ -763,6 +780,31 @@ private:
                 }
             }
         }
+    }
+
+    // An operand whose value the server types as a text: a literal, a text column, a text
+    // function, a conversion to a text, ISNULL/COALESCE of a text first argument.
+    bool operandTypedText(int start, int end) const
+    {
+        if (start < 0 || start >= t_.size())
+            return false;
+        const Token& s = t_[start];
+        if (s.kind == TokenKind::String)
+            return start == end;
+        if (isWordIn(s, {"ISNULL", "COALESCE", "IFNULL"})) {
+            const int o = next(start + 1);
+            if (o >= t_.size() || !t_[o].isPunct(u"(") || match_[o] != end)
+                return false;
+            const auto args = splitArguments(t_, o);
+            if (args.isEmpty())
+                return false;
+            const int a = next(args[0].first);
+            int last = prev(args[0].second);
+            return a < args[0].second && operandTypedText(a, last);
+        }
+        if (s.isPunct(u"("))
+            return false;
+        return operandIsText(start, end);
     }
 
     // ---- a text compared with a number ----
@@ -785,7 +827,7 @@ private:
                 numberAt = rs;
             }
             int textStart = -1, textEnd = -1;
-            if (numberAt >= 0 && ls >= 0 && operandIsText(ls, le)) {
+            if (numberAt >= 0 && ls >= 0 && operandTypedText(ls, le)) {
                 const int before = prev(ls);
                 if (before >= 0 && (t_[before].isPunct(u"+") || concat_.contains(before)))
                     continue;  // part of a longer expression: left as written
@@ -794,7 +836,7 @@ private:
             } else if (le >= 0 && t_[le].kind == TokenKind::Number) {
                 const int re = operandEnd(rs);
                 const int after = next(re + 1);
-                if (rs < t_.size() && operandIsText(rs, re)
+                if (rs < t_.size() && operandTypedText(rs, re)
                     && !(after < t_.size()
                          && (t_[after].isPunct(u"+") || t_[after].isPunct(u"*") || t_[after].isPunct(u"/")))) {
                     textStart = rs;

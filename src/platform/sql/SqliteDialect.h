@@ -50,8 +50,8 @@ QString isoDate(const QString& value, int kind, bool* ok);
 bool likeMatches(const QString& text, const QString& pattern, QChar escape = QChar());
 
 // The server's conversion of a text compared with a number (the text side converts):
-// kt_to_int (whole numbers, blanks around them allowed) and kt_to_numeric (a decimal
-// point number). ok=false where the server fails with 245 / 8114.
+// kt_to_int (whole numbers, blanks around them allowed; a blank text is 0) and
+// kt_to_numeric (a decimal point number). ok=false where the server fails with 245 / 8114.
 qint64 textToInt(const QString& text, bool* ok);
 double textToNumeric(const QString& text, bool* ok);
 
