@@ -481,6 +481,10 @@ private slots:
         QTest::newRow("purchases, text, compare only: written all the same")
             << "personalizado_compras.txt" << 1 << true << 4 << 4 << QStringList{"30708090103", "27405060707"}
             << QStringList{};
+        QTest::newRow("sales sample") << "samples/personalizado_ventas_demo.txt" << 0 << false << 5 << 5
+                                      << QStringList{"20304050609"} << QStringList{};
+        QTest::newRow("purchase sample") << "samples/personalizado_compras_demo.txt" << 1 << false << 3 << 3
+                                         << QStringList{"30708090103"} << QStringList{};
         QTest::newRow("purchases, workbook") << "personalizado_compras.xls" << 1 << false << 4 << 4
                                              << QStringList{"30708090103", "27405060707"} << QStringList{};
     }
@@ -494,7 +498,9 @@ private slots:
         QFETCH(QStringList, cuentasNuevas);
         QFETCH(QStringList, informe);
         platform::ScopedScript guion;
-        QString ruta = Fixture(archivo);
+        QString ruta = archivo.startsWith(QLatin1String("samples/"))
+                           ? qEnvironmentVariable("KT_SOURCE_DIR") + u'/' + archivo
+                           : Fixture(archivo);
         if (archivo.endsWith(QLatin1String(".xls"))) {
             QProcess py;
             py.start(QStringLiteral("/usr/bin/python3"), {Fixture(QStringLiteral("generar_personalizado.py")), dir_.path()});
