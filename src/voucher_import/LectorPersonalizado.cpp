@@ -113,6 +113,8 @@ ResultadoLectura LectorPersonalizado::leer(MotorImportacion& motor)
     const QStringList& campos = e.Campos;
     const auto t = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
     const auto malformada = [&](const QString& motivo) {
+        // A voucher left out is a difference too: the run must not end saying there is none.
+        e.hayCtaInexistenteEnRun = true;
         motor.grabarInexistentes(QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo")
                                      .arg(e.Linea)
                                      .arg(motivo),

@@ -242,6 +242,7 @@ private slots:
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 5")), qint64(controles));
         QCOMPARE(LeerTexto(this->informe()), informe);
         QCOMPARE(m.Estado().hayCtaInexistente, informe.startsWith(QLatin1String("Cuenta")));
+        QCOMPARE(m.Estado().hayCtaInexistenteEnRun, !informe.isEmpty());
         QCOMPARE(guion->ofKind(QStringLiteral("message")).size(), 0);
     }
 
@@ -557,6 +558,10 @@ private slots:
         QCOMPARE(r2.Altas, 0);
         QCOMPARE(r2.YaExiste, qint64(altas));
         QCOMPARE(r2.NoEncontrados, r.NoEncontrados - altas);
+        // "no difference" only when every voucher of the file was read and found
+        const bool sinDiferencia = r2.NoEncontrados == 0 && !textoInforme.contains(QLatin1String("Linea "));
+        QCOMPARE(LeerTexto(r2.ArchivoInforme).contains(QLatin1String("NO HAY DIFERENCIA   ")), sinDiferencia);
+        QCOMPARE(textoInforme.contains(QLatin1String("NO HAY DIFERENCIA   ")), sinDiferencia && r.NoEncontrados == 0);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), lineas);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentasAntes + cuentasNuevas.size());
 
