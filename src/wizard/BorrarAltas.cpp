@@ -1,0 +1,118 @@
+#include "wizard/BorrarAltas.h"
+
+#include "data/DB_Dll.h"
+#include "data/ModAuditoria.h"
+#include "data/SentenciaParametros.h"
+#include "forms_support/FrmMsgBox.h"
+#include "platform/ui/UserInteraction.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+struct LineaPrimera {
+    QVariant tc, sucursal, numero, letra, cuenta, asiento, periodo, mes, registro;
+};
+
+QString texto(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+}  // namespace
+
+ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<void(const QString&)>& alAvanzar)
+{
+    ResultadoBorrarAltas r;
+    if (platform::ui().messageBox(QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???"),
+                                  platform::vbQuestion | platform::vbYesNo, QStringLiteral("ATENCION"))
+        != platform::vbYes)
+        return r;
+    r.confirmado = true;
+    if (alAvanzar)
+        alAvanzar(QString());
+
+    bool ok = false;
+    const qint64 nro = NroTrans.trimmed().toLongLong(&ok);
+    DB_Dll& db = gDB();
+    Conexion& cn = *db.gCnn;
+    QList<LineaPrimera> lineas;
+    if (ok) {
+        try {
+            const Conexion::Filas f = EjecutaConParametros(
+                db,
+                QStringLiteral("SELECT tc, sucursal, numero, letra, cuenta, [NUMERO ASIENTO], Periodo, MES_OPERATIVO, Tipo_Reg "
+                               "FROM MV_ASIENTOS WHERE Transmision = ? AND USUARIO_LOGEADO = 'IMPORTACION' AND SECUENCIA = 1 "
+                               "ORDER BY ID"),
+                {nro});
+            for (const QVariantList& l : f.filas)
+                lineas << LineaPrimera{l.value(0), l.value(1), l.value(2), l.value(3), l.value(4),
+                                       l.value(5), l.value(6), l.value(7), l.value(8)};
+        } catch (const KtError&) {
+            ++r.fallidos;  // the run's entries could not be read: nothing is swept
+        }
+    }
+    r.comprobantes = int(lineas.size());
+
+    for (const LineaPrimera& l : std::as_const(lineas)) {
+        if (alAvanzar)
+            alAvanzar(texto(l.numero));
+        QCoreApplication::processEvents();
+        const QString tc = texto(l.tc);
+        // The identifier as the import stores it: branch, number and letter joined.
+        const QString id = texto(l.sucursal) + texto(l.numero) + texto(l.letra);
+        try {
+            cn.BeginTrans();
+            try {
+                EjecutaSentenciaParametros(db, QStringLiteral("DELETE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                                           {tc, id});
+                EjecutaSentenciaParametros(
+                    db, QStringLiteral("DELETE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"), {tc, id});
+                EjecutaSentenciaParametros(
+                    db, QStringLiteral("DELETE FROM C_MV_CPTE WHERE CUENTA = ? AND TC = ? AND IDCOMPROBANTE = ?"),
+                    {texto(l.cuenta), tc, id});
+                EjecutaSentenciaParametros(
+                    db,
+                    QStringLiteral("DELETE FROM MV_ASIENTOS WHERE [NUMERO ASIENTO] = ? AND Periodo = ? AND MES_OPERATIVO = ? "
+                                   "AND Tipo_Reg = ? AND Transmision = ? AND USUARIO_LOGEADO = 'IMPORTACION'"),
+                    {l.asiento, l.periodo, l.mes, l.registro, nro});
+                RegistraAccionComprobante(tc, id, QStringLiteral("0"), false, false, true,
+                                          QStringLiteral("Borrar Altas de la importacion ") + QString::number(nro),
+                                          texto(l.cuenta));
+                cn.CommitTrans();
+                ++r.borrados;
+            } catch (...) {
+                try {
+                    if (cn.nivelTransaccion() > 0 || cn.transaccionPerdida())
+                        cn.RollbackTrans();
+                } catch (const KtError&) {
+                }
+                throw;
+            }
+        } catch (const KtError&) {
+            ++r.fallidos;
+        }
+    }
+
+    // The run's remaining lines go only when every voucher went: a kept voucher keeps its entry.
+    if (ok && r.fallidos == 0) {
+        try {
+            EjecutaSentenciaParametros(
+                db, QStringLiteral("DELETE FROM MV_ASIENTOS WHERE Transmision = ? AND USUARIO_LOGEADO = 'IMPORTACION'"), {nro});
+        } catch (const KtError&) {
+            ++r.fallidos;
+        }
+    }
+
+    if (r.fallidos == 0)
+        MostrarMensajeTemporal(QStringLiteral("Todas las altas de la presente importacion han sido eliminadas"), 0,
+                               QStringLiteral("ATENCION"), 2);
+    else
+        MostrarMensajeTemporal(QStringLiteral("Se eliminaron %1 de %2 altas de la presente importacion; %3 no se "
+                                              "pudieron eliminar y quedaron como estaban.")
+                                   .arg(r.borrados)
+                                   .arg(r.comprobantes)
+                                   .arg(r.fallidos),
+                               platform::vbExclamation, QStringLiteral("ATENCION"), 2);
+    return r;
+}

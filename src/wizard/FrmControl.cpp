@@ -1,0 +1,145 @@
+#include "wizard/FrmControl.h"
+
+#include "forms_support/ModEstilos.h"
+#include "grid/QzDbGrid.h"
+#include "platform/ui/UserInteraction.h"
+#include "wizard/BorrarAltas.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kTitulos[] = {"Ver todos", "Ver registros con errores ", "Ver registros correctos", "Solo Altas",
+                                "ARCHIVO:SI Sistema:NO", "ARCHIVO:NO Sistema:SI"};
+// The filters' conditions on MENSAJE (texts of the engine, never of the user).
+const char* const kCondiciones[] = {
+    "",
+    " AND MENSAJE LIKE '%ERROR%'",
+    " AND (MENSAJE LIKE '%CORRECTO%' OR MENSAJE LIKE '%EXISTE%')",
+    " AND MENSAJE LIKE '%ALTA%'",
+    " AND MENSAJE = 'EXISTE EN ARCHIVO NO EN SISTEMA'",
+    " AND MENSAJE = 'EXISTE EN SISTEMA Y NO EN ARCHIVO'",
+};
+
+template <typename F>
+void paso(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+FrmControl::FrmControl(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmControl"));
+    setWindowTitle(QStringLiteral("Ver todos"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    auto* raiz = new QVBoxLayout(this);
+    auto* arriba = new QHBoxLayout;
+    for (int i = 0; i < 6; ++i) {
+        auto* o = new QRadioButton(QString::fromUtf8(kTitulos[i]), this);
+        o->setObjectName(QStringLiteral("OptTipo%1").arg(i));
+        OptTipo << o;
+        arriba->addWidget(o);
+        connect(o, &QRadioButton::clicked, this, [this, i] { OptTipo_Click(i); });
+    }
+    OptTipo[0]->setChecked(true);
+    arriba->addStretch(1);
+    CmdBorrar = new QPushButton(QStringLiteral("Borrar Altas"), this);
+    CmdSalir = new QPushButton(QStringLiteral("SALIR"), this);
+    arriba->addWidget(CmdBorrar);
+    arriba->addWidget(CmdSalir);
+    raiz->addLayout(arriba);
+    QzDbGrid1 = new grid::QzDbGrid(this);
+    QzDbGrid1->setPrimaryKey(QStringLiteral("ID"));
+    QzDbGrid1->setPageSize(4000);
+    QzDbGrid1->setFormatDate(103);
+    QzDbGrid1->setColumnas(false);
+    raiz->addWidget(QzDbGrid1, 1);
+    LblMensaje = new QLabel(this);
+    LblMensaje->hide();
+    raiz->addWidget(LblMensaje);
+    connect(CmdBorrar, &QPushButton::clicked, this, &FrmControl::CmdBorrar_Click);
+    connect(CmdSalir, &QPushButton::clicked, this, &FrmControl::CmdSalir_Click);
+    resize(1100, 650);
+    paso([&] { AplicarEstiloForm(this, true, -1); });
+}
+
+QString FrmControl::Sentencia(qint64 nro, int indice)
+{
+    return QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =") + QString::number(nro)
+           + QString::fromUtf8(kCondiciones[std::clamp(indice, 0, 5)]) + QStringLiteral(" ORDER BY FECHA ");
+}
+
+void FrmControl::cargarSentencia(const QString& sql)
+{
+    paso([&] {
+        QzDbGrid1->setFocus();
+        QzDbGrid1->MsFlexGrid()->SetFocus();
+        QzDbGrid1->MsFlexGrid()->setRow(1);
+        QzDbGrid1->MsFlexGrid()->setCol(1);
+    });
+    paso([&] { QzDbGrid1->setPrimaryKey(QStringLiteral("id")); });
+    paso([&] { QzDbGrid1->setSql(sql); });
+    paso([&] { QzDbGrid1->setColumnas(true); });
+    paso([&] { QzDbGrid1->AjustarColumnas(); });
+    paso([&] { QzDbGrid1->LoadQzDBGrid(); });
+    paso([&] { QzDbGrid1->AjustarColumnas(); });
+    // From the next page load on, the amounts are totalled.
+    paso([&] { QzDbGrid1->pCamposTotalizar = QStringLiteral("IMPORTE"); });
+}
+
+void FrmControl::Cargar(const QString& NroTransmision)
+{
+    NroTrans = NroTransmision;
+    bool ok = false;
+    const qint64 n = NroTransmision.trimmed().toLongLong(&ok);
+    nro_ = ok ? n : -1;
+    paso([&] { AplicarEstiloForm(this, true, -1); });
+    if (!ok)
+        return;
+    cargarSentencia(Sentencia(n, 0));
+}
+
+void FrmControl::OptTipo_Click(int Index)
+{
+    if (nro_ < 0)
+        return;
+    cargarSentencia(Sentencia(nro_, Index));
+}
+
+void FrmControl::CmdBorrar_Click()
+{
+    BorrarAltas(NroTrans, [this](const QString& numero) {
+        LblMensaje->show();
+        LblMensaje->setText(numero);
+        QApplication::processEvents();
+    });
+    LblMensaje->clear();
+}
+
+void FrmControl::CmdSalir_Click()
+{
+    paso([&] { reject(); });
+}
+
+void MostrarFrmControl(const QString& NroTransmision)
+{
+    const QVariantMap mostrado{{QStringLiteral("NroTrans"), NroTransmision}};
+    if (const auto r = platform::ui().formAnswer(QStringLiteral("FrmControl"), mostrado)) {
+        if (r->value(QStringLiteral("CmdBorrar")).toBool())
+            BorrarAltas(NroTransmision);
+        return;
+    }
+    FrmControl f;
+    f.Cargar(NroTransmision);
+    f.exec();
+}

@@ -1,0 +1,219 @@
+// The run viewer on a real embedded database, offscreen: its six filters and "Borrar Altas".
+#include "data/DB_Dll.h"
+#include "grid/QzDbGrid.h"
+#include "platform/ui/UserInteraction.h"
+#include "support/BaseDePrueba.h"
+#include "wizard/BorrarAltas.h"
+#include "wizard/FrmControl.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+void Control(int run, const QString& mensaje, int n = 1)
+{
+    for (int i = 0; i < n; ++i)
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, MENSAJE, NOMBRE) "
+                                "VALUES ('FC', '%1', 10, '0%2/01/2024', %3, '%4', 'X')")
+                     .arg(i)
+                     .arg(i + 1)
+                     .arg(run)
+                     .arg(mensaje));
+}
+
+void Linea(int run, const QString& tc, const QString& suc, const QString& nro, const QString& letra, const QString& cuenta,
+           int asiento, int secuencia, const QString& registro, const QString& usuario = QStringLiteral("IMPORTACION"))
+{
+    Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha, MES_OPERATIVO, [NUMERO ASIENTO], CUENTA, Secuencia, Periodo, TC, "
+                            "Sucursal, Numero, Letra, Tipo_Reg, USUARIO_LOGEADO, Transmision, Importe, [DEBE-HABER]) VALUES "
+                            "('05/01/2024', 1, %1, '%2', %3, 2024, '%4', '%5', '%6', '%7', '%8', '%9', %10, 100, 'D')")
+                 .arg(asiento)
+                 .arg(cuenta)
+                 .arg(secuencia)
+                 .arg(tc, suc, nro, letra, registro, usuario)
+                 .arg(run));
+}
+
+int Cuenta(const QString& sql)
+{
+    return Valor(QStringLiteral("SELECT COUNT(*) FROM ") + sql).toInt();
+}
+
+}  // namespace
+
+class TstFrmControl : public PruebaSobreBaseDemo {
+    Q_OBJECT
+protected:
+    void prepararBase() override
+    {
+        Control(7, QStringLiteral("CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA"), 2);
+        Control(7, QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA"), 3);
+        Control(7, QStringLiteral("ERROR - CUIT INVALIDO"));
+        Control(7, QStringLiteral("ERROR YA EXISTE EL COMPROBANTE"));
+        Control(7, QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA"), 2);
+        Control(7, QStringLiteral("EXISTE EN SISTEMA Y NO EN ARCHIVO"));
+        for (const char* m : {"CORRECTO - SE DIO DE ALTA EN EL SISTEMA", "ERROR", "EXISTE EN ARCHIVO NO EN SISTEMA",
+                              "EXISTE EN SISTEMA Y NO EN ARCHIVO"})
+            Control(8, QString::fromLatin1(m));
+
+        // Run 5 booked two sales (one electronic) and one purchase; another supplier has a
+        // purchase of the same type and number; run 6 and another user booked entries too.
+        Linea(5, QStringLiteral("FC"), QStringLiteral("0001"), QStringLiteral("00000001"), QStringLiteral("A"), QStringLiteral("C1"), 101, 1, QStringLiteral("VEN"));
+        Linea(5, QStringLiteral("FC"), QStringLiteral("0001"), QStringLiteral("00000001"), QStringLiteral("A"), QStringLiteral("4100"), 101, 2, QStringLiteral("VEN"));
+        Linea(5, QStringLiteral("NC"), QStringLiteral("0001"), QStringLiteral("00000002"), QStringLiteral("B"), QStringLiteral("C1"), 102, 1, QStringLiteral("VEN"));
+        Linea(5, QStringLiteral("NC"), QStringLiteral("0001"), QStringLiteral("00000002"), QStringLiteral("B"), QStringLiteral("4100"), 102, 2, QStringLiteral("VEN"));
+        Linea(5, QStringLiteral("FC"), QStringLiteral("0002"), QStringLiteral("00000003"), QStringLiteral("A"), QStringLiteral("P1"), 103, 1, QStringLiteral("COM"));
+        Linea(5, QStringLiteral("FC"), QStringLiteral("0002"), QStringLiteral("00000003"), QStringLiteral("A"), QStringLiteral("5100"), 103, 2, QStringLiteral("COM"));
+        Linea(6, QStringLiteral("FC"), QStringLiteral("0001"), QStringLiteral("00000009"), QStringLiteral("A"), QStringLiteral("C1"), 104, 1, QStringLiteral("VEN"));
+        Linea(5, QStringLiteral("FC"), QStringLiteral("0001"), QStringLiteral("00000008"), QStringLiteral("A"), QStringLiteral("C1"), 105, 1, QStringLiteral("VEN"), QStringLiteral("ANA"));
+        Ejecutar(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, Transmision) VALUES ('FC', '000100000001A', 'C1', 5)"));
+        Ejecutar(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, Transmision) VALUES ('NC', '000100000002B', 'C1', 5)"));
+        Ejecutar(QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE) VALUES ('FC', '000100000001A', '123')"));
+        Ejecutar(QStringLiteral("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, Transmision) VALUES ('FC', '000200000003A', 'P1', 5)"));
+        Ejecutar(QStringLiteral("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, Transmision) VALUES ('FC', '000200000003A', 'P2', 3)"));
+        Ejecutar(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, Transmision) VALUES ('FC', '000100000009A', 'C1', 6)"));
+    }
+
+private slots:
+    void filtros_data()
+    {
+        QTest::addColumn<int>("indice");
+        QTest::addColumn<qint64>("filas");
+        QTest::newRow("Ver todos") << 0 << qint64(10);
+        QTest::newRow("errores") << 1 << qint64(2);
+        QTest::newRow("correctos") << 2 << qint64(9);  // every message but the plain error
+        QTest::newRow("altas") << 3 << qint64(3);
+        QTest::newRow("archivo si") << 4 << qint64(2);
+        QTest::newRow("archivo no") << 5 << qint64(1);
+    }
+
+    void filtros()
+    {
+        QFETCH(int, indice);
+        QFETCH(qint64, filas);
+        FrmControl f;
+        f.Cargar(QStringLiteral("7"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Ver todos"));
+        QCOMPARE(f.OptTipo[indice]->text(),
+                 QString::fromLatin1(std::array{"Ver todos", "Ver registros con errores ", "Ver registros correctos",
+                                                "Solo Altas", "ARCHIVO:SI Sistema:NO", "ARCHIVO:NO Sistema:SI"}[indice]));
+        f.show();
+        QTest::mouseClick(f.OptTipo[indice], Qt::LeftButton);
+        QCOMPARE(f.QzDbGrid1->TotalRegistros(), filas);
+        const grid::MsFlexGrid& g = *f.QzDbGrid1->MsFlexGrid();
+        const int ct = f.QzDbGrid1->IndexColGrid(QStringLiteral("TRANSMISION"));
+        for (int r = 1; r <= filas; ++r)
+            QCOMPARE(g.TextMatrix(r, ct), QStringLiteral("7"));
+        // The amounts are totalled from the second load on (a yellow row below the data).
+        QCOMPARE(g.Rows(), int(filas) + 2);
+        QCOMPARE(g.TextMatrix(g.Rows() - 1, f.QzDbGrid1->IndexColGrid(QStringLiteral("IMPORTE"))).trimmed(),
+                 QString::number(filas * 10) + QStringLiteral(",00"));
+    }
+
+    void vacioYNumeroMalo()
+    {
+        FrmControl f;
+        f.Cargar(QStringLiteral("99"));
+        QCOMPARE(f.QzDbGrid1->TotalRegistros(), 0);
+        QCOMPARE(f.QzDbGrid1->MsFlexGrid()->Rows(), 2);
+        FrmControl m;
+        m.Cargar(QStringLiteral("7 OR 1=1"));
+        QCOMPARE(m.QzDbGrid1->sql(), QString());
+        m.OptTipo_Click(2);
+        QCOMPARE(m.QzDbGrid1->sql(), QString());
+    }
+
+    void borrarNo()
+    {
+        platform::ScopedScript s;
+        s->push(platform::vbNo);
+        FrmControl f;
+        f.Cargar(QStringLiteral("5"));
+        f.show();
+        QTest::mouseClick(f.CmdBorrar, Qt::LeftButton);
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(m[0].text, QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???"));
+        QCOMPARE(m[0].title, QStringLiteral("ATENCION"));
+        QCOMPARE(m[0].style, platform::vbQuestion | platform::vbYesNo);
+        QVERIFY(f.LblMensaje->isHidden());
+        QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS")), 8);
+        QVERIFY(s->ofKind(QStringLiteral("notice")).isEmpty());
+    }
+
+    void borrarSi()
+    {
+        platform::ScopedScript s;
+        s->push(platform::vbYes);
+        FrmControl f;
+        f.Cargar(QStringLiteral("5"));
+        f.CmdBorrar_Click();
+        QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE WHERE Transmision = 5")), 0);
+        QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE_ELECTRONICOS")), 0);
+        QCOMPARE(Cuenta(QStringLiteral("C_MV_CPTE WHERE CUENTA = 'P1'")), 0);
+        QCOMPARE(Cuenta(QStringLiteral("C_MV_CPTE WHERE CUENTA = 'P2'")), 1);  // another supplier's
+        QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS WHERE Transmision = 5 AND USUARIO_LOGEADO = 'IMPORTACION'")), 0);
+        QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS WHERE Transmision = 6")), 1);
+        QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS WHERE USUARIO_LOGEADO = 'ANA'")), 1);
+        QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE WHERE Transmision = 6")), 1);
+        QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTEACCIONES WHERE Tipo_accion = 'B'")), 3);
+        QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTEACCIONES WHERE Tipo_accion = 'B' AND IdComprobante = '000200000003A'")), 1);
+        const auto n = s->ofKind(QStringLiteral("notice"));
+        QCOMPARE(n.size(), 1);
+        QCOMPARE(n[0].text, QStringLiteral("Todas las altas de la presente importacion han sido eliminadas"));
+        QCOMPARE(n[0].title, QStringLiteral("ATENCION"));
+        QCOMPARE(f.LblMensaje->text(), QString());
+        // The control rows stay as they were.
+        QCOMPARE(Cuenta(QStringLiteral("AUX_MV_CTROL_CPTE")), 14);
+    }
+
+    void unComprobanteFalla()
+    {
+        QSqlQuery q(gDB().gCnn->baseQt());
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER kt_rechazo BEFORE DELETE ON C_MV_CPTE WHEN OLD.CUENTA = 'P1' "
+                                      "BEGIN SELECT RAISE(ABORT, 'rechazado'); END")));
+        platform::ScopedScript s;
+        s->push(platform::vbYes);
+        const ResultadoBorrarAltas r = BorrarAltas(QStringLiteral("5"));
+        QCOMPARE(r.comprobantes, 3);
+        QCOMPARE(r.borrados, 2);
+        QCOMPARE(r.fallidos, 1);
+        // The purchase is kept whole: header, both entry lines, no "B" row.
+        QCOMPARE(Cuenta(QStringLiteral("C_MV_CPTE WHERE CUENTA = 'P1'")), 1);
+        QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS WHERE [NUMERO ASIENTO] = 103")), 2);
+        QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTEACCIONES WHERE Tipo_accion = 'B'")), 2);
+        QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS WHERE [NUMERO ASIENTO] IN (101, 102)")), 0);
+        const auto n = s->ofKind(QStringLiteral("notice"));
+        QCOMPARE(n.size(), 1);
+        QVERIFY(n[0].text.contains(QStringLiteral("2 de 3")));
+        QVERIFY(n[0].text.contains(QStringLiteral("1 no se pudieron")));
+    }
+
+    void soloComparacion()
+    {
+        // A compare-only run booked nothing: nothing goes, the notice is shown.
+        platform::ScopedScript s;
+        s->push(platform::vbYes);
+        const ResultadoBorrarAltas r = BorrarAltas(QStringLiteral("7"));
+        QCOMPARE(r.comprobantes, 0);
+        QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS")), 8);
+        QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE")), 3);
+        QCOMPARE(s->ofKind(QStringLiteral("notice")).value(0).text,
+                 QStringLiteral("Todas las altas de la presente importacion han sido eliminadas"));
+        // Through the seam, as the engine shows the viewer.
+        s->push(QVariantMap{{QStringLiteral("CmdBorrar"), true}});
+        s->push(platform::vbYes);
+        MostrarFrmControl(QStringLiteral("5"));
+        QCOMPARE(s->ofKind(QStringLiteral("form")).value(0).title, QStringLiteral("FrmControl"));
+        QCOMPARE(s->ofKind(QStringLiteral("form")).value(0).answer.toMap().value(QStringLiteral("NroTrans")).toString(),
+                 QStringLiteral("5"));
+        QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS WHERE Transmision = 5 AND USUARIO_LOGEADO = 'IMPORTACION'")), 0);
+    }
+};
+
+QTEST_MAIN(TstFrmControl)
+#include "tst_frmcontrol.moc"
