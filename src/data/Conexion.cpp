@@ -1,5 +1,6 @@
 #include "data/Conexion.h"
 
+#include "data/CrearBase.h"
 #include "data/Recordset.h"
 #include "platform/core/Log.h"
 #include "platform/sql/SqliteDialect.h"
@@ -321,6 +322,10 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // A file made before the type and length checks existed gets them for this connection.
+        for (const QString& control : ControlesFaltantes(db, true))
+            if (!q.exec(control))
+                platform::logLine(QStringLiteral("Control de tipos no creado: %1").arg(q.lastError().text()));
     } else if (p.dialecto == Dialecto::SqlServer) {
         // The suite writes dates as dd/mm/yyyy whatever the login's language.
         QSqlQuery q(db);

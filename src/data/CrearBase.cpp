@@ -90,7 +90,7 @@ QStringList ControlDeColumna(const QString& tabla, const QString& columna, const
     return casos;
 }
 
-QStringList ControlesDeTabla(const QString& tabla, const QList<QPair<QString, QString>>& columnas)
+QStringList ControlesDeTabla(const QString& tabla, const QList<QPair<QString, QString>>& columnas, bool temporales)
 {
     QStringList casos;
     for (const auto& c : columnas)
@@ -101,8 +101,30 @@ QStringList ControlesDeTabla(const QString& tabla, const QList<QPair<QString, QS
     QStringList out;
     for (const char* evento : {"INSERT", "UPDATE"}) {
         const QString nombre = QStringLiteral("KT_TIPOS_%1_%2").arg(QLatin1String(evento).left(3), tabla);
-        out << QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN %4 END;")
-                   .arg(nombreSql(nombre), QLatin1String(evento), nombreSql(tabla), cuerpo);
+        out << QStringLiteral("CREATE %1TRIGGER %2 BEFORE %3 ON %4%5 BEGIN %6 END;")
+                   .arg(temporales ? QStringLiteral("TEMP ") : QString(), nombreSql(nombre), QLatin1String(evento),
+                        temporales ? QStringLiteral("main.") : QString(), nombreSql(tabla), cuerpo);
+    }
+    return out;
+}
+
+QStringList ControlesFaltantes(const QSqlDatabase& db, bool temporales)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                          "AND NOT EXISTS (SELECT 1 FROM sqlite_master t WHERE t.type = 'trigger' "
+                          "AND t.name = 'KT_TIPOS_INS_' || sqlite_master.name)"));
+    QStringList tablas;
+    while (q.next())
+        tablas << q.value(0).toString();
+    QStringList out;
+    for (const QString& t : tablas) {
+        QSqlQuery c(db);
+        c.exec(QStringLiteral("PRAGMA main.table_info(%1)").arg(nombreSql(t)));
+        QList<QPair<QString, QString>> columnas;
+        while (c.next())
+            columnas.append({c.value(1).toString(), c.value(2).toString()});
+        out << ControlesDeTabla(t, columnas, temporales);
     }
     return out;
 }
@@ -151,23 +173,9 @@ bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString
             // Each table a script creates gets its type and length checks before the next
             // script fills it.
             auto controlar = [&] {
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
-                                      "AND NOT EXISTS (SELECT 1 FROM sqlite_master t WHERE t.type = 'trigger' "
-                                      "AND t.name = 'KT_TIPOS_INS_' || sqlite_master.name)"));
-                QStringList tablas;
-                while (q.next())
-                    tablas << q.value(0).toString();
-                for (const QString& t : tablas) {
-                    QSqlQuery c(db);
-                    c.exec(QStringLiteral("PRAGMA table_info(%1)").arg(nombreSql(t)));
-                    QList<QPair<QString, QString>> columnas;
-                    while (c.next())
-                        columnas.append({c.value(1).toString(), c.value(2).toString()});
-                    for (const QString& sql : ControlesDeTabla(t, columnas))
-                        if (!exec(sql.toUtf8()))
-                            return false;
-                }
+                for (const QString& sql : ControlesFaltantes(db, false))
+                    if (!exec(sql.toUtf8()))
+                        return false;
                 return true;
             };
             // Foreign keys are checked as the rows go in (the pragma has no effect once the

@@ -1,5 +1,6 @@
 #pragma once
 // Creating an embedded database file from the schema (and optionally the demo data) of db/.
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -21,4 +22,9 @@ bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString
 QStringList ControlDeColumna(const QString& tabla, const QString& columna, const QString& tipoDeclarado);
 // The BEFORE INSERT and BEFORE UPDATE triggers KT_TIPOS_INS_<table> / KT_TIPOS_UPD_<table>
 // holding every check of the table's columns (name, declared type); empty when none.
-QStringList ControlesDeTabla(const QString& tabla, const QList<QPair<QString, QString>>& columnas);
+// `temporales`: TEMP triggers, which last as long as the connection.
+QStringList ControlesDeTabla(const QString& tabla, const QList<QPair<QString, QString>>& columnas,
+                             bool temporales = false);
+// The triggers of every table of an open database that has no KT_TIPOS_INS_ trigger of
+// its own (a file made before the checks existed gets them as TEMP ones on each connection).
+QStringList ControlesFaltantes(const QSqlDatabase& db, bool temporales);

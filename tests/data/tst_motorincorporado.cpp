@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -105,6 +106,21 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(KtError, cn.Execute(sql));
             QCOMPARE(cn.Errors.Item(0).NativeError, nativo);
         }
+    }
+
+    // A file made before the checks existed gets them on each connection.
+    void controlesEnBasesAnteriores()
+    {
+        {
+            QSqlQuery q(gDB().gCnn->baseQt());
+            QVERIFY(q.exec("DROP TRIGGER KT_TIPOS_INS_MV_ASIENTOS"));
+            QVERIFY(q.exec("DROP TRIGGER KT_TIPOS_UPD_MV_ASIENTOS"));
+        }
+        Conexion cn;
+        cn.Open(QStringLiteral("Server=sqlite;Database=") + base_->archivo());
+        QVERIFY_THROWS_EXCEPTION(KtError, cn.Execute("INSERT INTO MV_ASIENTOS (Periodo, Importe) VALUES (2024, '1,5')"));
+        QCOMPARE(cn.Errors.Item(0).NativeError, 8114);
+        cn.Execute("INSERT INTO MV_ASIENTOS (Periodo, Importe) VALUES (2024, '1.5')");
     }
 
     void archivoSoloDelDueno()
