@@ -52,7 +52,8 @@ QString Exportacion(const QString& carpeta, int lineas)
     return ruta;
 }
 
-// Ledger lines of cash entries on the same accounts, every one on a date of 2023.
+// Ledger lines of cash entries on the same accounts, every one on a date of 2023: loaded in
+// one statement with the table's indexes and checks set aside, then put back.
 bool Prellenar(const QString& archivo, int filas)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prellenado"));
@@ -61,35 +62,34 @@ bool Prellenar(const QString& archivo, int filas)
     if (ok) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        QStringList volver;
+        q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'MV_ASIENTOS' "
+                              "AND type IN ('index', 'trigger') AND sql IS NOT NULL"));
+        QStringList quitar;
+        while (q.next()) {
+            quitar << q.value(0).toString();
+            volver << q.value(1).toString();
+        }
         db.transaction();
-        q.prepare(QStringLiteral(
+        for (const QString& n : quitar) {
+            ok = ok && (q.exec(QStringLiteral("DROP INDEX IF EXISTS [%1]").arg(n))
+                        && q.exec(QStringLiteral("DROP TRIGGER IF EXISTS [%1]").arg(n)));
+        }
+        ok = ok && q.exec(QString(
             "INSERT INTO MV_ASIENTOS (Fecha, MES_OPERATIVO, [NUMERO ASIENTO], CUENTA, Secuencia, CabImporte, "
             "FechaSubdiario, [DEBE-HABER], Importe, Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Detalle, Moneda, "
-            "Cotizacion, NroCAI, Cpte_Origen, IdCajas, UNegocio, USUARIO_LOGEADO, Transmision) VALUES "
-            "(?, ?, ?, ?, ?, ?, ?, ?, ?, 2023, 'CJA', '0001', ?, 'X', '    ', ?, '   1', 1, ?, ?, '   1', '   1', "
-            "'IMPORTACION', 1)"));
-        const char* cuentas[] = {"112010001", "111010001", "21205", "111010003", "111010002"};
-        for (int i = 0; ok && i < filas; ++i) {
-            const int mes = 1 + i % 12;
-            const QString fecha = QStringLiteral("2023-%1-%2 00:00:00")
-                                      .arg(mes, 2, 10, QLatin1Char('0'))
-                                      .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
-            const int asiento = i / 2;
-            q.addBindValue(fecha);
-            q.addBindValue(mes);
-            q.addBindValue(asiento);
-            q.addBindValue(QString::fromLatin1(i % 2 == 0 ? cuentas[0] : cuentas[1 + asiento % 4]));
-            q.addBindValue(1 + i % 2);
-            q.addBindValue(100 + asiento % 1000);
-            q.addBindValue(fecha);
-            q.addBindValue(i % 2 == 0 ? QStringLiteral("H") : QStringLiteral("D"));
-            q.addBindValue(100 + asiento % 1000);
-            q.addBindValue(QStringLiteral("%1").arg(asiento % 100000000, 8, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("Pago reserva %1 huesped %2").arg(asiento).arg(asiento % 1000));
-            q.addBindValue(QString::number(asiento));
-            q.addBindValue(QString::number(asiento % 5000));
-            ok = q.exec();
-        }
+            "Cotizacion, NroCAI, Cpte_Origen, IdCajas, UNegocio, USUARIO_LOGEADO, Transmision) "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QString::number(filas) + ") "
+            "SELECT printf('2023-%02d-%02d 00:00:00', 1 + i % 12, 1 + i % 28), 1 + i % 12, i / 2, "
+            "CASE WHEN i % 2 = 0 THEN '112010001' ELSE "
+            "  CASE (i / 2) % 4 WHEN 0 THEN '111010001' WHEN 1 THEN '21205' WHEN 2 THEN '111010003' "
+            "  ELSE '111010002' END END, "
+            "1 + i % 2, 100 + (i / 2) % 1000, printf('2023-%02d-%02d 00:00:00', 1 + i % 12, 1 + i % 28), "
+            "CASE WHEN i % 2 = 0 THEN 'H' ELSE 'D' END, 100 + (i / 2) % 1000, 2023, 'CJA', '0001', "
+            "printf('%08d', i / 2), 'X', '    ', 'Pago reserva ' || (i / 2) || ' huesped ' || ((i / 2) % 1000), "
+            "'   1', 1, CAST((i / 2) % 5000 AS TEXT), CAST(i / 2 AS TEXT), '   1', '   1', 'IMPORTACION', 1 FROM n"));
+        for (const QString& sql : volver)
+            ok = ok && q.exec(sql);
         ok = ok && db.commit();
         if (!ok)
             out << "prellenado: " << q.lastError().text() << Qt::endl;

@@ -198,6 +198,7 @@ bool LectorPxSolCaja::contar(MotorImportacion& motor, const QString& linea)
 
 bool LectorPxSolCaja::ValidarRegrabado(MotorImportacion& motor, const QString& Detalle, QString& columnasPxSol)
 {
+    Q_UNUSED(motor);
     try {
         const QStringList campos = pxsol::DividirLinea(Detalle);
         if (pxsol::EsCabecera(campos, kFecha))
@@ -232,10 +233,20 @@ bool LectorPxSolCaja::ValidarRegrabado(MotorImportacion& motor, const QString& D
     } catch (...) {
         return false;
     }
-    Q_UNUSED(motor);
 }
 
 ResultadoLectura LectorPxSolCaja::LeerFilaPxSolCaja(MotorImportacion& motor)
+{
+    // A line too short for the header is reported and skipped, never read in part.
+    try {
+        return leerLinea(motor);
+    } catch (const pxsol::ColumnaFaltante& f) {
+        motor.grabarInexistentes(pxsol::LineaIncompleta(motor.Estado().Linea, f.columna), motor.Estado().ArchivoInforme);
+        return ResultadoLectura::Omitir;
+    }
+}
+
+ResultadoLectura LectorPxSolCaja::leerLinea(MotorImportacion& motor)
 {
     EstadoImportacion& e = motor.Estado();
     CpteImportado& c = motor.Cpte();
@@ -274,6 +285,7 @@ ResultadoLectura LectorPxSolCaja::LeerFilaPxSolCaja(MotorImportacion& motor)
     c.EsEcheq = esEcheq;
     c.NroEcheq = nroEcheq;
     const Moneda cotizacion = pxsol::NumeroInicialMoneda(campo(QStringLiteral("Tipo de cambio")).trimmed());
+    campo(QStringLiteral("Moneda Original de la Cuenta"));  // read by the entry lines
     c.Cotizacion = cotizacion.toString();
 
     // 9. Charges are not imported; the amount.

@@ -28,12 +28,7 @@ public:
                                 QString* nroEcheq = nullptr);
 
 private:
-    struct Movimiento {
-        QString fechaTexto, descripcion, reserva, saldo, cuentaHotel;
-        QDate fecha;
-        Moneda importe;
-        bool cargo = false;
-    };
+    ResultadoLectura leerLinea(MotorImportacion& motor);
     // Whether a movement with these values stands in MV_ASIENTOS (with the balance when given).
     bool registrado(const QString& cuenta, const QDate& fecha, const QString& detalle, const Moneda& importe,
                     const QString& reserva, const QString* saldo);

@@ -63,12 +63,22 @@ int IndiceColumna(const QString& cabecera, const QString& nombre)
     return -1;
 }
 
+ColumnaFaltante::ColumnaFaltante(const QString& nombre)
+    : KtError(9, QStringLiteral("Subscript out of range (columna \"%1\")").arg(nombre)), columna(nombre)
+{
+}
+
 QString Campo(const QString& cabecera, const QStringList& campos, const QString& nombre)
 {
     const int i = IndiceColumna(cabecera, nombre);
     if (i < 0 || i >= campos.size())
-        throw KtError(9, QStringLiteral("Subscript out of range (columna \"%1\")").arg(nombre));
+        throw ColumnaFaltante(nombre);
     return campos.at(i);
+}
+
+QString LineaIncompleta(qint64 linea, const QString& columna)
+{
+    return QStringLiteral("Linea %1 con formato incorrecto (sin la columna \"%2\"), no se importo").arg(linea).arg(columna);
 }
 
 bool EsCabecera(const QStringList& campos, const QString& nombre)

@@ -2,6 +2,7 @@
 // What the two hotel-system readers share: columns found by their header name, the header
 // test, the line split of the read loop, the leading number of an amount and the stored
 // forms of the entry's texts.
+#include "platform/core/KtError.h"
 #include "platform/util/Moneda.h"
 
 #include <QString>
@@ -22,9 +23,15 @@ bool MismoNombreColumna(const QString& a, const QString& b);
 // The 0-based position of `nombre` among the comma-separated names of `cabecera` (as
 // obtenerIndiceColumna, with MismoNombreColumna's folding); -1 when absent.
 int IndiceColumna(const QString& cabecera, const QString& nombre);
-// The field of `campos` under the column `nombre` of `cabecera`. A column the header lacks,
-// or a position past the line's last field, throws KtError 9 (subscript out of range).
+// A column the line does not reach (or the header lacks): KtError 9, subscript out of range.
+struct ColumnaFaltante : KtError {
+    QString columna;
+    explicit ColumnaFaltante(const QString& nombre);
+};
+// The field of `campos` under the column `nombre` of `cabecera`; throws ColumnaFaltante.
 QString Campo(const QString& cabecera, const QStringList& campos, const QString& nombre);
+// The report line of a line too short for its header; the reader skips it.
+QString LineaIncompleta(qint64 linea, const QString& columna);
 // Whether one of the fields, trimmed, is `nombre` (a header line).
 bool EsCabecera(const QStringList& campos, const QString& nombre);
 

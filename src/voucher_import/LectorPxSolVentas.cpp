@@ -84,7 +84,24 @@ bool LectorPxSolVentas::verificarFormato(MotorImportacion& motor, const QString&
                                     mensaje);
 }
 
+namespace {
+ResultadoLectura leerVentas(MotorImportacion& motor);
+}
+
 ResultadoLectura LeerFilaPxSolVentas(MotorImportacion& motor)
+{
+    // A line too short for the header is reported and skipped, never read in part.
+    try {
+        return leerVentas(motor);
+    } catch (const pxsol::ColumnaFaltante& f) {
+        motor.grabarInexistentes(pxsol::LineaIncompleta(motor.Estado().Linea, f.columna), motor.Estado().ArchivoInforme);
+        return ResultadoLectura::Omitir;
+    }
+}
+
+namespace {
+
+ResultadoLectura leerVentas(MotorImportacion& motor)
 {
     EstadoImportacion& e = motor.Estado();
     CpteImportado& c = motor.Cpte();
@@ -159,6 +176,12 @@ ResultadoLectura LeerFilaPxSolVentas(MotorImportacion& motor)
     c.Alicuota105 = QStringLiteral("0");
     c.Iva105 = QStringLiteral("0");
     c.CAE = campo(QStringLiteral("CAE")).trimmed();
+    // What the entry lines and the electronic row read of the line must be there too.
+    campo(QStringLiteral("Condicion fiscal"));
+    if (!e.CTA_DESCUENTOS.isEmpty())
+        campo(QStringLiteral("Reintegro"));
+    if (campos.size() < 12)
+        throw pxsol::ColumnaFaltante(e.CabeceraPxSol.section(QLatin1Char(','), 11, 11).trimmed());
 
     // 14-17. The hotel's account; the voucher keeps the line's name.
     cuit.remove(QLatin1Char('-'));
@@ -179,3 +202,5 @@ ResultadoLectura LeerFilaPxSolVentas(MotorImportacion& motor)
     c.CuentaContrapartida.clear();
     return ResultadoLectura::Listo;
 }
+
+}  // namespace

@@ -333,6 +333,36 @@ private slots:
         QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Cuenta Inexistente - CUIT : 1 | Razon : Ana")));
     }
 
+    // A line too short for its header is reported and skipped, nothing written.
+    void lineasCortas_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<QString>("columna");
+        QTest::newRow("sale without its total") << 4 << "1001|05/03/2024|Factura|Factura B|3|1234|Ana|28123456|10|0|2"
+                                                << "Total";
+        QTest::newRow("sale without its CAE")
+            << 4 << "1001|05/03/2024|Factura|Factura B|3|1234|Ana|28123456|10|0|2|Consumidor Final|12" << "CAE";
+        QTest::newRow("movement without its currency") << 5 << "27563|05/03/2024|Pago|555|0|10|10|1"
+                                                       << "Moneda Original de la Cuenta";
+    }
+    void lineasCortas()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, linea);
+        QFETCH(QString, columna);
+        MotorImportacion& m = motor(tipo);
+        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(tipo == 4 ? cabVentas_ : cabCaja_);
+        PonerLinea(m, linea, 6);
+        std::unique_ptr<LectorComprobantes> lector = CrearLector(tipo);
+        QCOMPARE(lector->leer(m), ResultadoLectura::Omitir);
+        QVERIFY2(LeerTexto(informe()).contains(
+                     QStringLiteral("Linea 6 con formato incorrecto (sin la columna \"%1\"), no se importo").arg(columna)),
+                 qPrintable(LeerTexto(informe())));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 0);
+        QCOMPARE(m.Asiento().Lineas.size(), 0);
+    }
+
     // The header checks: every column read, named when missing; the cash header is found
     // by a field equal to "Fecha", not by a description holding the word.
     void formato_data()
