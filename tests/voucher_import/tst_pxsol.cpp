@@ -719,6 +719,46 @@ private slots:
                  2 * n);
     }
 
+    // The command-line tool books the shipped hotel samples; again, it books nothing.
+    void herramientaMuestras()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString base = base_->archivo();
+        LiberarGDB();
+        QProcess clave;
+        clave.start(bin + QStringLiteral("/KTClaveUsuario"),
+                    {QStringLiteral("--base"), base, QStringLiteral("--usuario"), QStringLiteral("DEMO")});
+        clave.write("demo\n");
+        clave.closeWriteChannel();
+        QVERIFY(clave.waitForFinished(60000));
+        QCOMPARE(clave.exitCode(), 0);
+        const QString linea = QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; orbe@").arg(base);
+        const QString muestras = qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/samples/");
+        const struct {
+            const char* tipo;
+            const char* archivo;
+            const char* esperado;
+        } corridas[] = {{"4", "pxsol_ventas_demo.txt", "Altas: 4 Rechazados: 0\n"},
+                        {"5", "pxsol_caja_demo.txt", "Altas: 3 Rechazados: 0\n"},
+                        {"4", "pxsol_ventas_demo.txt", "Ya existe: 4 No encontrados: 0 Altas: 0 Rechazados: 0\n"},
+                        {"5", "pxsol_caja_demo.txt", "Ya existe: 3 No encontrados: 0 Altas: 0 Rechazados: 0\n"}};
+        for (const auto& c : corridas) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), dir_.path());
+            p.setProcessEnvironment(env);
+            p.start(bin + QStringLiteral("/KTImportarArchivo"),
+                    {linea, QStringLiteral("--tipo"), QString::fromLatin1(c.tipo), QStringLiteral("--archivo"),
+                     muestras + QString::fromLatin1(c.archivo), QStringLiteral("--alta")});
+            QVERIFY(p.waitForFinished(120000));
+            const QByteArray salida = p.readAllStandardOutput();
+            QVERIFY2(p.exitCode() == 0, salida.constData());
+            QVERIFY2(salida.contains(c.esperado), salida.constData());
+        }
+    }
+
     // The statistics row on a second embedded file as the remote server.
     void estadistica_data()
     {
