@@ -470,6 +470,7 @@ void QzDbGrid::construir()
     btnOrden_->setToolTip(QStringLiteral("Opciones de Ordenamiento"));
     btnOrden_->setMenu(menuOrden_);
     btnOrden_->setPopupMode(QToolButton::InstantPopup);
+    btnOrden_->setMinimumWidth(btnOrden_->fontMetrics().horizontalAdvance(QStringLiteral("Orden")) + 28);
     auto img = [&](const QString& texto, const QString& ayuda) {
         auto* b = new QToolButton(FrmComandos);
         b->setText(texto);
@@ -1080,6 +1081,12 @@ void QzDbGrid::AsignarOrdinal()
             for (int k = 0; k < nombres.size(); ++k)
                 if (g.TextMatrix(0, c).compare(nombres[k], Qt::CaseInsensitive) == 0)
                     indices[k] = c;
+    // Amounts fitted to 15 characters line up on the right only in a column aligned so
+    // (the grid's font is not of fixed width).
+    auto alinearDerecha = [&](int r, int c) {
+        if (QStandardItem* it = modelo_->item(r - 1, c))
+            it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    };
     const int R = g.Rows();
     bool banda = false;
     const QColor caraBoton = QApplication::palette().color(QPalette::Button);
@@ -1094,6 +1101,7 @@ void QzDbGrid::AsignarOrdinal()
                         return;
                     sumas[k] += LibFunciones::TextoAMoneda(crudo);
                     g.setTextMatrix(r, indices[k], LibFunciones::AjustarAncho(FmtMoneda(crudo, 2, true, 0), 15));
+                    alinearDerecha(r, indices[k]);
                 });
             }
         }
@@ -1117,6 +1125,7 @@ void QzDbGrid::AsignarOrdinal()
                     continue;
                 g.setTextMatrix(t, indices[k], LibFunciones::AjustarAncho(FmtMoneda(sumas[k], 2, true, 0), 15));
                 g.pintar(t, indices[k], kAmarillo);
+                alinearDerecha(t, indices[k]);
             }
         });
     }

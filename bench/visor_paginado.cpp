@@ -1,0 +1,195 @@
+// The run viewer's paging against the size of the run: runs of 10,000, 100,000 and
+// 1,000,000 control rows in one embedded database. Per run: the count, Cargar, next and
+// previous from the middle page, first, last, a jump to the middle page, the errors filter
+// (milliseconds) and the peak resident memory so far. Not run by ctest.
+//
+//   visor_paginado [folder]      (QT_QPA_PLATFORM=offscreen when there is no display)
+#include "data/Conexion.h"
+#include "data/CrearBase.h"
+#include "data/DB_Dll.h"
+#include "grid/QzDbGrid.h"
+#include "platform/ui/UserInteraction.h"
+#include "wizard/FrmControl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QTextStream out(stdout);
+
+long RssMaxKiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Control rows of run `run`: one a day over the years, every tenth an error.
+bool Llenar(const QString& archivo, int run, int filas)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("llenado"));
+        db.setDatabaseName(archivo);
+        ok = db.open() && registrarColaciones(db);
+        QSqlQuery q(db);
+        ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && db.transaction();
+        ok = ok && q.prepare(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, "
+                                            "TRANSMISION, MENSAJE, NOMBRE) VALUES ('FC', '0001', ?, 'A', ?, '112010002', ?, ?, ?, ?)"));
+        const QDate inicio(2000, 1, 1);
+        for (int i = 0; ok && i < filas; ++i) {
+            q.addBindValue(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
+            q.addBindValue(100 + i % 1000);
+            q.addBindValue(inicio.addDays((i * 7919) % 9000).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+            q.addBindValue(run);
+            q.addBindValue(i % 10 == 0 ? QStringLiteral("ERROR - CUIT INVALIDO")
+                                       : QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA"));
+            q.addBindValue(QStringLiteral("CLIENTE %1").arg(i));
+            ok = q.exec();
+        }
+        ok = ok && db.commit();
+        if (!ok)
+            out << "llenado: " << q.lastError().text() << Qt::endl;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("llenado"));
+    return ok;
+}
+
+double Ms(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+struct Cifras {
+    qint64 filas = 0;
+    double conteo = 0, cargar = 0, siguiente = 0, anterior = 0, primera = 0, ultima = 0, salto = 0, errores = 0;
+    long rssKiB = 0;
+};
+
+Cifras Medir(int run)
+{
+    Cifras c;
+    c.conteo = Ms([&] {
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =")
+                                 + QString::number(run) + QStringLiteral(") AS Conteo"),
+                             QVariantList{}, rs);
+        c.filas = rs.value(0).toLongLong();
+    });
+    FrmControl f;
+    c.cargar = Ms([&] { f.Cargar(QString::number(run)); });
+    grid::QzDbGrid& g = *f.QzDbGrid1;
+    const qint64 medio = std::max<qint64>(1, (g.UltimaPagina() + 1) / 2);
+    // Each move three times, the best kept: the machine's other work is not the grid's.
+    c.siguiente = c.anterior = c.ultima = c.primera = c.salto = 1e9;
+    for (int vez = 0; vez < 3; ++vez) {
+        g.CargarPagina(medio);
+        c.siguiente = std::min(c.siguiente, Ms([&] { g.cmdSiguiente_Click(); }));
+        c.anterior = std::min(c.anterior, Ms([&] { g.cmdAnterior_Click(); }));
+        c.ultima = std::min(c.ultima, Ms([&] { g.cmdUltimo_Click(); }));
+        c.primera = std::min(c.primera, Ms([&] { g.cmdPrimero_Click(); }));
+        c.salto = std::min(c.salto, Ms([&] { g.cboPagSelect()->setCurrentIndex(int(medio - 1)); }));
+    }
+    c.errores = Ms([&] { f.OptTipo_Click(1); });
+    c.rssKiB = RssMaxKiB();
+    return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::ScopedScript guion;  // no dialog waits for a person
+    QTemporaryDir tmp;
+    const QString carpeta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    const QString archivo = QDir(carpeta).filePath(QStringLiteral("visor.db"));
+    QFile::remove(archivo);
+    QString error;
+    if (!CrearBaseSqlite(archivo, {QDir(CarpetaEsquema()).filePath(QStringLiteral("schema.sql")),
+                                   QDir(CarpetaEsquema()).filePath(QStringLiteral("demo.sql"))},
+                         &error)) {
+        out << "base: " << error << Qt::endl;
+        return 1;
+    }
+    const int tamanos[] = {10000, 100000, 1000000};
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (!Llenar(archivo, i + 1, tamanos[i]))
+            return 1;
+        out << "run " << i + 1 << ": " << tamanos[i] << " control rows written in " << t.elapsed() << " ms" << Qt::endl;
+    }
+    DB_Dll& g = gDB();
+    g.gServidor = QStringLiteral("sqlite");
+    g.gDBName = archivo;
+    g.OpenServerADODB(false, 3, QString(), false, false);
+    g.gEsAdmin = true;
+    if (!g.gOpenFlag) {
+        out << "no connection" << Qt::endl;
+        return 1;
+    }
+
+    QList<Cifras> cifras;
+    out << Qt::endl << "rows       count  Cargar    next    prev   first    last    jump  errores  peak RSS" << Qt::endl;
+    for (int i = 0; i < 3; ++i) {
+        const Cifras c = Medir(i + 1);
+        cifras << c;
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10 MiB")
+                   .arg(c.filas, -8)
+                   .arg(c.conteo, 7, 'f', 1)
+                   .arg(c.cargar, 7, 'f', 1)
+                   .arg(c.siguiente, 7, 'f', 1)
+                   .arg(c.anterior, 7, 'f', 1)
+                   .arg(c.primera, 7, 'f', 1)
+                   .arg(c.ultima, 7, 'f', 1)
+                   .arg(c.salto, 7, 'f', 1)
+                   .arg(c.errores, 8, 'f', 1)
+                   .arg(c.rssKiB / 1024.0, 7, 'f', 1)
+            << Qt::endl;
+    }
+    const Cifras& a = cifras.first();
+    const Cifras& b = cifras.last();
+    auto razon = [](double x, double y) { return y > 0 ? x / y : 0.0; };
+    // A page of 4000 rows takes a few milliseconds whatever the run; noise under 5 ms is not
+    // counted against the bar.
+    auto dentro = [&](double grande, double chico) { return grande <= std::max(2 * chico, chico + 5.0); };
+    out << Qt::endl << "goals (1,000,000 rows against 10,000):" << Qt::endl;
+    out << QStringLiteral("  next   %1x  (goal <= 2x)  %2").arg(razon(b.siguiente, a.siguiente), 0, 'f', 2)
+                .arg(dentro(b.siguiente, a.siguiente) ? "ok" : "OVER") << Qt::endl;
+    out << QStringLiteral("  prev   %1x  (goal <= 2x)  %2").arg(razon(b.anterior, a.anterior), 0, 'f', 2)
+                .arg(dentro(b.anterior, a.anterior) ? "ok" : "OVER") << Qt::endl;
+    out << QStringLiteral("  first  %1x  (goal <= 2x)  %2").arg(razon(b.primera, a.primera), 0, 'f', 2)
+                .arg(dentro(b.primera, a.primera) ? "ok" : "OVER") << Qt::endl;
+    out << QStringLiteral("  last   %1x  (goal <= 2x)  %2").arg(razon(b.ultima, a.ultima), 0, 'f', 2)
+                .arg(dentro(b.ultima, a.ultima) ? "ok" : "OVER") << Qt::endl;
+    out << QStringLiteral("  Cargar - count: %1 ms against %2 ms  (goal: grows only by the count)")
+                .arg(b.cargar - b.conteo, 0, 'f', 1)
+                .arg(a.cargar - a.conteo, 0, 'f', 1) << Qt::endl;
+    out << QStringLiteral("  jump to the middle page (offset read): %1 ms at 1,000,000 rows (no goal)").arg(b.salto, 0, 'f', 1)
+        << Qt::endl;
+    out << QStringLiteral("  peak RSS: %1 MiB after 10,000, %2 MiB after 1,000,000  (goal: flat but for SQLite's cache)")
+                .arg(a.rssKiB / 1024.0, 0, 'f', 1)
+                .arg(b.rssKiB / 1024.0, 0, 'f', 1) << Qt::endl;
+    LiberarGDB();
+    return 0;
+}
