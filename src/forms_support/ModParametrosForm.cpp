@@ -161,6 +161,22 @@ QString ArchivoParametrosForm(const QWidget* Formulario, const QString& Sufijo)
 
 void PreparaParametrosForm(QWidget*, const QString&) {}
 
+QHash<QString, QString> LeerParametrosForm(const QString& NombreForm, const QString& Sufijo)
+{
+    QHash<QString, QString> valores;
+    QFile f(LibFunciones::AgregarBarra(LibSistema::CarpetaTemporal()) + NombreForm + Sufijo + QStringLiteral(".PRM"));
+    if (!platform::openNoFollow(f, QIODevice::ReadOnly))
+        return valores;
+    const QByteArray datos = f.readAll();
+    for (qsizetype i = 0; i + LargoRegistroPrm <= datos.size(); i += LargoRegistroPrm) {
+        const QString clave = TrimBlancos(platform::fromWindows1252(datos.mid(i, LargoNombrePrm))).toLower();
+        // The first record of a key wins, as on restoring.
+        if (!valores.contains(clave))
+            valores.insert(clave, TrimBlancos(platform::fromWindows1252(datos.mid(i + LargoNombrePrm, LargoValorPrm))));
+    }
+    return valores;
+}
+
 void GuardaParametrosForm(QWidget* Formulario, const QString& Sufijo)
 {
     if (!Formulario)

@@ -10,6 +10,7 @@
 // Text boxes keep their text (never a password box's), check boxes 0/1/2, option buttons
 // a Boolean word, combo boxes the selected row (-1 none).
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 class QWidget;
@@ -31,3 +32,7 @@ void GuardaParametrosForm(QWidget* Formulario, const QString& Sufijo);
 void CargaParametrosForm(QWidget* Formulario, const QString& Sufijo, const QString& NombreControl = QString());
 // Runs first in CargaParametrosForm; does nothing.
 void PreparaParametrosForm(QWidget* Formulario, const QString& Sufijo);
+
+// The saved values of a form without building it (unattended runs): control key in lower
+// case -> value with its blanks trimmed. A missing or unreadable file gives an empty map.
+QHash<QString, QString> LeerParametrosForm(const QString& NombreForm, const QString& Sufijo = QString());

@@ -1,0 +1,426 @@
+#include "wizard/ArranqueImportacion.h"
+
+#include "data/DB_Dll.h"
+#include "data/GlobalesDatos.h"
+#include "data/GlobalesProceso.h"
+#include "data/ModAuditoria.h"
+#include "data/ModGeneral.h"
+#include "data/Recordset.h"
+#include "data/SentenciaParametros.h"
+#include "forms_support/ModParametrosForm.h"
+#include "platform/core/KtError.h"
+#include "platform/core/Log.h"
+#include "platform/os/SafeFile.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "startup/Configuracion.h"
+#include "startup/ModConsultas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <exception>
+
+namespace {
+
+QMap<QString, std::function<void()>>& formulariosMaestros()
+{
+    static QMap<QString, std::function<void()>> m;
+    return m;
+}
+
+PreProcesoArca& preProceso()
+{
+    static PreProcesoArca p;
+    return p;
+}
+
+// Lower case without accents, for the words of an export's first line.
+QString Plegar(const QString& texto)
+{
+    QString r;
+    const QString d = texto.normalized(QString::NormalizationForm_D);
+    r.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            r.append(c);
+    return r.toLower();
+}
+
+bool Contiene(const QString& plegado, const char* palabra)
+{
+    return plegado.contains(QLatin1String(palabra));
+}
+
+QString Clave(int i)
+{
+    return QStringLiteral("txtcuentascpra%1").arg(i);
+}
+
+}  // namespace
+
+ModoArranque ModoDeArranque(const QString& parametroAdicional)
+{
+    static const std::pair<const char*, ModoArranque> tabla[] = {
+        {"ARTICULOS", ModoArranque::Articulos},        {"CLIPROV", ModoArranque::CliProv},
+        {"VENDEDORES", ModoArranque::Vendedores},      {"PXSOL_VENTAS", ModoArranque::PxSolVentas},
+        {"ARCA_EMITIDOS", ModoArranque::ArcaEmitidos}, {"ARCA_RECIBIDOS", ModoArranque::ArcaRecibidos},
+        {"LASBRUMAS-IMP", ModoArranque::Pedidos},
+    };
+    for (const auto& [texto, modo] : tabla)
+        if (parametroAdicional.compare(QLatin1String(texto), Qt::CaseInsensitive) == 0)
+            return modo;
+    return ModoArranque::Asistente;
+}
+
+bool EsModoDesatendido(ModoArranque modo)
+{
+    return modo == ModoArranque::PxSolVentas || modo == ModoArranque::ArcaEmitidos ||
+           modo == ModoArranque::ArcaRecibidos;
+}
+
+bool EsModoMaestro(ModoArranque modo)
+{
+    return modo == ModoArranque::Articulos || modo == ModoArranque::CliProv || modo == ModoArranque::Vendedores;
+}
+
+QString TextoOpcionBloqueada()
+{
+    return QStringLiteral(
+        "Opcion BLOQUEADA, Para desbloquear vaya a Utilidades - Configuracion del sistema, (Configuracion Completa - "
+        "solapa Otros Parametros, Opciones y destildar la opcion Bloquear Alta de CL/PR en importacion de cptes )");
+}
+
+void RegistrarFormularioMaestro(const QString& modo, std::function<void()> abrir)
+{
+    formulariosMaestros().insert(modo.toUpper(), std::move(abrir));
+}
+
+bool AbrirFormularioMaestro(const QString& modo)
+{
+    const auto it = formulariosMaestros().constFind(modo.toUpper());
+    if (it == formulariosMaestros().constEnd() || !*it) {
+        platform::logLine(QStringLiteral("Modo %1: el formulario de importacion no esta disponible").arg(modo.toUpper()));
+        return false;
+    }
+    (*it)();
+    return true;
+}
+
+void InstalarPreProcesoArca(PreProcesoArca p)
+{
+    preProceso() = std::move(p);
+}
+
+QString EjecutarPreProcesoArcaDesatendido(const QString& modo, qint64& codigo)
+{
+    codigo = -1;
+    if (!preProceso())
+        return QString();
+    return preProceso()(modo, codigo);
+}
+
+ValoresGuardados LeerValoresGuardados(const QHash<QString, QString>& prm)
+{
+    ValoresGuardados v;
+    auto opcion = [&](const QString& clave) { return TextoABooleano(prm.value(clave), false); };
+    for (int i = 0; i <= 6; ++i)
+        if (opcion(QStringLiteral("optopcion%1").arg(i))) {
+            v.tipo = i;
+            break;
+        }
+    if (prm.contains(QStringLiteral("optafip1")))
+        v.soloComparar = !opcion(QStringLiteral("optafip1"));
+    v.altaCuentaAuto = prm.value(QStringLiteral("chkexistencia")).toInt() == 1;
+    v.ruta = prm.value(QStringLiteral("txtruta"));
+    v.cuentas.ctaCompra = prm.value(Clave(0));
+    v.cuentas.ctaIva = prm.value(Clave(1));
+    v.cuentas.ctaPercIva = prm.value(Clave(2));
+    v.cuentas.ctaPercIibb = prm.value(Clave(3));
+    v.cuentas.ctaDescuentos = prm.value(Clave(4));
+    v.mes = prm.value(QStringLiteral("txtmes"));
+    v.anio = prm.value(QStringLiteral("txtanio"));
+    return v;
+}
+
+ArranqueImportacion::ArranqueImportacion()
+{
+    // The viewer: the seam's answer stands in for it; without widgets nothing is shown.
+    alMostrarControl = [](const QString& nro) {
+        platform::ui().formAnswer(QStringLiteral("FrmControl"), {{QStringLiteral("NroTrans"), nro}});
+    };
+}
+
+void ArranqueImportacion::CargarValoresGuardados()
+{
+    const ValoresGuardados v = LeerValoresGuardados(LeerParametrosForm(QLatin1String(NombreFormularioImportacion)));
+    tipo = v.tipo;
+    soloComparar = v.soloComparar;
+    altaCuentaAuto = v.altaCuentaAuto;
+    ruta = v.ruta;
+    cuentas = v.cuentas;
+    mes = v.mes;
+    anio = v.anio;
+    if (altaCuentaAuto && AltaCuentasBloqueada())
+        altaCuentaAuto = false;
+}
+
+bool ArranqueImportacion::AltaCuentasBloqueada()
+{
+    return Cfg(QStringLiteral("BloquearAltaCLPRImportacionCPTe")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) ==
+           0;
+}
+
+QStringList ArranqueImportacion::CargarUnidadesNegocio(bool todas)
+{
+    QStringList items{QString(100, QLatin1Char(' '))};
+    try {
+        Recordset rs;
+        AbrirRecordsetParametros(
+            gDB(),
+            QStringLiteral("Select unegocio,descripcion from ta_usuarios inner join v_ta_unidadnegocio on unegocio  "
+                           "COLLATE Latin1_General_CI_AI = codigo  COLLATE Latin1_General_CI_AI where nombre = ?"),
+            {gUsuarioLogeado}, rs);
+        if (!rs.Eof()) {
+            const QString u = rs.texto(QStringLiteral("unegocio"));
+            items << LibFunciones::CortarTexto(u, 4) + QLatin1Char(' ') + rs.texto(QStringLiteral("descripcion"));
+            UnidadNegocioUsuario = LibFunciones::AlinearCodigo(u, 4);
+        }
+        rs.Close();
+    } catch (const KtError&) {
+        // the items added so far stay
+    }
+    if (!todas)
+        return items;
+    try {
+        Recordset rs;
+        AbrirRecordsetParametros(gDB(), QStringLiteral("Select * from v_ta_unidadnegocio  with(nolock)  order by codigo"),
+                                 {}, rs);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString c = rs.texto(QStringLiteral("codigo"));
+            if (c.compare(UnidadNegocioUsuario, Qt::CaseInsensitive) != 0)
+                items << LibFunciones::CortarTexto(c, 4) + QLatin1Char(' ') + rs.texto(QStringLiteral("descripcion"));
+        }
+        rs.Close();
+    } catch (const KtError&) {
+    }
+    return items;
+}
+
+void ArranqueImportacion::ElegirTipo(int indice)
+{
+    if (!TocaCuentas(indice))
+        return;
+    const auto c = CuentasMotivo1(!EsCompra(indice));
+    if (!c)
+        return;
+    const QString descuentos = cuentas.ctaDescuentos;
+    cuentas = *c;
+    if (EsCompra(indice))
+        cuentas.ctaDescuentos = descuentos;
+}
+
+OpcionesImportacion ArranqueImportacion::Opciones(const QString& unegocioCombo) const
+{
+    OpcionesImportacion o;
+    o.tipo = tipo;
+    o.soloComparar = soloComparar;
+    o.altaCuentaAuto = altaCuentaAuto;
+    o.ruta = ruta;
+    o.unegocioCombo = unegocioCombo;
+    o.unegocioForm = UnidadNegocioUsuario;
+    o.ctaCompra = cuentas.ctaCompra;
+    o.ctaIva = cuentas.ctaIva;
+    o.ctaPercIva = cuentas.ctaPercIva;
+    o.ctaPercIibb = cuentas.ctaPercIibb;
+    o.ctaDescuentos = cuentas.ctaDescuentos;
+    o.autoPxSol = autoPxSol;
+    o.ImpBrumas = ImpBrumas;
+    return o;
+}
+
+ResultadoImportacion ArranqueImportacion::Importar(const QString& unegocioCombo)
+{
+    MotorImportacion motor(Opciones(unegocioCombo));
+    motor.alMostrarEstado = alMostrarEstado;
+    motor.alMostrarControl = alMostrarControl;
+    return correrMotor ? correrMotor(motor) : motor.ControlImportacion();
+}
+
+void ArranqueImportacion::registrarCorrida(const ResultadoImportacion& r)
+{
+    platform::logLine(QStringLiteral("Importacion tipo %1 (%2): archivo %3, transmision %4, lineas %5, grabados %6, "
+                                     "rechazados %7%8")
+                          .arg(tipo)
+                          .arg(CaptionTipoImportacion(tipo), ruta, r.NroTransmision.isEmpty() ? QStringLiteral("-") : r.NroTransmision)
+                          .arg(r.TotalLineas)
+                          .arg(r.Altas)
+                          .arg(r.Rechazados)
+                          .arg(r.fin == FinImportacion::Finalizada ? QString()
+                                                                   : QStringLiteral(", no llego a su fin: ") + r.mensaje));
+}
+
+int ArranqueImportacion::Ejecutar(ModoArranque modo)
+{
+    switch (modo) {
+    case ModoArranque::Articulos: return AbrirFormularioMaestro(QStringLiteral("ARTICULOS")) ? SalidaBien : SalidaIncompleta;
+    case ModoArranque::CliProv: return AbrirFormularioMaestro(QStringLiteral("CLIPROV")) ? SalidaBien : SalidaIncompleta;
+    case ModoArranque::Vendedores:
+        return AbrirFormularioMaestro(QStringLiteral("VENDEDORES")) ? SalidaBien : SalidaIncompleta;
+    case ModoArranque::PxSolVentas: return CorrerPxSol();
+    case ModoArranque::ArcaEmitidos:
+    case ModoArranque::ArcaRecibidos: return CorrerArca(modo);
+    default: return SalidaBien;
+    }
+}
+
+QString ArranqueImportacion::CarpetaPxSol()
+{
+    const QString c = Cfg(QStringLiteral("RUTA_DESCARGAS_PXSOL")).trimmed();
+    if (c.isEmpty())
+        return CarpetaDatosPrograma() + QStringLiteral("Enviar/");
+    return LibFunciones::AgregarBarra(c);
+}
+
+int ArranqueImportacion::TipoExportacionPxSol(const QString& primeraLinea)
+{
+    const QString l = Plegar(primeraLinea);
+    if (Contiene(l, "numero comprobante") && Contiene(l, "cae"))
+        return 4;
+    if (Contiene(l, "cargos") && Contiene(l, "id de cuenta") && Contiene(l, "creditos"))
+        return 5;
+    return -1;
+}
+
+QString ArranqueImportacion::PrimeraLinea(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!platform::openNoFollow(f, QIODevice::ReadOnly))
+        return QString();
+    QByteArray linea;
+    char c;
+    while (f.getChar(&c) && c != '\n')
+        if (c != '\r')
+            linea.append(c);
+    return platform::decodeInputText(linea);
+}
+
+QString ArranqueImportacion::CopiarExportacion(const QString& original, const QString& nombre)
+{
+    const QString carpeta = LibFunciones::AgregarBarra(QFileInfo(original).absolutePath());
+    QFile fuente(original);
+    if (!platform::openNoFollow(fuente, QIODevice::ReadOnly))
+        return QString();
+    // A name taken by another file gets "_2", "_3"...; created exclusively.
+    QString copia;
+    QFile destino;
+    for (int n = 1; n < 1000; ++n) {
+        copia = carpeta + nombre + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".csv");
+        destino.setFileName(copia);
+        if (platform::createExclusive(destino, QIODevice::WriteOnly))
+            break;
+        if (!QFileInfo::exists(copia))
+            return QString();  // the folder refuses new files
+        copia.clear();
+    }
+    if (copia.isEmpty())
+        return QString();
+    bool bien = true;
+    while (bien && !fuente.atEnd()) {
+        const QByteArray bloque = fuente.read(1 << 16);
+        bien = !bloque.isEmpty() && destino.write(bloque) == bloque.size();
+    }
+    bien = bien && destino.flush();
+    destino.close();
+    // The copy must read back as the export does before the export goes.
+    if (bien) {
+        QFile relectura(copia);
+        bien = relectura.open(QIODevice::ReadOnly) && fuente.seek(0);
+        while (bien && !fuente.atEnd())
+            bien = fuente.read(1 << 16) == relectura.read(1 << 16);
+        bien = bien && relectura.atEnd();
+    }
+    fuente.close();
+    if (!bien || !QFile::remove(original)) {
+        QFile::remove(copia);
+        return QString();
+    }
+    return copia;
+}
+
+int ArranqueImportacion::CorrerPxSol()
+{
+    autoPxSol = true;
+    altaCuentaAuto = false;
+    ElegirTipo(3);
+    CargarUnidadesNegocio(true);
+    const QString carpeta = CarpetaPxSol();
+    int salida = SalidaBien;
+    QDir dir(carpeta);
+    const QFileInfoList archivos =
+        dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& fi : archivos) {
+        const int t = TipoExportacionPxSol(PrimeraLinea(fi.absoluteFilePath()));
+        if (t < 0)
+            continue;
+        tipo = t;
+        const QString copia =
+            CopiarExportacion(fi.absoluteFilePath(), FechaServidor().toString(QStringLiteral("ddMMyyHHmmss")));
+        if (copia.isEmpty()) {
+            platform::logLine(QStringLiteral("Importacion tipo %1: no se pudo copiar %2; queda sin importar")
+                                  .arg(t)
+                                  .arg(fi.absoluteFilePath()));
+            salida = SalidaIncompleta;
+            tipo = -1;
+            continue;
+        }
+        ruta = copia;
+        const ResultadoImportacion r = Importar();
+        registrarCorrida(r);
+        if (r.fin != FinImportacion::Finalizada || r.Rechazados > 0)
+            salida = SalidaIncompleta;
+        tipo = -1;
+    }
+    return salida;
+}
+
+int ArranqueImportacion::CorrerArca(ModoArranque modo)
+{
+    const QString clave =
+        modo == ModoArranque::ArcaRecibidos ? QStringLiteral("ARCA_RECIBIDOS") : QStringLiteral("ARCA_EMITIDOS");
+    auto registrarFallo = [&](const QString& texto) {
+        RegistraAccionComprobante(QStringLiteral("PSYN"), clave, QStringLiteral("0"), false, false, false, texto, QString(),
+                                  true);
+        platform::logLine(QStringLiteral("%1: %2").arg(clave, texto));
+    };
+    try {
+        mes.clear();
+        anio.clear();
+        tipo = modo == ModoArranque::ArcaRecibidos ? 2 : 3;
+        const QDateTime hoy = FechaServidor();
+        mes = QString::number(hoy.date().month());
+        anio = QString::number(hoy.date().year());
+        ElegirTipo(tipo);
+        CargarUnidadesNegocio(true);
+        soloComparar = Cfg(QStringLiteral("ARCA_MODO_") + clave).trimmed().toUpper() != QLatin1String("ALTA");
+        qint64 codigo = -1;
+        const QString archivo = EjecutarPreProcesoArcaDesatendido(clave, codigo);
+        if (archivo.isEmpty() || codigo != 0) {
+            registrarFallo(QStringLiteral("Fallo la descarga/pre-proceso de ARCA (codigo %1)").arg(codigo));
+            return SalidaFalloDescarga;
+        }
+        ruta = archivo;
+        RegistraAccionComprobante(QStringLiteral("PSYN"), clave, QStringLiteral("0"), false, true, false,
+                                  QStringLiteral("Descarga ARCA OK: ") + archivo, QString(), false);
+        const ResultadoImportacion r = Importar();
+        registrarCorrida(r);
+        return r.fin == FinImportacion::Finalizada && r.Rechazados == 0 ? SalidaBien : SalidaIncompleta;
+    } catch (const KtError& e) {
+        registrarFallo(QStringLiteral("Fallo la descarga/pre-proceso de ARCA: ") + e.description);
+    } catch (const std::exception& e) {
+        registrarFallo(QStringLiteral("Fallo la descarga/pre-proceso de ARCA: ") + QString::fromLocal8Bit(e.what()));
+    }
+    return SalidaFalloDescarga;
+}

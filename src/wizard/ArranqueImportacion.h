@@ -1,0 +1,117 @@
+#pragma once
+// The start-up form's state and what it does without a person: the start mode, the
+// business-unit list, the default accounts of an import kind, the saved values the
+// unattended runs use, the hotel-system folder run and the tax-site run. No widget here:
+// the wizard binds to it, and the unattended modes run it on a QCoreApplication.
+#include "voucher_import/CuentasPorOmision.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+enum class ModoArranque { Asistente, Articulos, CliProv, Vendedores, PxSolVentas, ArcaEmitidos, ArcaRecibidos, Pedidos };
+
+// The start mode as a whole word, without regard to case; anything else is the wizard.
+ModoArranque ModoDeArranque(const QString& parametroAdicional);
+// The modes that run without a person and then end the program.
+bool EsModoDesatendido(ModoArranque modo);
+bool EsModoMaestro(ModoArranque modo);
+
+// Exit statuses of the unattended runs (the start-up's own 1-4 stay).
+enum SalidaArranque : int {
+    SalidaBien = 0,          // every run reached its end rejecting nothing
+    SalidaFalloDescarga = 5, // the tax-site download failed ("ER" audit row)
+    SalidaIncompleta = 6,    // a run stopped early or rejected a voucher; a master-data form missing
+};
+
+// The form's name, as its saved values file is named.
+inline constexpr const char* NombreFormularioImportacion = "frmKTImportarComprobantes";
+// "Opcion BLOQUEADA, ..." (tooltip and notice of the automatic-creation box).
+QString TextoOpcionBloqueada();
+
+// Master-data forms by start mode ("ARTICULOS", "CLIPROV", "VENDEDORES"): the master-data
+// forms register how they open themselves; an unregistered mode is logged.
+void RegistrarFormularioMaestro(const QString& modo, std::function<void()> abrir);
+bool AbrirFormularioMaestro(const QString& modo);
+
+// The tax-site download: answers the workbook's path or "", and the script's exit code.
+// Until the pre-processing is installed it answers -1 and no path.
+using PreProcesoArca = std::function<QString(const QString& modo, qint64& codigo)>;
+void InstalarPreProcesoArca(PreProcesoArca p);
+QString EjecutarPreProcesoArcaDesatendido(const QString& modo, qint64& codigo);
+
+// The saved values the unattended runs read (the wizard's last "Salir").
+struct ValoresGuardados {
+    int tipo = -1;               // the selected optOpcion, -1 none
+    bool soloComparar = true;    // OptAfip(0); OptAfip(1) selected gives false
+    bool altaCuentaAuto = false; // chkExistencia ticked
+    QString ruta;
+    CuentasImportacion cuentas;  // txtCuentasCpra by DataField
+    QString mes, anio;
+};
+ValoresGuardados LeerValoresGuardados(const QHash<QString, QString>& prm);
+
+class ArranqueImportacion {
+public:
+    ArranqueImportacion();
+
+    // ---- the form's state ----
+    int tipo = -1;
+    bool soloComparar = true;
+    bool altaCuentaAuto = false;
+    QString ruta;
+    CuentasImportacion cuentas;
+    QString mes, anio;
+    QString UnidadNegocioUsuario;
+    bool autoPxSol = false;
+    bool ImpBrumas = false;
+
+    // Restores the saved values (unattended modes), then the block: the box cleared.
+    void CargarValoresGuardados();
+    // BloquearAltaCLPRImportacionCPTe equals "SI".
+    static bool AltaCuentasBloqueada();
+
+    // The business-unit items: a blank item of 100 blanks, the user's own unit, the other
+    // units by code. Sets UnidadNegocioUsuario when the user has a unit.
+    QStringList CargarUnidadesNegocio(bool todas);
+
+    // The data side of optOpcion_Click: the default accounts of motive 1 for kinds 0-3 (the
+    // boxes keep their text when motive 1 has no row; purchases never touch the discount
+    // account); true when the kind shows the purchase layout of the format grid.
+    void ElegirTipo(int indice);
+    static bool EsCompra(int indice) { return indice == 1 || indice == 2; }
+    static bool TocaCuentas(int indice) { return indice >= 0 && indice <= 3; }
+
+    // The engine's options for the state (`unegocioCombo`: the list's text).
+    OpcionesImportacion Opciones(const QString& unegocioCombo = QString()) const;
+
+    // ---- unattended runs ----
+    // Dispatches the unattended and master-data modes; answers the exit status.
+    int Ejecutar(ModoArranque modo);
+    int CorrerPxSol();
+    int CorrerArca(ModoArranque modo);
+    // RUTA_DESCARGAS_PXSOL trimmed; empty or missing: the program's data folder + "Enviar/".
+    static QString CarpetaPxSol();
+    // What a hotel export's first line is: 4 sales, 5 cash, -1 neither.
+    static int TipoExportacionPxSol(const QString& primeraLinea);
+    // The first line of a file (up to the first LF, CRs skipped), decoded as input text.
+    static QString PrimeraLinea(const QString& ruta);
+    // Copies `original` into its folder as `nombre` + ".csv" ("_2"... when taken), verifies
+    // the copy and only then deletes the original. The copy's path, or "" (original kept).
+    static QString CopiarExportacion(const QString& original, const QString& nombre);
+
+    // Hooks: the engine's status label and viewer. The viewer defaults to asking the
+    // seam's formAnswer("FrmControl") and shows nothing on its own.
+    std::function<void(const QString&, bool)> alMostrarEstado;
+    std::function<void(const QString&)> alMostrarControl;
+    // Runs the engine built with the state's options; unset: ControlImportacion (tests
+    // read the options here).
+    std::function<ResultadoImportacion(MotorImportacion&)> correrMotor;
+    ResultadoImportacion Importar(const QString& unegocioCombo = QString());
+
+private:
+    void registrarCorrida(const ResultadoImportacion& r);
+};

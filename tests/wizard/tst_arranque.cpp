@@ -1,0 +1,487 @@
+// The start modes and the unattended runs, without widgets, on the demo database.
+#include "support/BaseDePrueba.h"
+
+#include "data/DB_Dll.h"
+#include "data/GlobalesDatos.h"
+#include "forms_support/ModParametrosForm.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
+#include "startup/Configuracion.h"
+#include "startup/ModConsultas.h"
+#include "wizard/ArranqueImportacion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <stdexcept>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(ModoArranque)
+
+namespace {
+
+void Escribir(const QString& ruta, const QByteArray& datos)
+{
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(datos);
+}
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The saved values of the wizard, as its "Salir" writes them.
+void GuardarValores(const QList<std::pair<QString, QString>>& valores)
+{
+    QByteArray d;
+    for (const auto& [k, v] : valores)
+        d += forms::RegistroPrm(k, v);
+    Escribir(LibSistema::CarpetaTemporal() + QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"), d);
+}
+
+const QByteArray CabeceraVentas = "ID|Fecha de Creación|Numero Comprobante|Total|CAE\r\n1|05/03/2024|2201|1210|7412\r\n";
+const QByteArray CabeceraCaja = "ID|Fecha|Cargos|ID de Cuenta|Creditos\r\n1|05/03/2024|0|1|100\r\n";
+
+}  // namespace
+
+class TstArranque : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    QTemporaryDir temporal_;
+    QTemporaryDir datos_;
+
+    void prepararBase() override
+    {
+        gUsuarioLogeado = QStringLiteral("DEMO");
+        QDir(LibSistema::CarpetaTemporal()).remove(QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"));
+        InstalarPreProcesoArca({});
+    }
+
+    // An import as the engine would get it: the options are kept, the run's end is given.
+    struct Corridas {
+        QList<OpcionesImportacion> opciones;
+        QStringList contenidos;
+        ResultadoImportacion respuesta;
+    };
+    static void Simular(ArranqueImportacion& a, Corridas& c)
+    {
+        c.respuesta.fin = FinImportacion::Finalizada;
+        a.correrMotor = [&c](MotorImportacion& m) {
+            c.opciones << m.Opciones();
+            c.contenidos << QString::fromUtf8(Leer(m.Opciones().ruta));
+            QFile::remove(m.Opciones().ruta);  // the engine deletes the copy in this mode
+            return c.respuesta;
+        };
+    }
+
+    static int Acciones(const QString& accion)
+    {
+        return Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TC = 'PSYN' AND Tipo_accion = '%1'")
+                         .arg(accion))
+            .toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(temporal_.isValid() && datos_.isValid());
+        LibSistema::EstablecerBaseTemporal(temporal_.path());
+        qputenv("XDG_DATA_HOME", datos_.path().toUtf8());
+    }
+
+    void modos_data()
+    {
+        QTest::addColumn<QString>("parametro");
+        QTest::addColumn<ModoArranque>("modo");
+        QTest::addColumn<bool>("desatendido");
+        QTest::newRow("articulos") << "Articulos" << ModoArranque::Articulos << false;
+        QTest::newRow("cliprov") << "cliprov" << ModoArranque::CliProv << false;
+        QTest::newRow("vendedores") << "VENDEDORES" << ModoArranque::Vendedores << false;
+        QTest::newRow("pxsol") << "PxSol_Ventas" << ModoArranque::PxSolVentas << true;
+        QTest::newRow("emitidos") << "arca_emitidos" << ModoArranque::ArcaEmitidos << true;
+        QTest::newRow("recibidos") << "ARCA_Recibidos" << ModoArranque::ArcaRecibidos << true;
+        QTest::newRow("pedidos") << "LasBrumas-Imp" << ModoArranque::Pedidos << false;
+        QTest::newRow("vacio") << "" << ModoArranque::Asistente << false;
+        QTest::newRow("desconocido") << "PXSOL" << ModoArranque::Asistente << false;
+        QTest::newRow("mas largo") << "ARCA_EMITIDOS2" << ModoArranque::Asistente << false;
+    }
+    void modos()
+    {
+        QFETCH(QString, parametro);
+        QFETCH(ModoArranque, modo);
+        QFETCH(bool, desatendido);
+        QCOMPARE(ModoDeArranque(parametro), modo);
+        QCOMPARE(EsModoDesatendido(ModoDeArranque(parametro)), desatendido);
+    }
+
+    // A master-data mode opens what the master-data forms registered; none: status 6.
+    void modosMaestros()
+    {
+        ArranqueImportacion a;
+        QCOMPARE(a.Ejecutar(ModoArranque::Vendedores), int(SalidaIncompleta));
+        int abiertos = 0;
+        RegistrarFormularioMaestro(QStringLiteral("vendedores"), [&] { ++abiertos; });
+        QCOMPARE(a.Ejecutar(ModoArranque::Vendedores), int(SalidaBien));
+        QCOMPARE(abiertos, 1);
+        RegistrarFormularioMaestro(QStringLiteral("VENDEDORES"), {});
+    }
+
+    void carpetaPxSol_data()
+    {
+        QTest::addColumn<QString>("valor");  // "-" no row
+        QTest::addColumn<QString>("carpeta");
+        QTest::newRow("sin clave") << "-" << QString();
+        QTest::newRow("vacia") << "" << QString();
+        QTest::newRow("blancos") << "   " << QString();
+        QTest::newRow("con blancos") << "  /srv/enviar " << "/srv/enviar/";
+        QTest::newRow("con barra") << "/srv/enviar/" << "/srv/enviar/";
+    }
+    void carpetaPxSol()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QString, carpeta);
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), QString(), QString(), false, QStringLiteral("DATOS"), true, true);
+        if (valor != QLatin1String("-"))
+            Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('RUTA_DESCARGAS_PXSOL', "
+                                    "'DATOS', '%1')")
+                         .arg(valor));
+        if (carpeta.isEmpty())
+            carpeta = CarpetaDatosPrograma() + QStringLiteral("Enviar/");
+        QCOMPARE(ArranqueImportacion::CarpetaPxSol(), carpeta);
+    }
+
+    void tipoExportacion_data()
+    {
+        QTest::addColumn<QByteArray>("linea");
+        QTest::addColumn<int>("tipo");
+        QTest::newRow("ventas") << QByteArray("ID|Numero Comprobante|Total|CAE") << 4;
+        QTest::newRow("caja") << QByteArray("ID|Cargos|ID de Cuenta|Creditos") << 5;
+        QTest::newRow("ambas") << QByteArray("Numero Comprobante|CAE|Cargos|ID de Cuenta|Creditos") << 4;
+        QTest::newRow("solo CAE") << QByteArray("ID|Comprobante|CAE") << -1;
+        QTest::newRow("caja incompleta") << QByteArray("Cargos|Creditos") << -1;
+        QTest::newRow("mayusculas") << QByteArray("NUMERO COMPROBANTE;cae") << 4;
+        QTest::newRow("acentos utf-8") << QByteArray("Número Comprobante|CAE") << 4;
+        QTest::newRow("acentos 1252") << platform::toWindows1252(QStringLiteral("Cargos\tID de Cuenta\tCréditos")) << 5;
+        QTest::newRow("vacia") << QByteArray() << -1;
+    }
+    void tipoExportacion()
+    {
+        QFETCH(QByteArray, linea);
+        QFETCH(int, tipo);
+        const QString ruta = temporal_.filePath(QStringLiteral("linea.txt"));
+        // Only the first line counts; CRs are dropped.
+        Escribir(ruta, linea + "\r\nNumero Comprobante CAE Cargos ID de Cuenta Creditos\r\n");
+        QCOMPARE(ArranqueImportacion::TipoExportacionPxSol(ArranqueImportacion::PrimeraLinea(ruta)), tipo);
+    }
+
+    // The copy: "_2" when the name is taken; the export goes only once the copy is whole.
+    void copiaExportacion()
+    {
+        QTemporaryDir d;
+        const QString original = d.filePath(QStringLiteral("ventas.txt"));
+        Escribir(original, CabeceraVentas);
+        Escribir(d.filePath(QStringLiteral("170326101500.csv")), "de otro");
+        const QString copia = ArranqueImportacion::CopiarExportacion(original, QStringLiteral("170326101500"));
+        QCOMPARE(copia, d.filePath(QStringLiteral("170326101500_2.csv")));
+        QCOMPARE(Leer(copia), CabeceraVentas);
+        QVERIFY(!QFile::exists(original));
+        QCOMPARE(Leer(d.filePath(QStringLiteral("170326101500.csv"))), QByteArray("de otro"));
+
+        // A name that can be neither used nor created (a dangling link): original kept.
+        Escribir(original, CabeceraVentas);
+        QVERIFY(QFile::link(d.filePath(QStringLiteral("no-esta")), d.filePath(QStringLiteral("X.csv"))));
+        QVERIFY(ArranqueImportacion::CopiarExportacion(original, QStringLiteral("X")).isEmpty());
+        QCOMPARE(Leer(original), CabeceraVentas);
+    }
+
+    // A read-only folder: nothing copied, nothing deleted, nothing imported, status 6.
+    void carpetaSoloLectura()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QTemporaryDir d;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        Escribir(d.filePath(QStringLiteral("ventas.txt")), CabeceraVentas);
+        QFile::setPermissions(d.path(), QFile::ReadOwner | QFile::ExeOwner);
+        ArranqueImportacion a;
+        Corridas c;
+        Simular(a, c);
+        const int salida = a.CorrerPxSol();
+        QFile::setPermissions(d.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(salida, int(SalidaIncompleta));
+        QVERIFY(c.opciones.isEmpty());
+        QCOMPARE(Leer(d.filePath(QStringLiteral("ventas.txt"))), CabeceraVentas);
+    }
+
+    // The folder run: which files are imported, with which options, and what stays.
+    void carpetaHotel_data()
+    {
+        QTest::addColumn<QStringList>("nombres");
+        QTest::addColumn<QList<QByteArray>>("contenidos");
+        QTest::addColumn<QList<int>>("tipos");      // imported kinds, in order
+        QTest::addColumn<QStringList>("quedan");    // files left in the folder
+        QTest::newRow("sin txt") << QStringList{"ventas.csv"} << QList<QByteArray>{CabeceraVentas} << QList<int>{}
+                                 << QStringList{"ventas.csv"};
+        QTest::newRow("desconocido") << QStringList{"otro.txt"} << QList<QByteArray>{"ID|Comprobante|CAE\r\n"}
+                                     << QList<int>{} << QStringList{"otro.txt"};
+        QTest::newRow("ventas y caja por nombre")
+            << QStringList{"b_caja.txt", "a_ventas.TXT", "c_otro.txt"}
+            << QList<QByteArray>{CabeceraCaja, CabeceraVentas, "nada\r\n"} << QList<int>{4, 5}
+            << QStringList{"c_otro.txt"};
+    }
+    void carpetaHotel()
+    {
+        QFETCH(QStringList, nombres);
+        QFETCH(QList<QByteArray>, contenidos);
+        QFETCH(QList<int>, tipos);
+        QFETCH(QStringList, quedan);
+        QTemporaryDir d;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        for (int i = 0; i < nombres.size(); ++i)
+            Escribir(d.filePath(nombres[i]), contenidos[i]);
+        // Saved: create mode, automatic creation ticked, accounts that motive 1 replaces.
+        GuardarValores({{"OptAfip0", "Falso"}, {"OptAfip1", "Verdadero"}, {"chkExistencia", "1"},
+                        {"txtCuentasCpra0", "999"}, {"txtCuentasCpra4", "888"}});
+        Ejecutar(QStringLiteral("INSERT INTO V_TA_UNIDADNEGOCIO (codigo, descripcion) VALUES ('   7', 'HOTEL')"));
+        Ejecutar(QStringLiteral("UPDATE TA_USUARIOS SET UNegocio = '   7' WHERE NOMBRE = 'DEMO'"));
+        ArranqueImportacion a;
+        a.CargarValoresGuardados();
+        QVERIFY(a.altaCuentaAuto);
+        Corridas c;
+        Simular(a, c);
+        QCOMPARE(a.CorrerPxSol(), int(SalidaBien));
+        QCOMPARE(c.opciones.size(), tipos.size());
+        for (int i = 0; i < tipos.size(); ++i) {
+            const OpcionesImportacion& o = c.opciones[i];
+            QCOMPARE(o.tipo, tipos[i]);
+            QVERIFY(o.autoPxSol);
+            QVERIFY(!o.altaCuentaAuto);
+            QVERIFY(!o.soloComparar);
+            QCOMPARE(o.unegocioForm, QStringLiteral("   7"));
+            QVERIFY(o.unegocioCombo.trimmed().isEmpty());
+            QCOMPARE(o.ctaCompra, QStringLiteral("411010001"));
+            QCOMPARE(o.ctaIva, QStringLiteral("213010001"));
+            QCOMPARE(o.ctaDescuentos, QStringLiteral("411010001"));
+            QVERIFY(QRegularExpression(QStringLiteral("/\\d{12}(_\\d+)?\\.csv$")).match(o.ruta).hasMatch());
+            QCOMPARE(QFileInfo(o.ruta).absolutePath(), QDir(d.path()).absolutePath());
+            QCOMPARE(c.contenidos[i].toUtf8(), tipos[i] == 4 ? CabeceraVentas : CabeceraCaja);
+        }
+        QStringList hay = QDir(d.path()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(hay, quedan);
+    }
+
+    // A run that rejects a voucher or stops early gives 6; the others still run.
+    void corridaIncompleta()
+    {
+        QTemporaryDir d;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        Escribir(d.filePath(QStringLiteral("a.txt")), CabeceraVentas);
+        Escribir(d.filePath(QStringLiteral("b.txt")), CabeceraCaja);
+        ArranqueImportacion a;
+        Corridas c;
+        Simular(a, c);
+        c.respuesta.Rechazados = 1;
+        QCOMPARE(a.CorrerPxSol(), int(SalidaIncompleta));
+        QCOMPARE(c.opciones.size(), 2);
+    }
+
+    // Without motive 1 the saved boxes stay; the real engine refuses the run: 6.
+    void sinCuentasPorOmision()
+    {
+        QTemporaryDir d;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        QFile::copy(QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/pxsol_ventas_demo.txt"),
+                    d.filePath(QStringLiteral("ventas.txt")));
+        Ejecutar(QStringLiteral("DELETE FROM V_TA_INPUT_VENTAS"));
+        GuardarValores({{"txtCuentasCpra0", "999"}});
+        platform::ScopedScript s;
+        s->setInteractive(false);
+        ArranqueImportacion a;
+        a.CargarValoresGuardados();
+        QCOMPARE(a.CorrerPxSol(), int(SalidaIncompleta));
+        QCOMPARE(a.cuentas.ctaCompra, QStringLiteral("999"));
+    }
+
+    // The demo export through the engine: booked, and neither export nor copy stays.
+    void exportacionDemo()
+    {
+        QTemporaryDir d;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        QVERIFY(QFile::copy(QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/pxsol_ventas_demo.txt"),
+                            d.filePath(QStringLiteral("ventas.txt"))));
+        GuardarValores({{"OptAfip1", "Verdadero"}});
+        platform::ScopedScript s;
+        s->setInteractive(false);
+        ArranqueImportacion a;
+        a.CargarValoresGuardados();
+        QCOMPARE(a.CorrerPxSol(), int(SalidaBien));
+        QVERIFY(QDir(d.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).toInt() > 0);
+        QVERIFY(s->ofKind(QStringLiteral("form")).isEmpty());
+    }
+
+    void arcaModo_data()
+    {
+        QTest::addColumn<QString>("valor");  // "-" no key
+        QTest::addColumn<bool>("soloComparar");
+        QTest::newRow("alta con blancos") << " alta " << false;
+        QTest::newRow("ALTA") << "ALTA" << false;
+        QTest::newRow("comparar") << "COMPARAR" << true;
+        QTest::newRow("sin clave") << "-" << true;
+    }
+    void arcaModo()
+    {
+        QFETCH(QString, valor);
+        QFETCH(bool, soloComparar);
+        if (valor != QLatin1String("-"))
+            Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('ARCA_MODO_ARCA_EMITIDOS', "
+                                    "'DATOS', '%1')")
+                         .arg(valor));
+        const QString libro = temporal_.filePath(QStringLiteral("ARCA_EMITIDOS.xls"));
+        InstalarPreProcesoArca([&](const QString& modo, qint64& codigo) {
+            codigo = 0;
+            return modo == QLatin1String("ARCA_EMITIDOS") ? libro : QString();
+        });
+        ArranqueImportacion a;
+        Corridas c;
+        Simular(a, c);
+        QCOMPARE(a.CorrerArca(ModoArranque::ArcaEmitidos), int(SalidaBien));
+        QCOMPARE(c.opciones.size(), 1);
+        QCOMPARE(c.opciones[0].tipo, 3);
+        QCOMPARE(c.opciones[0].soloComparar, soloComparar);
+        QCOMPARE(c.opciones[0].ruta, libro);
+        QVERIFY(!c.opciones[0].autoPxSol);
+        QCOMPARE(c.opciones[0].ctaCompra, QStringLiteral("411010001"));
+        QCOMPARE(Acciones(QStringLiteral("M")), 1);
+        QCOMPARE(Acciones(QStringLiteral("ER")), 0);
+        QCOMPARE(Valor(QStringLiteral("SELECT SYSTEMUSER FROM V_MV_CPTEACCIONES WHERE TC = 'PSYN'")).toString(),
+                 QStringLiteral("Descarga ARCA OK: ") + libro);
+    }
+
+    // A failed or throwing download: one "ER" row, nothing imported, status 5.
+    void arcaFalla_data()
+    {
+        QTest::addColumn<int>("caso");  // 0 nothing installed, 1 a code, 2 no workbook, 3 throws
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("sin script") << 0 << "Fallo la descarga/pre-proceso de ARCA (codigo -1)";
+        QTest::newRow("tiempo agotado") << 1 << "Fallo la descarga/pre-proceso de ARCA (codigo -9999)";
+        QTest::newRow("sin libro") << 2 << "Fallo la descarga/pre-proceso de ARCA (codigo 0)";
+        QTest::newRow("excepcion") << 3 << "Fallo la descarga/pre-proceso de ARCA: script roto";
+    }
+    void arcaFalla()
+    {
+        QFETCH(int, caso);
+        QFETCH(QString, texto);
+        if (caso > 0)
+            InstalarPreProcesoArca([caso](const QString&, qint64& codigo) -> QString {
+                if (caso == 3)
+                    throw std::runtime_error("script roto");
+                codigo = caso == 1 ? -9999 : 0;
+                return caso == 1 ? QStringLiteral("/tmp/x.xls") : QString();
+            });
+        platform::ScopedScript s;
+        s->setInteractive(false);
+        ArranqueImportacion a;
+        Corridas c;
+        Simular(a, c);
+        QCOMPARE(a.CorrerArca(ModoArranque::ArcaRecibidos), int(SalidaFalloDescarga));
+        QVERIFY(c.opciones.isEmpty());
+        QCOMPARE(Acciones(QStringLiteral("ER")), 1);
+        QCOMPARE(Valor(QStringLiteral("SELECT SYSTEMUSER FROM V_MV_CPTEACCIONES WHERE TC = 'PSYN'")).toString(), texto);
+        QCOMPARE(Valor(QStringLiteral("SELECT IdComprobante FROM V_MV_CPTEACCIONES WHERE TC = 'PSYN'")).toString(),
+                 QStringLiteral("ARCA_RECIBIDOS"));
+        QVERIFY(s->ofKind(QStringLiteral("message")).isEmpty());
+    }
+
+    // The blank item, the user's own unit, then the others by code.
+    void unidades()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO V_TA_UNIDADNEGOCIO (codigo, descripcion) VALUES ('  10', 'SUCURSAL SUR'), "
+                                "('   2', 'HOTEL')"));
+        Ejecutar(QStringLiteral("UPDATE TA_USUARIOS SET UNegocio = '   2' WHERE NOMBRE = 'DEMO'"));
+        ArranqueImportacion a;
+        const QStringList items = a.CargarUnidadesNegocio(true);
+        QCOMPARE(items, (QStringList{QString(100, QLatin1Char(' ')), "   2 HOTEL", "   1 CASA CENTRAL", "  10 SUCURSAL SUR"}));
+        QCOMPARE(a.UnidadNegocioUsuario, QStringLiteral("   2"));
+        QCOMPARE(a.CargarUnidadesNegocio(false).size(), 2);
+        // A user without a unit keeps the former value, which stays out of the list.
+        gUsuarioLogeado = QStringLiteral("OTRO");
+        QCOMPARE(a.CargarUnidadesNegocio(true),
+                 (QStringList{QString(100, QLatin1Char(' ')), "   1 CASA CENTRAL", "  10 SUCURSAL SUR"}));
+        QCOMPARE(a.UnidadNegocioUsuario, QStringLiteral("   2"));
+    }
+
+    // The block wins over a saved ticked box; the other saved values come back.
+    void bloqueo_data()
+    {
+        QTest::addColumn<QString>("bloqueo");
+        QTest::addColumn<bool>("alta");
+        QTest::newRow("si") << "si" << false;
+        QTest::newRow("SI") << "SI" << false;
+        QTest::newRow("NO") << "NO" << true;
+    }
+    void bloqueo()
+    {
+        QFETCH(QString, bloqueo);
+        QFETCH(bool, alta);
+        GrabaDfg(QStringLiteral("BloquearAltaCLPRImportacionCPTe"), bloqueo);
+        GuardarValores({{"optOpcion1", "Verdadero"}, {"chkExistencia", "1"}, {"txtruta", "/tmp/compras.txt"},
+                        {"txtCuentasCpra1", "113"}});
+        ArranqueImportacion a;
+        a.CargarValoresGuardados();
+        QCOMPARE(a.altaCuentaAuto, alta);
+        QCOMPARE(a.tipo, 1);
+        QVERIFY(a.soloComparar);
+        QCOMPARE(a.ruta, QStringLiteral("/tmp/compras.txt"));
+        QCOMPARE(a.cuentas.ctaIva, QStringLiteral("113"));
+    }
+
+    // The built program, unattended, with DISPLAY naming no server.
+    void programa()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty() || !QFile::exists(bin + QStringLiteral("/KTImportarComprobantes")))
+            QSKIP("the built program is not at hand");
+        QTemporaryDir enviar;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), enviar.path());
+        // No default accounts: a hotel export is refused.
+        Ejecutar(QStringLiteral("DELETE FROM V_TA_INPUT_VENTAS"));
+        const QString base = base_->archivo();
+        LiberarGDB();
+        QProcess clave;
+        clave.start(bin + QStringLiteral("/KTClaveUsuario"),
+                    {QStringLiteral("--base"), base, QStringLiteral("--usuario"), QStringLiteral("DEMO")});
+        clave.write("demo\n");
+        clave.closeWriteChannel();
+        QVERIFY(clave.waitForFinished(60000));
+        QCOMPARE(clave.exitCode(), 0);
+        const auto correr = [&](const QString& modo) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), temporal_.path());
+            env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            p.setProcessEnvironment(env);
+            p.start(bin + QStringLiteral("/KTImportarComprobantes"),
+                    {QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; @ParametroAdicional=%2; orbe@")
+                         .arg(base, modo)});
+            if (!p.waitForFinished(120000))
+                return -100;
+            return p.exitCode();
+        };
+        QCOMPARE(correr(QStringLiteral("pxsol_ventas")), 0);
+        QCOMPARE(correr(QStringLiteral("ARCA_EMITIDOS")), 5);
+        QVERIFY(QFile::copy(QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/pxsol_ventas_demo.txt"),
+                            QDir(enviar.path()).filePath(QStringLiteral("ventas.txt"))));
+        QCOMPARE(correr(QStringLiteral("PXSOL_VENTAS")), 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstArranque)
+#include "tst_arranque.moc"
