@@ -1,17 +1,21 @@
-// KTImportarComprobantes: entry point. Runs the start-up (command line, connection,
-// login, start record); until the start-up form takes over, it then reports the
-// connected user and database. Exit status 0 when the start-up succeeded.
+// KTImportarComprobantes: entry point. Reads the start mode, runs the start-up (command
+// line, connection, login, start record), then either an unattended run that ends on its
+// own with its exit status, a master-data form, or the import wizard.
 #include "data/DB_Dll.h"
 #include "forms_support/Dll_Display.h"
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/ModEstilos.h"
+#include "platform/core/Log.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
 #include "startup/ModAcceso.h"
 #include "startup/ModInicio.h"
+#include "wizard/ArranqueImportacion.h"
+#include "wizard/frmKTImportarComprobantes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStringList>
 #include <cstdio>
 #include <memory>
 
@@ -37,11 +41,23 @@ void instalarFormularios()
     };
     gCartelInicioCerrar = [] { gDisplay.CartelCerrar(); };
 }
+
+// The start mode, read before the application object exists: the unattended modes run
+// without widgets even where a display exists.
+ModoArranque modoDeLinea(int argc, char** argv)
+{
+    QStringList partes;
+    for (int i = 1; i < argc; ++i)
+        partes << QString::fromLocal8Bit(argv[i]);
+    return ModoDeArranque(LeerLineaComando(partes.join(QLatin1Char(' '))).parametroAdicional);
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const bool interactivo = hayPantalla();
+    const ModoArranque modo = modoDeLinea(argc, argv);
+    const bool desatendido = EsModoDesatendido(modo);
+    const bool interactivo = !desatendido && hayPantalla();
     std::unique_ptr<QCoreApplication> app;
     if (interactivo)
         app = std::make_unique<QApplication>(argc, argv);
@@ -57,8 +73,27 @@ int main(int argc, char** argv)
     try {
         QString connString;
         VerificaConexion(false, QString(), connString, 3);
-        std::printf("Usuario: %s\nBase de datos: %s\nServidor: %s\n", qPrintable(gUsuarioLogeado),
-                    qPrintable(gDB().gDBName), qPrintable(gDB().gServidor));
+        if (desatendido) {
+            ArranqueImportacion arranque;
+            arranque.CargarValoresGuardados();
+            codigo = arranque.Ejecutar(modo);
+        } else if (!interactivo) {
+            std::printf("Usuario: %s\nBase de datos: %s\nServidor: %s\n", qPrintable(gUsuarioLogeado),
+                        qPrintable(gDB().gDBName), qPrintable(gDB().gServidor));
+            std::fprintf(stderr, "KTImportarComprobantes: el asistente de importacion necesita una pantalla\n");
+        } else {
+            auto form = std::make_unique<frmKTImportarComprobantes>(modo);
+            form->Cargar();
+            if (EsModoMaestro(modo)) {
+                // The start-up form stays loaded and hidden while the master-data form works.
+                codigo = form->Arranque().Ejecutar(modo);
+                if (codigo == SalidaBien)
+                    codigo = app->exec();
+            } else {
+                form->show();
+                codigo = app->exec();
+            }
+        }
     } catch (const FinPrograma& fin) {
         codigo = fin.codigo;
     }

@@ -1,0 +1,384 @@
+// The import wizard driven offscreen on the demo database.
+#include "support/BaseDePrueba.h"
+
+#include "data/DB_Dll.h"
+#include "data/GlobalesDatos.h"
+#include "forms_support/ModParametrosForm.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
+#include "startup/Configuracion.h"
+#include "wizard/frmKTImportarComprobantes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString Cuenta(frmKTImportarComprobantes& f, int i)
+{
+    return f.txtCuentasCpra[i]->text();
+}
+
+QString Detalle(frmKTImportarComprobantes& f, int fila)
+{
+    const QTableWidgetItem* it = f.MSFlexGrid1->item(fila, 3);
+    return it ? it->text() : QString();
+}
+
+QString Celda(frmKTImportarComprobantes& f, int fila, int col)
+{
+    const QTableWidgetItem* it = f.MSFlexGrid1->item(fila, col);
+    return it ? it->text() : QString();
+}
+
+void Escribir(const QString& ruta, const QByteArray& datos)
+{
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(datos);
+}
+
+}  // namespace
+
+class TstAsistente : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    QTemporaryDir temporal_;
+
+    void prepararBase() override
+    {
+        gUsuarioLogeado = QStringLiteral("DEMO");
+        QDir(LibSistema::CarpetaTemporal()).remove(QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"));
+    }
+
+    static void Transmision(int nro, const QString& archivo)
+    {
+        Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, Responsable_Recepcion, "
+                                "Ubicacion_Archivo, observaciones) VALUES ('R', %1, '2026-12-17 10:00:00', 'DEMO', '%2', "
+                                "'Archivo de Ventas personalizado')")
+                     .arg(nro)
+                     .arg(archivo));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(temporal_.isValid());
+        LibSistema::EstablecerBaseTemporal(temporal_.path());
+    }
+
+    // Purchases keep the sales discount account; hotel kinds touch nothing.
+    void tipos()
+    {
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.show();
+        f.optOpcion[0]->click();
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("411010001"));
+        QCOMPARE(Cuenta(f, 4), QStringLiteral("411010001"));
+        QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Ventas"));
+        QVERIFY(f.cmdVerEjemplo->isVisible());
+        QCOMPARE(Detalle(f, 5), QStringLiteral("Si no se informa se toma como imputacion la cuenta de ventas."));
+
+        f.optOpcion[1]->click();
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("511010001"));
+        QCOMPARE(Cuenta(f, 1), QStringLiteral("113010001"));
+        QCOMPARE(Cuenta(f, 4), QStringLiteral("411010001"));
+        QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Compra"));
+        QVERIFY(f.Label6->text().contains(QStringLiteral("motivo de compras 1")));
+        QVERIFY(f.cmdVerEjemplo->isVisible());
+        QCOMPARE(Detalle(f, 18), QStringLiteral("Si no se informa se toma FCC"));
+
+        f.txtCuentasCpra[0]->setText(QStringLiteral("propia"));
+        for (int k : {4, 5}) {
+            f.optOpcion[k]->click();
+            QCOMPARE(Cuenta(f, 0), QStringLiteral("propia"));
+            QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Compra"));
+            QCOMPARE(Detalle(f, 18), QStringLiteral("Si no se informa se toma FCC"));
+            QVERIFY(!f.cmdVerEjemplo->isVisible());
+            QVERIFY(!f.frmtapar->isVisible());
+            QVERIFY(!f.TxtMes->isVisible());
+        }
+
+        // Motive 1 without a row: the boxes keep their text.
+        Ejecutar(QStringLiteral("DELETE FROM V_TA_INPUT_VENTAS"));
+        f.optOpcion[0]->click();
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("propia"));
+        QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Ventas"));
+    }
+
+    // The tax-site kinds: period boxes filled once, help panel over the grid.
+    void tiposArca()
+    {
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.show();
+        const QDate hoy = FechaServidor().date();
+        f.optOpcion[3]->click();
+        QVERIFY(f.TxtMes->isVisible() && f.TxtAnio->isVisible() && f.frmtapar->isVisible());
+        QVERIFY(f.Frame2->isVisible() && f.Frame3->isVisible());
+        QVERIFY(!f.cmdVerEjemplo->isVisible());
+        QCOMPARE(f.TxtMes->text(), QString::number(hoy.month()));
+        QCOMPARE(f.TxtAnio->text(), QString::number(hoy.year()));
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("411010001"));
+        f.TxtMes->setText(QStringLiteral("2"));
+        f.optOpcion[2]->click();
+        QCOMPARE(f.TxtMes->text(), QStringLiteral("2"));
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("511010001"));
+        f.optOpcion[0]->click();
+        QVERIFY(!f.TxtMes->isVisible() && !f.frmtapar->isVisible() && !f.Frame2->isVisible());
+    }
+
+    void formato_data()
+    {
+        QTest::addColumn<bool>("compras");
+        QTest::addColumn<int>("fila");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("obligatorio");
+        QTest::addColumn<QString>("detalle");
+        QTest::newRow("cabecera") << false << 0 << "Campo" << "Obligatorio" << "Detalle";
+        QTest::newRow("cuenta") << true << 1 << "Cuenta" << "NO" << "Si no se informa, se toma el CUIT como referencia";
+        QTest::newRow("cuit") << false << 3 << "CUIT" << "SI" << "";
+        QTest::newRow("imputacion compras") << true << 5 << "Imputacion" << "NO"
+                                            << "Si no se informa se toma como imputacion la cuenta de compras.";
+        QTest::newRow("nro factura") << false << 7 << "Nro Factura" << "SI" << "Formato : Sucursal-Numero, sin letra.";
+        QTest::newRow("total ventas") << false << 17 << "Total" << "SI" << "Si es negativo, entonces TC = NC";
+        QTest::newRow("total compras") << true << 17 << "Total" << "SI" << "Si es negativo, entonces TC = NCC";
+        QTest::newRow("tc ventas") << false << 18 << "TC" << "NO" << "Si no se informa se toma FC";
+        QTest::newRow("vencimiento") << true << 19 << "Vencimiento" << "NO" << "";
+        QTest::newRow("vacia") << true << 20 << "" << "" << "";
+    }
+    void formato()
+    {
+        QFETCH(bool, compras);
+        QFETCH(int, fila);
+        QFETCH(QString, campo);
+        QFETCH(QString, obligatorio);
+        QFETCH(QString, detalle);
+        frmKTImportarComprobantes f;
+        f.armaFormato(!compras);
+        f.armaFormato(compras);
+        QCOMPARE(f.MSFlexGrid1->rowCount(), 21);
+        QCOMPARE(f.MSFlexGrid1->columnCount(), 4);
+        QCOMPARE(Celda(f, fila, 1), campo);
+        QCOMPARE(Celda(f, fila, 2), obligatorio);
+        QCOMPARE(Detalle(f, fila), detalle);
+    }
+
+    // The block: the notice waits for the user, the box ends cleared.
+    void bloqueo()
+    {
+        GrabaDfg(QStringLiteral("BloquearAltaCLPRImportacionCPTe"), QStringLiteral("si"));
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.show();
+        f.SSTab1->setCurrentIndex(1);
+        f.chkExistencia->click();
+        QVERIFY(!f.chkExistencia->isChecked());
+        QVERIFY(f.chkExistencia->isEnabled());
+        QVERIFY(!f.lblaviso->isVisible());
+        const auto avisos = s->ofKind(QStringLiteral("notice"));
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos[0].text, TextoOpcionBloqueada());
+        QCOMPARE(avisos[0].title, QStringLiteral("Aviso al operador"));
+
+        // Saved ticked: cleared on loading, with the tooltip.
+        QByteArray prm = forms::RegistroPrm(QStringLiteral("chkExistencia"), QStringLiteral("1"));
+        Escribir(LibSistema::CarpetaTemporal() + QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"), prm);
+        frmKTImportarComprobantes g;
+        g.Cargar();
+        QVERIFY(!g.chkExistencia->isChecked());
+        QCOMPARE(g.chkExistencia->toolTip(), TextoOpcionBloqueada());
+        QCOMPARE(s->ofKind(QStringLiteral("notice")).size(), 2);
+
+        GrabaDfg(QStringLiteral("BloquearAltaCLPRImportacionCPTe"), QStringLiteral("NO"));
+        f.chkExistencia->click();
+        QVERIFY(f.chkExistencia->isChecked());
+        QVERIFY(f.lblaviso->isVisible());
+    }
+
+    // "Ver Detalle": the run number from the item, however long; a blank item is refused.
+    void verDetalle()
+    {
+        Transmision(58, QStringLiteral("/tmp/a.txt"));
+        Transmision(12345678, QStringLiteral("/tmp/b.txt"));
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.show();
+        f.SSTab1->setCurrentIndex(2);
+        QCOMPARE(f.LstImportacion->count(), 2);
+        QVERIFY(f.LstImportacion->item(0)->text().startsWith(QStringLiteral("12345678 ")));
+        QVERIFY(f.LstImportacion->item(1)->text().startsWith(QStringLiteral("58       ")));
+
+        f.LstImportacion->setCurrentRow(1);
+        f.CmdDetalle->click();
+        f.LstImportacion->setCurrentRow(0);
+        f.CmdDetalle->click();
+        const auto formas = s->ofKind(QStringLiteral("form"));
+        QCOMPARE(formas.size(), 2);
+        QCOMPARE(formas[0].title, QStringLiteral("FrmControl"));
+        QCOMPARE(formas[0].answer.toMap().value(QStringLiteral("NroTrans")).toString(), QStringLiteral("58"));
+        QCOMPARE(formas[1].answer.toMap().value(QStringLiteral("NroTrans")).toString(), QStringLiteral("12345678"));
+
+        new QListWidgetItem(QStringLiteral("     sin numero"), f.LstImportacion);
+        f.LstImportacion->setCurrentRow(2);
+        f.CmdDetalle->click();
+        f.LstImportacion->setCurrentRow(-1);
+        f.CmdDetalle->click();
+        const auto mensajes = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(mensajes.size(), 2);
+        QCOMPARE(mensajes[0].text, QStringLiteral("elija una importacion de archivos"));
+        QCOMPARE(s->ofKind(QStringLiteral("form")).size(), 2);
+    }
+
+    // Orders mode: no first page, no unit list, "Importar" runs the orders import.
+    void pedidos()
+    {
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f(ModoArranque::Pedidos);
+        f.Cargar();
+        f.show();
+        QVERIFY(!f.SSTab1->isTabEnabled(0));
+        QCOMPARE(f.SSTab1->currentIndex(), 1);
+        QVERIFY(!f.Command2->isEnabled());
+        QVERIFY(f.optOpcion[6]->isChecked());
+        QVERIFY(f.Arranque().ImpBrumas);
+        for (QWidget* w : {static_cast<QWidget*>(f.Frame1), static_cast<QWidget*>(f.frameCuentas),
+                           static_cast<QWidget*>(f.cboUnegocio), static_cast<QWidget*>(f.Label11),
+                           static_cast<QWidget*>(f.chkExistencia), static_cast<QWidget*>(f.lblaviso)})
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QCOMPARE(f.cboUnegocio->count(), 0);
+        QVERIFY(f.txtruta->isVisible() && f.cmdImportar->isVisible());
+        OpcionesImportacion o;
+        f.Arranque().correrMotor = [&](MotorImportacion& m) {
+            o = m.Opciones();
+            return ResultadoImportacion{};
+        };
+        f.txtruta->setText(QStringLiteral("/tmp/pedidos.txt"));
+        f.cmdImportar->click();
+        QCOMPARE(o.tipo, 6);
+        QVERIFY(o.ImpBrumas);
+        QCOMPARE(o.ruta, QStringLiteral("/tmp/pedidos.txt"));
+    }
+
+    // The wizard's load: the saved kind runs its handler again, the unit list is filled.
+    void carga()
+    {
+        QByteArray prm = forms::RegistroPrm(QStringLiteral("optOpcion1"), QStringLiteral("Verdadero")) +
+                         forms::RegistroPrm(QStringLiteral("txtCuentasCpra0"), QStringLiteral("vieja"));
+        Escribir(LibSistema::CarpetaTemporal() + QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"), prm);
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.Cargar();
+        QVERIFY(f.optOpcion[1]->isChecked());
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("511010001"));
+        QCOMPARE(f.SSTab1->currentIndex(), 0);
+        QCOMPARE(f.cboUnegocio->count(), 2);
+        QCOMPARE(f.cboUnegocio->currentIndex(), 0);
+        QCOMPARE(f.cboUnegocio->itemText(1), QStringLiteral("   1 CASA CENTRAL"));
+    }
+
+    // "Salir" saves the values, without the tax password.
+    void salir()
+    {
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.show();
+        f.optOpcion[1]->click();
+        f.OptAfip[1]->click();
+        f.txtruta->setText(QStringLiteral("/tmp/compras.xls"));
+        f.txtArcaClave->setText(QStringLiteral("secreta"));
+        f.CmdSalir->click();
+        QVERIFY(!f.isVisible());
+        QVERIFY(f.txtArcaClave->text().isEmpty());
+        const auto v = LeerParametrosForm(QLatin1String(NombreFormularioImportacion));
+        QCOMPARE(v.value(QStringLiteral("optopcion1")), QStringLiteral("Verdadero"));
+        QCOMPARE(v.value(QStringLiteral("optafip1")), QStringLiteral("Verdadero"));
+        QCOMPARE(v.value(QStringLiteral("txtruta")), QStringLiteral("/tmp/compras.xls"));
+        QCOMPARE(v.value(QStringLiteral("txtcuentascpra0")), QStringLiteral("511010001"));
+        QVERIFY(!v.contains(QStringLiteral("txtarcaclave")));
+        const ValoresGuardados g = LeerValoresGuardados(v);
+        QCOMPARE(g.tipo, 1);
+        QVERIFY(!g.soloComparar);
+    }
+
+    // "Archivo Modelo": a missing model is reported; the copy goes to a writable folder
+    // and is opened; a same-named copy the user changed is kept.
+    void archivoModelo()
+    {
+        QTemporaryDir programa, documentos;
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.CarpetaModelo = programa.path();
+        f.CarpetaCopias = documentos.path();
+        f.cmdVerEjemplo_Click();
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+        QCOMPARE(s->ofKind(QStringLiteral("message"))[0].text,
+                 QStringLiteral("No existe el archivo. Solicitelo al encargado de sistemas"));
+
+        const QString modelo = programa.filePath(QStringLiteral("MODELO_IMPORTACION_COMPROBANTES.xls"));
+        Escribir(modelo, "modelo");
+        f.cmdVerEjemplo_Click();
+        const auto abiertos = s->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        QVERIFY(abiertos[0].text.startsWith(documentos.filePath(QStringLiteral("IMPORTACION_COMPROBANTES"))));
+        QVERIFY(abiertos[0].text.endsWith(QStringLiteral(".xls")));
+
+        const QDateTime momento(QDate(2026, 12, 17), QTime(9, 5, 7));
+        const QString primera = frmKTImportarComprobantes::CopiarModelo(modelo, documentos.path(), momento);
+        QCOMPARE(primera, documentos.filePath(QStringLiteral("IMPORTACION_COMPROBANTES090507.xls")));
+        QCOMPARE(frmKTImportarComprobantes::CopiarModelo(modelo, documentos.path(), momento), primera);
+        Escribir(primera, "editada por el usuario");
+        QCOMPARE(frmKTImportarComprobantes::CopiarModelo(modelo, documentos.path(), momento),
+                 documentos.filePath(QStringLiteral("IMPORTACION_COMPROBANTES090507_2.xls")));
+        QFile e(primera);
+        QVERIFY(e.open(QIODevice::ReadOnly));
+        QCOMPARE(e.readAll(), QByteArray("editada por el usuario"));
+
+        QString error;
+        QVERIFY(frmKTImportarComprobantes::CopiarModelo(modelo, documentos.filePath(QStringLiteral("no/esta")), momento,
+                                                        &error)
+                    .isEmpty());
+        QVERIFY(error.startsWith(QStringLiteral("No se pudo copiar el archivo modelo")));
+    }
+
+    // "Importar" hands the form's values to the engine.
+    void importar()
+    {
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.Cargar();
+        f.optOpcion[0]->click();
+        f.OptAfip[1]->click();
+        f.txtruta->setText(QStringLiteral("/tmp/ventas.txt"));
+        f.cboUnegocio->setCurrentIndex(1);
+        OpcionesImportacion o;
+        f.Arranque().correrMotor = [&](MotorImportacion& m) {
+            o = m.Opciones();
+            return ResultadoImportacion{};
+        };
+        f.cmdImportar->click();
+        QCOMPARE(o.tipo, 0);
+        QVERIFY(!o.soloComparar);
+        QCOMPARE(o.ruta, QStringLiteral("/tmp/ventas.txt"));
+        QCOMPARE(o.unegocioCombo, QStringLiteral("   1 CASA CENTRAL"));
+        QCOMPARE(o.unegocioForm, QStringLiteral("   1"));
+        QCOMPARE(o.ctaCompra, QStringLiteral("411010001"));
+        QVERIFY(!o.ImpBrumas);
+    }
+};
+
+QTEST_MAIN(TstAsistente)
+#include "tst_asistente.moc"
