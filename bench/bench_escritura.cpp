@@ -296,10 +296,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("KT_SOURCE_DIR"))
         qputenv("KT_SOURCE_DIR", KT_SOURCE_DIR);
-    platform::ScopedScript guion;
     const QStringList args = app.arguments();
+    // The child runs headless, as the command-line tool does (the scripted seam would keep
+    // every progress line shown).
     if (args.size() == 4 && args.at(1) == QLatin1String("--memoria"))
         return HijoMemoria(args.at(2), args.at(3));
+    platform::ScopedScript guion;
 
     QTemporaryDir dir(QDir(args.size() > 1 ? args.at(1) : QDir::tempPath()).filePath(QStringLiteral("bench-XXXXXX")));
     const QDir d(dir.path());
@@ -345,6 +347,7 @@ int main(int argc, char** argv)
     const QString grande = Archivo(d.filePath(QStringLiteral("millon.txt")), vouchers, 1000000 - vouchers - 1);
     const QString base3 = d.filePath(QStringLiteral("memoria.db"));
     QProcess hijo;
+    hijo.setStandardErrorFile(QProcess::nullDevice());
     if (CrearDemo(base3))
         hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria"), base3, grande});
     if (!hijo.waitForFinished(-1) || hijo.exitCode() != 0) {

@@ -12,9 +12,30 @@
 #include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"
+#include "platform/sql/SqliteDialect.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "voucher_import/UtilColumnas.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+// On the embedded engine every voucher runs the same few INSERTs: each is translated and
+// prepared once per connection and then only bound, which spares the engine compiling the
+// statement (and the table's checks) again for every voucher. The rows are those of the
+// statement text.
+struct SentenciasPreparadas {
+    struct Sentencia {
+        QSqlQuery q;
+        QList<int> fechas;  // the date kind of the column each mark meets
+    };
+    QString conexion;
+    QPointer<QSqlDriver> driver;
+    QHash<QString, std::shared_ptr<Sentencia>> sentencias;
+};
 
 namespace {
 
@@ -36,8 +57,6 @@ struct Rechazo {
     QString descripcion;
 };
 
-QString Texto(const QString& v) { return gDB().SQLValue(QVariant(v), QStringLiteral("'")); }
-QString Numero(const QString& v) { return gDB().SQLValue(QVariant(v), QStringLiteral("@")); }
 QString Numero(const Moneda& m) { return m.toString(); }
 Moneda Importe(const QString& t) { return LibFunciones::TextoAMoneda(t.trimmed()); }
 
@@ -56,6 +75,105 @@ QString Insert(const QString& tabla, const QStringList& columnas, const QStringL
 {
     return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas.join(QLatin1Char(','))
            + QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+// One row to insert: its columns and values as read, each with its kind ("'" text, "@" a
+// number read from text, "" a number written by the code). Null for a text value is SQL NULL.
+struct Fila {
+    QStringList columnas;
+    QVariantList valores;
+    QStringList tipos;
+    void texto(const char* c, const QString& v) { agregar(c, v, QStringLiteral("'")); }
+    void numero(const char* c, const QString& v) { agregar(c, v, QStringLiteral("@")); }
+    void codigo(const char* c, const QString& v) { agregar(c, v, QString()); }
+    void agregar(const char* c, const QVariant& v, const QString& t)
+    {
+        columnas << QString::fromLatin1(c);
+        valores << v;
+        tipos << t;
+    }
+};
+
+// The statement text of a row, every value through SQLValue.
+QString TextoInsert(const QString& tabla, const Fila& f)
+{
+    QStringList v;
+    for (int i = 0; i < f.valores.size(); ++i) {
+        const QString& t = f.tipos.at(i);
+        if (t.isEmpty())
+            v << gDB().SQLValue(f.valores.at(i), QStringLiteral(""));
+        else if (t == QLatin1String("@"))
+            v << gDB().SQLValue(f.valores.at(i), t);
+        else
+            v << (f.valores.at(i).isNull() ? QStringLiteral("Null") : gDB().SQLValue(f.valores.at(i), t));
+    }
+    return Insert(tabla, f.columnas, v);
+}
+
+// Inserts a row inside the open transaction: bound on the embedded engine, as text through
+// the data-access object elsewhere. A refusal throws Rechazo with the database's words.
+QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
+{
+    DB_Dll& db = gDB();
+    Conexion& cn = *db.gCnn;
+    if (!cn.esSqlite()) {
+        const QString sql = TextoInsert(tabla, f);
+        Ejecutar(sql);
+        return sql;
+    }
+    QSqlDatabase base = cn.baseQt();
+    if (p.conexion != base.connectionName() || p.driver != base.driver()) {
+        p.sentencias.clear();
+        p.conexion = base.connectionName();
+        p.driver = base.driver();
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + f.columnas.join(QLatin1Char(','))
+                        + QStringLiteral(") VALUES (") + QStringList(f.columnas.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                        + QLatin1Char(')');
+    auto it = p.sentencias.find(sql);
+    if (it == p.sentencias.end()) {
+        namespace sq = platform::sql::sqlite;
+        const sq::Statement st =
+            sq::translateStatement(sql, [&cn](const QString& t, const QString& c) { return cn.tipoFechaColumna(t, c); });
+        auto nueva = std::make_shared<SentenciasPreparadas::Sentencia>(SentenciasPreparadas::Sentencia{QSqlQuery(base), st.markerDates});
+        if (!nueva->q.prepare(st.sql))
+            throw Rechazo{nueva->q.lastError().databaseText().isEmpty() ? nueva->q.lastError().text()
+                                                                        : nueva->q.lastError().databaseText()};
+        it = p.sentencias.insert(sql, nueva);
+    }
+    QSqlQuery& q = (*it)->q;
+    for (int i = 0; i < f.valores.size(); ++i) {
+        const QVariant& v = f.valores.at(i);
+        const QString& t = f.tipos.at(i);
+        const int fecha = (*it)->fechas.value(i);
+        if (t.isEmpty() || t == QLatin1String("@")) {
+            // The numeral SQLValue writes, so the stored number is the statement text's.
+            q.bindValue(i, gDB().SQLValue(v, t.isEmpty() ? QStringLiteral("") : t));
+        } else if (v.isNull()) {
+            q.bindValue(i, QVariant());
+        } else if (fecha) {
+            // As the server reads a date text: empty is its base date, a text that is no
+            // date is refused by the column.
+            const QString texto = v.toString();
+            bool ok = false;
+            const QString iso = platform::sql::sqlite::isoDate(texto, fecha, &ok);
+            q.bindValue(i, texto.trimmed().isEmpty()
+                               ? QString(fecha == platform::sql::sqlite::DateTime ? QStringLiteral("1900-01-01 00:00:00")
+                                                                                  : QStringLiteral("1900-01-01"))
+                               : ok ? iso : texto);
+        } else {
+            q.bindValue(i, v.toString().isNull() ? QStringLiteral("") : v.toString());
+        }
+    }
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        const QString d = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        cn.Errors.Add({ErrAdo::Command, d, QString(), e.nativeErrorCode().toInt(), QStringLiteral("SQLite")});
+        q.finish();
+        throw Rechazo{d};
+    }
+    q.finish();
+    return sql;
 }
 
 bool Existe(const QString& sql, const QVariantList& valores)
@@ -153,7 +271,11 @@ void MotorImportacion::GrabarComprobante()
             asiento_.NumeroAsiento = ProximoNumeroAsiento(asiento_.MesOperativo, asiento_.Periodo, asiento_.TipoReg);
 
             // The lines, with the number just taken (and kind 5's branch and number).
+            if (!preparadas_)
+                preparadas_ = std::make_shared<SentenciasPreparadas>();
+            SentenciasPreparadas& p = *preparadas_;
             for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
+                Fila f;
                 for (int i = 0; i < l.Campos.size(); ++i) {
                     const QString& campo = l.Campos.at(i);
                     QString valor = l.Valores.at(i).toString();
@@ -165,64 +287,87 @@ void MotorImportacion::GrabarComprobante()
                         valor = c.Nro;
                     else if (campo == QLatin1String("Letra"))
                         valor = c.Letra;
-                    AgregaCampoValor(campo, valor, l.Tipos.at(i), i == 0);
+                    valor.remove(QLatin1Char('\''));
+                    // The pair builder's forms: no apostrophes, and the word NULL is Null.
+                    f.agregar("", valor.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QVariant() : QVariant(valor),
+                              l.Tipos.at(i));
+                    f.columnas.last() = campo;
                 }
-                QStringList s;
-                ArmaSentenciaSQL(gCamposValores, s, QStringLiteral("MV_ASIENTOS"));
-                asiento_.Sentencias << s.first();
-                Ejecutar(s.first());
+                asiento_.Sentencias << Insertar(p, QStringLiteral("MV_ASIENTOS"), f);
             }
 
             if (tipo != 5 && ventas) {
                 if (!Existe(QStringLiteral("SELECT TOP 1 TC FROM V_MV_Cpte WHERE TC = ? AND IDCOMPROBANTE = ? AND CUENTA = ?"),
                             {c.TC, id, c.Cuenta})) {
-                    const QString alicuota = tipo == 3 && !c.Alicuota21.trimmed().isEmpty() ? Numero(c.Alicuota21)
-                                                                                            : QStringLiteral("21");
-                    const QString s = Insert(
-                        QStringLiteral("V_MV_Cpte"),
-                        {"TC", "IDCOMPROBANTE", "CUENTA", "FECHA", "FECHAESTINICIO", "FECHAESTFIN", "NOMBRE", "DOMICILIO",
-                         "LOCALIDAD", "DOCUMENTOTIPO", "DOCUMENTONUMERO", "IMPORTE", "ImporteIva", "NetoGravado", "AlicIva",
-                         "Transmision", "USUARIO"},
-                        {Texto(c.TC), Texto(id), Texto(c.Cuenta), Texto(c.Fecha), Texto(c.Fecha), Texto(c.Fecha),
-                         Texto(c.Razon.trimmed()), Texto(QStringLiteral(".")), Texto(QStringLiteral(".")),
-                         Texto(c.TipoDocumento), Texto(c.Cuit), Numero(c.Total),
-                         Numero(Importe(c.Iva21) + Importe(c.Iva105)), Numero(c.NetoGravado), alicuota,
-                         Numero(e.NroTransmision), Texto(QStringLiteral("IMPORTACION"))});
-                    asiento_.Sentencias << s;
-                    Ejecutar(s);
+                    Fila f;
+                    f.texto("TC", c.TC);
+                    f.texto("IDCOMPROBANTE", id);
+                    f.texto("CUENTA", c.Cuenta);
+                    f.texto("FECHA", c.Fecha);
+                    f.texto("FECHAESTINICIO", c.Fecha);
+                    f.texto("FECHAESTFIN", c.Fecha);
+                    f.texto("NOMBRE", c.Razon.trimmed());
+                    f.texto("DOMICILIO", QStringLiteral("."));
+                    f.texto("LOCALIDAD", QStringLiteral("."));
+                    f.texto("DOCUMENTOTIPO", c.TipoDocumento);
+                    f.texto("DOCUMENTONUMERO", c.Cuit);
+                    f.numero("IMPORTE", c.Total);
+                    f.codigo("ImporteIva", Numero(Importe(c.Iva21) + Importe(c.Iva105)));
+                    f.numero("NetoGravado", c.NetoGravado);
+                    f.numero("AlicIva", tipo == 3 && !c.Alicuota21.trimmed().isEmpty() ? c.Alicuota21 : QStringLiteral("21"));
+                    f.numero("Transmision", e.NroTransmision);
+                    f.texto("USUARIO", QStringLiteral("IMPORTACION"));
+                    asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_Cpte"), f);
                 }
                 // Authorization codes repeat across vouchers: the row is the voucher's.
                 if (electronico
                     && !Existe(QStringLiteral("SELECT TOP 1 TC FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
                                {c.TC, id})) {
-                    const QString s = Insert(
-                        QStringLiteral("V_MV_CPTE_ELECTRONICOS"),
-                        {"IDREQUERIMIENTO", "CantReg", "Presta_serv", "TC", "IDCOMPROBANTE", "Tipo_DOC", "Nro_Doc",
-                         "Tipo_cpte", "Punto_vta", "Cpte_desde", "Cpte_hasta", "Imp_total", "Imp_noGrav", "Imp_netoGrav",
-                         "Imp_impuestoLiquidado", "Imp_impuestos_rni", "imp_opexentas", "Fecha_cpte", "Resultado", "CAE",
-                         "CodigoBarraCAE"},
-                        {Texto(c.CAE), QStringLiteral("1"), QStringLiteral("0"), Texto(c.TC), Texto(id),
-                         Texto(c.TipoDocArca), Texto(c.Cuit), Texto(tipoCpte), Numero(c.Suc), Texto(c.Nro), Texto(c.Nro),
-                         Numero(c.Total), Numero(c.NoGravado), Numero(c.NetoGravado), QStringLiteral("0"),
-                         QStringLiteral("0"), Numero(c.Exento), Texto(c.Fecha), Texto(QStringLiteral("A")), Texto(c.CAE),
-                         Texto(QString())});
-                    asiento_.Sentencias << s;
-                    Ejecutar(s);
+                    Fila f;
+                    f.texto("IDREQUERIMIENTO", c.CAE);
+                    f.codigo("CantReg", QStringLiteral("1"));
+                    f.codigo("Presta_serv", QStringLiteral("0"));
+                    f.texto("TC", c.TC);
+                    f.texto("IDCOMPROBANTE", id);
+                    f.texto("Tipo_DOC", c.TipoDocArca);
+                    f.texto("Nro_Doc", c.Cuit);
+                    f.texto("Tipo_cpte", tipoCpte);
+                    f.numero("Punto_vta", c.Suc);
+                    f.texto("Cpte_desde", c.Nro);
+                    f.texto("Cpte_hasta", c.Nro);
+                    f.numero("Imp_total", c.Total);
+                    f.numero("Imp_noGrav", c.NoGravado);
+                    f.numero("Imp_netoGrav", c.NetoGravado);
+                    f.codigo("Imp_impuestoLiquidado", QStringLiteral("0"));
+                    f.codigo("Imp_impuestos_rni", QStringLiteral("0"));
+                    f.numero("imp_opexentas", c.Exento);
+                    f.texto("Fecha_cpte", c.Fecha);
+                    f.texto("Resultado", QStringLiteral("A"));
+                    f.texto("CAE", c.CAE);
+                    f.texto("CodigoBarraCAE", QString(""));
+                    asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_CPTE_ELECTRONICOS"), f);
                 }
             } else if (tipo != 5 && !ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra)) {
-                const QString alicuota = tipo == 2 && !c.Alicuota21.trimmed().isEmpty() ? Numero(c.Alicuota21)
-                                                                                        : QStringLiteral("21");
-                const QString s = Insert(
-                    QStringLiteral("C_MV_Cpte"),
-                    {"TC", "IDCOMPROBANTE", "CUENTA", "FECHA", "VENCIMIENTO", "NOMBRE", "DOMICILIO", "LOCALIDAD",
-                     "DOCUMENTOTIPO", "DOCUMENTONUMERO", "IMPORTE", "ImporteIva", "NetoGravado", "FechaSubdiario", "AlicIva",
-                     "Transmision", "IdProvincia", "Usuario"},
-                    {Texto(c.TC), Texto(id), Texto(c.Cuenta), Texto(c.Fecha), Texto(c.Fecha), Texto(c.Razon.trimmed()),
-                     Texto(QStringLiteral(".")), Texto(QStringLiteral(".")), Texto(c.TipoDocumento), Texto(c.Cuit),
-                     Numero(c.Total), Numero(Importe(c.Iva21) + Importe(c.Iva105)), Numero(c.NetoGravado), Texto(c.Fecha),
-                     alicuota, Numero(e.NroTransmision), Texto(c.Provincia), Texto(QStringLiteral("IMPORTACION"))});
-                asiento_.Sentencias << s;
-                Ejecutar(s);
+                Fila f;
+                f.texto("TC", c.TC);
+                f.texto("IDCOMPROBANTE", id);
+                f.texto("CUENTA", c.Cuenta);
+                f.texto("FECHA", c.Fecha);
+                f.texto("VENCIMIENTO", c.Fecha);
+                f.texto("NOMBRE", c.Razon.trimmed());
+                f.texto("DOMICILIO", QStringLiteral("."));
+                f.texto("LOCALIDAD", QStringLiteral("."));
+                f.texto("DOCUMENTOTIPO", c.TipoDocumento);
+                f.texto("DOCUMENTONUMERO", c.Cuit);
+                f.numero("IMPORTE", c.Total);
+                f.codigo("ImporteIva", Numero(Importe(c.Iva21) + Importe(c.Iva105)));
+                f.numero("NetoGravado", c.NetoGravado);
+                f.texto("FechaSubdiario", c.Fecha);
+                f.numero("AlicIva", tipo == 2 && !c.Alicuota21.trimmed().isEmpty() ? c.Alicuota21 : QStringLiteral("21"));
+                f.numero("Transmision", e.NroTransmision);
+                f.texto("IdProvincia", c.Provincia);
+                f.texto("Usuario", QStringLiteral("IMPORTACION"));
+                asiento_.Sentencias << Insertar(p, QStringLiteral("C_MV_Cpte"), f);
             }
 
             // Kind 5: the series moves on to the number after this voucher's, in the same

@@ -167,7 +167,7 @@ private slots:
         Recordset rs;
         db.AbrirRecordset(s, rs);
         QCOMPARE(s, QStringLiteral("SELECT COUNT(*) AS N FROM SS_MA_CUENTAS  WHERE DESCRIPCION <> ' MA_CUENTAS '"));
-        QCOMPARE(rs.value("N").toInt(), 10);
+        QCOMPARE(rs.value("N").toInt(), 14);  // every demo account
         // a written statement only loses the prefix, and data holding it stays as it is
         QString ins = QStringLiteral("INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES ('   7','@Admin_x')");
         db.EjecutaConsultaSQL(ins);
