@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -138,6 +139,7 @@ QWidget* frmKTImportarComprobantes::paginaTipo()
     QFont negrita = Label10->font();
     negrita.setBold(true);
     Label10->setFont(negrita);
+    Label10->setWordWrap(true);
     auto* opciones = new QVBoxLayout;
     opciones->addWidget(Label10);
     for (int i = 0; i <= 6; ++i) {
@@ -163,12 +165,17 @@ QWidget* frmKTImportarComprobantes::paginaTipo()
 
     Label7 = new QLabel(QStringLiteral("Formato de archivo. Los campos que no son obligatorios igual deben tener columna."), p);
     Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setWordWrap(true);
     g->addWidget(Label7, 0, 1);
     MSFlexGrid1 = new QTableWidget(p);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->horizontalHeader()->setVisible(false);
     MSFlexGrid1->verticalHeader()->setVisible(false);
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlexGrid1->setWordWrap(true);
+    MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(MSFlexGrid1->horizontalHeader(), &QHeaderView::sectionResized, MSFlexGrid1,
+            [this] { MSFlexGrid1->resizeRowsToContents(); });
     MSFlexGrid1->verticalHeader()->setMinimumSectionSize(px(300));
     MSFlexGrid1->verticalHeader()->setDefaultSectionSize(px(300));
     g->addWidget(MSFlexGrid1, 1, 1);
@@ -429,6 +436,14 @@ void frmKTImportarComprobantes::Cargar()
         Command2->setEnabled(false);
         Command1_Click();
         AplicarEstiloForm(this, true, -1);
+        // The style gives every colour group the same colours: the disabled page and
+        // button must still look unavailable.
+        for (QWidget* w : {static_cast<QWidget*>(Command2), static_cast<QWidget*>(SSTab1->tabBar())}) {
+            QPalette p = w->palette();
+            for (QPalette::ColorRole rol : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+                p.setColor(QPalette::Disabled, rol, QColor(0xA0, 0xA0, 0xA0));
+            w->setPalette(p);
+        }
         arranque_.ImpBrumas = true;
         for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(frameCuentas),
                            static_cast<QWidget*>(cboUnegocio), static_cast<QWidget*>(Label11),
@@ -508,14 +523,15 @@ void frmKTImportarComprobantes::armaFormato(bool compras)
     QFont negrita = g->font();
     negrita.setBold(true);
     for (int c = 0; c < 4; ++c) {
-        g->setColumnWidth(c, px(anchos[c]));
+        if (c < 3)
+            g->setColumnWidth(c, px(anchos[c]));
         auto* it = new QTableWidgetItem(QString::fromLatin1(titulos[c]));
         it->setFont(negrita);
         it->setBackground(QColor(0xE0, 0xE0, 0xE0));
         it->setTextAlignment(c == 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
         g->setItem(0, c, it);
     }
-    g->horizontalHeader()->setStretchLastSection(true);
+    g->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     // Each row is written into the last row, which then grows by one: one empty row stays.
     for (const Fila& f : filas) {
         const int r = g->rowCount() - 1;
@@ -523,9 +539,15 @@ void frmKTImportarComprobantes::armaFormato(bool compras)
         auto* ob = new QTableWidgetItem(QString::fromLatin1(f.obligatorio));
         ob->setTextAlignment(Qt::AlignCenter);
         g->setItem(r, 2, ob);
-        g->setItem(r, 3, new QTableWidgetItem(QString::fromLatin1(compras ? f.compras : f.ventas)));
+        auto* detalle = new QTableWidgetItem(QString::fromLatin1(compras ? f.compras : f.ventas));
+        detalle->setToolTip(detalle->text());
+        g->setItem(r, 3, detalle);
         g->setRowCount(r + 2);
     }
+    // The titles and field names whole; a long Detalle wraps inside its row.
+    g->resizeColumnToContents(1);
+    g->resizeColumnToContents(2);
+    g->resizeRowsToContents();
 }
 
 void frmKTImportarComprobantes::AjustaVista()

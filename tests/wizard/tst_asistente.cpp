@@ -378,6 +378,52 @@ private slots:
         QCOMPARE(o.ctaCompra, QStringLiteral("411010001"));
         QVERIFY(!o.ImpBrumas);
     }
+
+    // Pictures of the pages for looking at (KT_CAPTURAS names the folder).
+    void capturas()
+    {
+        const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+        if (carpeta.isEmpty())
+            QSKIP("KT_CAPTURAS is not set");
+        QDir().mkpath(carpeta);
+        platform::ScopedScript s;
+        s->setInteractive(false);
+        auto guardar = [&](QWidget& w, const char* nombre) {
+            QTest::qWait(50);
+            QVERIFY(w.grab().save(QDir(carpeta).filePath(QString::fromLatin1(nombre))));
+        };
+        {
+            frmKTImportarComprobantes f;
+            f.Cargar();
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            f.optOpcion[0]->click();
+            guardar(f, "asistente_tipo_personalizado.png");
+            f.optOpcion[3]->click();
+            guardar(f, "asistente_tipo_arca.png");
+            f.optOpcion[0]->click();
+            f.Command1->click();
+            f.txtruta->setText(QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) +
+                               QStringLiteral("/samples/personalizado_ventas_demo.txt"));
+            f.OptAfip[1]->click();
+            f.chkExistencia->click();
+            guardar(f, "asistente_archivo.png");
+            f.alMostrarControl = {};
+            f.cmdImportar->click();
+            guardar(f, "asistente_archivo_importado.png");
+            f.SSTab1->setCurrentIndex(2);
+            if (f.LstImportacion->count() > 0)
+                f.LstImportacion->setCurrentRow(0);
+            guardar(f, "asistente_control.png");
+        }
+        {
+            frmKTImportarComprobantes f(ModoArranque::Pedidos);
+            f.Cargar();
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            guardar(f, "asistente_pedidos.png");
+        }
+    }
 };
 
 QTEST_MAIN(TstAsistente)
