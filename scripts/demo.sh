@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs, builds and starts the program on the embedded demo database, created from db/
-# in the user's data folder when missing, after importing the sample custom sales file
-# into it (KTImportarArchivo prints the run and its counts). Its application user DEMO
-# gets the demo-only password "demo" (stored as a salted hash); the program is started as
-# the suite's menu starts it, with a command line naming the database, the user and that
-# password.
+# Installs, builds and opens the import wizard on the embedded demo database, created from
+# db/ in the user's data folder when missing. Without a display it imports the sample custom
+# sales file into that database instead (KTImportarArchivo prints the run, its counts and the
+# report's path) and exits with the tool's status; run again, it books nothing.
+# The application user DEMO gets the demo-only password "demo" (stored as a salted hash); the
+# program is started as the suite's menu starts it, with a command line naming the database,
+# the user and that password.
 # Extra arguments replace that command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,11 +22,25 @@ if [ ! -f "$BASE" ]; then
 fi
 printf 'demo\n' | "$BUILD_DIR/KTClaveUsuario" --base "$BASE" --usuario DEMO >/dev/null
 LINEA="@Server=sqlite; @DbName=$BASE; @Usuario=DEMO; @Password=demo; orbe@"
-# The sample custom sales file, booked as one import run (a second start finds every
-# voucher already booked and writes nothing).
-echo "Importando samples/personalizado_ventas_demo.txt en $BASE"
-"$BUILD_DIR/KTImportarArchivo" "$LINEA" --tipo 0 --archivo samples/personalizado_ventas_demo.txt --alta \
-  2>"$DEMO_DIR/importacion.log" || echo "La importacion no llego a su fin: ver $DEMO_DIR/importacion.log"
+hay_pantalla() {
+  case "${QT_QPA_PLATFORM:-}" in offscreen*|minimal*) return 1 ;; esac
+  [ -n "${WAYLAND_DISPLAY:-}" ] && return 0
+  [ -n "${DISPLAY:-}" ] || return 1
+  # A DISPLAY that names no running server counts as none.
+  if command -v xdpyinfo >/dev/null 2>&1; then xdpyinfo >/dev/null 2>&1; fi
+}
+if ! hay_pantalla; then
+  # The sample custom sales file, booked as one import run (a second run finds every
+  # voucher already booked and writes nothing).
+  echo "Sin pantalla: importando samples/personalizado_ventas_demo.txt en $BASE"
+  set +e
+  "$BUILD_DIR/KTImportarArchivo" "$LINEA" --tipo 0 --archivo samples/personalizado_ventas_demo.txt --alta \
+    2>"$DEMO_DIR/importacion.log"
+  estado=$?
+  set -e
+  [ $estado -eq 0 ] || echo "La importacion no llego a su fin (estado $estado): ver $DEMO_DIR/importacion.log"
+  exit $estado
+fi
 if [ $# -gt 0 ]; then
   exec "$BUILD_DIR/KTImportarComprobantes" "$@"
 fi
