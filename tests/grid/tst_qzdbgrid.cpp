@@ -1,6 +1,7 @@
 // The paged grid on a real embedded database, offscreen: 25 control rows of run 1 (dates
 // over three months, out of their text order) and three rows of run 2.
 #include "data/DB_Dll.h"
+#include "data/Recordset.h"
 #include "grid/QzDbGrid.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -456,6 +458,31 @@ private slots:
         QVERIFY(!j->ordenVisible());
         QVERIFY(j->cmdColumnas()->isHidden());
         QCOMPARE(j->MsFlexGrid()->Rows() - 1, 25);  // run whole
+    }
+
+    void tiposDeCampo()
+    {
+        QSqlQuery q(gDB().gCnn->baseQt());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE KT_TIPOS (id INTEGER PRIMARY KEY, F DATETIME, N DECIMAL(19,4), M MONEY, "
+                                      "T NTEXT, B IMAGE, V VARCHAR(10))")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO KT_TIPOS (F, N, M, T, B, V) VALUES ('2024-01-05 00:00:00', 1.5, 2.25, "
+                                      "'largo', x'00', 'v')")));
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT * FROM KT_TIPOS"), QVariantList{}, rs);
+        QCOMPARE(rs.FieldCount(), 7);
+        const QList<int> esperados{3, 135, 131, 6, 203, 205, 200};
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(rs.FieldType(i), esperados[i]);
+        QCOMPARE(TipoAdoOdbc(93), 135);
+        QCOMPARE(TipoAdoOdbc(3), 131);
+        QCOMPARE(TipoAdoOdbc(-10), 203);
+        QCOMPARE(TipoAdoOdbc(-4), 205);
+        // Long texts and binaries are never listed; numbers are converted, dates shown as dd/mm/yyyy.
+        auto g = Cargar(QStringLiteral("SELECT * FROM KT_TIPOS ORDER BY F "));
+        QCOMPARE(g->MsFlexGrid()->Cols(), 6);
+        QCOMPARE(g->IndexColGrid(QStringLiteral("T")), 6);
+        QCOMPARE(g->MsFlexGrid()->TextMatrix(1, g->IndexColGrid(QStringLiteral("F"))), QStringLiteral("05/01/2024"));
+        QCOMPARE(g->consulta().ColumnasFecha, QStringLiteral("|1|"));
     }
 
     void columnaInexistenteYConexion()
