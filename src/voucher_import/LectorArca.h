@@ -28,7 +28,7 @@ public:
     ResultadoLectura leer(MotorImportacion& motor) override;
     bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) override;
 
-    // Why the line's fields do not fit the list's layout ("" when they do). Public for the tests.
+    // Why the line's fields do not fit the list's layout ("" when they do).
     static QString MotivoFormato(const QStringList& campos, bool emitidos);
 
 private:
