@@ -12,6 +12,9 @@
 //                   HostRetirado1, HostRetirado2, HostReemplazo,
 //                   Cifrado (si), ValidarCertificado (si)
 //   [Sitio]         ArchivoClave, DireccionWeb
+//   [Padron]        DireccionAcceso, DireccionPadron, Servicio, CuitRepresentada,
+//                   CarpetaCertificado, ConfianzaTLS, Cifrados, TiempoEspera
+//                   (taxpayer registry; see masterdata/ModCuitAFIP.h)
 //
 // An empty or missing value is "not configured" and never matches anything.
 #include <QString>
