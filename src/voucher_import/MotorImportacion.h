@@ -242,4 +242,6 @@ private:
     QString ultimoEstadoMostrado_;
     qint64 ultimoMostradoMs_ = -1;
     bool rojo_ = false;
+    // The voucher write's statements, prepared once per connection (GrabarComprobante.cpp).
+    std::shared_ptr<struct SentenciasPreparadas> preparadas_;
 };

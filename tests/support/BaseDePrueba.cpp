@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QtTest>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -117,7 +118,21 @@ Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql, const QVariantLis
                QStringLiteral("Execute"));
     }
     if (dialecto() == Dialecto::SqlServer) {
-        const sq::Statement st = sq::translateStatement(sql);
+        // As the server reads dd/mm/yyyy texts into its date columns.
+        const sq::Statement st = sq::translateStatement(sql, [this](const QString& t, const QString& c) {
+            const QString clave = t.toUpper() + QLatin1Char('.') + c.toUpper();
+            if (!fechas_.contains(clave)) {
+                QSqlQuery q(baseQt());
+                q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(t).replace(u'"', QStringLiteral("\"\""))));
+                while (q.next())
+                    fechas_.insert(t.toUpper() + QLatin1Char('.') + q.value(1).toString().toUpper(),
+                                   q.value(2).toString().toUpper() == QLatin1String("DATE")            ? sq::DateOnly
+                                   : q.value(2).toString().toUpper().contains(QLatin1String("DATETIME")) ? sq::DateTime
+                                                                                                          : sq::NotDate);
+                fechas_.insert(clave, fechas_.value(clave, sq::NotDate));
+            }
+            return fechas_.value(clave);
+        });
         QVariantList v = valores;
         for (QVariant& x : v)
             if (x.typeId() == QMetaType::QDate || x.typeId() == QMetaType::QDateTime)

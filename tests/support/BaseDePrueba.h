@@ -71,6 +71,9 @@ public:
 protected:
     void abrirFisico(const ParametrosConexion& p) override;
     Filas ejecutarUna(const QString& sql, const QVariantList& valores) override;
+
+private:
+    QHash<QString, int> fechas_;  // "TABLE.COLUMN" -> date kind, for dates sent as server texts
 };
 
 // Puts a ConexionDoble in place of the object's connection, opened on the same database.

@@ -559,6 +559,31 @@ private slots:
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '00000042'"), 0);
     }
 
+    // On a server the rows go as statement texts, every value a literal.
+    void comoServidor()
+    {
+        platform::ScopedScript guion;
+        ConexionDoble& doble = PonerConexionDoble(gDB());
+        doble.abrirComoSqlServer(base_->archivo());
+        motor(0);
+        CpteImportado& c = llenar(De("FC"));
+        c.Razon = QStringLiteral("O'NEIL");
+        grabar();
+        QCOMPARE(m_->Estado().Altas, 1);
+        const QString enviadas = doble.enviadas.join(QLatin1Char('\n'));
+        QVERIFY2(enviadas.contains(QLatin1String("INSERT INTO MV_ASIENTOS (Fecha,MES_OPERATIVO,[NUMERO ASIENTO],CUENTA,"
+                                                 "Secuencia,CabImporte,FechaSubdiario,[DEBE-HABER],Importe,")),
+                 qPrintable(enviadas));
+        QVERIFY(enviadas.contains(QLatin1String("'ONEIL'")));
+        QVERIFY(enviadas.contains(QLatin1String("'O''NEIL'")));
+        const QVariantList f = Filas(QStringLiteral("Detalle, Importe, Fecha"), c.Nro).value(0);
+        QCOMPARE(f.value(0).toString(), QStringLiteral("ONEIL"));
+        QCOMPARE(f.value(1).toDouble(), 121.0);
+        QVERIFY(f.value(2).toString().startsWith(QLatin1String("2024-03-15")));
+        QCOMPARE(Valor(QStringLiteral("SELECT NOMBRE FROM V_MV_CPTE")).toString(), QStringLiteral("O'NEIL"));
+        verificarBalanceados();
+    }
+
     // A refused write leaves nothing of the voucher and says so everywhere; the run goes on.
     void rechazado_data()
     {
