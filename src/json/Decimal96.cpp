@@ -30,7 +30,7 @@ u128 aEntero(const QString& digitos)
 
 }  // namespace
 
-Decimal96 Decimal96::parse(const QString& text)
+Decimal96 Decimal96::parse(QStringView text)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -39,6 +39,7 @@ Decimal96 Decimal96::parse(const QString& text)
         negativo = text[i++] == u'-';
 
     QString digitos;       // mantissa without the point
+    digitos.reserve(32);
     qint64 decimales = 0;  // digits after the point
     bool punto = false, alguno = false;
     for (; i < n; ++i) {

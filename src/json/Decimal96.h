@@ -13,7 +13,7 @@ public:
     // digits than 96 bits hold) are rounded half to even. Throws KtError 13
     // ("Type mismatch") for a text that is no number and KtError 6 ("Overflow")
     // for a value beyond the range.
-    static Decimal96 parse(const QString& text);
+    static Decimal96 parse(QStringView text);
 
     // Plain decimal text with "." and without trailing zeros: "1.5", "1000", "-0.25".
     QString toString() const;

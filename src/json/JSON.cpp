@@ -9,6 +9,18 @@ namespace {
 
 QString g_errores;  // one for the process; the last text read
 
+// Objects and arrays are read by recursion, so nesting is bounded well inside the stack.
+// Deeper nesting fails the value being read as running out of stack would, once: the
+// readers around it then stop and hand back what they hold.
+constexpr int kNivelMaximo = 2000;
+int g_nivel = 0;
+bool g_agotado = false;
+
+struct NivelLectura {
+    NivelLectura() { ++g_nivel; }
+    ~NivelLectura() { --g_nivel; }
+};
+
 const QString kFinLinea = QStringLiteral("\r\n");
 
 // The character at a 1-based position, U+0000 outside the text.
@@ -39,6 +51,8 @@ QString ErroresParser()
 ValorJson JsonParse(const QString& text)
 {
     g_errores.clear();
+    g_nivel = 0;
+    g_agotado = false;
     qint32 pos = 1;
     JsonSaltarEspacios(text, pos);
     const QChar c = en(text, pos);
@@ -86,6 +100,7 @@ void JsonSaltarEspacios(const QString& text, qint32& pos)
 
 std::shared_ptr<DiccionarioJson> JsonParseObject(const QString& text, qint32& pos)
 {
+    const NivelLectura nivel;
     auto dic = std::make_shared<DiccionarioJson>();
     JsonSaltarEspacios(text, pos);
     if (en(text, pos) != u'{') {
@@ -114,11 +129,14 @@ std::shared_ptr<DiccionarioJson> JsonParseObject(const QString& text, qint32& po
             agregarLinea(e.description + QStringLiteral(": ") + clave);
             return dic;
         }
+        if (g_agotado)
+            return dic;
     }
 }
 
 std::shared_ptr<ColeccionJson> JsonParseArray(const QString& text, qint32& pos)
 {
+    const NivelLectura nivel;
     auto lista = std::make_shared<ColeccionJson>();
     JsonSaltarEspacios(text, pos);
     if (en(text, pos) != u'[') {
@@ -147,6 +165,8 @@ std::shared_ptr<ColeccionJson> JsonParseArray(const QString& text, qint32& pos)
             agregarLinea(e.description + QStringLiteral(": ") + siguientes20(text, pos));
             return lista;
         }
+        if (g_agotado)
+            return lista;
         // A misspelled word adds its line without moving: reading it again would never end.
         if (pos == antes && dentro(text, pos))
             return lista;
@@ -156,7 +176,12 @@ std::shared_ptr<ColeccionJson> JsonParseArray(const QString& text, qint32& pos)
 ValorJson JsonParseValue(const QString& text, qint32& pos)
 {
     JsonSaltarEspacios(text, pos);
-    switch (en(text, pos).unicode()) {
+    const QChar c = en(text, pos);
+    if ((c == u'{' || c == u'[') && g_nivel >= kNivelMaximo) {
+        g_agotado = true;
+        throw KtError(28, QStringLiteral("Out of stack space"), QStringLiteral("JSON"));
+    }
+    switch (c.unicode()) {
     case u'{':
         return ValorJson(JsonParseObject(text, pos));
     case u'[':
@@ -258,7 +283,7 @@ ValorJson JsonParseNumber(const QString& text, qint32& pos)
         ++pos;
     if (pos > n)
         return ValorJson();  // the text ended inside the number
-    return ValorJson(Decimal96::parse(text.mid(inicio - 1, pos - inicio)));
+    return ValorJson(Decimal96::parse(QStringView(text).mid(inicio - 1, pos - inicio)));
 }
 
 bool JsonParseBoolean(const QString& text, qint32& pos)

@@ -106,6 +106,20 @@ private slots:
         QCOMPARE(JSON::ErroresParser(), errors);
     }
 
+    void deepNestingStopsTheReader()
+    {
+        const QString text = QString(200000, u'[') + QString(200000, u']');
+        const ValorJson v = JSON::JsonParse(text);
+        QCOMPARE(JSON::ErroresParser(), QStringLiteral("Out of stack space: [[[[[[[[[[[[[[[[[[[[\r\n"));
+        int niveles = 0;
+        for (auto c = v.coleccion(); c; c = c->Count() ? c->Item(1).coleccion() : nullptr)
+            ++niveles;
+        QCOMPARE(niveles, 2000);
+        // 2000 levels read whole.
+        JSON::JsonParse(QString(1998, u'[') + QStringLiteral("{'a': [1]}") + QString(1998, u']'));
+        QCOMPARE(JSON::ErroresParser(), QString());
+    }
+
     void readerKeepsNoErrorsOfAnEarlierText()
     {
         JSON::JsonParse(QStringLiteral("[tru]"));
