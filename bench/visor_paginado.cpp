@@ -7,6 +7,7 @@
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
+#include "data/Recordset.h"
 #include "grid/QzDbGrid.h"
 #include "platform/ui/UserInteraction.h"
 #include "wizard/FrmControl.h"
@@ -80,6 +81,7 @@ double Ms(const std::function<void()>& f)
 struct Cifras {
     qint64 filas = 0;
     double conteo = 0, cargar = 0, siguiente = 0, anterior = 0, primera = 0, ultima = 0, salto = 0, errores = 0;
+    double siguienteDb = 0, anteriorDb = 0, ultimaDb = 0;  // the page statement alone
     long rssKiB = 0;
 };
 
@@ -106,6 +108,20 @@ Cifras Medir(int run)
         c.ultima = std::min(c.ultima, Ms([&] { g.cmdUltimo_Click(); }));
         c.primera = std::min(c.primera, Ms([&] { g.cmdPrimero_Click(); }));
         c.salto = std::min(c.salto, Ms([&] { g.cboPagSelect()->setCurrentIndex(int(medio - 1)); }));
+    }
+    // The database's share of a move: the page statement alone, from the kept keys of the
+    // middle page (the rest of a move is filling the grid with its 4000 rows).
+    c.siguienteDb = c.anteriorDb = c.ultimaDb = 1e9;
+    for (int vez = 0; vez < 3; ++vez) {
+        const auto medir = [&](grid::Movimiento m, qint64 pagina) {
+            grid::ConsultaPaginada copia = g.consulta();
+            const grid::Sentencia s = copia.SentenciaPagina(pagina, m);
+            Recordset rs;
+            return Ms([&] { gDB().AbrirRecordset(s.texto, s.valores, rs); });
+        };
+        c.siguienteDb = std::min(c.siguienteDb, medir(grid::Movimiento::Siguiente, medio + 1));
+        c.anteriorDb = std::min(c.anteriorDb, medir(grid::Movimiento::Anterior, medio - 1));
+        c.ultimaDb = std::min(c.ultimaDb, medir(grid::Movimiento::Ultimo, g.UltimaPagina()));
     }
     c.errores = Ms([&] { f.OptTipo_Click(1); });
     c.rssKiB = RssMaxKiB();
@@ -150,11 +166,13 @@ int main(int argc, char** argv)
     }
 
     QList<Cifras> cifras;
-    out << Qt::endl << "rows       count  Cargar    next    prev   first    last    jump  errores  peak RSS" << Qt::endl;
+    out << Qt::endl
+        << "rows       count  Cargar    next    prev   first    last    jump  errores  next db prev db last db  peak RSS"
+        << Qt::endl;
     for (int i = 0; i < 3; ++i) {
         const Cifras c = Medir(i + 1);
         cifras << c;
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10 MiB")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12  %13 MiB")
                    .arg(c.filas, -8)
                    .arg(c.conteo, 7, 'f', 1)
                    .arg(c.cargar, 7, 'f', 1)
@@ -164,6 +182,9 @@ int main(int argc, char** argv)
                    .arg(c.ultima, 7, 'f', 1)
                    .arg(c.salto, 7, 'f', 1)
                    .arg(c.errores, 8, 'f', 1)
+                   .arg(c.siguienteDb, 7, 'f', 1)
+                   .arg(c.anteriorDb, 7, 'f', 1)
+                   .arg(c.ultimaDb, 7, 'f', 1)
                    .arg(c.rssKiB / 1024.0, 7, 'f', 1)
             << Qt::endl;
     }
@@ -182,6 +203,10 @@ int main(int argc, char** argv)
                 .arg(dentro(b.primera, a.primera) ? "ok" : "OVER") << Qt::endl;
     out << QStringLiteral("  last   %1x  (goal <= 2x)  %2").arg(razon(b.ultima, a.ultima), 0, 'f', 2)
                 .arg(dentro(b.ultima, a.ultima) ? "ok" : "OVER") << Qt::endl;
+    out << QStringLiteral("  next, prev, last: page statement alone %1x, %2x, %3x  (goal <= 2x)")
+                .arg(razon(b.siguienteDb, a.siguienteDb), 0, 'f', 2)
+                .arg(razon(b.anteriorDb, a.anteriorDb), 0, 'f', 2)
+                .arg(razon(b.ultimaDb, a.ultimaDb), 0, 'f', 2) << Qt::endl;
     out << QStringLiteral("  Cargar - count: %1 ms against %2 ms  (goal: grows only by the count)")
                 .arg(b.cargar - b.conteo, 0, 'f', 1)
                 .arg(a.cargar - a.conteo, 0, 'f', 1) << Qt::endl;

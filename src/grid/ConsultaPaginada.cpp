@@ -588,7 +588,8 @@ void ConsultaPaginada::ArmarOrden(const QString& encabezado)
         }
         return;
     }
-    if (OrdenSent != 1 && OrdenSent != 2)
+    // The ordinal column carries no field: nothing to sort on.
+    if ((OrdenSent != 1 && OrdenSent != 2) || encabezado.trimmed().isEmpty())
         return;
     const QString s = EquiCampo(QLatin1Char('[') + encabezado + QLatin1Char(']'), false);
     const QString d = OrdenSent == 1 ? QStringLiteral(" Asc ") : QStringLiteral(" Desc ");
