@@ -45,6 +45,14 @@ const char* const CamposCuentas[5] = {"CTA_COMPRA", "CTA_IVA", "CTA_PERCIVA", "C
 const char* const TitulosCuentas[5] = {"Cuenta Omision :", "IVA :", "Percepcion IVA :", "Percepcion IIBB :",
                                        "Descuentos :"};
 
+QString ColumnasArca()
+{
+    return QStringLiteral(
+        "A-Fecha\nB-Tipo\nC-Punto de Venta\nD-Número Desde\nE-Número Hasta\nF-Cód. Autorización\nG-Tipo Doc. Receptor\n"
+        "H-Nro. Doc. Receptor\nI-Denominación Receptor\nJ-Tipo Cambio\nK-Moneda\nL-Imp. Neto Gravado\n"
+        "M-Imp. Neto No Gravado\nN-Imp. Op. Exentas\nO-Otros tributos\nP-IVA\nQ-Imp. Total");
+}
+
 // Twips of the form's layout to pixels at 96 dpi.
 int px(int twips)
 {
@@ -195,17 +203,14 @@ QWidget* frmKTImportarComprobantes::paginaTipo()
     auto* importante = new QLabel(QStringLiteral("IMPORTANTE:"), frmtapar);
     importante->setFont(negrita);
     auto* hoja = new QLabel(QStringLiteral("La hoja excel debe llamarse Sheet1, mantener la estructura original"), frmtapar);
-    auto* columnas = new QPlainTextEdit(frmtapar);
-    columnas->setObjectName(QStringLiteral("txtColumnasArca"));
-    columnas->setReadOnly(true);
-    columnas->setPlainText(QStringLiteral(
-        "A-Fecha\nB-Tipo\nC-Punto de Venta\nD-Número Desde\nE-Número Hasta\nF-Cód. Autorización\nG-Tipo Doc. Receptor\n"
-        "H-Nro. Doc. Receptor\nI-Denominación Receptor\nJ-Tipo Cambio\nK-Moneda\nL-Imp. Neto Gravado\n"
-        "M-Imp. Neto No Gravado\nN-Imp. Op. Exentas\nO-Otros tributos\nP-IVA\nQ-Imp. Total"));
+    Text1 = new QPlainTextEdit(frmtapar);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setPlainText(ColumnasArca());
     t->addWidget(ayuda);
     t->addWidget(importante);
     t->addWidget(hoja);
-    t->addWidget(columnas, 1);
+    t->addWidget(Text1, 1);
     g->addWidget(frmtapar, 1, 1);
     frmtapar->setVisible(false);
 
@@ -417,6 +422,8 @@ void frmKTImportarComprobantes::Cargar()
 {
     InicializaBarraEstado(sbStatusBar, QString());
     CargaParametrosForm(this, QString());
+    // The saved values cut a text to 254 characters: the column list is the program's own.
+    Text1->setPlainText(ColumnasArca());
     arranque_.ImpBrumas = false;
     if (ArranqueImportacion::AltaCuentasBloqueada()) {
         if (chkExistencia->isChecked()) {

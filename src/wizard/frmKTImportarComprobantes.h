@@ -71,6 +71,7 @@ public:
     QTableWidget* MSFlexGrid1 = nullptr;
     QLabel* Label7 = nullptr;
     QFrame* frmtapar = nullptr;
+    QPlainTextEdit* Text1 = nullptr;
     QPushButton* cmdVerEjemplo = nullptr;
     QGroupBox* Frame2 = nullptr;
     QGroupBox* Frame3 = nullptr;

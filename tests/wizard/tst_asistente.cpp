@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -312,6 +313,13 @@ private slots:
         const ValoresGuardados g = LeerValoresGuardados(v);
         QCOMPARE(g.tipo, 1);
         QVERIFY(!g.soloComparar);
+
+        // Loaded again: the values come back, the tax-site column list whole.
+        frmKTImportarComprobantes g2;
+        g2.Cargar();
+        QVERIFY(g2.optOpcion[1]->isChecked() && g2.OptAfip[1]->isChecked());
+        QCOMPARE(g2.txtruta->text(), QStringLiteral("/tmp/compras.xls"));
+        QVERIFY(g2.Text1->toPlainText().endsWith(QStringLiteral("P-IVA\nQ-Imp. Total")));
     }
 
     // "Archivo Modelo": a missing model is reported; the copy goes to a writable folder
