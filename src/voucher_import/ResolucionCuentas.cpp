@@ -5,6 +5,7 @@
 #include "data/Recordset.h"
 #include "data/SentenciaParametros.h"
 #include "masterdata/KT_ImportacionMaestros.h"
+#include "masterdata/ModCuitAFIP.h"
 #include "platform/os/SafeFile.h"
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
@@ -338,9 +339,6 @@ bool MotorImportacion::AltaCliente(const QString& nombre, const QString& Cuit, Q
 bool MotorImportacion::AltaProveedor(const QString& nombre, const QString& Cuit, QString& Cuenta, QString& Calle,
                                      bool ObtenerDatosDeAfip)
 {
-    if (ObtenerDatosDeAfip)
-        throw KtError(5, QStringLiteral("La consulta al padron de contribuyentes no esta disponible."),
-                      QStringLiteral("ResolucionCuentas"), QStringLiteral("AltaProveedor"));
     DatosAlta d;
     d.cliente = false;
     d.nombre = nombre;
@@ -349,6 +347,21 @@ bool MotorImportacion::AltaProveedor(const QString& nombre, const QString& Cuit,
     d.cpostal = QString(QLatin1String(""));
     d.localidad = QStringLiteral(".");
     d.provincia = LibFunciones::AlinearCodigo(QStringLiteral("1"), 4);
+    if (ObtenerDatosDeAfip) {
+        QString numero = Cuit;
+        for (const QChar c : {QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('.'), QLatin1Char(' ')})
+            numero.remove(c);
+        QString denominacion, direccion, localidad, cpostal, provincia, condIva;
+        consultaPadronContribuyentesAFIP(numero, denominacion, QString(), QString(), direccion, localidad, cpostal,
+                                         provincia, condIva);
+        const QString codigo = obtenerCodigoProvincia(provincia);
+        d.provincia = codigo.isEmpty() ? codigo : LibFunciones::AlinearCodigo(codigo, 4);
+        d.localidad = localidad;
+        d.cpostal = cpostal;
+        if (!direccion.trimmed().isEmpty())
+            Calle = direccion;
+        d.calle = Calle;
+    }
     QString creada;
     if (!crearCuenta(Cfg(QStringLiteral("TituloProveedores")).trimmed(), QString(), d, creada))
         return false;

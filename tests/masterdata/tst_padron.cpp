@@ -10,6 +10,7 @@
 #include "startup/InstalacionConfig.h"
 #include "support/BaseDePrueba.h"
 #include "support/ServidorPadronFalso.h"
+#include "voucher_import/MotorImportacion.h"
 
 #include <QDir>
 #include <QFile>
@@ -402,6 +403,28 @@ private slots:
             QCOMPARE(script->shown[0].text, mensaje);
         else
             QVERIFY2(script->shown[0].text.contains(carpeta + mensaje), qPrintable(script->shown[0].text));
+    }
+
+    // The voucher import's supplier creation with the registry's data.
+    void proveedorConDatosDelPadron()
+    {
+        platform::ScopedScript script;
+        MotorImportacion m;
+        QString cuenta, calle = QStringLiteral("CALLE DEL ARCHIVO");
+        QVERIFY(m.AltaProveedor(QStringLiteral("PROVEEDOR"), QStringLiteral("30.71234567-1"), cuenta, calle, true));
+        QCOMPARE(srv_->idsConsultados().last(), QStringLiteral("30712345671"));
+        QCOMPARE(calle, QStringLiteral("AV SANTA FE 1234 Piso:3"));
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT CALLE, LOCALIDAD, CPOSTAL, PROVINCIA FROM MA_CUENTASADIC "
+                                            "WHERE CODIGO = '%1'")
+                                 .arg(cuenta),
+                             rs);
+        QVERIFY(!rs.Eof());
+        QCOMPARE(rs.value(0).toString(), QStringLiteral("AV SANTA FE 1234 Piso:3"));
+        QCOMPARE(rs.value(1).toString(), QStringLiteral("CAPITAL FEDERAL"));
+        QCOMPARE(rs.value(2).toString(), QStringLiteral("1425"));
+        QCOMPARE(rs.value(3).toString(), QStringLiteral("   0"));
+        QVERIFY(script->shown.isEmpty());
     }
 
     // A client that cannot start: only its message, whatever the files.
