@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds and opens the import wizard on the embedded demo database, created from
-# db/ in the user's data folder when missing. Without a display it imports the sample custom
-# sales file into that database instead (KTImportarArchivo prints the run, its counts and the
-# report's path) and exits with the tool's status; run again, it books nothing.
+# Installs, builds, imports the sample custom sales file into the embedded demo database
+# (created from db/ in the user's data folder when missing; KTImportarArchivo prints the run,
+# its counts and the report's path; run again, it books nothing) and opens the import wizard
+# on it. Without a display it exits after the import with the tool's status.
 # The application user DEMO gets the demo-only password "demo" (stored as a salted hash); the
 # program is started as the suite's menu starts it, with a command line naming the database,
 # the user and that password.
@@ -29,16 +29,16 @@ hay_pantalla() {
   # A DISPLAY that names no running server counts as none.
   if command -v xdpyinfo >/dev/null 2>&1; then xdpyinfo >/dev/null 2>&1; fi
 }
+# The sample custom sales file, booked as one import run (a second run finds every
+# voucher already booked and writes nothing).
+echo "Importando samples/personalizado_ventas_demo.txt en $BASE"
+set +e
+"$BUILD_DIR/KTImportarArchivo" "$LINEA" --tipo 0 --archivo samples/personalizado_ventas_demo.txt --alta \
+  2>"$DEMO_DIR/importacion.log"
+estado=$?
+set -e
+[ $estado -eq 0 ] || echo "La importacion no llego a su fin (estado $estado): ver $DEMO_DIR/importacion.log"
 if ! hay_pantalla; then
-  # The sample custom sales file, booked as one import run (a second run finds every
-  # voucher already booked and writes nothing).
-  echo "Sin pantalla: importando samples/personalizado_ventas_demo.txt en $BASE"
-  set +e
-  "$BUILD_DIR/KTImportarArchivo" "$LINEA" --tipo 0 --archivo samples/personalizado_ventas_demo.txt --alta \
-    2>"$DEMO_DIR/importacion.log"
-  estado=$?
-  set -e
-  [ $estado -eq 0 ] || echo "La importacion no llego a su fin (estado $estado): ver $DEMO_DIR/importacion.log"
   exit $estado
 fi
 if [ $# -gt 0 ]; then
