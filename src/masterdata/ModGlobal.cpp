@@ -3,6 +3,7 @@
 #include "masterdata/ast.h"
 #include "data/DB_Dll.h"
 #include "data/ModGeneral.h"
+#include "data/ModSqlLiterales.h"
 #include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
@@ -155,4 +156,40 @@ bool ExisteCuenta(QString& Codigo, Recordset* Rs, bool SoloLectura)
 {
     bool porOpcional = false;
     return ExisteCuenta(Codigo, Rs, SoloLectura, porOpcional);
+}
+
+bool EsTipoDocumentoCuit(const QString& TipoDoc)
+{
+    // A literal, not a mark: compared with an expression it takes the server's rules and
+    // the index of the trimmed code.
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(),
+                             QStringLiteral("SELECT TOP 1 Descripcion FROM TA_TIPODOCUMENTO  with(nolock)  WHERE "
+                                            "LTRIM(RTRIM(Codigo)) = ")
+                                 + SQLValue(TipoDoc.trimmed()),
+                             {}, rs);
+    const QString d = rs.Bof() ? QString() : LibFunciones::ValorNoNulo(rs.value(0)).trimmed().toUpper();
+    static const char* const kFormas[] = {"CUIT.", "CUIT", "C.U.I.T.", "C.U.I.T", "CUIL.", "CUIL", "C.U.I.L.", "C.U.I.L"};
+    for (const char* f : kFormas)
+        if (d == QLatin1String(f))
+            return true;
+    return false;
+}
+
+bool ValidaCuit(const QString& Numero, const QString& TipoDoc)
+{
+    if (!EsTipoDocumentoCuit(TipoDoc))
+        return true;
+    const QString limpio = LibFunciones::QuitarCaracteres(LibFunciones::QuitarCaracteres(Numero, "-", "/", "."), " ");
+    static const char kPesos[] = "54327654321";
+    int suma = 0;
+    int posicion = 0;
+    for (QChar c : limpio) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (posicion < 11)
+            suma += (c.unicode() - u'0') * (kPesos[posicion] - '0');
+        ++posicion;
+    }
+    return limpio.size() > 10 && limpio.size() < 14 && suma % 11 == 0;
 }

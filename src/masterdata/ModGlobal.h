@@ -32,3 +32,14 @@ QString BuscaCodigoPorDocumento(QString& Documento, bool EsCliente);
 bool ExisteCuenta(QString& Codigo, Recordset* Rs, bool SoloLectura, bool& PorCodigoOpcional);
 // The same with PorCodigoOpcional False.
 bool ExisteCuenta(QString& Codigo, Recordset* Rs = nullptr, bool SoloLectura = true);
+
+// Whether the document type's description in TA_TIPODOCUMENTO is one of the CUIT or CUIL
+// spellings ("CUIT", "C.U.I.T." ... in any case, blanks around allowed).
+bool EsTipoDocumentoCuit(const QString& TipoDoc);
+
+// The modulus-11 check of a CUIT or CUIL: true for any number when the type is not a CUIT
+// or CUIL type; otherwise the number without "-", "/", "." and blanks must have 11 to 13
+// characters and its digits, weighted in turn by 5,4,3,2,7,6,5,4,3,2,1 (0 after the
+// eleventh), must add up to a multiple of 11. Characters that are not digits count toward
+// the length only.
+bool ValidaCuit(const QString& Numero, const QString& TipoDoc);
