@@ -164,7 +164,9 @@ QString cJSONScript::ejecutarMiembro(const QString& clave, const ValorJson& valo
                 const auto elemento = lista->Item(i).diccionario();
                 if (!elemento)
                     noSirve("ExecCommand");
-                if (elemento->Item(QStringLiteral("case")).comoTexto().toLower() == buscado) {
+                // A null case compares as unknown: it never matches.
+                const ValorJson caso = elemento->Item(QStringLiteral("case"));
+                if (!caso.esNulo() && caso.comoTexto().toLower() == buscado) {
                     resultado = ExecCommand(elemento->Item(QStringLiteral("return")));
                     break;
                 }
@@ -197,7 +199,8 @@ QString cJSONScript::ejecutarMiembro(const QString& clave, const ValorJson& valo
     if (palabra == u"if") {
         const QString a = ExecCommand(arg("value1"));
         const QString b = ExecCommand(arg("value2"));
-        const QString tipo = arg("type").comoTexto().toLower();
+        const ValorJson tipoLeido = arg("type");  // null holds for no kind
+        const QString tipo = tipoLeido.esNulo() ? QString() : tipoLeido.comoTexto().toLower();
         bool cumple = false;
         if (tipo == u"eq")
             cumple = a.toLower() == b.toLower();

@@ -61,6 +61,9 @@ private slots:
             "{'case': 'b', 'return': '2'}]}}]");
         QTest::newRow("switch B") << sw.arg(QStringLiteral("B")) << ninguna << "2" << QStringList();
         QTest::newRow("switch c") << sw.arg(QStringLiteral("c")) << ninguna << "none" << QStringList();
+        QTest::newRow("switch null case never matches")
+            << "[{'switch': {'case': '', 'items': [{'case': null, 'return': 'n'}, {'return': 'empty'}]}}]" << ninguna
+            << "empty" << QStringList();
         QTest::newRow("placeholder members") << "[{'total': {'x': '1', 'y': '2'}}]" << ninguna << "<%TOTAL(1,2)%>"
                                              << QStringList();
         QTest::newRow("placeholder text") << "[{'total': 'abc'}]" << ninguna << "<%TOTAL(abc)%>" << QStringList();
