@@ -421,6 +421,34 @@ private slots:
         QCOMPARE(c, QStringLiteral("   "));
     }
 
+    // A failing statement goes to the error treatment: Ignore goes on with the next lookup,
+    // Abort leaves with false.
+    void existeArticuloConError_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<bool>("existe");
+        QTest::newRow("ignore") << int(platform::vbIgnore) << true;
+        QTest::newRow("abort") << int(platform::vbAbort) << false;
+    }
+    void existeArticuloConError()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(bool, existe);
+        Ejecutar(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, codigobarra, IDUNIDAD) "
+                                "VALUES ('%1', 'Gaseosa', '%2', '  UN')").arg(a25("100"), a25("7790001")));
+        platform::ScopedScript guion;
+        guion->push(respuesta);
+        ConexionDoble& d = PonerConexionDoble(gDB());
+        d.nativoFalla = 8152;
+        d.fallarProximas = 1;  // the lookup by id
+        QString c = QStringLiteral("7790001"), desc, ud, l;
+        double q = 0;
+        bool previa = true;
+        QCOMPARE(ExisteArticulo(c, nullptr, true, previa, desc, QString(), ud, QString(), q, l), existe);
+        QCOMPARE(guion->pending(), 0);
+        QCOMPARE(c.trimmed(), existe ? QStringLiteral("100") : QStringLiteral("7790001"));
+    }
+
     void proximoCodigoArticulo_data()
     {
         QTest::addColumn<QStringList>("codigos");
