@@ -78,6 +78,10 @@ private slots:
         QTest::newRow("repeated key")
             << "{'a': 1, 'a': 2}" << "{a:1}"
             << "This key is already associated with an element of this collection: a" + nl;
+        QTest::newRow("repeated key among many")
+            << "{k1:1,k2:2,k3:3,k4:4,k5:5,k6:6,k7:7,k8:8,k9:9,k10:10,k9:0}"
+            << "{k1:1,k2:2,k3:3,k4:4,k5:5,k6:6,k7:7,k8:8,k9:9,k10:10}"
+            << "This key is already associated with an element of this collection: k9" + nl;
         QTest::newRow("bad element") << "[1, x]" << "[1]" << "Type mismatch: x]" + nl;
         QTest::newRow("overflowing member") << "{'a': 1e99, 'b': 2}" << "{}" << "Overflow: a" + nl;
         QTest::newRow("misspelled true") << "[tru]" << "[false]" << "Invalid Boolean at position 2 : tru]" + nl;
