@@ -31,9 +31,9 @@ Claves ClavesComprobante(const QString& TC, const QString& Sucursal)
 
 // The highest entry number of one table for the month, period and register forms; one
 // index seek per form.
-std::optional<qint64> MaximoNumero(DB_Dll& db, const QString& tabla, int mes, int periodo, const QStringList& registros)
+std::optional<qint64> MaximoNumero(DB_Dll& db, const QString& tabla, int mes, int periodo, const QStringList& registros,
+                                   const QString& hint)
 {
-    const QString hint = SugerenciaLectura(db);
     QStringList partes;
     QVariantList valores;
     for (const QString& r : registros) {
@@ -92,6 +92,42 @@ QString ObtieneTipoRegCont(const QString& TC)
     return existe ? LibFunciones::NuloAVacio(subdiario).toString() : kCuatroBlancos;
 }
 
+qint64 NumeroLibreAsiento(int MesOperativo, int Periodo, const QString& TipoReg, const QString& hint,
+                          const std::function<bool(const std::function<void()>&)>& paso)
+{
+    DB_Dll& db = gDB();
+    const QString r = TipoReg.trimmed();
+    const QStringList registros = r.isEmpty() ? QStringList{MarcaSinRegistro(), QStringLiteral("")} : VariantesCodigo(r);
+
+    qint64 n = 1;
+    if (!paso([&] {
+            const auto max = MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOS"), MesOperativo, Periodo, registros, hint);
+            n = max ? *max + 1 : 1;
+        }))
+        return 0;
+
+    if (!paso([&] {
+            // Cost-centre entries share the sequence; N taken there moves past their maximum.
+            QVariantList valores{MesOperativo, Periodo};
+            valores += ComoValores(registros);
+            valores << n;
+            const Conexion::Filas f = EjecutaConParametros(
+                db,
+                QStringLiteral("SELECT TOP 1 [NUMERO ASIENTO] AS [NRO_ASIENTO] FROM @ADMIN_MV_ASIENTOSCCOSTO") + hint
+                    + QStringLiteral("WHERE MES_OPERATIVO = ? AND PERIODO = ? AND TIPO_REG IN (")
+                    + Marcadores(int(registros.size())) + QStringLiteral(") AND [NUMERO ASIENTO] = ?"),
+                valores);
+            if (!f.filas.isEmpty() && !f.filas.first().value(0).isNull()) {
+                const auto max =
+                    MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOSCCOSTO"), MesOperativo, Periodo, registros, hint);
+                if (max)
+                    n = *max + 1;
+            }
+        }))
+        return 0;
+    return n;
+}
+
 qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoReg)
 {
     DB_Dll& db = gDB();
@@ -101,34 +137,11 @@ qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoRe
         const int respuesta = gDB().TratamientoErrores(e, botones, r);
         return respuesta == platform::vbRetry ? respuesta : int(platform::vbAbort);
     };
-    const QString r = TipoReg.trimmed();
-    const QStringList registros = r.isEmpty() ? QStringList{MarcaSinRegistro(), QStringLiteral("")} : VariantesCodigo(r);
-
-    qint64 n = 1;
-    PasoOFalla(tratar, rutina, [&] {
-        const auto max = MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOS"), MesOperativo, Periodo, registros);
-        n = max ? *max + 1 : 1;
-    });
-
-    PasoOFalla(tratar, rutina, [&] {
-        // Cost-centre entries share the sequence; N taken there moves past their maximum.
-        QVariantList valores{MesOperativo, Periodo};
-        valores += ComoValores(registros);
-        valores << n;
-        const Conexion::Filas f = EjecutaConParametros(
-            db,
-            QStringLiteral("SELECT TOP 1 [NUMERO ASIENTO] AS [NRO_ASIENTO] FROM @ADMIN_MV_ASIENTOSCCOSTO")
-                + SugerenciaLectura(db)
-                + QStringLiteral("WHERE MES_OPERATIVO = ? AND PERIODO = ? AND TIPO_REG IN (")
-                + Marcadores(int(registros.size())) + QStringLiteral(") AND [NUMERO ASIENTO] = ?"),
-            valores);
-        if (!f.filas.isEmpty() && !f.filas.first().value(0).isNull()) {
-            const auto max =
-                MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOSCCOSTO"), MesOperativo, Periodo, registros);
-            if (max)
-                n = *max + 1;
-        }
-    });
+    const qint64 n = NumeroLibreAsiento(MesOperativo, Periodo, TipoReg, SugerenciaLectura(db),
+                                        [&](const std::function<void()>& f) {
+                                            PasoOFalla(tratar, rutina, f);
+                                            return true;
+                                        });
 
     if (n < 1 || n > std::numeric_limits<qint32>::max()) {
         const KtError e(6, QStringLiteral("Overflow"), QStringLiteral("ProximoNumeroAsiento"), rutina);

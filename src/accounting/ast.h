@@ -19,6 +19,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The subdiary of a voucher type, exactly as stored (untrimmed; Null gives ""), or four
 // blanks when the type has none or its subdiary does not exist. A failure is shown through
 // gDB's error treatment ("ObtieneTipoRegCont$"): retry reads again, ignore counts as "no
@@ -30,6 +32,13 @@ QString ObtieneTipoRegCont(const QString& TC);
 // entries when those already hold it. Always 1 or more: a failure is shown through gDB's
 // error treatment ("ProximoNumeroAsiento") and, unless retried, thrown to the caller.
 qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoReg = QString());
+
+// The maximum behind both entry-number routines: the next number past the ledger's and,
+// when a cost-centre entry holds it, past theirs. `hint` follows each table name (the read
+// or range-lock hint of the caller); each of the two reads runs through `paso`, whose false
+// stops the routine with 0.
+qint64 NumeroLibreAsiento(int MesOperativo, int Periodo, const QString& TipoReg, const QString& hint,
+                          const std::function<bool(const std::function<void()>&)>& paso);
 
 // The voucher's first ledger line on a customer account ('CL'). ImpNeto is set to 0 first;
 // on true also ImpTotal and ImpIva (Liva_ImpIva + Liva_ImpIva2, a Null counting 0). A Null
