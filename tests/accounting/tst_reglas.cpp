@@ -12,7 +12,13 @@
 #include "startup/Configuracion.h"
 #include "support/BaseDePrueba.h"
 
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
+#include <functional>
+#include <sqlite3.h>
 
 using namespace platform;
 
@@ -40,6 +46,49 @@ void Linea(const QString& tc, const QString& suc, const QString& nro, const QStr
 }
 
 int Contar(const QString& sql) { return Valor(sql).toInt(); }
+
+int AlTrazar(unsigned, void* ctx, void* p, void*)
+{
+    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p))) {
+        static_cast<QStringList*>(ctx)->append(QString::fromUtf8(sql));
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+// The ledger statements a call runs whose plan walks a whole table.
+QStringList Recorridos(const std::function<void()>& llamada, QStringList* planDistinct = nullptr)
+{
+    const QVariant h = gDB().gCnn->baseQt().driver()->handle();
+    sqlite3* m = *static_cast<sqlite3* const*>(h.data());
+    QStringList todas;
+    sqlite3_trace_v2(m, SQLITE_TRACE_STMT, AlTrazar, &todas);
+    llamada();
+    sqlite3_trace_v2(m, 0, nullptr, nullptr);
+    static const QRegularExpression tablas(QStringLiteral("\\b(MV_ASIENTOS|MV_ASIENTOSCCOSTO|MV_CONTROL_AS_RES|MA_BIENES|"
+                                                          "MA_BIENES_NOVEDADES|MA_CUENTAS)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList r;
+    for (const QString& s : std::as_const(todas)) {
+        if (!tablas.match(s).hasMatch() || s.startsWith(QLatin1String("EXPLAIN")) || s.startsWith(QLatin1String("INSERT"))
+            || s.startsWith(QLatin1String("DELETE")))
+            continue;
+        QSqlQuery q(gDB().gCnn->baseQt());
+        if (!q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + s)) {
+            r << QStringLiteral("no plan: ") + s;
+            continue;
+        }
+        while (q.next()) {
+            const QString paso = q.value(3).toString();
+            if (planDistinct && s.contains(QLatin1String("DISTINCT")))
+                *planDistinct << paso;
+            if (paso.startsWith(QLatin1String("SCAN ")) && !paso.startsWith(QLatin1String("SCAN T"))
+                && !paso.startsWith(QLatin1String("SCAN (")) && !paso.contains(u"CONSTANT"))
+                r << paso + QStringLiteral(" <- ") + s;
+        }
+    }
+    return r;
+}
 
 }  // namespace
 
@@ -535,6 +584,37 @@ private slots:
                             "111010002|VALORES A DEPOSITAR ECHEQ|1|111010003|1|07/03",
                             "21205|RETENCIONES DE IIBB SUFRIDAS|1|21204|1|07/03",
                         }));
+    }
+
+    // The lookups that run per voucher, per entry or per line are served by indexes.
+    void indices()
+    {
+        Linea("  FC", "0001", "00000001", "A", "  VE", 3, 1, 2024);
+        Linea("  FC", "0001", "00000001", "A", "  VE", 3, 1, 2024, "2024-03-10 00:00:00", "21204", "H");
+        gUsuarioLogeado = QStringLiteral("ANA");
+        ScopedScript script;
+        Lbc_Asiento a;
+        QStringList diario;
+        const QStringList r = Recorridos([&] {
+            QString numero = QStringLiteral("00000001"), mensaje, mes, nro, fecha = QStringLiteral("10/03/2024");
+            a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje, &mes,
+                                &nro, &fecha);
+            a.ExisteEnMVAsientos(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"),
+                                 QVariant(QStringLiteral("1")));
+            a.ExisteEnMVAsientos2(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), QVariant(),
+                                  QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2024"), QVariant(QStringLiteral("1")));
+            a.UltimoNumeroAsiento(3, QVariant(QStringLiteral("VE")));
+            a.AsientoResumenAnulado(QStringLiteral("VE"), QStringLiteral("03-0000001"));
+            a.ValidaFechaSubdiario(QStringLiteral("01/03/2024"), QStringLiteral("VE"));
+            a.CuentaImputable(QStringLiteral("21204"));
+            a.UltimoIDBienDeUso();
+            a.UltimoIDNovedadBienDeUso(QStringLiteral("1"));
+            a.GeneraAuxiliarSubdiarios(QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"), QStringLiteral("VE"));
+        }, &diario);
+        QVERIFY2(r.isEmpty(), qPrintable(r.join(QLatin1Char('\n'))));
+        // The journal's entry list seeks the register's dates, not every line of the range.
+        QVERIFY2(diario.join(QLatin1Char(' ')).contains(QLatin1String("IX_MV_ASIENTOS_REG_FECHA")),
+                 qPrintable(diario.join(QLatin1Char('\n'))));
     }
 
     // ---- accounts, fixed assets, calendar ----
