@@ -20,6 +20,7 @@
 #include <openssl/x509.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::taxws::xmlEscape;
 
@@ -189,10 +190,15 @@ bool buscarEnArchivo(const QString& clave, Ticket& t)
 void guardarEnArchivo(const QString& clave, const Ticket& t)
 {
     const QString ruta = WSAA::ArchivoTickets();
+    const QString carpeta = QFileInfo(ruta).absolutePath();
     QString motivo;
-    if (!platform::ensurePrivateDir(QFileInfo(ruta).absolutePath(), &motivo)) {
-        platform::logLine(QStringLiteral("Tickets de acceso: carpeta %1 no usable (%2)")
-                              .arg(QFileInfo(ruta).absolutePath(), motivo));
+    struct stat st{};
+    // An existing folder will do when only its owner can write in it; a new one is made 0700.
+    const bool existe = ::lstat(QFile::encodeName(carpeta).constData(), &st) == 0;
+    if (existe && (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0))
+        motivo = QStringLiteral("no es una carpeta del usuario cerrada a la escritura de otros");
+    if (!motivo.isEmpty() || (!existe && !platform::ensurePrivateDir(carpeta, &motivo))) {
+        platform::logLine(QStringLiteral("Tickets de acceso: carpeta %1 no usable (%2)").arg(carpeta, motivo));
         return;
     }
     QJsonObject todo = leerArchivoTickets();
