@@ -119,6 +119,23 @@ private slots:
                "N.codigo  COLLATE Latin1_General_CI_AI"
             << "SELECT * FROM TA_USUARIOS U JOIN V_TA_UNIDADNEGOCIO N on U.unegocio  COLLATE KT_CI_AI = "
                "N.codigo  COLLATE KT_CI_AI";
+        QTest::newRow("text expressions in IN and BETWEEN, grouped and sorted")
+            << "SELECT LTRIM(RTRIM(LOCALIDAD)) AS L, COUNT(*) FROM MA_CUENTASADIC WHERE RTRIM(CALLE) IN ('x', 'y') "
+               "OR UPPER(LOCALIDAD) NOT BETWEEN 'a' AND 'm' OR CODIGO IN ('1') GROUP BY LTRIM(RTRIM(LOCALIDAD)) "
+               "ORDER BY LTRIM(RTRIM(LOCALIDAD)) DESC, 2, L"
+            << "SELECT LTRIM(RTRIM(LOCALIDAD)) AS L, COUNT(*) FROM MA_CUENTASADIC WHERE RTRIM(CALLE) COLLATE KT_CI IN "
+               "('x', 'y') OR UPPER(LOCALIDAD) COLLATE KT_CI NOT BETWEEN 'a' AND 'm' OR CODIGO IN ('1') GROUP BY "
+               "LTRIM(RTRIM(LOCALIDAD)) COLLATE KT_CI ORDER BY LTRIM(RTRIM(LOCALIDAD)) COLLATE KT_CI DESC, 2, L";
+        QTest::newRow("joined texts compared; numbers untouched")
+            << "SELECT * FROM V_MV_CPTE C WHERE C.TC + C.IDCOMPROBANTE = LTRIM(C.TC) + 'X' AND LEN(C.TC) = "
+               "LEN(C.IDCOMPROBANTE) AND ISNULL(C.IMPORTE, 0) >= C.IMPORTE"
+            << "SELECT * FROM V_MV_CPTE C WHERE (C.TC || C.IDCOMPROBANTE) COLLATE KT_CI = LTRIM(C.TC) || 'X' AND "
+               "length(rtrim(C.TC)) = length(rtrim(C.IDCOMPROBANTE)) AND IFNULL(C.IMPORTE, 0) >= C.IMPORTE";
+        QTest::newRow("assignments keep their values")
+            << "UPDATE MA_CUENTASADIC SET LOCALIDAD = LTRIM(CALLE), CALLE = RTRIM(LOCALIDAD) WHERE LTRIM(CODIGO) = "
+               "RTRIM(CODIGO)"
+            << "UPDATE MA_CUENTASADIC SET LOCALIDAD = LTRIM(CALLE), CALLE = RTRIM(LOCALIDAD) WHERE LTRIM(CODIGO) "
+               "COLLATE KT_CI = RTRIM(CODIGO)";
     }
     void translates()
     {
@@ -183,6 +200,81 @@ private slots:
         const auto f = cn.consultar(sql);
         QVERIFY(!f.filas.isEmpty());
         QCOMPARE(f.filas.first().first().toString(), answer.toString());
+    }
+
+    // A text expression compares, sorts and groups under the database's collation, as the
+    // server does, whatever the other side is: a literal, a bound value, another expression.
+    void textExpressions_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("valores");
+        QTest::addColumn<QVariant>("answer");
+        auto si = [](const QString& cond) { return "SELECT CASE WHEN " + cond + " THEN 1 ELSE 0 END"; };
+        const QString adic = "SELECT COUNT(*) FROM MA_CUENTASADIC WHERE ";
+        QTest::newRow("trimmed literal") << si("LTRIM(RTRIM('abc')) = 'ABC  '") << QVariantList{} << QVariant(1);
+        QTest::newRow("trimmed bound texts") << si("LTRIM(RTRIM(?)) = ?") << QVariantList{"abc", "ABC  "} << QVariant(1);
+        QTest::newRow("trimmed column and a bound text")
+            << adic + "LTRIM(RTRIM(LOCALIDAD)) = ?" << QVariantList{"caba  "} << QVariant(1);
+        QTest::newRow("bound text on the left") << adic + "? = RTRIM(CALLE)" << QVariantList{"corrientes 1234"}
+                                                << QVariant(1);
+        QTest::newRow("SUBSTRING") << adic + "SUBSTRING(CALLE, 1, 10) = ?" << QVariantList{"Corrientes"} << QVariant(1);
+        QTest::newRow("accents stay significant") << adic + "UPPER(LOCALIDAD) = ?" << QVariantList{"CÁBA"}
+                                                  << QVariant(0);
+        QTest::newRow("order without case") << si("LTRIM(?) < ?") << QVariantList{"a", "B"} << QVariant(1);
+        QTest::newRow("unequal without case") << si("RTRIM(?) <> ?") << QVariantList{"a", "A "} << QVariant(0);
+        QTest::newRow("joined texts") << adic + "CALLE + '-' + LOCALIDAD = ?" << QVariantList{"corrientes 1234-caba"}
+                                      << QVariant(1);
+        QTest::newRow("IN") << adic + "RTRIM(LOCALIDAD) IN (?, ?)" << QVariantList{"x", "la plata"} << QVariant(1);
+        QTest::newRow("BETWEEN") << adic + "LTRIM(LOCALIDAD) BETWEEN ? AND ?" << QVariantList{"caba", "CABA"}
+                                 << QVariant(1);
+        QTest::newRow("ORDER BY") << "SELECT v FROM (SELECT 'a' AS v UNION ALL SELECT 'B') X ORDER BY LTRIM(v) DESC"
+                                  << QVariantList{} << QVariant("B");
+        QTest::newRow("GROUP BY") << "SELECT COUNT(*) FROM (SELECT 'a' AS v UNION ALL SELECT 'A ') X GROUP BY RTRIM(v)"
+                                  << QVariantList{} << QVariant(2);
+        QTest::newRow("number column unaffected")
+            << "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE ISNULL(Periodo, 0) = ? AND LEN(Periodo) = ?"
+            << QVariantList{2024, 4} << QVariant(1);
+    }
+    void textExpressions()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, valores);
+        QFETCH(QVariant, answer);
+        Conexion& cn = *gDB().gCnn;
+        const auto f = valores.isEmpty() ? cn.consultar(sql) : cn.consultar(sql, valores);
+        QVERIFY(!f.filas.isEmpty());
+        QCOMPARE(f.filas.first().first().toString(), answer.toString());
+    }
+
+    // A trimmed code compared with a bound value is served by the schema's expression index.
+    void textExpressionsUseTheirIndexes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("document") << "SELECT CODIGO FROM MA_CUENTASADIC WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?"
+                                  << "IX_MA_CUENTASADIC_DOC_TRIM";
+        QTest::newRow("mark on the left") << "SELECT DESCRIPCION FROM MA_CUENTAS WHERE ? = LTRIM(RTRIM(CODIGO))"
+                                          << "IX_MA_CUENTAS_CODIGO_TRIM";
+        QTest::newRow("IN") << "SELECT DESCRIPCION FROM MA_CUENTAS WHERE LTRIM(RTRIM(CODIGO)) IN (?, ?)"
+                            << "IX_MA_CUENTAS_CODIGO_TRIM";
+        QTest::newRow("literal") << "SELECT DESCRIPCION FROM MA_CUENTAS WHERE LTRIM(RTRIM(CODIGO)) = '1'"
+                                 << "IX_MA_CUENTAS_CODIGO_TRIM";
+    }
+    void textExpressionsUseTheirIndexes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, index);
+        auto tipos = [](const QString& t, const QString& c) { return gDB().gCnn->tipoColumna(t, c); };
+        const sq::Statement st = sq::translateStatement(sql, tipos);
+        QSqlQuery q(gDB().gCnn->baseQt());
+        QVERIFY2(q.prepare("EXPLAIN QUERY PLAN " + st.sql), qPrintable(q.lastError().text()));
+        for (int i = 0; i < st.markerDates.size(); ++i)
+            q.addBindValue(QStringLiteral("1"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        QVERIFY2(plan.join(u'|').contains("USING INDEX " + index), qPrintable(st.sql + " -> " + plan.join(u'|')));
     }
 
     // What has no answer of the server's kind is refused with the construct named.

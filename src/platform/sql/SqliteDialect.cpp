@@ -430,6 +430,7 @@ private:
         markConcat();
         markNumberComparisons();
         markTextComparisons();
+        markTextCollations();
     }
 
     void collectTables()
@@ -652,9 +653,187 @@ private:
                 continue;
             const int p = prev(i);
             const int n = next(i + 1);
-            const bool compared = (p >= 0 && isComparison(t_[p])) || (n < t_.size() && isComparison(t_[n]));
+            const bool compared = (p >= 0 && isComparison(t_[p]) && !(n < t_.size() && joins(n)))
+                                  || (n < t_.size() && isComparison(t_[n]) && !(p >= 0 && joins(p)));
             if (compared && !(n < t_.size() && isWordIn(t_[n], {"COLLATE"})))
                 suffix_[i] = QStringLiteral(" COLLATE KT_CI");
+        }
+    }
+
+    // ---- collation of text expressions ----
+    // In SQLite only a bare column carries its declared collation: a text function, a
+    // concatenation or a mark compares and sorts BINARY. The server compares every text
+    // under the database's collation, so a text expression gets KT_CI where it is compared,
+    // sorted or grouped (which also lets the schema's "... COLLATE KT_CI" expression
+    // indexes serve it). A literal compared alone already carries it; numbers need none.
+
+    bool joins(int i) const { return t_[i].isPunct(u"+") || concat_.contains(i); }
+    bool isArithmetic(int i) const
+    {
+        return i >= 0 && i < t_.size() && !concat_.contains(i)
+               && (t_[i].isPunct(u"+") || t_[i].isPunct(u"-") || t_[i].isPunct(u"*") || t_[i].isPunct(u"/")
+                   || t_[i].isPunct(u"%") || t_[i].isPunct(u"&") || t_[i].isPunct(u"|") || t_[i].isPunct(u"^"));
+    }
+    // The start of a whole operand ending at `end`, texts joined by "+" included.
+    int chainStart(int end) const
+    {
+        int s = operandStart(end);
+        for (int p = s >= 0 ? prev(s) : -1; p >= 0 && concat_.contains(p); p = prev(s)) {
+            const int e = prev(p);
+            if (e < 0)
+                break;
+            s = operandStart(e);
+        }
+        return s;
+    }
+    int chainEnd(int start) const
+    {
+        int e = operandEnd(start);
+        for (int n = next(e + 1); n < t_.size() && concat_.contains(n); n = next(e + 1)) {
+            const int s = next(n + 1);
+            if (s >= t_.size())
+                break;
+            e = operandEnd(s);
+        }
+        return e;
+    }
+    bool hasConcat(int from, int to) const
+    {
+        for (int j = from; j <= to; ++j) {
+            if (t_[j].isPunct(u"(") && match_[j] > j) {
+                j = match_[j];
+                continue;
+            }
+            if (concat_.contains(j))
+                return true;
+        }
+        return false;
+    }
+    // [s, e] is a whole text expression that carries no collation of its own: not a
+    // literal, a mark or a bare column, not converted to a number, not already collated.
+    bool needsCollation(int s, int e) const
+    {
+        if (s < 0 || e < s || e >= t_.size() || converted_.contains(s) || isArithmetic(prev(s))
+            || isArithmetic(next(e + 1)))
+            return false;
+        const int after = next(e + 1);
+        if (after < t_.size() && isWordIn(t_[after], {"COLLATE"}))
+            return false;
+        if (hasConcat(s, e))
+            return true;
+        if (s == e && (t_[s].kind == TokenKind::String || t_[s].isPunct(u"?")))
+            return false;
+        if (operandColumnKind(s, e) != NotDate)
+            return false;  // a bare column: its declared collation
+        if (operandEnd(s) != e)
+            return false;
+        return operandTypedText(s, e);
+    }
+    void collate(int s, int e)
+    {
+        if (hasConcat(s, e)) {
+            prefix_[s] += QStringLiteral("(");
+            suffix_[e] = suffix_.value(e) + QStringLiteral(") COLLATE KT_CI");
+        } else {
+            suffix_[e] = suffix_.value(e) + QStringLiteral(" COLLATE KT_CI");
+        }
+    }
+
+    // `s` starts the column of an UPDATE's "SET column = value" (an assignment).
+    bool isAssignment(int s) const
+    {
+        const int b = prev(s);
+        if (b < 0)
+            return false;
+        if (isWordIn(t_[b], {"SET"}))
+            return true;
+        if (!t_[b].isPunct(u","))
+            return false;
+        // after a comma: an item of the same SET list
+        for (int c = prev(b); c >= 0; c = prev(c)) {
+            if (t_[c].isPunct(u")") && match_[c] >= 0 && match_[c] < c) {
+                c = match_[c];
+                continue;
+            }
+            if (isWordIn(t_[c], {"SET"}))
+                return true;
+            if (t_[c].isPunct(u"(") || isWordIn(t_[c], {"WHERE", "SELECT", "FROM", "ON", "AND", "OR", "BY"}))
+                return false;
+        }
+        return false;
+    }
+
+    void markTextCollations()
+    {
+        for (int i = 0; i < t_.size(); ++i) {
+            if (isComparison(t_[i])) {
+                const int le = prev(i);
+                const int rs = next(i + 1);
+                if (le < 0 || rs >= t_.size())
+                    continue;
+                const int ls = chainStart(le);
+                const int re = chainEnd(rs);
+                if (isAssignment(ls))
+                    continue;
+                // an explicit COLLATE on either side decides the comparison
+                if ((prev(le) >= 0 && isWordIn(t_[prev(le)], {"COLLATE"}))
+                    || (next(re + 1) < t_.size() && isWordIn(t_[next(re + 1)], {"COLLATE"})))
+                    continue;
+                const bool leftLiteral = ls == le && t_[ls].kind == TokenKind::String;
+                const bool rightLiteral = rs == re && t_[rs].kind == TokenKind::String;
+                if (leftLiteral || rightLiteral)
+                    continue;  // the literal carries the collation
+                if (isNumberOperand(ls, le) || isNumberOperand(rs, re))
+                    continue;
+                if (needsCollation(ls, le))
+                    collate(ls, le);
+                else if (needsCollation(rs, re))
+                    collate(rs, re);
+                continue;
+            }
+            // expr [NOT] IN (...), expr [NOT] BETWEEN a AND b: the left side's collation rules
+            if (isWordIn(t_[i], {"IN", "BETWEEN"})) {
+                int le = prev(i);
+                if (le >= 0 && isWordIn(t_[le], {"NOT"}))
+                    le = prev(le);
+                if (le < 0 || isKeyword(t_[le]))
+                    continue;
+                const int ls = chainStart(le);
+                if (needsCollation(ls, le))
+                    collate(ls, le);
+                continue;
+            }
+            // ORDER BY / GROUP BY items sort and group as the server does
+            if (isWordIn(t_[i], {"ORDER", "GROUP"})) {
+                int j = next(i + 1);
+                if (j >= t_.size() || !isWordIn(t_[j], {"BY"}))
+                    continue;
+                j = next(j + 1);
+                while (j < t_.size()) {
+                    const int a = j;
+                    int last = -1;
+                    for (; j < t_.size(); j = next(j + 1)) {
+                        const Token& k = t_[j];
+                        if (k.isPunct(u",") || k.isPunct(u")") || k.isPunct(u";")
+                            || isWordIn(k, {"HAVING", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION", "ORDER",
+                                            "ASC", "DESC", "COLLATE", "OFFSET"}))
+                            break;
+                        if (k.isPunct(u"(") && match_[j] > j)
+                            j = match_[j];
+                        last = j;
+                    }
+                    const bool ownCollation = j < t_.size() && isWordIn(t_[j], {"COLLATE"});
+                    if (last >= a && !ownCollation && chainStart(last) == a && needsCollation(a, last))
+                        collate(a, last);
+                    // to the end of this item
+                    while (j < t_.size() && !t_[j].isPunct(u",") && !t_[j].isPunct(u")") && !t_[j].isPunct(u";")
+                           && !isWordIn(t_[j], {"HAVING", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION", "ORDER"}))
+                        j = next(j + 1);
+                    if (j >= t_.size() || !t_[j].isPunct(u","))
+                        break;
+                    j = next(j + 1);
+                }
+            }
         }
     }
 
