@@ -2,7 +2,7 @@
 // walk, fonts, the main form and the button bars.
 #include "data/DB_Dll.h"
 #include "forms_support/ModEstilos.h"
-#include "forms_support/UtilQzInterfaz.h"
+#include "button_bar/UtilQz.h"
 #include "platform/util/LibSistema.h"
 
 #include <QCheckBox>
@@ -24,13 +24,6 @@ using namespace forms;
 namespace {
 qint32 C(const QWidget* w, QPalette::ColorRole r) { return DeColorQt(w->palette().color(r)); }
 
-class BarraFalsa : public QWidget, public UtilQzInterfaz {
-public:
-    using QWidget::QWidget;
-    void setTheme(qint16 t) override { temaEscrito = t; ++escrituras; }
-    void ApplyColorStyle(qint16& n) override { temaAplicado = n; }
-    int temaEscrito = -1, temaAplicado = -1, escrituras = 0;
-};
 
 // A form like the system's: buttons with roles, labels, boxes, a frame on a tab.
 struct Muestra {
@@ -45,7 +38,8 @@ struct Muestra {
     QCheckBox* enTab;
     QGroupBox* marcoEnTab;
     QTableWidget* grilla;
-    BarraFalsa* barra;
+    UtilQz* barra;
+    int escriturasTema = 0;  // Theme writes the bar signalled
     Muestra()
     {
         form.setObjectName(QStringLiteral("frmMuestra"));
@@ -64,7 +58,11 @@ struct Muestra {
         enTab = new QCheckBox(QStringLiteral("Solo comparar"), marcoEnTab);
         tab->addTab(pagina, QStringLiteral("Uno"));
         grilla = new QTableWidget(2, 2, &form);
-        barra = new BarraFalsa(&form);
+        barra = new UtilQz(&form);
+        QObject::connect(barra, &UtilQz::PropiedadCambiada, [this](const QString& n) {
+            if (n == QLatin1String("Theme"))
+                ++escriturasTema;
+        });
         for (QWidget* w : std::initializer_list<QWidget*>{aceptar, cancelar, porDefecto, neutro, etiqueta, caja,
                                                           fueraDeTab, tab, grilla, barra})
             lay->addWidget(w);
@@ -206,8 +204,10 @@ private slots:
         QCOMPARE(C(m.marcoEnTab, QPalette::WindowText), pal.TextoMarco);
         QCOMPARE(m.grilla->property("BackColorFixed").toInt(), pal.CeldasFijas);
         QCOMPARE(m.grilla->property("GridColor").toInt(), pal.LineasGrilla);
-        QCOMPARE(m.barra->escrituras, 1);
-        QCOMPARE(int(m.barra->temaAplicado), tema);
+        QCOMPARE(m.escriturasTema, 1);
+        QCOMPARE(int(m.barra->Theme()), tema);
+        QCOMPARE(m.barra->Modelo().p.NormalBackColor, ModeloUtilQz::ColorNormalDeTema(qint16(tema)));
+        QCOMPARE(m.barra->Modelo().fondoControl, ModeloUtilQz::ColorNormalDeTema(qint16(tema)));
     }
 
     void defaultsWithoutIniAndOverride()
@@ -216,7 +216,7 @@ private slots:
         Muestra m;
         AplicarEstiloForm(&m.form, true, -1);
         QCOMPARE(C(&m.form, QPalette::Window), RGBColor(235, 236, 238));
-        QCOMPARE(m.barra->temaAplicado, qint16(5));
+        QCOMPARE(m.barra->Theme(), qint16(5));
         QCOMPARE(m.caja->font().family(), QStringLiteral("Segoe UI"));
         QCOMPARE(m.caja->font().pointSizeF(), 9.0);
 
@@ -224,7 +224,7 @@ private slots:
         Muestra m2;
         AplicarEstiloForm(&m2.form, true, 0);
         QCOMPARE(C(&m2.form, QPalette::Window), RGBColor(239, 245, 250));
-        QCOMPARE(m2.barra->temaAplicado, qint16(1));
+        QCOMPARE(m2.barra->Theme(), qint16(1));
     }
 
     void unreadableStyleKeepsPrevious()
@@ -330,11 +330,11 @@ private slots:
         f.setObjectName(QStringLiteral("frmMdi"));
         auto* b = new QPushButton(QStringLiteral("Aceptar"), &f);
         const qint32 antes = C(b, QPalette::Button);
-        auto* barra = new BarraFalsa(&f);
+        auto* barra = new UtilQz(&f);
         AplicarEstiloForm(&f, true, 1);
         QCOMPARE(C(&f, QPalette::Window), RGBColor(38, 40, 42));
         QCOMPARE(C(b, QPalette::Button), antes);
-        QCOMPARE(barra->temaAplicado, qint16(2));
+        QCOMPARE(barra->Theme(), qint16(2));
     }
 
     void tabFoundWithinFifteenContainers_data()
