@@ -310,6 +310,20 @@ private slots:
         QCOMPARE(mensajes[0].style, 18);
     }
 
+    // Refused near the end of a kept ticket's life: the kept ticket is still the valid one.
+    void yaAutenticadoConTicketGuardado()
+    {
+        olvidarTickets();
+        srv_->ticketSegundos(WSAA::kMargenSegundos / 2);
+        platform::ScopedScript script;
+        const int logins = srv_->logins();
+        QVERIFY(!consultar(QStringLiteral("30712345671")).denominacion.isEmpty());
+        srv_->rechazarYaAutenticado(true);
+        QCOMPARE(consultar(QStringLiteral("20123456786")).denominacion, QStringLiteral("PEREZ JUAN CARLOS"));
+        QCOMPARE(srv_->logins() - logins, 2);
+        QVERIFY(script->shown.isEmpty());
+    }
+
     // Peers and addresses the client refuses: no request reaches the services.
     void pareRechazado_data()
     {
