@@ -333,6 +333,7 @@ private slots:
         QTest::newRow("servidor de otra autoridad") << "ConfianzaTLS" << "otra" << "certificate";
         QTest::newRow("acceso por http") << "DireccionAcceso" << "http" << "https";
         QTest::newRow("padron por http") << "DireccionPadron" << "http" << "https";
+        QTest::newRow("redireccion") << "" << "redirigir" << "302";
     }
     void pareRechazado()
     {
@@ -347,14 +348,19 @@ private slots:
         QString v = valor == QLatin1String("otra") ? pki_->otraConfianza : ajustes_.value(clave);
         if (valor == QLatin1String("http"))
             v.replace(QLatin1String("https://"), QLatin1String("http://"));
-        escribirInstalacion({{clave, v}});
+        const bool redirigir = valor == QLatin1String("redirigir");
+        if (!redirigir)
+            escribirInstalacion({{clave, v}});
+        srv_->redirigirPadron(redirigir);
         platform::ScopedScript script;
         script->push(int(platform::vbAbort));
         const int logins = srv_->logins(), consultas = srv_->consultas();
         const Salida s = consultar(QStringLiteral("30712345671"));
+        srv_->redirigirPadron(false);
         QVERIFY(s.denominacion.isEmpty());
         QCOMPARE(srv_->logins(), logins);
-        QCOMPARE(srv_->consultas(), consultas);
+        // A redirect is answered once and not followed.
+        QCOMPARE(srv_->consultas(), consultas + (redirigir ? 1 : 0));
         const auto mensajes = script->ofKind(QStringLiteral("message"));
         QCOMPARE(mensajes.size(), 1);
         QVERIFY2(mensajes[0].text.contains(texto), qPrintable(mensajes[0].text));

@@ -276,8 +276,12 @@ void ServidorPadronFalso::atender()
                 const QByteArray ruta = partes.size() > 1 ? partes.at(1) : QByteArray();
                 int estado = 200;
                 const QByteArray cuerpo = responder(ruta, pedido.mid(finCabecera + 4), estado);
-                const QByteArray resp = "HTTP/1.1 " + QByteArray::number(estado)
-                                        + (estado == 200 ? " OK" : estado == 404 ? " Not Found" : " Internal Server Error")
+                QByteArray estadoTexto = estado == 200   ? QByteArray(" OK")
+                                         : estado == 404 ? QByteArray(" Not Found")
+                                                         : QByteArray(" Internal Server Error");
+                if (estado == 302)
+                    estadoTexto = " Found\r\nLocation: https://127.0.0.1:" + QByteArray::number(puerto_) + ruta;
+                const QByteArray resp = "HTTP/1.1 " + QByteArray::number(estado) + estadoTexto
                                         + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
                                         + QByteArray::number(cuerpo.size()) + "\r\nConnection: close\r\n\r\n" + cuerpo;
                 SSL_write(ssl, resp.constData(), int(resp.size()));
@@ -294,6 +298,11 @@ QByteArray ServidorPadronFalso::responder(const QByteArray& ruta, const QByteArr
 {
     if (ruta == "/ws/services/LoginCms")
         return login(cuerpo, estado);
+    if (ruta == "/sr-padron/webservices/personaServiceA5" && redirigir_) {
+        ++consultas_;
+        estado = 302;
+        return {};
+    }
     if (ruta == "/sr-padron/webservices/personaServiceA5")
         return persona(cuerpo, estado);
     problema(QStringLiteral("ruta ") + QString::fromLatin1(ruta));

@@ -36,6 +36,8 @@ public:
     void agregarPersona(const QString& id, const QString& personaReturn);
     void ticketSegundos(int s) { ticketSegundos_ = s; }
     void rechazarYaAutenticado(bool v) { yaAutenticado_ = v; }
+    // The registry answers 302 to its own address (a client must not follow it).
+    void redirigirPadron(bool v) { redirigir_ = v; }
 
     int logins() const { return logins_; }
     int consultas() const { return consultas_; }
@@ -59,6 +61,7 @@ private:
     std::atomic<bool> parar_{false};
     std::atomic<int> ticketSegundos_{43200};
     std::atomic<bool> yaAutenticado_{false};
+    std::atomic<bool> redirigir_{false};
     std::atomic<int> logins_{0}, consultas_{0};
     mutable std::mutex mx_;
     QHash<QString, QString> personas_;
