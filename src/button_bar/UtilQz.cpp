@@ -154,8 +154,12 @@ void UtilQz::PintarUno(QPainter& g, int i)
         const QRect r = APixeles(e.Badge);
         if (a.BadgeOpaco)
             g.fillRect(r, forms::AColorQt(a.FondoBadge));
+        // The badge's 8.25-point face is narrow on its own system; a wider substitute
+        // would cut "99+", so the size comes down until the text fits the badge.
         QFont f(QStringLiteral("Sans Serif"));
         f.setPointSizeF(8.25);
+        while (f.pointSizeF() > 5 && QFontMetricsF(f).horizontalAdvance(a.TextoBadge) > r.width() - 2)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
         g.setFont(f);
         g.setPen(forms::AColorQt(a.ColorTextoBadge));
         g.drawText(r, Qt::AlignCenter, a.TextoBadge);
