@@ -363,6 +363,43 @@ private slots:
                  qPrintable(mensajes.first().title));
     }
 
+    // On SQL Server the reads that give a number hold their range inside a transaction
+    // and carry no hint outside one.
+    void bloqueoEnSqlServer_data()
+    {
+        QTest::addColumn<bool>("enTransaccion");
+        QTest::newRow("inside a transaction") << true;
+        QTest::newRow("outside") << false;
+    }
+    void bloqueoEnSqlServer()
+    {
+        QFETCH(bool, enTransaccion);
+        Linea("  FC", "0001", "1", "A", "  VE", 3, 41, 2024);
+        Ejecutar(QStringLiteral("INSERT INTO MA_BIENES (CODIGO) VALUES (41)"));
+        Ejecutar(QStringLiteral("INSERT INTO MA_BIENES_NOVEDADES (CODIGO, ID) VALUES (41, 3)"));
+        ConexionDoble& d = PonerConexionDoble(gDB());
+        d.abrirComoSqlServer(base_->archivo());
+        Lbc_Asiento a;
+        a.setPeriodo(2024);
+        if (enTransaccion)
+            gDB().gCnn->BeginTrans();
+        d.enviadas.clear();
+        QCOMPARE(a.UltimoNumeroAsiento(3, QVariant(QStringLiteral("VE"))), 42);
+        QCOMPARE(a.UltimoIDBienDeUso(), QStringLiteral("42"));
+        QCOMPARE(a.UltimoIDNovedadBienDeUso(QStringLiteral("41")), QStringLiteral("4"));
+        if (enTransaccion)
+            gDB().gCnn->CommitTrans();
+        QVERIFY(!d.enviadas.isEmpty());
+        static const QRegularExpression tabla(QStringLiteral("FROM (MV_ASIENTOS(CCOSTO)?|MA_BIENES(_novedades)?)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        for (const QString& s : std::as_const(d.enviadas)) {
+            const int tablas = int(s.count(tabla));
+            QVERIFY2(tablas > 0, qPrintable(s));
+            QVERIFY2(s.count(QStringLiteral("UPDLOCK, HOLDLOCK")) == (enTransaccion ? tablas : 0), qPrintable(s));
+            QVERIFY2(!s.contains(QStringLiteral("NOLOCK")), qPrintable(s));
+        }
+    }
+
     // ---- periods and exercises ----
     void estadoPeriodo_data()
     {
