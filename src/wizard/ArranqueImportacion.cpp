@@ -1,4 +1,5 @@
 #include "wizard/ArranqueImportacion.h"
+#include "wizard/PreProcesoArca.h"
 
 #include "data/DB_Dll.h"
 #include "data/GlobalesDatos.h"
@@ -33,7 +34,10 @@ QMap<QString, std::function<void()>>& formulariosMaestros()
 
 PreProcesoArca& preProceso()
 {
-    static PreProcesoArca p;
+    // The real script run, silent, for the current month; tests may install another.
+    static PreProcesoArca p = [](const QString& modo, qint64& codigo) {
+        return EjecutarPreProcesoArca(modo, codigo, false);
+    };
     return p;
 }
 

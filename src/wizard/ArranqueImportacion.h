@@ -38,7 +38,7 @@ void RegistrarFormularioMaestro(const QString& modo, std::function<void()> abrir
 bool AbrirFormularioMaestro(const QString& modo);
 
 // The tax-site download: answers the workbook's path or "", and the script's exit code.
-// Until the pre-processing is installed it answers -1 and no path.
+// By default the real script run of PreProcesoArca.h; an empty one answers -1 and no path.
 using PreProcesoArca = std::function<QString(const QString& modo, qint64& codigo)>;
 void InstalarPreProcesoArca(PreProcesoArca p);
 QString EjecutarPreProcesoArcaDesatendido(const QString& modo, qint64& codigo);

@@ -272,6 +272,7 @@ QWidget* frmKTImportarComprobantes::paginaTipo()
     g->addLayout(marcos, 2, 0, 1, 2);
     Frame2->setVisible(false);
     Frame3->setVisible(false);
+    conectarPreProceso();
     g->setColumnStretch(1, 1);
     g->setRowStretch(1, 1);
     return p;
@@ -472,9 +473,7 @@ void frmKTImportarComprobantes::Cargar()
 void frmKTImportarComprobantes::optOpcion_Click(int Index)
 {
     AjustaVista();
-    // The pre-processing frames; their settings are loaded by the pre-processing.
-    Frame2->setVisible(Index == 2 || Index == 3);
-    Frame3->setVisible(Index == 2 || Index == 3);
+    ActualizarPreProcesoArca(Index);
     if (ArranqueImportacion::TocaCuentas(Index)) {
         const bool compras = ArranqueImportacion::EsCompra(Index);
         Label6->setText(compras ? QStringLiteral("Se tomaran las siguientes cuentas. Las mismas corresponden al motivo de "

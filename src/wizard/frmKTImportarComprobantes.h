@@ -49,6 +49,14 @@ public:
     void cmdImportar_Click();
     void CargarUnidadesNegocio(bool todas);
     void CargarControl();
+    // The tax-site pre-processing frames (frmPreProcesoArca.cpp).
+    int IndiceOpcionArca() const;
+    void ActualizarPreProcesoArca(int Indice);
+    void CmdBuscarScript_Click();
+    void CmdEditarScript_Click();
+    void CmdProcesarScript_Click();
+    void CmdProgramar_Click();
+    void ChkNombreAutomatico_Click();
 
     // The model copy's name for a moment, and the copy itself into `carpeta`: a same-named
     // file that differs from the model is kept and the copy gets "_2", "_3"...; "" and
@@ -78,6 +86,10 @@ public:
     QLineEdit* TxtMes = nullptr;
     QLineEdit* TxtAnio = nullptr;
     QLineEdit* txtArcaClave = nullptr;
+    QLineEdit* txtArcaCuitLogin = nullptr;
+    QLineEdit* txtArcaCuitRepresentado = nullptr;
+    QLineEdit* TxtScript = nullptr;  // Txtfields(15)
+    QCheckBox* ChkNombreAutomatico = nullptr;
 
     QLineEdit* txtruta = nullptr;
     QPushButton* cmdAbrir = nullptr;
@@ -106,6 +118,7 @@ private:
     QWidget* paginaArchivo();
     QWidget* paginaControl();
     QLineEdit* cuenta(const QString& dataField);
+    void conectarPreProceso();
     void aFormulario();    // state -> boxes
     void desdeFormulario();// boxes -> state
     ArranqueImportacion arranque_;

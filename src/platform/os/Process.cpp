@@ -4,7 +4,8 @@
 
 namespace platform {
 
-ProcessResult runProcess(const QString& program, const QStringList& arguments, int msecs, const QString& workingDir)
+ProcessResult runProcess(const QString& program, const QStringList& arguments, int msecs, const QString& workingDir,
+                         const std::optional<QByteArray>& standardInput)
 {
     ProcessResult r;
     QProcess p;
@@ -12,13 +13,18 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, i
     p.setArguments(arguments);
     if (!workingDir.isEmpty())
         p.setWorkingDirectory(workingDir);
-    p.setStandardInputFile(QProcess::nullDevice());
+    if (!standardInput)
+        p.setStandardInputFile(QProcess::nullDevice());
     p.start();
     if (!p.waitForStarted(30000)) {
         r.started = false;
         return r;
     }
     r.started = true;
+    if (standardInput) {
+        p.write(*standardInput);
+        p.closeWriteChannel();
+    }
     if (!p.waitForFinished(msecs < 0 ? -1 : msecs)) {
         if (p.state() != QProcess::NotRunning) {
             r.timedOut = true;

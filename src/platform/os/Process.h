@@ -2,6 +2,7 @@
 // Runs a program with an argument list (never through a shell) and waits for it.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace platform {
 struct ProcessResult {
@@ -13,6 +14,9 @@ struct ProcessResult {
 };
 // Starts `program` with `arguments` (in `workingDir` when given) and waits at most
 // `msecs` (< 0: without limit). On time-out the child is killed and timedOut set.
+// `standardInput`, when given, is written to the child's standard input, which then
+// closes (secrets travel there, never in the argument list); otherwise it reads nothing.
 ProcessResult runProcess(const QString& program, const QStringList& arguments, int msecs,
-                         const QString& workingDir = QString());
+                         const QString& workingDir = QString(),
+                         const std::optional<QByteArray>& standardInput = std::nullopt);
 }

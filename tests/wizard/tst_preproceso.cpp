@@ -1,0 +1,408 @@
+// The tax-site pre-processing: the python script run (with fake scripts that record what
+// they receive), its messages, the unattended run's audit rows and the frames' handlers.
+#include "support/BaseDePrueba.h"
+
+#include "data/GlobalesDatos.h"
+#include "data/GlobalesProceso.h"
+#include "platform/core/KtError.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/LibSistema.h"
+#include "startup/Configuracion.h"
+#include "wizard/ArranqueImportacion.h"
+#include "wizard/PreProcesoArca.h"
+#include "wizard/frmKTImportarComprobantes.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString Clave = QStringLiteral("  mi clave \"fiscal\" ");
+const QString Periodo = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+
+// Processes whose command line names `texto`.
+int ProcesosCon(const QString& texto)
+{
+    int n = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0)
+            continue;
+        if (Leer(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline")).contains(texto.toUtf8()))
+            ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+class TstPreProceso : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    QTemporaryDir temporal_;
+    QString scripts_, fuera_, destino_, registro_, script_;
+
+    void prepararBase() override
+    {
+        gUsuarioLogeado = QStringLiteral("DEMO");
+        gParametroAdicional.clear();
+        InstalarPreProcesoArca([](const QString& modo, qint64& codigo) {
+            return EjecutarPreProcesoArca(modo, codigo, false);
+        });
+        Lugares() = LugaresPreProceso{};
+        Lugares().carpetaScripts = scripts_;
+        Lugares().destinoPorOmision = destino_ + QLatin1Char('/');
+        Lugares().milisegundos = 2000;
+        QFile::remove(registro_);
+        QDir(destino_).removeRecursively();
+        qputenv("KT_FAKE_MODO", "ok");
+        qunsetenv("KT_FAKE_MUESTRA");
+        Configurar(script_, QStringLiteral(" 20-11111111-2 "), Clave, QStringLiteral("30-71234567-9"));
+    }
+
+    static void Configurar(const QString& script, const QString& login, const QString& clave, const QString& repr)
+    {
+        GrabarDatoArca(QStringLiteral("PreProceso_ARCA_EMITIDOS"), script);
+        GrabarDatoArca(QStringLiteral("PreProceso_ARCA_RECIBIDOS"), script);
+        GrabaDfg(QStringLiteral("ARCA_CUIT_LOGIN"), login, QString(), false, QStringLiteral("DATOS"), false);
+        GrabarClaveArca(clave);
+        GrabarDatoArca(QStringLiteral("ARCA_CUIT_REPRESENTADO"), repr);
+    }
+
+    QString Libro(const QString& palabra = QStringLiteral("EMITIDOS")) const
+    {
+        return destino_ + QStringLiteral("/ARCA_") + palabra + QStringLiteral("_30712345679_") + Periodo +
+               QStringLiteral(".xls");
+    }
+
+    static QString Auditoria(const QString& campo)
+    {
+        return Valor(QStringLiteral("SELECT %1 FROM V_MV_CPTEACCIONES WHERE TC = 'PSYN'").arg(campo)).toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(temporal_.isValid());
+        LibSistema::EstablecerBaseTemporal(temporal_.filePath(QStringLiteral("tmp")));
+        QDir().mkpath(temporal_.filePath(QStringLiteral("tmp")));
+        qputenv("XDG_DATA_HOME", temporal_.filePath(QStringLiteral("datos")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", temporal_.filePath(QStringLiteral("config")).toUtf8());
+        LibFunciones::EstablecerArchivoClave(temporal_.filePath(QStringLiteral("clave-sitio.key")));
+        scripts_ = temporal_.filePath(QStringLiteral("scripts_preproceso"));
+        fuera_ = temporal_.filePath(QStringLiteral("fuera"));
+        destino_ = temporal_.filePath(QStringLiteral("destino"));
+        registro_ = temporal_.filePath(QStringLiteral("registro.txt"));
+        QVERIFY(QDir().mkpath(scripts_) && QDir().mkpath(fuera_));
+        const QString fuente = qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/wizard/fake_arca.py");
+        script_ = scripts_ + QStringLiteral("/fake_arca.py");
+        QVERIFY(QFile::copy(fuente, script_));
+        QVERIFY(QFile::copy(fuente, fuera_ + QStringLiteral("/fake_arca.py")));
+        QVERIFY(QFile::link(fuera_ + QStringLiteral("/fake_arca.py"), scripts_ + QStringLiteral("/enlace.py")));
+        qputenv("KT_FAKE_REGISTRO", registro_.toUtf8());
+    }
+
+    void corrida_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<qint64>("codigo");
+        QTest::addColumn<bool>("libro");
+        QTest::addColumn<QString>("aviso");    // the routine's own message in an interactive run
+        QTest::addColumn<QString>("resultado");// the message of "Ejecutar >>>" (start)
+        const QString sinScript = QStringLiteral("No hay un script de pre-proceso valido configurado");
+        const QString error = QStringLiteral("El script termino con error (codigo %1).");
+        QTest::newRow("libro") << "ok" << qint64(0) << true << "" << "Pre-proceso OK.\r\nArchivo generado:\r\n";
+        QTest::newRow("sin libro") << "sin_libro" << qint64(0) << false << "" << error.arg(0);
+        QTest::newRow("codigo 3") << "error" << qint64(3) << false << "" << error.arg(3);
+        QTest::newRow("tiempo") << "dormir" << qint64(-9999) << false << ""
+                                << "El script se excedio del tiempo maximo permitido (15 minutos) y se cancelo.";
+        QTest::newRow("sin script") << "sin script" << qint64(-1) << false << sinScript << error.arg(-1);
+        QTest::newRow("no existe") << "no existe" << qint64(-1) << false << sinScript << error.arg(-1);
+        QTest::newRow("fuera por ..") << "puntos" << qint64(-1) << false << sinScript << error.arg(-1);
+        QTest::newRow("fuera por enlace") << "enlace" << qint64(-1) << false << sinScript << error.arg(-1);
+        QTest::newRow("sin interprete") << "interprete" << qint64(-1) << false
+                                        << "No se encuentra python.exe en:\r\n/no/existe/python3" << error.arg(-1);
+        QTest::newRow("sin clave") << "sin clave" << qint64(-1) << false << "Faltan datos de acceso a ARCA" << error.arg(-1);
+        QTest::newRow("sin login") << "sin login" << qint64(-1) << false << "Faltan datos de acceso a ARCA" << error.arg(-1);
+        QTest::newRow("destino sin padre") << "sin padre" << qint64(-1) << false << "" << "No se encontr";
+    }
+    // Each case three ways: the routine, "Ejecutar >>>" through the seam, the unattended run.
+    void corrida()
+    {
+        QFETCH(QString, caso);
+        QFETCH(qint64, codigo);
+        QFETCH(bool, libro);
+        QFETCH(QString, aviso);
+        QFETCH(QString, resultado);
+        if (caso == QLatin1String("ok") || caso == QLatin1String("sin_libro") || caso == QLatin1String("error") ||
+            caso == QLatin1String("dormir"))
+            qputenv("KT_FAKE_MODO", caso.toUtf8());
+        else if (caso == QLatin1String("sin script"))
+            GrabarDatoArca(QStringLiteral("PreProceso_ARCA_EMITIDOS"), QString());
+        else if (caso == QLatin1String("no existe"))
+            GrabarDatoArca(QStringLiteral("PreProceso_ARCA_EMITIDOS"), scripts_ + QStringLiteral("/otro.py"));
+        else if (caso == QLatin1String("puntos"))
+            GrabarDatoArca(QStringLiteral("PreProceso_ARCA_EMITIDOS"), scripts_ + QStringLiteral("/../fuera/fake_arca.py"));
+        else if (caso == QLatin1String("enlace"))
+            GrabarDatoArca(QStringLiteral("PreProceso_ARCA_EMITIDOS"), scripts_ + QStringLiteral("/enlace.py"));
+        else if (caso == QLatin1String("interprete"))
+            Lugares().interprete = QStringLiteral("/no/existe/python3");
+        else if (caso == QLatin1String("sin clave"))
+            GrabarClaveArca(QString());
+        else if (caso == QLatin1String("sin login"))
+            GrabarDatoArca(QStringLiteral("ARCA_CUIT_LOGIN"), QStringLiteral("   "));
+        else if (caso == QLatin1String("sin padre"))
+            GrabarDatoArca(QStringLiteral("ARCA_CARPETA_DESTINO"), temporal_.filePath(QStringLiteral("no/hay")));
+        const bool arranca = codigo != -1;
+
+        // The routine, interactive: path, code, its own message.
+        {
+            platform::ScopedScript s;
+            qint64 c = 12345;
+            QString r;
+            QElapsedTimer reloj;
+            reloj.start();
+            bool lanzo = false;
+            try {
+                r = EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, true);
+            } catch (const KtError&) {
+                lanzo = true;
+            }
+            QCOMPARE(lanzo, caso == QLatin1String("sin padre"));
+            if (!lanzo)
+                QCOMPARE(c, codigo);
+            QCOMPARE(r, libro ? Libro() : QString());
+            QCOMPARE(QFile::exists(registro_), arranca);
+            const auto mensajes = s->ofKind(QStringLiteral("message"));
+            if (aviso.isEmpty()) {
+                QVERIFY(mensajes.isEmpty());
+            } else {
+                QCOMPARE(mensajes.size(), 1);
+                QVERIFY2(mensajes[0].text.startsWith(aviso), qPrintable(mensajes[0].text));
+                QCOMPARE(mensajes[0].title, QStringLiteral("Aviso al Usuario"));
+            }
+            if (caso == QLatin1String("dormir")) {
+                QVERIFY(reloj.elapsed() < 10000);
+                QCOMPARE(ProcesosCon(script_), 0);
+            }
+            QFile::remove(registro_);
+        }
+
+        // "Ejecutar >>>" on the form: the routine's message, then the outcome; Yes fills txtruta.
+        {
+            platform::ScopedScript s;
+            frmKTImportarComprobantes f;
+            f.show();
+            f.optOpcion[3]->click();
+            QVERIFY(f.Frame2->isVisible());
+            f.TxtMes->setText(QString::number(QDate::currentDate().month()));
+            f.TxtAnio->setText(QString::number(QDate::currentDate().year()));
+            s->push(int(platform::vbYes));
+            f.findChild<QPushButton*>(QStringLiteral("CmdProcesarScript"))->click();
+            const auto mensajes = s->ofKind(QStringLiteral("message"));
+            QCOMPARE(mensajes.size(), aviso.isEmpty() ? 1 : 2);
+            QVERIFY2(mensajes.last().text.startsWith(resultado), qPrintable(mensajes.last().text));
+            QCOMPARE(f.txtruta->text(), libro ? Libro() : QString());
+            QFile::remove(registro_);
+        }
+
+        // The unattended run: silent, one audit row, status 0 or 5.
+        {
+            platform::ScopedScript s;
+            s->setInteractive(false);
+            ArranqueImportacion a;
+            QStringList importados;
+            a.correrMotor = [&](MotorImportacion& m) {
+                importados << m.Opciones().ruta;
+                ResultadoImportacion r;
+                r.fin = FinImportacion::Finalizada;
+                return r;
+            };
+            const int estado = a.CorrerArca(ModoArranque::ArcaEmitidos);
+            QVERIFY(s->ofKind(QStringLiteral("message")).isEmpty());
+            if (libro) {
+                QCOMPARE(estado, int(SalidaBien));
+                QCOMPARE(importados, QStringList{Libro()});
+                QCOMPARE(Auditoria(QStringLiteral("Tipo_accion")), QStringLiteral("M"));
+                QCOMPARE(Auditoria(QStringLiteral("SYSTEMUSER")), QStringLiteral("Descarga ARCA OK: ") + Libro());
+                QCOMPARE(QString::fromUtf8(Leer(registro_)).split(QLatin1Char('\n')).value(7), QStringLiteral("NO"));
+            } else {
+                QCOMPARE(estado, int(SalidaFalloDescarga));
+                QVERIFY(importados.isEmpty());
+                QCOMPARE(Auditoria(QStringLiteral("Tipo_accion")), QStringLiteral("ER"));
+                if (caso != QLatin1String("sin padre"))
+                    QCOMPARE(Auditoria(QStringLiteral("SYSTEMUSER")),
+                             QStringLiteral("Fallo la descarga/pre-proceso de ARCA (codigo %1)").arg(codigo));
+            }
+        }
+    }
+
+    // What the script receives: an argument list, the password only on standard input.
+    void argumentos()
+    {
+        GrabarDatoArca(QStringLiteral("ARCA_CARPETA_DESTINO"), destino_ + QStringLiteral("//"));
+        qint64 c = 0;
+        platform::ScopedScript s;
+        const QString r = EjecutarPreProcesoArca(QStringLiteral("ARCA_RECIBIDOS"), c, true, QStringLiteral("3"),
+                                                 QStringLiteral("2024"));
+        QCOMPARE(c, qint64(0));
+        QCOMPARE(r, destino_ + QStringLiteral("/ARCA_RECIBIDOS_30712345679_202403.xls"));
+        const QString registro = QString::fromUtf8(Leer(registro_));
+        const QStringList lineas = registro.split(QLatin1Char('\n'));
+        QCOMPARE(lineas.mid(0, 8),
+                 (QStringList{QFileInfo(script_).absoluteFilePath(), "20-11111111-2", "-", "30-71234567-9", "202403",
+                              "RECIBIDOS", destino_, "SI"}));
+        QCOMPARE(lineas.value(8), QStringLiteral("STDIN:") + Clave);
+        QVERIFY(!lineas.mid(0, 8).join(QLatin1Char(' ')).contains(QStringLiteral("clave")));
+        // The stored form is not the password.
+        QVERIFY(!Valor(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'ARCA_CLAVE'"))
+                     .toString()
+                     .contains(QStringLiteral("clave")));
+        // Nothing of the password in the logs of the temporary folder.
+        QDirIterator it(LibSistema::CarpetaTemporal(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QVERIFY2(!Leer(it.next()).contains("fiscal"), qPrintable(it.filePath()));
+    }
+
+    // A stored password that does not decrypt reads as missing data.
+    void claveIlegible()
+    {
+        GrabaDfg(QStringLiteral("ARCA_CLAVE"), QStringLiteral("no-cifrado"), QString(), false, QStringLiteral("DATOS"));
+        QCOMPARE(LeerClaveArca(), QString());
+        qint64 c = 0;
+        QCOMPARE(EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, false), QString());
+        QCOMPARE(c, qint64(-1));
+        QVERIFY(!QFile::exists(registro_));
+    }
+
+    void periodo_data()
+    {
+        QTest::addColumn<QString>("mes");
+        QTest::addColumn<QString>("anio");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("13/2025") << "13" << "2025" << false;
+        QTest::newRow("3/1800") << "3" << "1800" << false;
+        QTest::newRow("0/2025") << "0" << "2025" << false;
+        QTest::newRow("letras") << "x" << "2025" << false;
+        QTest::newRow("12/2100") << "12" << "2100" << true;
+    }
+    void periodo()
+    {
+        QFETCH(QString, mes);
+        QFETCH(QString, anio);
+        QFETCH(bool, valido);
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.optOpcion[3]->click();
+        f.TxtMes->setText(mes);
+        f.TxtAnio->setText(anio);
+        f.CmdProcesarScript_Click();
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QVERIFY(!m.isEmpty());
+        QCOMPARE(m[0].text == QStringLiteral("Periodo Mes/Año incorrecto"), !valido);
+        QCOMPARE(QFile::exists(registro_), valido);
+    }
+
+    // "Buscar >": inside the folder saves; outside (by "..", by symlink) or cancelled saves nothing.
+    void buscar_data()
+    {
+        QTest::addColumn<QString>("elegido");
+        QTest::addColumn<bool>("guarda");
+        QTest::newRow("dentro") << "/fake_arca.py" << true;
+        QTest::newRow("puntos") << "/../fuera/fake_arca.py" << false;
+        QTest::newRow("enlace") << "/enlace.py" << false;
+        QTest::newRow("cancelado") << "" << false;
+    }
+    void buscar()
+    {
+        QFETCH(QString, elegido);
+        QFETCH(bool, guarda);
+        GrabarDatoArca(QStringLiteral("PreProceso_ARCA_RECIBIDOS"), QString());
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.optOpcion[2]->click();
+        const QString ruta = elegido.isEmpty() ? QString() : scripts_ + elegido;
+        s->push(ruta);
+        f.findChild<QPushButton*>(QStringLiteral("CmdBuscarScript"))->click();
+        const auto archivos = s->ofKind(QStringLiteral("file"));
+        QCOMPARE(archivos.size(), 1);
+        QCOMPARE(archivos[0].title, QStringLiteral("Seleccion del Script de Pre-Proceso"));
+        QCOMPARE(Cfg(QStringLiteral("PreProceso_ARCA_RECIBIDOS")), guarda ? ruta : QString());
+        QCOMPARE(f.TxtScript->text(), guarda ? ruta : QString());
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(m.size(), guarda ? 0 : 1);
+        if (!guarda)
+            QVERIFY(m[0].text.startsWith(QStringLiteral("Los scripts de pre-proceso deben estar dentro de la carpeta:\r\n")));
+    }
+
+    // "Editar": no script, a missing one, and an existing one opened through the seam.
+    void editar()
+    {
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.optOpcion[3]->click();
+        f.TxtScript->setText(QStringLiteral("  "));
+        f.CmdEditarScript_Click();
+        f.TxtScript->setText(scripts_ + QStringLiteral("/otro.py"));
+        f.CmdEditarScript_Click();
+        f.TxtScript->setText(script_);
+        f.CmdEditarScript_Click();
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(m.size(), 2);
+        QCOMPARE(m[0].text, QStringLiteral("Primero seleccione un script (boton Buscar)."));
+        QCOMPARE(m[1].text, QStringLiteral("No se encuentra el archivo:\r\n") + scripts_ + QStringLiteral("/otro.py"));
+        const auto abiertos = s->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        QCOMPARE(abiertos[0].text, script_);
+    }
+
+    // The frames load the kind's settings; the boxes and the check box save theirs.
+    void marcos()
+    {
+        GrabarDatoArca(QStringLiteral("PreProcesoGeneraArchivo_ARCA_EMITIDOS"), QStringLiteral("no"));
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.show();
+        f.optOpcion[0]->click();
+        QVERIFY(!f.Frame2->isVisible() && !f.Frame3->isVisible());
+        f.optOpcion[2]->click();
+        QVERIFY(f.Frame2->isVisible() && f.Frame3->isVisible());
+        // A missing key ticks the box, and the tick is written back.
+        QVERIFY(f.ChkNombreAutomatico->isChecked());
+        QCOMPARE(Cfg(QStringLiteral("PreProcesoGeneraArchivo_ARCA_RECIBIDOS")), QStringLiteral("SI"));
+        QCOMPARE(f.txtArcaClave->text(), Clave);
+        QCOMPARE(f.TxtScript->text(), script_);
+        f.optOpcion[3]->click();
+        QVERIFY(!f.ChkNombreAutomatico->isChecked());
+        f.txtArcaCuitLogin->setText(QStringLiteral(" 20-22222222-3 "));
+        emit f.txtArcaCuitLogin->editingFinished();
+        QCOMPARE(Cfg(QStringLiteral("ARCA_CUIT_LOGIN")), QStringLiteral("20-22222222-3"));
+        f.txtArcaClave->setText(QStringLiteral(" otra "));
+        emit f.txtArcaClave->editingFinished();
+        QCOMPARE(LeerClaveArca(), QStringLiteral(" otra "));
+        // "Salir" keeps the password out of the saved form values.
+        f.CmdSalir_Click();
+        QDirIterator it(LibSistema::CarpetaTemporal(), QDir::Files);
+        while (it.hasNext())
+            QVERIFY(!Leer(it.next()).contains("otra"));
+    }
+};
+
+QTEST_MAIN(TstPreProceso)
+#include "tst_preproceso.moc"
