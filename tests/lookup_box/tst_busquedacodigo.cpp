@@ -1,0 +1,463 @@
+// The lookup box: its registry, list line and small routines, the calendar and the date
+// mask without a window; then the real widget, offscreen, on a fresh embedded database:
+// its own connection, the search, direct creation and calendar mode.
+#include "data/DB_Dll.h"
+#include "lookup_box/BusquedaCodigo.h"
+#include "lookup_box/NucleoBusqueda.h"
+#include "platform/ui/UserInteraction.h"
+#include "support/BaseDePrueba.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace busqueda;
+
+namespace {
+
+// The registry as the box applies it, without a connection.
+struct Registrado {
+    bool disponible;
+    EstadoTabla e;
+    QString argumento;
+    bool vendedor;
+};
+
+Registrado Registrar(const QString& nombre, bool sinArticulos = false)
+{
+    Registrado r{true, {}, nombre, false};
+    r.e.Tabla = nombre.trimmed();
+    r.e.CampoDescripcion = QStringLiteral("prev_d");
+    r.e.CampoCodigo = QStringLiteral("prev_k");
+    const Registro g = AplicarRegistro(r.argumento, r.e, sinArticulos);
+    if (g == Registro::ArticulosApagados) {
+        r.disponible = false;
+        return r;
+    }
+    r.disponible = g != Registro::NoDisponible;
+    ReglasPosteriores(r.argumento, r.e, r.disponible, r.vendedor);
+    return r;
+}
+
+QString TextoConexion(const BaseDePrueba& b) { return QStringLiteral("Server=sqlite;Database=") + b.archivo(); }
+
+}  // namespace
+
+class TstBusquedaCodigo : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    std::unique_ptr<BusquedaCodigo> Caja(const QString& tabla, const QString& usuario = QStringLiteral("ana"))
+    {
+        auto c = std::make_unique<BusquedaCodigo>();
+        c->setGConnString(TextoConexion(*base_));
+        c->Usuario = usuario;
+        c->BusquedaDisponible(tabla);
+        c->show();
+        return c;
+    }
+    static QStringList Lineas(BusquedaCodigo& c)
+    {
+        QStringList l;
+        for (int i = 0; i < c.LstBusqueda->count(); ++i)
+            l << DescripcionDeLinea(c.LstBusqueda->item(i)->text());
+        return l;
+    }
+    static void Cliente(const QString& codigo, const QString& nombre, const QString& vendedor = QString())
+    {
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, Dada_De_Baja, TipoVista) "
+                                "VALUES ('%1', '%2', 0, 0, 'CL')")
+                     .arg(codigo, QString(nombre).replace(u'\'', QStringLiteral("''"))));
+        if (!vendedor.isEmpty())
+            Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, IdVendedor) VALUES ('%1', '%2')").arg(codigo, vendedor));
+    }
+
+private slots:
+    // ---- without a window ----
+    void registro_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<bool>("sinArticulos");
+        QTest::addColumn<bool>("disponible");
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<QString>("descripcion");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<QString>("argumento");
+        auto fila = [](const char* n, const QString& nombre, bool sa, bool d, const QString& t, const QString& ds,
+                       const QString& k, const QString& f, const QString& a) {
+            QTest::newRow(n) << nombre << sa << d << t << ds << k << f << a;
+        };
+        fila("clientes", "vt_Clientes", false, true, "vt_Clientes", "Razon_Social", "Codigo", "and Dada_De_Baja = 0", "vt_Clientes");
+        fila("caja y banco", "MA_CUENTAS_CAJAYBANCO", false, true, "MA_CUENTAS", "Descripcion", "Codigo",
+             "and (MEDIODEPAGO='' or MEDIODEPAGO IS NULL) and titulo = 0 AND CAJAYBANCO = 1", "MA_CUENTAS_CAJAYBANCO");
+        fila("prefijo MA_PRO", "MA_PROVEEDORES_X", false, true, "MA_PROVEEDORES_X", "Razon_Social", "Codigo", "", "MA_PROVEEDORES_X");
+        fila("FIS_ y _1", "FIS_TA_COMPROBANTES_1", false, true, "TA_COMPROBANTES", "DESCRIPCION", "CODIGO", "", "TA_COMPROBANTES");
+        fila("comprobantes", "TA_COMPROBANTES", false, true, "TA_COMPROBANTES", "Descripcion", "Codigo", "", "VT_TA_Cpte");
+        fila("vista rubros", "V_TA_Rubros", false, true, "V_TA_Rubros", "DESCRIPCION", "IDRubro", "", "V_TA_Rubros");
+        fila("vista cajas", "V_TA_Cajas", false, true, "V_TA_Cajas", "DESCRIPCION", "IDCajas", "", "V_TA_Cajas");
+        fila("personal grupos", "P_TA_Grupos", false, true, "P_TA_Grupos", "Descripcion", "IDGrupo", "", "P_TA_Grupos");
+        fila("personal areas", "P_TA_Areas", false, true, "P_TA_Areas", "Descripcion", "IDAreas", "", "P_TA_Areas");
+        fila("tipo articulo", "TA_TipoArticulo", false, true, "TA_TipoArticulo", "DESCRIPCION", "IDTIPO", "", "TA_TipoArticulo");
+        fila("familias", "V_TA_FAMILIAS", false, true, "V_TA_FAMILIAS", "DESCRIPCION", "IDFAMILIA", "", "V_TA_FAMILIAS");
+        fila("VT_MA_ARTICULOS", "VT_MA_ARTICULOS", false, true, "VT_MA_ARTICULOS", "DESCRIPCION", "IDARTICULO",
+             "and SUSPENDIDO = 0", "VT_MA_ARTICULOS");
+        fila("status sin regla", "V_TA_STATUS", false, false, "V_TA_STATUS", "prev_d", "prev_k", "", "V_TA_STATUS");
+        fila("blanco delante", " VT_CLIENTES", false, false, "VT_CLIENTES", "prev_d", "prev_k", "and Dada_De_Baja = 0", " VT_CLIENTES");
+        fila("articulos apagados", "V_MA_ARTICULOS", true, false, "V_MA_ARTICULOS", "prev_d", "prev_k", "", "V_MA_ARTICULOS");
+        fila("MA_ARTICULOS con el interruptor", "MA_ARTICULOS", true, true, "MA_ARTICULOS", "DESCRIPCION", "IDARTICULO", "", "MA_ARTICULOS");
+        fila("prefijo [MA otro", "[MA_X]", false, true, "[MA_X]", "Descripcion", "Codigo", "", "[MA_X]");
+        fila("prefijo no identificador", "MA_X;DELETE", false, false, "MA_X;DELETE", "prev_d", "prev_k", "", "MA_X;DELETE");
+        fila("desconocida", "OTRA", false, false, "OTRA", "prev_d", "prev_k", "", "OTRA");
+    }
+    void registro()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(bool, sinArticulos);
+        const Registrado r = Registrar(nombre, sinArticulos);
+        QTEST(r.disponible, "disponible");
+        QTEST(r.e.Tabla, "tabla");
+        QTEST(r.e.CampoDescripcion, "descripcion");
+        QTEST(r.e.CampoCodigo, "clave");
+        QTEST(r.e.Filtro, "filtro");
+        QTEST(r.argumento, "argumento");
+    }
+
+    void rutinas()
+    {
+        QCOMPARE(FmtLeerCodigo(QStringLiteral("7"), 4), QStringLiteral("   7"));
+        QCOMPARE(FmtLeerCodigo(QStringLiteral("A7"), 4), QStringLiteral("A7"));
+        QCOMPARE(FmtLeerCodigo(QStringLiteral(" 12 ")), QStringLiteral("  12"));
+        QCOMPARE(FmtLeerCodigo(QStringLiteral("12345"), 4), QStringLiteral("1234"));
+        QCOMPARE(BaseDeDatosDeConexion(QStringLiteral("Provider=x;DATABASE=Conta;User ID=x")), QStringLiteral("Conta"));
+        QCOMPARE(BaseDeDatosDeConexion(QStringLiteral("Server=s;database=Conta")), QStringLiteral("Conta"));
+        QCOMPARE(BaseDeDatosDeConexion(QStringLiteral("Server=s")), QString());
+        const QString clave = QStringLiteral("ABCDEFGHIJ1234567");
+        const QString linea = LineaLista(QStringLiteral("Tornillo 3/8"), clave);
+        QCOMPARE(CodigoDeLinea(linea), clave);
+        QCOMPARE(DescripcionDeLinea(linea), QStringLiteral("Tornillo 3/8"));
+        QCOMPARE(CodigoDeLinea(LineaLista(QStringLiteral("Caja"), QStringLiteral("  13"))), QStringLiteral("13"));
+        QCOMPARE(NombreCorto(QStringLiteral("V_TA_MotivoVta")), QStringLiteral("MotivoVta"));
+        QCOMPARE(NombreCorto(QStringLiteral("TA_PAISES")), QStringLiteral("PAISES"));
+        QCOMPARE(NombreCorto(QStringLiteral("V_MA_MANTENIMIENTOS")), QStringLiteral("MANTENIMIENTOS"));
+        QVERIFY(ReglaEnter(true, 0, QStringLiteral("abcde")) == AccionEnter::OfrecerAlta);
+        QVERIFY(ReglaEnter(true, 0, QStringLiteral(" abcd ")) == AccionEnter::Tomar);
+        QVERIFY(ReglaEnter(true, 1, QStringLiteral("abcde")) == AccionEnter::Tomar);
+        QVERIFY(ReglaEnter(false, 0, QStringLiteral("abcde")) == AccionEnter::Tomar);
+    }
+
+    void numeracion_data()
+    {
+        QTest::addColumn<QVariant>("maximo");
+        QTest::addColumn<int>("largo");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("nulo") << QVariant() << 4 << "   1";
+        QTest::newRow("doce") << QVariant(QStringLiteral("  12")) << 4 << "  13";
+        QTest::newRow("9A") << QVariant(QStringLiteral("9A")) << 4 << "  10";
+        QTest::newRow("9999 entero") << QVariant(QStringLiteral("9999")) << 4 << "10000";
+        QTest::newRow("ancho 25") << QVariant(QStringLiteral("12")) << 25 << QString(23, u' ') + "13";
+    }
+    void numeracion()
+    {
+        QFETCH(QVariant, maximo);
+        QFETCH(int, largo);
+        qint32 n = 0;
+        QVERIFY(NumeroSiguiente(maximo, &n));
+        QTEST(CodigoNuevo(n, largo), "codigo");
+        QVERIFY(!NumeroSiguiente(QStringLiteral("2147483647"), &n));
+        QCOMPARE(DescripcionAlta(QStringLiteral("  D'Angelo, Luis ")), QStringLiteral("DAngelo Luis"));
+    }
+
+    void almanaque()
+    {
+        auto feb = ArmarAlmanaque(2, 2024);
+        for (int i : {0, 1, 2, 3, 33, 41}) {
+            QCOMPARE(feb[i].caption, QStringLiteral("."));
+            QVERIFY(!feb[i].habilitado);
+            QCOMPARE(feb[i].color, QColor(0, 0, 0));
+        }
+        QCOMPARE(feb[4].caption, QStringLiteral("1"));
+        QCOMPARE(feb[32].caption, QStringLiteral("29"));
+        const QList<int> rojos{3, 4, 10, 11, 17, 18, 24, 25};
+        for (int d = 1; d <= 29; ++d)
+            QCOMPARE(feb[d + 3].color, rojos.contains(d) ? QColor(255, 0, 0) : QColor(0, 0, 255));
+        auto mar = ArmarAlmanaque(3, 2025);
+        QCOMPARE(mar[5].caption, QStringLiteral("."));
+        QCOMPARE(mar[6].caption, QStringLiteral("1"));
+        QCOMPARE(mar[36].caption, QStringLiteral("31"));
+        QCOMPARE(mar[37].caption, QStringLiteral("."));
+        QCOMPARE(ArmarAlmanaque(12, 2024)[0].caption, QStringLiteral("1"));
+        QCOMPARE(ArmarAlmanaque(0, 2024)[10].caption, QStringLiteral("."));
+        QCOMPARE(CantidadDeDiasDelmes(2, 2024), 29);
+        QCOMPARE(CantidadDeDiasDelmes(2, 2026), 28);
+        QCOMPARE(CantidadDeDiasDelmes(4, 2026), 30);
+        QCOMPARE(CantidadDeDiasDelmes(12, 2026), 31);
+        QCOMPARE(NombreMes(13), QString());
+        QCOMPARE(Nromes(QStringLiteral("marzo")), 3);
+        QCOMPARE(Nromes(QStringLiteral("Marz")), 0);
+    }
+
+    void mascara()
+    {
+        Mascara m{QString(), 0, false};
+        for (char c : QByteArray("15032024"))
+            m = ClsDatosOk(QStringLiteral("fEcHa"), m.texto, m.caret, c, 10);
+        QCOMPARE(m.texto, QStringLiteral("15/03/2024"));
+        QCOMPARE(m.caret, 0);
+        m = ClsDatosOk(QStringLiteral("FECHA"), QString(), 0, 'x', 10);
+        QCOMPARE(m.texto, QStringLiteral("  /  /    "));
+        m = ClsDatosOk(QStringLiteral("FECHA"), QStringLiteral("15/03/2024"), 3, 8, 10);
+        QCOMPARE(m.texto, QStringLiteral("1 /03/2024"));
+        QCOMPARE(m.caret, 1);
+        m = ClsDatosOk(QStringLiteral("OTRA"), QStringLiteral("ab"), 2, '5', 10);
+        QVERIFY(!m.tratada);
+        QCOMPARE(ClsDatosOk(QStringLiteral("FECHA"), QStringLiteral("31/02/2024"), 0, 13, 10).texto, QString());
+        QCOMPARE(ClsDatosOk(QStringLiteral("FECHA"), QStringLiteral("15/03/202 "), 0, 13, 10).texto, QString());
+        QCOMPARE(ClsDatosOk(QStringLiteral("FECHA"), QStringLiteral("15/03/2024"), 0, 13, 10).texto, QStringLiteral("15/03/2024"));
+    }
+
+    // ---- the widget on a fresh database ----
+    void conexion()
+    {
+        BusquedaCodigo c;
+        QCOMPARE(c.gConnString(), QString());
+        c.setConnString(QStringLiteral("x"));
+        QCOMPARE(c.gConnString(), QStringLiteral("x"));
+        c.setGConnString(QString());
+        c.AbrirConexion();
+        QVERIFY(!c.ConexionAbierta());
+
+        Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('DeshabilitaBusquedaCodigoArt', 'G', 'si')"));
+        c.setGConnString(TextoConexion(*base_));
+        c.AbrirConexion();
+        QVERIFY(c.ConexionAbierta());
+        QVERIFY(c.DeshabilitarBCArticulos);
+        QVERIFY(!c.DeshabilitarBCTodos);
+        QCOMPARE(c.Cnn()->CommandTimeout, 60);
+        QString aux = QStringLiteral("x");
+        QCOMPARE(c.sp_Cfg(QStringLiteral("NoExiste"), aux), QStringLiteral(" "));
+        QCOMPARE(aux, QString());
+        QVERIFY(!c.BusquedaDisponible(QStringLiteral("V_MA_ARTICULOS")));
+
+        platform::ScopedScript s;
+        s->push(int(platform::vbAbort));
+        BusquedaCodigo sin;
+        sin.setGConnString(QStringLiteral("Server=sqlite"));
+        sin.AbrirConexion();
+        QVERIFY(!sin.ConexionAbierta());
+        QCOMPARE(s->shown.size(), 1);
+        QVERIFY(s->shown.first().title.endsWith(QStringLiteral(" Aviso al operador!!! ")));
+        QVERIFY(!s->shown.first().text.contains(QStringLiteral("sqlite")));
+    }
+
+    void busqueda()
+    {
+        Cliente(QStringLiteral("C1"), QStringLiteral("Ana Lucia Perez"), QStringLiteral("7"));
+        Cliente(QStringLiteral("C2"), QStringLiteral("Luis Ana"), QStringLiteral("7"));
+        Cliente(QStringLiteral("C3"), QStringLiteral("D'Angelo Hnos"), QStringLiteral("7"));
+        Cliente(QStringLiteral("C4"), QStringLiteral("ÑANDÚ SRL"), QStringLiteral("3"));
+        Cliente(QStringLiteral("C5"), QStringLiteral("DXAngelo"), QStringLiteral("7"));
+        Ejecutar(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, IdVendedor) VALUES ('ana', 'S', '7')"));
+        Ejecutar(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('beto', 'S')"));
+
+        auto c = Caja(QStringLiteral("VT_CLIENTES"));
+        QCOMPARE(c->estado().Filtro, QStringLiteral("and Dada_De_Baja = 0 and IDVENDEDOR = ?"));
+        QTest::keyClicks(c->TxtBusqueda, QStringLiteral("ana lu"));
+        QCOMPARE(Lineas(*c), QStringList{QStringLiteral("Ana Lucia Perez")});
+        c->TxtBusqueda->setText(QStringLiteral("D'Angelo"));
+        QCOMPARE(Lineas(*c), QStringList{QStringLiteral("D'Angelo Hnos")});
+        c->TxtBusqueda->clear();
+        QCOMPARE(c->LstBusqueda->count(), 0);
+
+        auto b = Caja(QStringLiteral("VT_CLIENTES"), QStringLiteral("beto"));
+        b->TxtBusqueda->setText(QStringLiteral("ñandú"));
+        QCOMPARE(Lineas(*b), QStringList{QStringLiteral("ÑANDÚ SRL")});
+
+        // A click on a line copies its description and runs no search.
+        b->TxtBusqueda->setText(QStringLiteral("an"));
+        const int antes = b->LstBusqueda->count();
+        QVERIFY(antes >= 3);
+        b->LstBusqueda->setCurrentRow(1);
+        QCOMPARE(b->TxtBusqueda->text(), DescripcionDeLinea(b->LstBusqueda->item(1)->text()));
+        QCOMPARE(b->LstBusqueda->count(), antes);
+
+        // The phone table's statement runs.
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTASADIC SET TELEFONO = '011-4555-1234' WHERE CODIGO = 'C1'"));
+        auto t = Caja(QStringLiteral("VT_CLIENTES_TEL"));
+        t->TxtBusqueda->setText(QStringLiteral("4555"));
+        QCOMPARE(Lineas(*t), QStringList{QStringLiteral("011-4555-1234 - Ana Lucia Perez")});
+    }
+
+    void busquedaGrande()
+    {
+        QStringList filas;
+        for (int i = 1; i <= 101; ++i)
+            filas << QStringLiteral("('ART%1', 'Tuerca %2', 0)").arg(i, 14, 10, QLatin1Char('0')).arg(i, 3, 10, QLatin1Char('0'));
+        Ejecutar(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, SUSPENDIDO) VALUES ") + filas.join(u','));
+        Ejecutar(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDARTICULO, IDLISTA) VALUES ('ART00000000000007', '   2')"));
+        auto c = Caja(QStringLiteral("V_MA_ARTICULOS"));
+        c->TxtBusqueda->setText(QStringLiteral("tuerca"));
+        QCOMPARE(c->LstBusqueda->count(), 100);
+        QCOMPARE(DescripcionDeLinea(c->LstBusqueda->item(0)->text()), QStringLiteral("Tuerca 001"));
+        c->TxtBusqueda->setText(QStringLiteral("Tuerca 007"));
+        QSignalSpy spy(c.get(), &BusquedaCodigo::CodigoObtenido);
+        c->LstBusqueda->setCurrentRow(0);
+        QTest::keyClick(c->LstBusqueda, Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(c->codigo, QStringLiteral("ART00000000000007"));  // 17 characters, whole
+
+        c->idLista = QStringLiteral("2");
+        c->TxtBusqueda->setText(QStringLiteral("tuerca"));
+        QCOMPARE(Lineas(*c), QStringList{QStringLiteral("Tuerca 007")});
+
+        Ejecutar(QStringLiteral("INSERT INTO MA_MODELOS (NOMBRE) VALUES ('Gol'), ('Gol'), ('Golf')"));
+        auto m = Caja(QStringLiteral("MA_MODELOS"));
+        m->TxtBusqueda->setText(QStringLiteral("gol"));
+        QCOMPARE(Lineas(*m), (QStringList{QStringLiteral("Gol"), QStringLiteral("Golf")}));
+    }
+
+    void creacion_data()
+    {
+        QTest::addColumn<QStringList>("claves");
+        QTest::addColumn<QString>("nuevo");
+        QStringList doce;
+        for (int i = 1; i <= 12; ++i)
+            doce << QString::number(i).rightJustified(4, u' ');
+        QTest::newRow("1..12") << doce << "  13";
+        QTest::newRow("999 y 1000") << QStringList{QStringLiteral(" 999"), QStringLiteral("1000")} << "1001";
+        QTest::newRow("vacia") << QStringList{} << "   1";
+    }
+    void creacion()
+    {
+        QFETCH(QStringList, claves);
+        QFETCH(QString, nuevo);
+        Ejecutar(QStringLiteral("DELETE FROM TA_PAISES"));
+        for (const QString& k : claves)
+            Ejecutar(QStringLiteral("INSERT INTO TA_PAISES (Codigo, Descripcion) VALUES ('%1', 'P%1')").arg(k));
+        Ejecutar(QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('ana', 'D010301')"));
+        auto c = Caja(QStringLiteral("TA_PAISES"));
+        QVERIFY(!c->imgMas->isHidden());
+        QSignalSpy spy(c.get(), &BusquedaCodigo::CodigoObtenido);
+        const QString largo = QStringLiteral("Republica, de l'Ejemplo ") + QString(36, u'x');
+        c->TxtBusqueda->setText(largo);
+        c->imgMas_Click();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(c->codigo, nuevo.trimmed());
+        QCOMPARE(c->TxtBusqueda->text(), nuevo);
+        QCOMPARE(Valor(QStringLiteral("SELECT Descripcion FROM TA_PAISES WHERE Codigo = '%1'").arg(nuevo)).toString(),
+                 QStringLiteral("Republica de lEjemplo ") + QString(26, u'x'));
+    }
+
+    void creacionRechazos()
+    {
+        Ejecutar(QStringLiteral("DELETE FROM TA_PAISES"));
+        Ejecutar(QStringLiteral("INSERT INTO TA_PAISES (Codigo, Descripcion) VALUES ('   1', 'Chile')"));
+        Ejecutar(QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('ana', 'D010301')"));
+        platform::ScopedScript s;
+        auto c = Caja(QStringLiteral("TA_PAISES"));
+        c->TxtBusqueda->setText(QStringLiteral("  chile  "));
+        c->imgMas_Click();
+        QCOMPARE(s->shown.size(), 1);
+        QCOMPARE(s->shown.first().text, QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"));
+
+        // Without the task code nothing is created, even with a stale plus sign.
+        Ejecutar(QStringLiteral("DELETE FROM TA_TAREAS"));
+        c->TxtBusqueda->setText(QStringLiteral("Uruguay"));
+        c->imgMas_Click();
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES")).toInt(), 1);
+
+        // Enter with five letters asks; No takes the text.
+        Ejecutar(QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('ana', 'D010301')"));
+        c->BusquedaDisponible(QStringLiteral("TA_PAISES"));
+        c->TxtBusqueda->setText(QStringLiteral("Zzzzz"));
+        s->push(int(platform::vbNo));
+        QTest::keyClick(c->TxtBusqueda, Qt::Key_Return);
+        QCOMPARE(s->shown.last().text, QStringLiteral("PAISES\r\nDesea dar de alta un registro nuevo?"));
+        QCOMPARE(c->codigo, QStringLiteral("Zzzzz"));
+    }
+
+    void motivo()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('ana', 'D010301')"));
+        Ejecutar(QStringLiteral("DELETE FROM V_TA_INPUT_VENTAS"));
+        Ejecutar(QStringLiteral("INSERT INTO V_TA_INPUT_VENTAS (IdMotivoVta, CondIva, Repuestos, Otros) "
+                                "VALUES ('   0', '   1', '4.1.01', NULL)"));
+        auto c = Caja(QStringLiteral("V_TA_MotivoVta"));
+        const int motivos = Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_MOTIVOVTA")).toInt();
+        c->TxtBusqueda->setText(QStringLiteral("Venta mayorista"));
+        c->imgMas_Click();
+        const QString nuevo = c->TxtBusqueda->text();
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_INPUT_VENTAS WHERE IdMotivoVta = '%1' AND Repuestos = '4.1.01' "
+                                      "AND Otros = ''").arg(nuevo)).toInt(), 8);
+
+        // A failing input row takes the motive back with it.
+        QSqlQuery(gDB().gCnn->baseQt()).exec(QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON V_TA_INPUT_VENTAS WHEN NEW.CondIva = '   5' "
+                                "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        platform::ScopedScript s;
+        QSignalSpy spy(c.get(), &BusquedaCodigo::CodigoObtenido);
+        c->TxtBusqueda->setText(QStringLiteral("Venta minorista"));
+        c->imgMas_Click();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(s->shown.size(), 1);
+        QVERIFY(s->shown.first().text.startsWith(QStringLiteral("ERROR EN EL ALTA DIRECTA")));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_MOTIVOVTA")).toInt(), motivos + 1);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_INPUT_VENTAS")).toInt(), 9);
+    }
+
+    void calendario()
+    {
+        auto c = std::make_unique<BusquedaCodigo>();
+        c->Buscar = QStringLiteral("05/03/2024");
+        QVERIFY(c->BusquedaDisponible(QStringLiteral("FECHA")));
+        c->show();
+        QVERIFY(c->Calendar->isVisible());
+        QVERIFY(!c->LstBusqueda->isVisible());
+        QVERIFY(c->imgMas->isHidden());
+        QCOMPARE(c->TxtBusqueda->text(), QStringLiteral("05/03/2024"));
+        QCOMPARE(c->CmbMes->currentText(), QStringLiteral("Marzo"));
+        QVERIFY(c->OptDia[c->IndCaption(5)]->isChecked());
+        QCOMPARE(c->OptDia[c->IndCaption(5)]->text(), QStringLiteral("5"));
+
+        QTest::mouseClick(c->OptDia[c->IndCaption(7)], Qt::LeftButton);
+        QCOMPARE(c->TxtBusqueda->text(), QStringLiteral("07/3/2024"));
+        QVERIFY(c->OptDia[c->IndCaption(7)]->isChecked());
+
+        // Another year redraws without a selection and leaves the text.
+        c->CmbAnio->setCurrentText(QStringLiteral("2025"));
+        emit c->CmbAnio->activated(0);
+        QCOMPARE(c->TxtBusqueda->text(), QStringLiteral("07/3/2024"));
+        QCOMPARE(c->OptDia[6]->text(), QStringLiteral("1"));
+
+        c->TxtBusqueda->clear();
+        c->TxtBusqueda->setCursorPosition(0);
+        QTest::keyClicks(c->TxtBusqueda, QStringLiteral("15032024"));
+        QCOMPARE(c->TxtBusqueda->text(), QStringLiteral("15/03/2024"));
+        QCOMPARE(c->TxtBusqueda->cursorPosition(), 0);
+
+        QSignalSpy spy(c.get(), &BusquedaCodigo::CodigoObtenido);
+        QTest::keyClick(c->OptDia[c->IndCaption(15)], Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(c->codigo, QStringLiteral("15/03/2024"));
+        QVERIFY(c->Calendar->isHidden());
+    }
+
+    void escape()
+    {
+        auto c = Caja(QStringLiteral("TA_PAISES"));
+        QSignalSpy spy(c.get(), &BusquedaCodigo::CodigoObtenido);
+        c->TxtBusqueda->setText(QStringLiteral("ab"));
+        QTest::keyClick(c->TxtBusqueda, Qt::Key_Escape);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(c->codigo, QString());
+        QTest::keyClick(c->LstBusqueda, Qt::Key_Escape);
+        QCOMPARE(spy.count(), 3);
+    }
+};
+
+QTEST_MAIN(TstBusquedaCodigo)
+#include "tst_busquedacodigo.moc"
