@@ -184,6 +184,14 @@ void BusquedaCodigo::AplicarAspecto()
     TxtBusqueda->setPalette(t);
 }
 
+// The design size; a date box takes the calendar's.
+QSize BusquedaCodigo::sizeHint() const
+{
+    if (tag_.compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0)
+        return {px(2775), px(3255) + px(285)};
+    return {px(3930), px(3780)};
+}
+
 bool BusquedaCodigo::CalendarioVisible() const { return !Calendar->isHidden(); }
 
 void BusquedaCodigo::resizeEvent(QResizeEvent* ev)
@@ -339,6 +347,7 @@ QString BusquedaCodigo::FieldVal(const QVariant& v) { return LibFunciones::Valor
 bool BusquedaCodigo::BusquedaDisponible(QString& tabla)
 {
     tag_ = tabla;
+    updateGeometry();
     if (DeshabilitarBCTodos)
         return false;
     Calendar->hide();

@@ -97,6 +97,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* o, QEvent* ev) override;
+    QSize sizeHint() const override;
     void resizeEvent(QResizeEvent* ev) override;
 
 private:
