@@ -1,5 +1,9 @@
 #include "grid/QzDbGrid.h"
 
+#include "grid/ColumnasUsuario.h"
+#include "grid/FrmCampos.h"
+#include "grid/ModExportarExcel.h"
+
 #include "data/DB_Dll.h"
 #include "data/ModErrores.h"
 #include "data/ModGeneral.h"
@@ -389,7 +393,6 @@ void QzDbGrid::construir()
     btnActualizar_ = boton(QStringLiteral("ACTUALIZAR"), QStringLiteral("Actualizar"), QStringLiteral("Actualizar"));
     btnAjustar_ = boton(QStringLiteral("AJUSTACOL"), QStringLiteral("Ajustar Columnas"), QStringLiteral("Ajustar Columnas"));
     btnExcel_ = boton(QStringLiteral("Excel"), QStringLiteral("Excel"), QStringLiteral("Exportar a Excel"));
-    btnExcel_->setEnabled(false);  // the export is not part of this program yet
     CmdCancel = new QPushButton(QStringLiteral("Cancelar carga..."), FrmFiltros);
     CmdCancel->hide();
     Pbar = new QProgressBar(FrmFiltros);
@@ -483,7 +486,6 @@ void QzDbGrid::construir()
     ImgOrdenDesc = img(QStringLiteral("\u25bc"), QStringLiteral("Orden Descendente"));
     ImgOrdenN = img(QStringLiteral("N"), QStringLiteral("Orden Natural"));
     cmdColumnas_ = new QPushButton(QStringLiteral("Columnas"), FrmComandos);
-    cmdColumnas_->setEnabled(false);  // the column chooser is not part of this program yet
     cmdColumnas_->hide();
     LblTotalReg = new QLabel(QStringLiteral("Total Reg: "), FrmComandos);
     hc->addWidget(cmdPrimero);
@@ -523,6 +525,8 @@ void QzDbGrid::construir()
     connect(btnBuscar_, &QToolButton::clicked, this, [this] { Toolbar1_ButtonClick(QStringLiteral("BUSCAR")); });
     connect(btnActualizar_, &QToolButton::clicked, this, [this] { Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR")); });
     connect(btnAjustar_, &QToolButton::clicked, this, [this] { Toolbar1_ButtonClick(QStringLiteral("AJUSTACOL")); });
+    connect(cmdColumnas_, &QPushButton::clicked, this, &QzDbGrid::cmdColumnas_Click);
+    connect(btnExcel_, &QToolButton::clicked, this, [this] { Toolbar1_ButtonClick(QStringLiteral("Excel")); });
     connect(menuBuscar_->actions().at(0), &QAction::triggered, this, [this] { Toolbar1_ButtonMenuClick(1); });
     connect(menuBuscar_->actions().at(1), &QAction::triggered, this, [this] { Toolbar1_ButtonMenuClick(2); });
     connect(menuOrden_->actions().at(0), &QAction::triggered, this, [this] { Toolbar2_ButtonMenuClick(1); });
@@ -795,6 +799,87 @@ void QzDbGrid::LoadQzDBGrid()
         LeerCampos();
     ConfigurarFlexGridModern();
     CargarPaginas();
+}
+
+void QzDbGrid::LeerCampos()
+{
+    const QString k = c_.PrimaryKey.isEmpty() ? QStringLiteral("ID") : c_.PrimaryKey;
+    const QString nombre = pOnlyObjectName.isEmpty() ? QStringLiteral("@QZDBGRID") : pOnlyObjectName;
+    const auto valor = columnas::Leer(columnas::ClavePrograma(), gDB().gUsuario, nombre);
+    if (!valor)
+        return;
+    QString porque;
+    if (const auto lista = columnas::ListaDeValor(*valor, c_.CamposDisponibles, k, &porque))
+        c_.CamposSel = *lista;
+    else
+        columnas::Registrar(QStringLiteral("LeerCampos"), QStringLiteral("columnas guardadas ignoradas: ") + porque);
+}
+
+void QzDbGrid::GrabaCampos()
+{
+    columnas::Grabar(columnas::ClavePrograma(), gDB().gUsuario, c_.CamposSel);
+}
+
+void QzDbGrid::cmdColumnas_Click()
+{
+    const QString k = c_.PrimaryKey.isEmpty() ? QStringLiteral("ID") : c_.PrimaryKey;
+    auto esClave = [&](QString n) {
+        n = n.trimmed();
+        if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+            n = n.mid(1, n.size() - 2);
+        return n.compare(k, Qt::CaseInsensitive) == 0;
+    };
+    // The chooser takes the last element as the key: the key goes last, wherever the
+    // statement lists it.
+    QString lista = c_.CamposDisponibles;
+    lista.replace(QStringLiteral(", "), QStringLiteral("|"));
+    lista.replace(QLatin1Char(','), QLatin1Char('|'));
+    QString gCampos;
+    for (const QString& e : lista.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (!esClave(e))
+            gCampos += e + QLatin1Char('|');
+    gCampos += k + QLatin1Char('|');
+    QString gCamposSel = camposElegidos_, gOrdinalSel = ordinalSel_, gCamposOrden;
+    if (!ElegirCampos(gCampos, gCamposSel, gOrdinalSel, gCamposOrden, this))
+        return;
+    QString elegidos = gCamposSel.trimmed().isEmpty() ? QStringLiteral("*") : gCamposSel;
+    if (elegidos != QLatin1String("*")) {
+        QString porque;
+        const auto valida = columnas::ListaDeValor(elegidos, c_.CamposDisponibles, k, &porque);
+        if (!valida) {
+            columnas::Registrar(QStringLiteral("cmdColumnas_Click"), QStringLiteral("elección ignorada: ") + porque);
+            return;
+        }
+        elegidos = *valida;
+    }
+    QString sel, eleg;
+    Recordset rs;
+    if (abrir(Sentencia{QStringLiteral("SELECT TOP 1 ") + c_.AplicarAlias(elegidos) + QStringLiteral(" FROM ") + c_.TablaBase, {}},
+              rs)) {
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QString n = rs.FieldName(i);
+            if (esClave(n) || rs.FieldType(i) == 203 || rs.FieldType(i) == 205)
+                continue;
+            eleg += (eleg.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + n + QLatin1Char(']');
+            if (rs.FieldType(i) == 135)  // a date and time
+                sel += (sel.isEmpty() ? QStringLiteral(" CONVERT(NVARCHAR,[") : QStringLiteral(", CONVERT(NVARCHAR,[")) + n
+                       + QStringLiteral("],") + QString::number(c_.FormatDate) + QStringLiteral(") AS [") + n
+                       + QLatin1Char(']');
+            else
+                sel += (sel.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + n + QLatin1Char(']');
+        }
+    }
+    sel += (sel.isEmpty() ? QString() : QStringLiteral(", ")) + k;
+    eleg += (eleg.isEmpty() ? QString() : QStringLiteral(", ")) + k;
+    c_.CamposSel = sel;
+    camposElegidos_ = eleg;
+    ordinalSel_ = gOrdinalSel;
+    c_.Campos = gCamposOrden;
+    CargarCampos();
+    if (cmdColumnas_->isVisible() || columnas_)
+        GrabaCampos();
+    c_.OrdenSent = 0;
+    CargarGrid();
 }
 
 void QzDbGrid::inicializa()
@@ -1462,6 +1547,11 @@ void QzDbGrid::Toolbar1_ButtonClick(const QString& clave)
     } else if (clave.compare(QStringLiteral("AJUSTACOL"), Qt::CaseInsensitive) == 0) {
         AjustarColumnas();
         emit ColumnasAjustadas();
+    } else if (clave.compare(QStringLiteral("Excel"), Qt::CaseInsensitive) == 0) {
+        // Every row of the statement with the search, not only the page.
+        QString texto = c_.SqlExportar.isEmpty() ? c_.sql : c_.SqlExportar;
+        const QVariantList valores = c_.SqlExportar.isEmpty() ? QVariantList() : c_.ValoresExportar;
+        ExportarConsultaExcel(texto, true, QString(), QString(), QString(), nullptr, 0, QString(), valores);
     }
 }
 

@@ -165,8 +165,13 @@ public:
     void LoadQzDBGrid();
     QString EquiCampo(const QString& campo, bool Equivalencia) const { return c_.EquiCampo(campo, Equivalencia); }
     void inicializa();
-    void LeerCampos() {}   // the saved column choice is not kept in this program
-    void GrabaCampos() {}
+    // The user's saved column choice for this program (read at load while "Columnas"
+    // shows; a stored list naming anything the grid does not list is ignored and logged).
+    void LeerCampos();
+    void GrabaCampos();
+    // The "Columnas" button: the chooser, the new select list, its storing and the reload.
+    void cmdColumnas_Click();
+    QString CamposElegidos() const { return camposElegidos_; }
     void CargarCampos();
     void CargarGrid();
     void CargarPaginas();
@@ -265,6 +270,7 @@ private:
     qint32 alignFilterBar_ = 1;
     bool anchoColFijo_ = false;
     QString ordinalSel_;
+    QString camposElegidos_;
     bool columnas_ = false;
     bool ocultarOrdenar_ = false;
     bool cancelarCarga_ = false;

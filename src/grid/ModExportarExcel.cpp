@@ -1,0 +1,606 @@
+#include "grid/ModExportarExcel.h"
+
+#include "data/DB_Dll.h"
+#include "data/ModErrores.h"
+#include "data/ModGeneral.h"
+#include "forms_support/Dll_Display.h"
+#include "grid/QzDbGrid.h"
+#include "platform/core/KtError.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/LibSistema.h"
+#include "platform/workbook/LibroXlsx.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace grid {
+
+QString TituloExportacion;
+QString SubtituloExportacion;
+double FilaEncabezado = 1;
+
+namespace {
+
+using platform::EstiloCelda;
+using platform::LibroXlsx;
+
+constexpr int kGris = 0xC0C0C0;     // colour index 15
+constexpr int kAzul = 0x0000FF;     // colour index 5
+constexpr int kBlanco = 0xFFFFFF;
+constexpr int kRojo = 0xFF0000;
+const QString kMiles = QStringLiteral("#,##0.00");
+const QString kFormatoFecha = QStringLiteral("dd/mm/yyyy");
+const QString kFormatoHora = QStringLiteral("hh:mm:ss");
+const QString kFormatoFechaHora = QStringLiteral("dd/mm/yyyy hh:mm:ss");
+
+bool enCurso = false;
+
+struct GuardaEnCurso {
+    bool tomado = false;
+    GuardaEnCurso() { if (!enCurso) { enCurso = true; tomado = true; } }
+    ~GuardaEnCurso() { if (tomado) enCurso = false; }
+};
+
+bool tipoNumerico(int t)
+{
+    switch (t) {
+    case 2: case 3: case 4: case 5: case 6: case 14: case 16: case 17: case 18: case 19: case 20: case 21: case 131:
+    case 139:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool variantNumerico(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A date, a date-time or a time of day read from a value; `conFecha`/`conHora` tell
+// which parts it holds.
+bool leerFecha(const QVariant& v, QDateTime& dt, bool& conFecha, bool& conHora)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        dt = QDateTime(v.toDate(), QTime(0, 0));
+        conFecha = true;
+        conHora = false;
+        return dt.isValid();
+    case QMetaType::QDateTime:
+        dt = v.toDateTime();
+        conFecha = true;
+        conHora = dt.time() != QTime(0, 0);
+        return dt.isValid();
+    case QMetaType::QTime:
+        dt = QDateTime(QDate(1899, 12, 30), v.toTime());
+        conFecha = false;
+        conHora = true;
+        return v.toTime().isValid();
+    default:
+        break;
+    }
+    const QString t = v.toString().trimmed();
+    if (t.size() < 5 || t.size() > 26)
+        return false;
+    static const char* const conF[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+                                       "yyyy-MM-dd HH:mm", "dd/MM/yyyy HH:mm:ss", "d/M/yyyy H:mm:ss",
+                                       "dd/MM/yyyy HH:mm", "yyyy/MM/dd HH:mm:ss"};
+    static const char* const soloF[] = {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy", "yyyy/MM/dd"};
+    static const char* const soloH[] = {"HH:mm:ss", "H:mm:ss", "HH:mm"};
+    for (const char* f : conF) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid()) {
+            dt = d;
+            conFecha = true;
+            conHora = d.time() != QTime(0, 0);
+            return true;
+        }
+    }
+    for (const char* f : soloF) {
+        const QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid()) {
+            dt = QDateTime(d, QTime(0, 0));
+            conFecha = true;
+            conHora = false;
+            return true;
+        }
+    }
+    for (const char* f : soloH) {
+        const QTime h = QTime::fromString(t, QLatin1String(f));
+        if (h.isValid()) {
+            dt = QDateTime(QDate(1899, 12, 30), h);
+            conFecha = false;
+            conHora = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One workbook being written: titles, header, rows by the value rules, widths, totals.
+class Hoja {
+public:
+    explicit Hoja(LibroXlsx& l) : libro(l) {}
+    LibroXlsx& libro;
+    QList<double> anchos;       // per sheet column (0-based), characters
+    QList<int> largo;           // longest text per column, for the final fit
+    QList<double> sumas;
+    bool ajustar = false;       // a date cell was written: fit every column at the end
+
+    void medir(int col, int n)
+    {
+        while (largo.size() <= col)
+            largo << 0;
+        largo[col] = std::max(largo[col], n);
+    }
+
+    // Titles and header (ArmarEncabezadoExcel); returns the 1-based header row.
+    int encabezado(const QStringList& nombres, const QList<double>& anchosTwips, const QString& fechaTitulo,
+                   double tamanoTitulo)
+    {
+        const int n = int(nombres.size());
+        int fila = 1;
+        const EstiloCelda titulo{QString(), -1, kRojo, tamanoTitulo, true, false};
+        if (!TituloExportacion.isEmpty()) {
+            const int colFecha = std::max(n, 1) - 1;
+            if (colFecha != 1)
+                libro.texto(fila - 1, 1, TituloExportacion, titulo);
+            libro.texto(fila - 1, colFecha, fechaTitulo, titulo);
+            ++fila;
+        }
+        if (!SubtituloExportacion.isEmpty()) {
+            libro.texto(fila - 1, 0, SubtituloExportacion, titulo);
+            ++fila;
+        }
+        const EstiloCelda cab{QString(), kAzul, kBlanco, 0, true, true};
+        for (int i = 0; i < n; ++i) {
+            libro.texto(fila - 1, i, nombres[i], cab);
+            medir(i, int(nombres[i].size()));
+            const double w = anchosTwips.value(i, -1);
+            // -1 (a grid column at its default width) keeps the sheet's default width.
+            if (w > 0)
+                libro.ancho(i, std::min(w / 90.0, 255.0));
+        }
+        sumas = QList<double>(n, 0.0);
+        FilaEncabezado = fila;
+        return fila;
+    }
+
+    // The value rules of a query field. `fila`, `col` 0-based.
+    void valor(int fila, int col, const QVariant& v, int tipo, const QString& nombre)
+    {
+        const int relleno = ((fila + 1) % 2 == 1) ? kGris : -1;
+        auto estilo = [&](const QString& formato) { return EstiloCelda{formato, relleno, -1, 0, false, false}; };
+        const bool miles = tipo == 131 || tipo == 6;
+        if (v.isNull() || !v.isValid()) {
+            libro.vacia(fila, col, estilo(tipo == 3 ? QString() : miles ? kMiles : tipoNumerico(tipo) ? QString()
+                                                                                                          : QStringLiteral("@")));
+            return;
+        }
+        if (tipoNumerico(tipo) || variantNumerico(v)) {
+            bool ok = false;
+            double d = variantNumerico(v) ? v.toDouble(&ok) : 0;
+            if (!ok) {
+                const QString t = v.toString().trimmed();
+                bool esNumero = false;
+                try {
+                    LibFunciones::TextoAMoneda(t, &esNumero);
+                } catch (const KtError&) {
+                    esNumero = false;
+                }
+                if (esNumero) {
+                    d = LibFunciones::TextoANumero(t);
+                    ok = true;
+                }
+            }
+            if (ok) {
+                libro.numero(fila, col, d, estilo(miles ? kMiles : QString()));
+                if (col < sumas.size())
+                    sumas[col] += d;
+                medir(col, int(QString::number(d, 'f', miles ? 2 : -1).size() + (miles ? 3 : 0)));
+                return;
+            }
+        }
+        QDateTime dt;
+        bool conFecha = false, conHora = false;
+        if (leerFecha(v, dt, conFecha, conHora)) {
+            QString formato;
+            if (nombre == QLatin1String("FhUltimoCosto") && conFecha) {
+                dt = QDateTime(dt.date(), QTime(0, 0));
+                formato = kFormatoFecha;
+            } else if (conFecha && conHora) {
+                formato = kFormatoFechaHora;
+            } else if (conFecha) {
+                formato = kFormatoFecha;
+            } else {
+                formato = kFormatoHora;
+            }
+            libro.fechaHora(fila, col, dt, estilo(formato));
+            medir(col, int(formato.size()));
+            ajustar = true;
+            return;
+        }
+        const QString t = v.toString();
+        bool esNumero = false;
+        try {
+            LibFunciones::TextoAMoneda(t, &esNumero);
+        } catch (const KtError&) {
+            esNumero = true;  // too large for an amount: still a number-looking text
+        }
+        if (esNumero) {
+            // A code such as 0012 stays the text it is.
+            libro.texto(fila, col, t, estilo(QStringLiteral("@")));
+            medir(col, int(t.size()));
+            return;
+        }
+        const QString limpio = t.trimmed();
+        libro.texto(fila, col, limpio, estilo(QString()));
+        medir(col, int(limpio.size()));
+    }
+
+    // A flex-grid cell's text (ExportaExcelHFlexGrid's rules, numbers as numbers).
+    void textoGrilla(int fila, int col, const QString& t, bool columnaFecha)
+    {
+        const QString limpio = t.trimmed();
+        bool esNumero = false;
+        try {
+            LibFunciones::TextoAMoneda(limpio, &esNumero);
+        } catch (const KtError&) {
+            esNumero = false;
+        }
+        if (esNumero) {
+            const double d = LibFunciones::TextoANumero(limpio);
+            libro.numero(fila, col, d, {});
+            medir(col, int(limpio.size()));
+            return;
+        }
+        QDateTime dt;
+        bool conFecha = false, conHora = false;
+        const int barra = limpio.indexOf(QLatin1Char('/'));
+        if ((barra >= 2 || columnaFecha) && leerFecha(limpio, dt, conFecha, conHora) && conFecha) {
+            libro.fechaHora(fila, col, dt, EstiloCelda{conHora ? kFormatoFechaHora : kFormatoFecha});
+            medir(col, conHora ? 19 : 10);
+            ajustar = true;
+            return;
+        }
+        libro.texto(fila, col, limpio, {});
+        medir(col, int(limpio.size()));
+    }
+
+    void ajustarAlFinal()
+    {
+        if (!ajustar)
+            return;
+        for (int c = 0; c < largo.size(); ++c)
+            libro.ancho(c, std::min(double(largo[c]) + 2.0, 255.0));
+    }
+};
+
+void avisarFalla(const QString& rutina, const QString& archivo, const QString& motivo)
+{
+    const QString texto = QStringLiteral("No se pudo escribir el libro %1: %2").arg(QDir::toNativeSeparators(archivo), motivo);
+    ErroresAgregarLinea(ErroresRutaLogGeneral(),
+                        QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy hh:mm:ss"))
+                            + QStringLiteral(" Rutina: ") + rutina + QStringLiteral(" Mensaje ") + texto);
+    platform::ui().messageBox(texto, 48, QStringLiteral("Aviso al Usuario"));
+}
+
+// Where the workbook goes: the named file (".xlsx" added when it has no suffix), or a new
+// name in the private temporary folder.
+QString destino(bool Preview, const QString& ElNombre)
+{
+    if (!Preview && !ElNombre.isEmpty()) {
+        QString r = ElNombre;
+        if (QFileInfo(r).suffix().isEmpty())
+            r += QStringLiteral(".xlsx");
+        return r;
+    }
+    const QString dir = LibSistema::CarpetaTemporal();
+    const QString base = QStringLiteral("Exportacion_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString r = dir + QLatin1Char('/') + base + QStringLiteral(".xlsx");
+    for (int i = 2; QFileInfo::exists(r); ++i)
+        r = dir + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(i) + QStringLiteral(".xlsx");
+    return r;
+}
+
+QString parcialDe(const QString& final_)
+{
+    const QFileInfo fi(final_);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".")
+           + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".parcial");
+}
+
+// Closes the workbook beside its destination and moves it into place; reports a failure.
+bool terminar(LibroXlsx& libro, const QString& parcial, const QString& final_, const QString& rutina)
+{
+    QString why;
+    if (!libro.cerrar(&why)) {
+        QFile::remove(parcial);
+        avisarFalla(rutina, final_, why);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(final_).constData()) != 0) {
+        const QString motivo = QString::fromLocal8Bit(strerror(errno));
+        QFile::remove(parcial);
+        avisarFalla(rutina, final_, motivo);
+        return false;
+    }
+    return true;
+}
+
+// Progress of a query export: the notice (with cancel) or a bar; repainted at most ten
+// times a second, the cancel read before every cell.
+class Avance {
+public:
+    Avance(const ParametrosExportacion& p) : p_(p)
+    {
+        if (!p_.barra) {
+            QCoreApplication::processEvents();
+            gDisplay.CartelInicio(QStringLiteral("Exportando a Excel"), true);
+            abierto_ = true;
+            QCoreApplication::processEvents();
+        }
+    }
+    ~Avance()
+    {
+        if (abierto_)
+            gDisplay.CartelCerrar();
+    }
+    // True when the user cancelled.
+    bool paso(qint64 fila, qint64 posicion, qint64 total, const QString& titulo)
+    {
+        const bool toca = !reloj_.isValid() || reloj_.hasExpired(100);
+        if (toca)
+            reloj_.start();
+        if (p_.barra) {
+            if (toca) {
+                p_.barra(total > 0 ? double(posicion) * 100.0 / double(total) : 0.0,
+                         titulo + QStringLiteral(" Leidos: ") + QString::number(posicion) + QStringLiteral(" DE ")
+                             + QString::number(total) + QStringLiteral(" Avance: "));
+                QCoreApplication::processEvents();
+            }
+            return p_.cancelado && p_.cancelado();
+        }
+        if (p_.cancelado && p_.cancelado())
+            return true;
+        bool c = false;
+        if (toca) {
+            gDisplay.CartelMostrar(c, QStringLiteral("Exportando a Excel"), QStringLiteral("Espere Por Favor"),
+                                   QString::number(fila) + QStringLiteral(" de ") + QString::number(total));
+        } else if (!gDisplay.Ventana()) {
+            // Without the window the seam answers the cancel; the window's button can only
+            // be pressed while events run, which the timed update lets happen.
+            gDisplay.CartelMostrar(c);
+        }
+        cancelado_ = cancelado_ || c;
+        return cancelado_;
+    }
+
+private:
+    const ParametrosExportacion& p_;
+    QElapsedTimer reloj_;
+    bool abierto_ = false;
+    bool cancelado_ = false;
+};
+
+}  // namespace
+
+bool ExportacionEnCurso()
+{
+    return enCurso;
+}
+
+QString LetraColumnaExcel(qint16 Indice)
+{
+    if (Indice < 0)
+        throw KtError(9, QStringLiteral("Subscript out of range"));
+    if (Indice > 51)
+        return QString();
+    return NombreColumnaExcel(Indice);
+}
+
+QString NombreColumnaExcel(int Indice)
+{
+    QString r;
+    for (int n = Indice + 1; n > 0; n = (n - 1) / 26)
+        r.prepend(QChar(u'A' + (n - 1) % 26));
+    return r;
+}
+
+QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, const QString& ElTitulo,
+                      const QString& ElTitulo1, const QString& ElNombre, const QString& CamposTotaliza,
+                      const ParametrosExportacion& p)
+{
+    GuardaEnCurso guarda;
+    if (!guarda.tomado)
+        return QString();
+    TituloExportacion = ElTitulo;
+    SubtituloExportacion = ElTitulo1;
+
+    DB_Dll& db = gDB();
+    Recordset rs;
+    db.gCnn->Errors.Clear();
+    try {
+        if (valores.isEmpty())
+            db.AbrirRecordset(sql, rs);
+        else
+            db.AbrirRecordset(sql, valores, rs);
+    } catch (const KtError&) {
+        return QString();
+    }
+    // A failing query was reported by the data access; an empty result writes nothing.
+    if (db.gCnn->Errors.Count() > 0 || !rs.isOpen() || rs.RecordCount() <= 0)
+        return QString();
+
+    FilaEncabezado = 1;
+    QStringList nombres;
+    QList<double> anchos;
+    QList<int> campos;  // recordset field of each sheet column
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        const QString n = rs.FieldName(i);
+        const bool esId = p.idSinMayusculas ? n.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+                                            : n == QLatin1String("ID");
+        if (esId)
+            continue;
+        nombres << n;
+        anchos << 500.0;
+        campos << i;
+    }
+
+    const QString final_ = destino(Preview, ElNombre);
+    const QString parcial = parcialDe(final_);
+    QFile::remove(parcial);
+    LibroXlsx libro(parcial);
+    libro.agregarHoja(QStringLiteral("Hoja1"));
+    libro.agregarHoja(QStringLiteral("Hoja2"));
+    Hoja hoja(libro);
+    const QDateTime ahora = p.fechaDelServidor ? FechaServidor() : QDateTime::currentDateTime();
+    const int filaEnc = hoja.encabezado(nombres, anchos, ahora.toString(QStringLiteral("dd/MM")), p.tamanoTitulo);
+
+    const qint64 total = rs.RecordCount();
+    bool cancelado = false;
+    int fila = filaEnc;  // 1-based row of the last record written
+    {
+        Avance avance(p);
+        qint64 posicion = 0;
+        for (rs.MoveFirst(); !rs.Eof() && !cancelado; rs.MoveNext()) {
+            ++posicion;
+            for (int c = 0; c < campos.size(); ++c) {
+                if (avance.paso(fila, posicion, total, ElTitulo)) {
+                    cancelado = true;
+                    break;
+                }
+                const int i = campos[c];
+                hoja.valor(fila, c, rs.value(i), rs.FieldType(i), nombres[c]);
+            }
+            if (!cancelado)
+                ++fila;
+        }
+        if (cancelado && p.barra)
+            p.barra(total > 0 ? double(posicion) * 100.0 / double(total) : 0.0,
+                    ElTitulo + QStringLiteral(" *** CANCELADO *** "));
+    }
+
+    if (!cancelado && !CamposTotaliza.isEmpty()) {
+        const QStringList partes = CamposTotaliza.split(QLatin1Char(','));
+        const EstiloCelda negrita{QString(), -1, -1, 0, true, false};
+        QList<bool> hecho(nombres.size(), false);
+        for (const QString& parte : partes)
+            for (int c = 0; c < nombres.size(); ++c) {
+                const bool igual = p.idSinMayusculas ? nombres[c].compare(parte, Qt::CaseInsensitive) == 0
+                                                     : nombres[c] == parte;
+                if (!igual || hecho[c])
+                    continue;
+                hecho[c] = true;
+                const QString l = NombreColumnaExcel(c);
+                libro.formula(fila, c,
+                              QStringLiteral("=SUM(%1%2:%1%3)").arg(l).arg(filaEnc + 1).arg(fila),
+                              hoja.sumas.value(c), negrita);
+            }
+    }
+    hoja.ajustarAlFinal();
+
+    if (!terminar(libro, parcial, final_, p.rutina))
+        return QString();
+    if (Preview || ElNombre.isEmpty())
+        AbrirDocumento(final_);
+    return final_;
+}
+
+QString ExportarExcelPorRS(QString& sql, bool Preview, const QString& ElTitulo, const QString& ElTitulo1,
+                           const QString& ElNombre, QLabel* PicMsg, qint16 cantHojas, const QString& CamposTotaliza,
+                           const QVariantList& valores)
+{
+    ParametrosExportacion p;
+    if (PicMsg) {
+        QPointer<QLabel> cuadro(PicMsg);
+        p.barra = [cuadro](double pct, const QString& texto) {
+            if (cuadro)
+                PintaBarraProgreso(cuadro, pct, 255, texto);
+        };
+    }
+    return ExportarFilas(sql, valores, Preview, ElTitulo, ElTitulo1, ElNombre, CamposTotaliza, p);
+}
+
+QString ExportarConsultaExcel(QString& sql, bool Preview, const QString& ElTitulo, const QString& ElTitulo1,
+                              const QString& ElNombre, QLabel* PicMsg, qint16 cantHojas,
+                              const QString& CamposTotaliza, const QVariantList& valores)
+{
+    return ExportarExcelPorRS(sql, Preview, ElTitulo, ElTitulo1, ElNombre, PicMsg, cantHojas, CamposTotaliza, valores);
+}
+
+QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo,
+                              const QString& Subtitulo, qint16 ColFecha1, qint16 ColFecha2, qint16 ColFecha3)
+{
+    GuardaEnCurso guarda;
+    if (!guarda.tomado)
+        return QString();
+    TituloExportacion = Titulo;
+    SubtituloExportacion = Subtitulo;
+    FilaEncabezado = 1;
+    QList<int> visibles;
+    QStringList nombres;
+    QList<double> anchos;
+    for (int c = 0; c < Grilla.Cols(); ++c) {
+        const int w = Grilla.ColWidth(c);
+        if (w > 50 || w == -1) {
+            visibles << c;
+            nombres << Grilla.TextMatrix(0, c);
+            anchos << double(w);
+        }
+    }
+    const QString final_ = destino(true, QString());
+    const QString parcial = parcialDe(final_);
+    LibroXlsx libro(parcial);
+    libro.agregarHoja(QStringLiteral("Hoja1"));
+    libro.agregarHoja(QStringLiteral("Hoja2"));
+    Hoja hoja(libro);
+    const int filaEnc = hoja.encabezado(nombres, anchos, FechaServidor().toString(QStringLiteral("dd/MM")), 16);
+    auto esFecha = [&](int col1) { return col1 >= 0 && (col1 == ColFecha1 || col1 == ColFecha2 || col1 == ColFecha3); };
+    {
+        GuardaCartel cartel(QStringLiteral("Exportando a Excel"), false);
+        QElapsedTimer reloj;
+        const int filas = Grilla.Rows() - 1;
+        for (int f = 1; f <= filas; ++f) {
+            if (!reloj.isValid() || reloj.hasExpired(100)) {
+                reloj.start();
+                bool c = false;
+                gDisplay.CartelMostrar(c, QStringLiteral("Exportando a Excel"), QStringLiteral("Espere Por Favor"),
+                                       QString::number(f) + QStringLiteral(" de ") + QString::number(filas));
+            }
+            for (int k = 0; k < visibles.size(); ++k)
+                hoja.textoGrilla(filaEnc + f - 1, k, Grilla.TextMatrix(f, visibles[k]), esFecha(k + 1));
+        }
+    }
+    hoja.ajustarAlFinal();
+    if (!terminar(libro, parcial, final_, QStringLiteral("ExportaExcelHFlexGrid")))
+        return QString();
+    AbrirDocumento(final_);
+    return final_;
+}
+
+QString ExportarGrillaExcel(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo, const QString& Subtitulo,
+                            qint16 ColFecha1, qint16 ColFecha2, qint16 ColFecha3)
+{
+    return ExportaExcelHFlexGrid(Grilla, Preview, Titulo, Subtitulo, ColFecha1, ColFecha2, ColFecha3);
+}
+
+}  // namespace grid

@@ -1,0 +1,130 @@
+#include "platform/workbook/LibroXlsx.h"
+
+#include "platform/util/LibSistema.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <cmath>
+
+namespace platform {
+
+LibroXlsx::LibroXlsx(const QString& ruta)
+{
+    tmp_ = QDir::toNativeSeparators(LibSistema::CarpetaTemporal()).toLocal8Bit();
+    lxw_workbook_options op{};
+    op.constant_memory = LXW_TRUE;
+    op.tmpdir = tmp_.isEmpty() ? nullptr : tmp_.data();
+    libro_ = workbook_new_opt(ruta.toLocal8Bit().constData(), &op);
+}
+
+LibroXlsx::~LibroXlsx()
+{
+    if (libro_) {
+        // Abandoned: nothing should be left behind but what the library writes on close.
+        workbook_close(libro_);
+        libro_ = nullptr;
+    }
+}
+
+bool LibroXlsx::agregarHoja(const QString& nombre)
+{
+    if (!libro_)
+        return false;
+    const QByteArray n = nombre.toUtf8();
+    lxw_worksheet* h = workbook_add_worksheet(libro_, nombre.isEmpty() ? nullptr : n.constData());
+    if (!h)
+        return false;
+    if (!hoja_)
+        hoja_ = h;
+    return true;
+}
+
+lxw_format* LibroXlsx::formato(const EstiloCelda& e)
+{
+    if (!libro_ || e == EstiloCelda{})
+        return nullptr;
+    for (const auto& p : formatos_)
+        if (p.first == e)
+            return p.second;
+    lxw_format* f = workbook_add_format(libro_);
+    if (!e.formato.isEmpty())
+        format_set_num_format(f, e.formato.toUtf8().constData());
+    if (e.relleno >= 0) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, lxw_color_t(e.relleno));
+    }
+    if (e.colorFuente >= 0)
+        format_set_font_color(f, lxw_color_t(e.colorFuente));
+    if (e.tamano > 0)
+        format_set_font_size(f, e.tamano);
+    if (e.negrita)
+        format_set_bold(f);
+    if (e.borde)
+        format_set_border(f, LXW_BORDER_THIN);
+    formatos_.append({e, f});
+    return f;
+}
+
+void LibroXlsx::numero(int fila, int col, double v, const EstiloCelda& e)
+{
+    if (hoja_ && std::isfinite(v))
+        worksheet_write_number(hoja_, fila, lxw_col_t(col), v, formato(e));
+}
+
+void LibroXlsx::texto(int fila, int col, const QString& v, const EstiloCelda& e)
+{
+    if (hoja_)
+        worksheet_write_string(hoja_, fila, lxw_col_t(col), v.toUtf8().constData(), formato(e));
+}
+
+void LibroXlsx::vacia(int fila, int col, const EstiloCelda& e)
+{
+    if (hoja_)
+        worksheet_write_blank(hoja_, fila, lxw_col_t(col), formato(e));
+}
+
+double LibroXlsx::serial(const QDateTime& v)
+{
+    static const QDate base(1899, 12, 30);
+    const double dias = double(base.daysTo(v.date()));
+    return dias + double(v.time().msecsSinceStartOfDay()) / 86400000.0;
+}
+
+void LibroXlsx::fechaHora(int fila, int col, const QDateTime& v, const EstiloCelda& e)
+{
+    numero(fila, col, serial(v), e);
+}
+
+void LibroXlsx::formula(int fila, int col, const QString& f, double resultado, const EstiloCelda& e)
+{
+    if (hoja_)
+        worksheet_write_formula_num(hoja_, fila, lxw_col_t(col), f.toUtf8().constData(), formato(e), resultado);
+}
+
+void LibroXlsx::ancho(int col, double caracteres)
+{
+    if (hoja_)
+        worksheet_set_column(hoja_, lxw_col_t(col), lxw_col_t(col), std::clamp(caracteres, 0.0, 255.0), nullptr);
+}
+
+bool LibroXlsx::cerrar(QString* why)
+{
+    if (!libro_) {
+        if (why)
+            *why = QStringLiteral("no se pudo crear el libro");
+        return false;
+    }
+    const lxw_error r = workbook_close(libro_);
+    libro_ = nullptr;
+    hoja_ = nullptr;
+    formatos_.clear();
+    if (r != LXW_NO_ERROR) {
+        if (why)
+            *why = QString::fromUtf8(lxw_strerror(r));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// Writing an .xlsx workbook through libxlsxwriter: rows are streamed to temporary files in
+// the private temporary folder (constant memory), so rows must be written in order, each
+// row's cells left to right. Formats are made once per distinct look and kept.
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace platform {
+
+// How a cell looks. Colours as 0xRRGGBB; -1 none.
+struct EstiloCelda {
+    QString formato;       // number format ("" general)
+    int relleno = -1;
+    int colorFuente = -1;
+    double tamano = 0;     // 0: the workbook's default
+    bool negrita = false;
+    bool borde = false;
+    bool operator==(const EstiloCelda&) const = default;
+};
+
+class LibroXlsx {
+public:
+    // Opens the workbook to be written at `ruta` (nothing on disk until close()).
+    explicit LibroXlsx(const QString& ruta);
+    ~LibroXlsx();
+    LibroXlsx(const LibroXlsx&) = delete;
+    LibroXlsx& operator=(const LibroXlsx&) = delete;
+
+    bool valido() const { return libro_ != nullptr; }
+    // Adds a sheet; the first one added is where the writes go until another is chosen.
+    bool agregarHoja(const QString& nombre = QString());
+
+    void numero(int fila, int col, double v, const EstiloCelda& e = {});
+    void texto(int fila, int col, const QString& v, const EstiloCelda& e = {});
+    void vacia(int fila, int col, const EstiloCelda& e);
+    // A date or time: its serial number with the style's format.
+    void fechaHora(int fila, int col, const QDateTime& v, const EstiloCelda& e);
+    // A formula with its computed result, which readers show without recalculating.
+    void formula(int fila, int col, const QString& f, double resultado, const EstiloCelda& e = {});
+    // Width in character units (capped at 255).
+    void ancho(int col, double caracteres);
+
+    // Writes the file; false with *why on failure. The object is spent afterwards.
+    bool cerrar(QString* why = nullptr);
+
+    // The serial day number of a date-time (days since 1899-12-30, time as the fraction).
+    static double serial(const QDateTime& v);
+
+private:
+    lxw_format* formato(const EstiloCelda& e);
+    lxw_workbook* libro_ = nullptr;
+    lxw_worksheet* hoja_ = nullptr;
+    QByteArray tmp_;
+    QList<QPair<EstiloCelda, lxw_format*>> formatos_;
+};
+
+}  // namespace platform

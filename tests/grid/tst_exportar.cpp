@@ -1,0 +1,351 @@
+// Workbook exports read back through tests/support/leer_xlsx.py: numbers as numbers, dates
+// as dates, titles, banding and totals; the empty result, the cancel, a failed write;
+// the flex-grid export; the paged grid's Excel key on the run rows.
+#include "data/DB_Dll.h"
+#include "grid/ModExportarExcel.h"
+#include "grid/QzDbGrid.h"
+#include "platform/core/KtError.h"
+#include "platform/ui/UserInteraction.h"
+#include "support/BaseDePrueba.h"
+
+#include <QDate>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace grid;
+
+namespace {
+
+QJsonObject Leer(const QString& archivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/tests/support/leer_xlsx.py"), archivo});
+    p.waitForFinished(30000);
+    const QByteArray salida = p.readAllStandardOutput();
+    if (p.exitCode() != 0)
+        qWarning() << p.readAllStandardError();
+    return QJsonDocument::fromJson(salida).object();
+}
+
+QJsonObject Celda(const QJsonObject& libro, const QString& ref)
+{
+    return libro.value(QStringLiteral("cells")).toObject().value(ref).toObject();
+}
+
+double Serie(const QDate& d, const QTime& t = QTime(0, 0))
+{
+    return double(QDate(1899, 12, 30).daysTo(d)) + t.msecsSinceStartOfDay() / 86400000.0;
+}
+
+const QString kConsulta = QStringLiteral(
+    "SELECT ID, CANTIDAD, IMPORTE, CODIGO, FECHA, FECHAHORA, FhUltimoCosto, LOTE AS id, NOTA FROM T_EXPORTAR ORDER BY ID");
+
+}  // namespace
+
+class TstExportar : public PruebaSobreBaseDemo {
+    Q_OBJECT
+protected:
+    void prepararBase() override
+    {
+        Ejecutar(QStringLiteral("CREATE TABLE T_EXPORTAR (ID INTEGER, CANTIDAD INTEGER, IMPORTE DECIMAL(18,2), "
+                                "CODIGO VARCHAR(10), FECHA DATETIME, FECHAHORA DATETIME, FhUltimoCosto DATETIME, "
+                                "LOTE INTEGER, NOTA VARCHAR(20))"));
+        Ejecutar(QStringLiteral("INSERT INTO T_EXPORTAR VALUES (1, 5, 1234.5, '0012', '2024-01-05 00:00:00', "
+                                "'2024-01-05 10:30:15', '2024-02-03 08:00:00', 3, 'hola')"));
+        Ejecutar(QStringLiteral("INSERT INTO T_EXPORTAR VALUES (2, 0, -12.5, NULL, NULL, NULL, NULL, 7, '  texto  ')"));
+    }
+
+private slots:
+    void letraColumna_data()
+    {
+        QTest::addColumn<int>("indice");
+        QTest::addColumn<QString>("letras");
+        QTest::newRow("0") << 0 << "A";
+        QTest::newRow("25") << 25 << "Z";
+        QTest::newRow("26") << 26 << "AA";
+        QTest::newRow("51") << 51 << "AZ";
+        QTest::newRow("52") << 52 << "";
+    }
+    void letraColumna()
+    {
+        QFETCH(int, indice);
+        QFETCH(QString, letras);
+        QCOMPARE(LetraColumnaExcel(qint16(indice)), letras);
+    }
+    void letraColumnaNegativaYNombreGeneral()
+    {
+        try {
+            LetraColumnaExcel(-1);
+            QFAIL("no error");
+        } catch (const KtError& e) {
+            QCOMPARE(e.number, 9);
+        }
+        QCOMPARE(NombreColumnaExcel(52), QStringLiteral("BA"));
+        QCOMPARE(NombreColumnaExcel(701), QStringLiteral("ZZ"));
+        QCOMPARE(NombreColumnaExcel(702), QStringLiteral("AAA"));
+    }
+
+    void consulta_data()
+    {
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("subtitulo");
+        QTest::addColumn<int>("filaEncabezado");
+        QTest::newRow("sin títulos") << "" << "" << 1;
+        QTest::newRow("un título") << "Ventas" << "" << 2;
+        QTest::newRow("dos títulos") << "Ventas" << "Enero" << 3;
+    }
+    void consulta()
+    {
+        QFETCH(QString, titulo);
+        QFETCH(QString, subtitulo);
+        QFETCH(int, filaEncabezado);
+        platform::ScopedScript guion;
+        QTemporaryDir dir;
+        const QString nombre = dir.filePath(QStringLiteral("salida"));
+        QString sql = kConsulta;
+        const QString ruta = ExportarExcelPorRS(sql, false, titulo, subtitulo, nombre, nullptr, 0,
+                                                QStringLiteral("CANTIDAD,IMPORTE, NOTA"));
+        QCOMPARE(ruta, nombre + QStringLiteral(".xlsx"));
+        QCOMPARE(FilaEncabezado, double(filaEncabezado));
+        QVERIFY(guion->ofKind(QStringLiteral("open")).isEmpty());
+        const QJsonObject l = Leer(ruta);
+        QCOMPARE(l.value(QStringLiteral("sheets")).toInt(), 2);
+        auto c = [&](const QString& col, int fila) { return Celda(l, col + QString::number(fila)); };
+        const int h = filaEncabezado;
+        if (!titulo.isEmpty()) {
+            QCOMPARE(c("B", 1).value("value").toString(), titulo);
+            QCOMPARE(c("B", 1).value("color").toString(), QStringLiteral("FF0000"));
+            QCOMPARE(c("B", 1).value("size").toDouble(), 16.0);
+            QVERIFY(c("B", 1).value("bold").toBool());
+            QCOMPARE(c("H", 1).value("value").toString(), FechaServidor().toString(QStringLiteral("dd/MM")));
+        }
+        if (!subtitulo.isEmpty())
+            QCOMPARE(c("A", 2).value("value").toString(), subtitulo);
+        // Header: every field but "ID"; "id" stays.
+        const QStringList cab{"CANTIDAD", "IMPORTE", "CODIGO", "FECHA", "FECHAHORA", "FhUltimoCosto", "id", "NOTA"};
+        for (int i = 0; i < cab.size(); ++i) {
+            const QJsonObject e = c(QString(QChar('A' + i)), h);
+            QCOMPARE(e.value("value").toString(), cab[i]);
+            QCOMPARE(e.value("fill").toString(), QStringLiteral("0000FF"));
+            QCOMPARE(e.value("color").toString(), QStringLiteral("FFFFFF"));
+            QVERIFY(e.value("bold").toBool());
+        }
+        QVERIFY(c("I", h).isEmpty());
+        // First record.
+        const int r1 = h + 1, r2 = h + 2;
+        auto numero = [&](const QString& col, int fila, double v, const QString& formato) {
+            const QJsonObject e = c(col, fila);
+            QCOMPARE(e.value("kind").toString(), QStringLiteral("number"));
+            QVERIFY2(qAbs(e.value("value").toDouble() - v) < 1e-6, qPrintable(col + QString::number(fila)));
+            QCOMPARE(e.value("format").toString(), formato);
+        };
+        numero("A", r1, 5, "General");
+        numero("B", r1, 1234.5, "#,##0.00");
+        QCOMPARE(c("C", r1).value("kind").toString(), QStringLiteral("text"));
+        QCOMPARE(c("C", r1).value("value").toString(), QStringLiteral("0012"));
+        QCOMPARE(c("C", r1).value("format").toString(), QStringLiteral("@"));
+        numero("D", r1, Serie(QDate(2024, 1, 5)), "dd/mm/yyyy");
+        numero("E", r1, Serie(QDate(2024, 1, 5), QTime(10, 30, 15)), "dd/mm/yyyy hh:mm:ss");
+        numero("F", r1, Serie(QDate(2024, 2, 3)), "dd/mm/yyyy");
+        numero("G", r1, 3, "General");
+        QCOMPARE(c("H", r1).value("value").toString(), QStringLiteral("hola"));
+        // Second record: zero and a negative are numbers; Null a blank with its format.
+        numero("A", r2, 0, "General");
+        numero("B", r2, -12.5, "#,##0.00");
+        QCOMPARE(c("C", r2).value("kind").toString(), QStringLiteral("blank"));
+        QCOMPARE(c("C", r2).value("format").toString(), QStringLiteral("@"));
+        QCOMPARE(c("H", r2).value("value").toString(), QStringLiteral("texto"));
+        // Banding: grey on odd sheet rows.
+        for (int fila : {r1, r2})
+            QCOMPARE(c("A", fila).value("fill").toString(), fila % 2 ? QStringLiteral("C0C0C0") : QString());
+        // Totals below the records, starting below the header, with their results.
+        const QJsonObject ta = c("A", r2 + 1), tb = c("B", r2 + 1);
+        QCOMPARE(ta.value("formula").toString(), QStringLiteral("SUM(A%1:A%2)").arg(r1).arg(r2));
+        QCOMPARE(ta.value("value").toDouble(), 5.0);
+        QCOMPARE(tb.value("formula").toString(), QStringLiteral("SUM(B%1:B%2)").arg(r1).arg(r2));
+        QCOMPARE(tb.value("value").toDouble(), 1222.0);
+        QVERIFY(tb.value("bold").toBool());
+        QVERIFY(c("H", r2 + 1).isEmpty());  // " NOTA" names no field
+        // A date was written: the columns were fitted (widths within the cap).
+        const QJsonObject anchos = l.value(QStringLiteral("widths")).toObject();
+        QVERIFY(anchos.value("E").toDouble() >= 19);
+        QVERIFY(anchos.value("A").toDouble() <= 255);
+    }
+
+    void soffice()
+    {
+        const QString so = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (so.isEmpty())
+            QSKIP("soffice is not on the PATH: the conversion to CSV is not checked");
+        platform::ScopedScript guion;
+        QTemporaryDir dir;
+        QString sql = kConsulta;
+        const QString ruta = ExportarExcelPorRS(sql, false, QString(), QString(), dir.filePath("s.xlsx"), nullptr, 0,
+                                                QStringLiteral("CANTIDAD,IMPORTE"));
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(so, {"--headless", "-env:UserInstallation=file://" + dir.filePath("perfil"), "--convert-to", "csv",
+                     "--outdir", dir.path(), ruta});
+        QVERIFY(p.waitForFinished(120000));
+        QFile f(dir.filePath("s.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lineas = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lineas.size() >= 4);
+        QVERIFY2(lineas[1].startsWith("5,\"1,234.50\",0012,05/01/2024,05/01/2024 10:30:15,03/02/2024,3,hola"),
+                 qPrintable(lineas[1]));
+        QVERIFY2(lineas[3].startsWith("5,\"1,222.00\""), qPrintable(lineas[3]));
+    }
+
+    void vacioConservaElArchivo()
+    {
+        platform::ScopedScript guion;
+        QTemporaryDir dir;
+        const QString nombre = dir.filePath(QStringLiteral("previo.xlsx"));
+        QFile f(nombre);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("viejo");
+        f.close();
+        QString sql = QStringLiteral("SELECT * FROM T_EXPORTAR WHERE ID = 99");
+        QCOMPARE(ExportarExcelPorRS(sql, false, "T", "", nombre, nullptr, 0, QString()), QString());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("viejo"));
+        QVERIFY(guion->ofKind(QStringLiteral("message")).isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void cancelarTrasTresCeldas()
+    {
+        platform::ScopedScript guion;
+        for (int i = 0; i < 3; ++i)
+            guion->push(false);
+        guion->push(true);
+        QTemporaryDir dir;
+        QString sql = kConsulta;
+        const QString ruta = ExportarExcelPorRS(sql, false, "", "", dir.filePath("c.xlsx"), nullptr, 0,
+                                                QStringLiteral("CANTIDAD"));
+        QVERIFY(!ruta.isEmpty());
+        const QJsonObject l = Leer(ruta);
+        QCOMPARE(Celda(l, "A2").value("value").toDouble(), 5.0);
+        QCOMPARE(Celda(l, "C2").value("value").toString(), QStringLiteral("0012"));
+        QVERIFY(Celda(l, "D2").isEmpty());
+        QVERIFY(Celda(l, "A3").isEmpty());
+        QVERIFY(Celda(l, "A4").isEmpty());  // no totals after a cancel
+        // The notice showed the row count.
+        const auto avance = guion->ofKind(QStringLiteral("progress"));
+        QVERIFY(!avance.isEmpty());
+        QVERIFY2(avance.first().text.contains(QStringLiteral("1 de 2")), qPrintable(avance.first().text));
+    }
+
+    void vistaPreviaAbreElLibro()
+    {
+        platform::ScopedScript guion;
+        QString sql = QStringLiteral("SELECT CANTIDAD FROM T_EXPORTAR WHERE ID = ?");
+        const QString ruta = ExportarExcelPorRS(sql, true, "", "", "ignorado", nullptr, 0, QString(), {2});
+        QVERIFY(!ruta.isEmpty());
+        const auto abiertos = guion->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        QCOMPARE(abiertos.first().text, ruta);
+        QVERIFY(!QFileInfo::exists("ignorado.xlsx"));
+        const QJsonObject l = Leer(ruta);
+        QCOMPARE(Celda(l, "A2").value("value").toDouble(), 0.0);
+        QVERIFY(Celda(l, "A3").isEmpty());
+        QFile::remove(ruta);
+    }
+
+    void fallaAlEscribirSeAvisa()
+    {
+        platform::ScopedScript guion;
+        QString sql = kConsulta;
+        const QString nombre = QStringLiteral("/nonexistent-dir-kt/x.xlsx");
+        QCOMPARE(ExportarExcelPorRS(sql, false, "", "", nombre, nullptr, 0, QString()), QString());
+        const auto msj = guion->ofKind(QStringLiteral("message"));
+        QCOMPARE(msj.size(), 1);
+        QCOMPARE(msj.first().title, QStringLiteral("Aviso al Usuario"));
+        QVERIFY(msj.first().text.contains(nombre));
+    }
+
+    void grillaVisible()
+    {
+        platform::ScopedScript guion;
+        QWidget dueno;
+        auto* vista = new QTableView(&dueno);
+        auto* modelo = new QStandardItemModel(&dueno);
+        vista->setModel(modelo);
+        MsFlexGrid g(vista, modelo, &dueno);
+        g.setCols(5);
+        g.setRows(3);
+        const QStringList cab{"Nro", "Importe", "Oculta", "Fecha", "Texto"};
+        for (int c = 0; c < 5; ++c)
+            g.setTextMatrix(0, c, cab[c]);
+        g.setColWidth(0, 600);
+        g.setColWidth(1, 1800);
+        g.setColWidth(2, 0);     // hidden
+        g.setColWidth(3, 1200);
+        g.setColWidth(4, 900);
+        const QStringList f1{"1", "1234,5", "x", "05/01/2024", " abc "};
+        const QStringList f2{"2", "-12,5", "y", "", "0"};
+        for (int c = 0; c < 5; ++c) {
+            g.setTextMatrix(1, c, f1[c]);
+            g.setTextMatrix(2, c, f2[c]);
+        }
+        QVERIFY(g.ColWidth(2) <= 50);
+        const QString ruta = ExportaExcelHFlexGrid(g, true, "", "", 3);
+        QVERIFY(!ruta.isEmpty());
+        const QJsonObject l = Leer(ruta);
+        QCOMPARE(Celda(l, "A1").value("value").toString(), QStringLiteral("Nro"));
+        QCOMPARE(Celda(l, "B1").value("value").toString(), QStringLiteral("Importe"));
+        QCOMPARE(Celda(l, "C1").value("value").toString(), QStringLiteral("Fecha"));
+        QCOMPARE(Celda(l, "B2").value("value").toDouble(), 1234.5);
+        QCOMPARE(Celda(l, "B3").value("kind").toString(), QStringLiteral("number"));
+        QCOMPARE(Celda(l, "B3").value("value").toDouble(), -12.5);
+        QCOMPARE(Celda(l, "C2").value("value").toDouble(), Serie(QDate(2024, 1, 5)));
+        QCOMPARE(Celda(l, "C2").value("format").toString(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(Celda(l, "D2").value("value").toString(), QStringLiteral("abc"));
+        QCOMPARE(Celda(l, "D3").value("value").toDouble(), 0.0);
+        QVERIFY(Celda(l, "E1").isEmpty());
+        QVERIFY(l.value("widths").toObject().value("B").toDouble() > 0);
+        QCOMPARE(guion->ofKind(QStringLiteral("open")).size(), 1);
+        QFile::remove(ruta);
+    }
+
+    void teclaExcelDeLaGrilla()
+    {
+        for (int i = 0; i < 30; ++i)
+            Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, NOMBRE) "
+                                    "VALUES ('FC', '%1', %2, '2024-03-0%3 00:00:00', 7, '%4')")
+                         .arg(i).arg(i * 10).arg(i % 9 + 1).arg(i % 3 ? "OTRO" : "BUSCADO"));
+        platform::ScopedScript guion;
+        QzDbGrid g;
+        g.setPageSize(4);
+        g.setSql(QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7 ORDER BY NUMERO "));
+        g.LoadQzDBGrid();
+        g.cboFiltroCampo()->setCurrentText(QStringLiteral("NOMBRE"));
+        g.txtBuscar()->setText(QStringLiteral("BUSCADO"));
+        g.BuscarEnGrilla();
+        QCOMPARE(g.TotalRegistros(), 10);
+        g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
+        const auto abiertos = guion->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        const QJsonObject l = Leer(abiertos.first().text);
+        const QJsonObject celdas = l.value("cells").toObject();
+        int filas = 0;
+        for (auto it = celdas.begin(); it != celdas.end(); ++it)
+            if (it.key().startsWith('A') && it.key() != "A1")
+                ++filas;
+        QCOMPARE(filas, 10);
+        QFile::remove(abiertos.first().text);
+    }
+};
+
+QTEST_MAIN(TstExportar)
+#include "tst_exportar.moc"
