@@ -503,7 +503,11 @@ void BusquedaCodigo::ImgX_Click()
 
 void BusquedaCodigo::TeclaEnter()
 {
-    if (ReglaEnter(!imgMas->isHidden(), LstBusqueda->count(), TxtBusqueda->text()) == AccionEnter::Tomar) {
+    const bool alta = ReglaEnter(!imgMas->isHidden(), LstBusqueda->count(), TxtBusqueda->text()) == AccionEnter::OfrecerAlta;
+    // The right is looked at again before offering: the plus sign may be stale.
+    if (!alta || !AltaDisponible()) {
+        if (alta)
+            imgMas->hide();
         ObtieneCodigo(true);
         return;
     }
@@ -537,8 +541,11 @@ void BusquedaCodigo::CrearCodigo()
     if (texto.isEmpty() || estado_.Tabla.trimmed().isEmpty())
         return;
     // The right is looked at again here: the plus sign may be stale.
-    if (!AltaDisponible() || estado_.CampoCodigo.isEmpty() || estado_.CampoDescripcion.isEmpty()
-        || estado_.CampoDescripcion.contains(u','))
+    if (!AltaDisponible()) {
+        imgMas->hide();
+        return;
+    }
+    if (estado_.CampoCodigo.isEmpty() || estado_.CampoDescripcion.isEmpty() || estado_.CampoDescripcion.contains(u','))
         return;
     QString sentencia;
     QString nuevo;

@@ -370,6 +370,14 @@ private slots:
         c->TxtBusqueda->setText(QStringLiteral("Uruguay"));
         c->imgMas_Click();
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES")).toInt(), 1);
+        QVERIFY(c->imgMas->isHidden());
+        // Enter with the right gone takes the text without asking.
+        c->imgMas->show();
+        c->TxtBusqueda->setText(QStringLiteral("Paraguay"));
+        QTest::keyClick(c->TxtBusqueda, Qt::Key_Return);
+        QCOMPARE(s->shown.size(), 1);
+        QCOMPARE(c->codigo, QStringLiteral("Paraguay"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES")).toInt(), 1);
 
         // Enter with five letters asks; No takes the text.
         Ejecutar(QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('ana', 'D010301')"));
