@@ -477,6 +477,8 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
 
     const qint64 total = rs.RecordCount();
     bool cancelado = false;
+    if (p.alEmpezar)
+        p.alEmpezar();
     int fila = filaEnc;  // 1-based row of the last record written
     {
         Avance avance(p);
@@ -498,6 +500,8 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
             p.barra(total > 0 ? double(posicion) * 100.0 / double(total) : 0.0,
                     ElTitulo + QStringLiteral(" *** CANCELADO *** "));
     }
+    if (p.fueCancelado)
+        *p.fueCancelado = cancelado;
 
     if (!cancelado && !CamposTotaliza.isEmpty()) {
         const QStringList partes = CamposTotaliza.split(QLatin1Char(','));

@@ -35,6 +35,10 @@ struct ParametrosExportacion {
     std::function<void(double, const QString&)> barra;
     // Given: read before every cell instead of the notice's cancel.
     std::function<bool()> cancelado;
+    // Run once the query has rows, before the first record is written.
+    std::function<void()> alEmpezar;
+    // Set when the user cancelled.
+    bool* fueCancelado = nullptr;
 };
 
 // Exports the rows of `sql` (with `valores` bound to its "?" marks). `sql` receives the

@@ -882,6 +882,42 @@ void QzDbGrid::cmdColumnas_Click()
     CargarGrid();
 }
 
+void QzDbGrid::ProgressBar(QLabel* picture, double Percent, quint32 Color, const QString& Mensaje)
+{
+    ultimoAvance_ = Mensaje;
+    if (picture)
+        PintaBarraProgreso(picture, Percent, Color, Mensaje);
+}
+
+QString QzDbGrid::ExportarExcelPorRsOSCX(QString& sql, bool Preview, const QString& ElTitulo, const QString& ElTitulo1,
+                                         const QString& ElNombre, QLabel* PicMsg_, qint16 cantHojas,
+                                         const QString& CamposTotaliza)
+{
+    QPointer<QLabel> cuadro(PicMsg_ ? PicMsg_ : PicMsg);
+    ParametrosExportacion p;
+    p.idSinMayusculas = true;
+    p.fechaDelServidor = false;
+    p.tamanoTitulo = 11;
+    p.rutina = QStringLiteral("ExportarExcelPorRsOSCX");
+    p.barra = [this, cuadro](double pct, const QString& texto) { ProgressBar(cuadro, pct, 255, texto); };
+    p.cancelado = [this] { return cancelarCarga_; };
+    bool empezo = false;
+    p.alEmpezar = [this, cuadro, &empezo] {
+        empezo = true;
+        CmdCancel->show();
+        Pbar->hide();
+        if (cuadro)
+            cuadro->show();
+    };
+    bool cancelado = false;
+    p.fueCancelado = &cancelado;
+    const QString r = ExportarFilas(sql, {}, Preview, ElTitulo, ElTitulo1, ElNombre, CamposTotaliza, p);
+    // After a cancel the picture keeps showing it.
+    if (empezo && !cancelado && cuadro)
+        cuadro->hide();
+    return r;
+}
+
 void QzDbGrid::inicializa()
 {
     auto paso = [](auto&& f) {

@@ -171,6 +171,13 @@ public:
     void GrabaCampos();
     // The "Columnas" button: the chooser, the new select list, its storing and the reload.
     void cmdColumnas_Click();
+    // Export of a query with the progress drawn in a picture (the grid's own PicMsg when
+    // none is given) and the grid's cancel button; returns the workbook's path ("" none).
+    QString ExportarExcelPorRsOSCX(QString& sql, bool Preview, const QString& ElTitulo, const QString& ElTitulo1,
+                                   const QString& ElNombre, QLabel* PicMsg = nullptr, qint16 cantHojas = 0,
+                                   const QString& CamposTotaliza = QString());
+    void ProgressBar(QLabel* picture, double Percent, quint32 Color, const QString& Mensaje);
+    QString ultimoAvance() const { return ultimoAvance_; }  // the last caption drawn
     QString CamposElegidos() const { return camposElegidos_; }
     void CargarCampos();
     void CargarGrid();
@@ -216,6 +223,9 @@ public:
     QComboBox* cboFiltroCampo() const { return CboFiltroCampo; }
     QLineEdit* txtBuscar() const { return txtBuscar_; }
     QPushButton* cmdColumnas() const { return cmdColumnas_; }
+    QPushButton* cmdCancel() const { return CmdCancel; }
+    QProgressBar* pbar() const { return Pbar; }
+    QLabel* picMsg() const { return PicMsg; }
     bool ordenVisible() const;
     int contadorBajar() const { return contadorBajar_; }
     int contadorSubir() const { return contadorSubir_; }
@@ -271,6 +281,7 @@ private:
     bool anchoColFijo_ = false;
     QString ordinalSel_;
     QString camposElegidos_;
+    QString ultimoAvance_;
     bool columnas_ = false;
     bool ocultarOrdenar_ = false;
     bool cancelarCarga_ = false;

@@ -13,7 +13,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -316,6 +319,39 @@ private slots:
         QVERIFY(l.value("widths").toObject().value("B").toDouble() > 0);
         QCOMPARE(guion->ofKind(QStringLiteral("open")).size(), 1);
         QFile::remove(ruta);
+    }
+
+    void exportacionPropiaDeLaGrilla()
+    {
+        platform::ScopedScript guion;
+        QzDbGrid g;
+        g.show();
+        QTemporaryDir dir;
+        // One title: header in row 2, the sum from row 3; "id" in any case is left out.
+        QString sql = QStringLiteral("SELECT ID, CANTIDAD, LOTE AS id, NOTA FROM T_EXPORTAR ORDER BY ID");
+        QString ruta = g.ExportarExcelPorRsOSCX(sql, false, "Ventas", "", dir.filePath("p.xlsx"), nullptr, 0, "cantidad");
+        QVERIFY(!ruta.isEmpty());
+        QJsonObject l = Leer(ruta);
+        QCOMPARE(Celda(l, "A2").value("value").toString(), QStringLiteral("CANTIDAD"));
+        QCOMPARE(Celda(l, "B2").value("value").toString(), QStringLiteral("NOTA"));
+        QVERIFY(Celda(l, "C2").isEmpty());
+        QCOMPARE(Celda(l, "B1").value("size").toDouble(), 11.0);
+        QCOMPARE(Celda(l, "B1").value("value").toString(), QDate::currentDate().toString("dd/MM"));
+        QCOMPARE(Celda(l, "A5").value("formula").toString(), QStringLiteral("SUM(A3:A4)"));
+        QCOMPARE(Celda(l, "A5").value("value").toDouble(), 5.0);
+        QVERIFY(g.ultimoAvance().startsWith(QStringLiteral("Ventas Leidos: ")));
+        QVERIFY(g.ultimoAvance().endsWith(QStringLiteral(" DE 2 Avance: ")));
+        QVERIFY(!g.picMsg()->isVisible());
+        QVERIFY(g.cmdCancel()->isVisible());
+        QVERIFY(!g.pbar()->isVisible());
+        // Cancelled from the first cell: the header only, the picture says so and stays.
+        g.CmdCancel_Click();
+        ruta = g.ExportarExcelPorRsOSCX(sql, false, "Ventas", "", dir.filePath("q.xlsx"), nullptr, 0, "CANTIDAD");
+        l = Leer(ruta);
+        QVERIFY(Celda(l, "A3").isEmpty());
+        QVERIFY(Celda(l, "A4").isEmpty());
+        QCOMPARE(g.ultimoAvance(), QStringLiteral("Ventas *** CANCELADO *** "));
+        QVERIFY(g.picMsg()->isVisible());
     }
 
     void teclaExcelDeLaGrilla()
