@@ -288,6 +288,8 @@ private slots:
 
         // The phone table's statement runs.
         Ejecutar(QStringLiteral("UPDATE MA_CUENTASADIC SET TELEFONO = '011-4555-1234' WHERE CODIGO = 'C1'"));
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTASADIC SET TELEFONO = 'int 4555 a 99' WHERE CODIGO = 'C2'"));
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTASADIC SET TELEFONO = '4555-1' WHERE CODIGO = 'C3'"));
         auto t = Caja(QStringLiteral("VT_CLIENTES_TEL"));
         t->TxtBusqueda->setText(QStringLiteral("4555"));
         QCOMPARE(Lineas(*t), QStringList{QStringLiteral("011-4555-1234 - Ana Lucia Perez")});
@@ -387,6 +389,30 @@ private slots:
         QTest::keyClick(c->TxtBusqueda, Qt::Key_Return);
         QCOMPARE(s->shown.last().text, QStringLiteral("PAISES\r\nDesea dar de alta un registro nuevo?"));
         QCOMPARE(c->codigo, QStringLiteral("Zzzzz"));
+    }
+
+    void altasConColumnasPropias()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('ana', 'D010301'), ('ana', 'D010180')"));
+        auto c = Caja(QStringLiteral("V_TA_Cpra_Vta"));
+        c->TxtBusqueda->setText(QStringLiteral("Contado 45 dias"));
+        c->imgMas_Click();
+        const QString cpra = c->TxtBusqueda->text();
+        QCOMPARE(Valor(QStringLiteral("SELECT FechaHora_Grabacion FROM V_TA_CPRA_VTA WHERE IDCond_Cpra_Vta = '%1'").arg(cpra))
+                     .toString()
+                     .left(10),
+                 QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(Valor(QStringLiteral("SELECT HabilitadoPara FROM V_TA_CPRA_VTA WHERE IDCond_Cpra_Vta = '%1'").arg(cpra)).toString(),
+                 QStringLiteral("VC"));
+
+        c->Cuenta = QStringLiteral(" 1.1.01 ");
+        c->BusquedaDisponible(QStringLiteral("V_MA_MANTENIMIENTOS"));
+        QCOMPARE(c->LargoCodigo(), 25);
+        c->TxtBusqueda->setText(QStringLiteral("Cambio de aceite"));
+        c->imgMas_Click();
+        QCOMPARE(c->TxtBusqueda->text(), QString(24, u' ') + QStringLiteral("1"));
+        QCOMPARE(c->codigo, QStringLiteral("1"));
+        QCOMPARE(Valor(QStringLiteral("SELECT CUENTA FROM V_MA_MANTENIMIENTOS")).toString(), QStringLiteral("1.1.01"));
     }
 
     void motivo()
