@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <exception>
 
@@ -159,6 +160,36 @@ QString ConnStringOracleInicio(const QString& baseDatos, const QString& usuario,
            + QStringLiteral(";Password=") + clave + QStringLiteral(";");
 }
 
+QString& ServidorArranque()
+{
+    static QString s;
+    return s;
+}
+
+bool ClaveDeArchivoTarea(QString& clave)
+{
+    const QString ruta = qEnvironmentVariable("KT_ARCHIVO_CLAVE");
+    if (ruta.isEmpty())
+        return false;
+    QString motivo;
+    if (!InstalacionConfig::ArchivoProtegido(ruta, &motivo)) {
+        platform::logLine(QStringLiteral("KT_ARCHIVO_CLAVE: no se usa %1 (%2)").arg(ruta, motivo));
+        return false;
+    }
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) {
+        platform::logLine(QStringLiteral("KT_ARCHIVO_CLAVE: no se puede leer %1").arg(ruta));
+        return false;
+    }
+    try {
+        clave = LibFunciones::DecodificarClave(QString::fromUtf8(f.readAll()).trimmed());
+        return true;
+    } catch (const KtError& e) {
+        platform::logLine(QStringLiteral("KT_ARCHIVO_CLAVE: %1 no se pudo descifrar (error %2)").arg(ruta).arg(e.number));
+        return false;
+    }
+}
+
 void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString& ConnString, int CursorLocation)
 {
     Q_UNUSED(UltimoValor);
@@ -178,7 +209,11 @@ void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString& Co
         bool porInstalacion = false;
         bool abrir = !db.gOpenFlag;
         if (abrir) {
-            const LineaComandoLeida l = LeerLineaComando(linea, gUsuarioLogeado, gCaja);
+            LineaComandoLeida l = LeerLineaComando(linea, gUsuarioLogeado, gCaja);
+            // A scheduled task carries no password: it names a private file instead.
+            if (!l.hayClave)
+                l.hayClave = ClaveDeArchivoTarea(l.clave);
+            ServidorArranque() = l.servidor;
             if (l.faltoSeparador)
                 cartel.cerrar();
             gParametroAdicional = l.parametroAdicional;

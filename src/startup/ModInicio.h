@@ -50,6 +50,12 @@ QString ObtieneIP(const QString& Servidor);
 // The Oracle connection text the start-up builds for a "#" server.
 QString ConnStringOracleInicio(const QString& baseDatos, const QString& usuario, const QString& clave);
 
+// The @Server text the start-up received, as written (a scheduled task passes it on).
+QString& ServidorArranque();
+// The secret of a scheduled task: the decrypted content of the file KT_ARCHIVO_CLAVE names,
+// when that file is protected; otherwise false, with the reason logged (never the content).
+bool ClaveDeArchivoTarea(QString& clave);
+
 // The start-up routine. Returns with gDB open and an application user accepted, or
 // throws FinPrograma. `LineaComando` empty: the process's own command line.
 void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString& ConnString, int CursorLocation);

@@ -1,6 +1,136 @@
 #include "wizard/TareaProgramada.h"
 
+#include "data/DB_Dll.h"
+#include "data/GlobalesDatos.h"
+#include "data/ModGeneral.h"
+#include "platform/core/KtError.h"
+#include "platform/core/Log.h"
+#include "platform/os/Process.h"
+#include "platform/os/SafeFile.h"
+#include "platform/os/TareaUsuario.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/LibSistema.h"
+#include "startup/Configuracion.h"
+#include "startup/Globales.h"
+#include "startup/InstalacionConfig.h"
+#include "startup/ModInicio.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+
+namespace {
+
+const QString Titulo = QStringLiteral("Tarea Programada");
+
+struct Registro {
+    int codigo = 0;
+    QString archivo;   // what is opened afterwards: the timer file or the crontab text
+    QString herramienta;
+};
+
+// systemctl --user works here (a user manager is running).
+bool HaySystemdUsuario()
+{
+    const QString systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
+    if (systemctl.isEmpty())
+        return false;
+    const platform::ProcessResult r =
+        platform::runProcess(systemctl, {QStringLiteral("--user"), QStringLiteral("show-environment")}, EsperaTarea());
+    return r.started && !r.timedOut && r.exitCode == 0;
+}
+
+int Correr(const QString& programa, const QStringList& argumentos)
+{
+    const QString ruta = QStandardPaths::findExecutable(programa);
+    if (ruta.isEmpty())
+        return -1;
+    return EjecutarYEsperar(ruta, argumentos, EsperaTarea());
+}
+
+Registro RegistrarSystemd(const QString& tarea, const QString& programa, const QString& linea,
+                          const QString& archivoClave, const QDateTime& cuando)
+{
+    Registro r;
+    r.herramienta = QStringLiteral("systemctl");
+    const QString carpeta = platform::systemdUserDir();
+    if (!QDir().mkpath(carpeta))
+        throw KtError(76, QStringLiteral("No se pudo crear la carpeta: ") + carpeta);
+    const QString servicio = carpeta + QLatin1Char('/') + tarea + QStringLiteral(".service");
+    r.archivo = carpeta + QLatin1Char('/') + tarea + QStringLiteral(".timer");
+    const QString entorno = archivoClave.isEmpty() ? QString() : QStringLiteral("KT_ARCHIVO_CLAVE=") + archivoClave;
+    if (!platform::writePrivateFile(servicio, platform::systemdServiceText(tarea, programa, linea, entorno).toUtf8()) ||
+        !platform::writePrivateFile(r.archivo, platform::systemdTimerText(tarea, cuando).toUtf8()))
+        throw KtError(75, QStringLiteral("No se pudo escribir: ") + servicio);
+    r.codigo = Correr(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("daemon-reload")});
+    if (r.codigo == 0)
+        r.codigo = Correr(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("enable"),
+                                                        QStringLiteral("--now"), tarea + QStringLiteral(".timer")});
+    return r;
+}
+
+Registro RegistrarCrontab(const QString& tarea, const QString& programa, const QString& linea,
+                          const QString& archivoClave, const QDateTime& cuando)
+{
+    Registro r;
+    r.herramienta = QStringLiteral("crontab");
+    const QString crontab = QStandardPaths::findExecutable(QStringLiteral("crontab"));
+    if (crontab.isEmpty()) {
+        r.codigo = -1;
+        return r;
+    }
+    // "crontab -l" fails when the user has none yet: that is an empty table.
+    const platform::ProcessResult actual = platform::runProcess(crontab, {QStringLiteral("-l")}, EsperaTarea());
+    if (actual.timedOut) {
+        r.codigo = -9999;
+        return r;
+    }
+    const QString previo = actual.exitCode == 0 ? QString::fromUtf8(actual.standardOutput) : QString();
+    QString comando;
+    if (!archivoClave.isEmpty())
+        comando = QStringLiteral("KT_ARCHIVO_CLAVE=") + platform::shellQuote(archivoClave) + QLatin1Char(' ');
+    comando += platform::shellQuote(programa) + QLatin1Char(' ') + platform::shellQuote(linea);
+    const QString nuevo =
+        platform::replaceCrontabLine(previo, tarea, platform::crontabLine(cuando, comando, tarea));
+    r.archivo = ArchivoClaveTarea(tarea);
+    r.archivo.replace(QRegularExpression(QStringLiteral("\\.clave$")), QStringLiteral(".crontab"));
+    platform::writePrivateFile(r.archivo, nuevo.toUtf8());
+    const platform::ProcessResult escrito =
+        platform::runProcess(crontab, {QStringLiteral("-")}, EsperaTarea(), QString(), nuevo.toUtf8());
+    r.codigo = !escrito.started ? -1 : escrito.timedOut ? -9999 : escrito.exitCode;
+    return r;
+}
+
+}  // namespace
+
+int& EsperaTarea()
+{
+    static int ms = 15000;
+    return ms;
+}
+
+QString& ProgramaTarea()
+{
+    static QString p;
+    return p;
+}
+
+QString LineaComandoTarea(const QString& modo)
+{
+    return QStringLiteral("@server=") + ServidorArranque() + QStringLiteral("; @dbname=") + gDB().gDBName +
+           QStringLiteral("; @usuario=") + gUsuarioLogeado + QStringLiteral("; @ParametroAdicional=") + modo +
+           QStringLiteral("; orbe@");
+}
+
+QString ArchivoClaveTarea(const QString& tarea)
+{
+    return LibSistema::CarpetaConfiguracion() + QStringLiteral("tareas/") + tarea + QStringLiteral(".clave");
+}
 
 void ProgramarTareaArca(const QString& modo)
 {
@@ -9,5 +139,69 @@ void ProgramarTareaArca(const QString& modo)
                                                  "Recibidos' o 'Ventas ARCA Mis Comprobantes Emitidos'."),
                                   platform::vbInformation, QStringLiteral("Aviso al Usuario"));
         return;
+    }
+    try {
+        const int respuesta = platform::ui().messageBox(
+            QStringLiteral("Esta tarea programada para '") + modo +
+                QStringLiteral("', al correr sola, debe DAR DE ALTA los comprobantes nuevos que encuentre,\r\n"
+                               "o solo COMPARAR y dejar constancia sin grabar nada (mas seguro para desatendido)?\r\n\r\n"
+                               "Si = Dar de alta automaticamente\r\nNo = Solo comparar (no graba nada)\r\n"
+                               "Cancelar = no crear la tarea"),
+            platform::vbYesNoCancel | platform::vbQuestion, QStringLiteral("Tarea Programada - Modo de importacion"));
+        if (respuesta != platform::vbYes && respuesta != platform::vbNo)
+            return;
+        const bool alta = respuesta == platform::vbYes;
+        GrabaDfg(QStringLiteral("ARCA_MODO_") + modo, alta ? QStringLiteral("ALTA") : QStringLiteral("COMPARAR"), QString(),
+                 false, QStringLiteral("DATOS"), true, false);
+
+        const QString programa =
+            ProgramaTarea().isEmpty() ? QCoreApplication::applicationFilePath() : ProgramaTarea();
+        if (!ExisteArchivo(programa)) {
+            platform::ui().messageBox(QStringLiteral("No se encuentra el ejecutable:\r\n") + programa, platform::vbCritical,
+                                      QStringLiteral("Aviso al Usuario"));
+            return;
+        }
+        const QString tarea = QStringLiteral("KT_ImportacionComprobantes_") + modo;
+        // The accepted secret goes encrypted into a private file, never into the task.
+        const QString secreto = gAccesoPorInstalacion ? InstalacionConfig::ClaveBase() : gClaveUsuario;
+        QString archivoClave;
+        if (!secreto.isEmpty()) {
+            archivoClave = ArchivoClaveTarea(tarea);
+            QString porque;
+            QDir().mkpath(LibSistema::CarpetaConfiguracion());
+            if (!platform::ensurePrivateDir(QFileInfo(archivoClave).absolutePath(), &porque) ||
+                !platform::writePrivateFile(archivoClave, LibFunciones::CodificarClave(secreto).toUtf8()))
+                throw KtError(75, QStringLiteral("No se pudo escribir el archivo de la clave: ") + archivoClave +
+                                      (porque.isEmpty() ? QString() : QStringLiteral(" (") + porque + QLatin1Char(')')));
+        }
+        const QDateTime cuando = QDateTime::currentDateTime();
+        const QString linea = LineaComandoTarea(modo);
+        const Registro r = HaySystemdUsuario() ? RegistrarSystemd(tarea, programa, linea, archivoClave, cuando)
+                                               : RegistrarCrontab(tarea, programa, linea, archivoClave, cuando);
+        if (r.codigo == 0) {
+            platform::ui().messageBox(
+                QStringLiteral("Se creo la tarea programada '") + tarea + QStringLiteral("'.\r\nModo configurado: ") +
+                    (alta ? QStringLiteral("DAR DE ALTA los comprobantes nuevos automaticamente.")
+                          : QStringLiteral("SOLO COMPARAR (no graba nada).")) +
+                    QStringLiteral("\r\n\r\nSe abre ") + r.archivo +
+                    QStringLiteral(" para que revise o ajuste el horario/frecuencia (por defecto quedo 'Una vez', hoy a "
+                                   "esta hora)."),
+                platform::vbInformation, Titulo);
+        } else if (r.codigo == -9999) {
+            platform::ui().messageBox(r.herramienta + QStringLiteral(" no respondio a tiempo. Verifique manualmente en ") +
+                                          r.archivo + QLatin1Char('.'),
+                                      platform::vbExclamation, Titulo);
+        } else {
+            platform::ui().messageBox(QStringLiteral("No se pudo crear la tarea programada (codigo %1).\r\nSe abre igual ")
+                                              .arg(r.codigo) +
+                                          r.archivo + QStringLiteral(" para crearla o revisarla a mano."),
+                                      platform::vbExclamation, Titulo);
+        }
+        if (!r.archivo.isEmpty())
+            platform::ui().openDocument(r.archivo);
+    } catch (const KtError& e) {
+        platform::ui().messageBox(e.description, platform::vbCritical, Titulo);
+    } catch (const std::exception& e) {
+        platform::ui().messageBox(QString::fromLocal8Bit(e.what()), platform::vbCritical, Titulo);
     }
 }

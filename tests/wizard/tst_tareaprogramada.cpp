@@ -1,0 +1,310 @@
+// "Tarea Programada": the systemd user units (or the crontab line) with fake systemctl and
+// crontab on PATH, the private credentials file, the outcomes, and the built program started
+// as the unit says.
+#include "support/BaseDePrueba.h"
+
+#include "data/DB_Dll.h"
+#include "data/GlobalesDatos.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/LibSistema.h"
+#include "startup/Configuracion.h"
+#include "startup/Globales.h"
+#include "startup/ModInicio.h"
+#include "wizard/PreProcesoArca.h"
+#include "wizard/TareaProgramada.h"
+#include "wizard/frmKTImportarComprobantes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Escribir(const QString& ruta, const QByteArray& datos, QFile::Permissions permisos = {})
+{
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(datos);
+    f.close();
+    if (permisos)
+        QVERIFY(f.setPermissions(permisos));
+}
+
+// The words of an ExecStart= line, undoing systemd's quoting.
+QStringList PalabrasSystemd(const QString& linea)
+{
+    QStringList r;
+    int i = 0;
+    while (i < linea.size()) {
+        if (linea[i] == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        QString w;
+        if (linea[i] == QLatin1Char('"')) {
+            for (++i; i < linea.size() && linea[i] != QLatin1Char('"'); ++i) {
+                if (linea[i] == QLatin1Char('\\'))
+                    ++i;
+                w += linea[i];
+            }
+            ++i;
+        } else {
+            while (i < linea.size() && linea[i] != QLatin1Char(' '))
+                w += linea[i++];
+        }
+        r << w.replace(QStringLiteral("%%"), QStringLiteral("%")).replace(QStringLiteral("$$"), QStringLiteral("$"));
+    }
+    return r;
+}
+
+QString Linea(const QString& texto, const QString& clave)
+{
+    for (const QString& l : texto.split(QLatin1Char('\n')))
+        if (l.startsWith(clave))
+            return l.mid(clave.size());
+    return QString();
+}
+
+}  // namespace
+
+class TstTareaProgramada : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    QTemporaryDir temporal_;
+    QString config_, bin_, programa_, registro_, crontab_;
+
+    void prepararBase() override
+    {
+        gUsuarioLogeado = QStringLiteral("DEMO");
+        gClaveUsuario = QStringLiteral("demo");
+        gAccesoPorInstalacion = false;
+        ServidorArranque() = QStringLiteral("#ORCL");
+        gDB().gDBName = QStringLiteral("base \"x\" 100%");
+        ProgramaTarea() = programa_;
+        EsperaTarea() = 2000;
+        QDir(config_ + QStringLiteral("/systemd")).removeRecursively();
+        QDir(LibSistema::CarpetaConfiguracion() + QStringLiteral("tareas")).removeRecursively();
+        QFile::remove(registro_);
+        QFile::remove(crontab_);
+        qputenv("FAKE_SYSTEMCTL", "0");
+    }
+
+    QString Unidad(const QString& ext) const
+    {
+        return config_ + QStringLiteral("/systemd/user/KT_ImportacionComprobantes_ARCA_EMITIDOS.") + ext;
+    }
+
+    // The handler as the button runs it, with the question answered.
+    void Programar(int respuesta, platform::ScopedScript& s)
+    {
+        frmKTImportarComprobantes f;
+        f.optOpcion[3]->click();
+        s->push(respuesta);
+        f.findChild<QPushButton*>(QStringLiteral("CmdProgramar"))->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(temporal_.isValid());
+        config_ = temporal_.filePath(QStringLiteral("config"));
+        qputenv("XDG_CONFIG_HOME", config_.toUtf8());
+        // The site key stays the default one under that folder: the started program shares it.
+        LibSistema::EstablecerBaseTemporal(temporal_.filePath(QStringLiteral("tmp")));
+        QDir().mkpath(temporal_.filePath(QStringLiteral("tmp")));
+        bin_ = temporal_.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin_);
+        registro_ = temporal_.filePath(QStringLiteral("llamadas.txt"));
+        crontab_ = temporal_.filePath(QStringLiteral("crontab.txt"));
+        qputenv("FAKE_REGISTRO", registro_.toUtf8());
+        qputenv("FAKE_CRONTAB", crontab_.toUtf8());
+        const auto ejecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        Escribir(bin_ + QStringLiteral("/systemctl"),
+                 "#!/bin/sh\n"
+                 "echo \"systemctl $*\" >> \"$FAKE_REGISTRO\"\n"
+                 "if [ \"$2\" = show-environment ]; then [ \"$FAKE_SYSTEMCTL\" = sin ] && exit 1; exit 0; fi\n"
+                 "[ \"$FAKE_SYSTEMCTL\" = dormir ] && exec sleep 30\n"
+                 "[ \"$FAKE_SYSTEMCTL\" = sin ] && exit 0\n"
+                 "exit $FAKE_SYSTEMCTL\n",
+                 ejecutable);
+        Escribir(bin_ + QStringLiteral("/crontab"),
+                 "#!/bin/sh\n"
+                 "echo \"crontab $*\" >> \"$FAKE_REGISTRO\"\n"
+                 "if [ \"$1\" = -l ]; then [ -f \"$FAKE_CRONTAB\" ] || exit 1; cat \"$FAKE_CRONTAB\"; exit 0; fi\n"
+                 "cat > \"$FAKE_CRONTAB\"\n",
+                 ejecutable);
+        qputenv("PATH", (bin_ + QStringLiteral(":") + qEnvironmentVariable("PATH")).toUtf8());
+        QDir().mkpath(temporal_.filePath(QStringLiteral("con blanco")));
+        programa_ = temporal_.filePath(QStringLiteral("con blanco/KT$prog"));
+        Escribir(programa_, "#!/bin/sh\n", ejecutable);
+    }
+
+    // The unit and the timer: no password, the server as received, every value quoted.
+    void unidades()
+    {
+        platform::ScopedScript s;
+        Programar(platform::vbYes, s);
+        QCOMPARE(Cfg(QStringLiteral("ARCA_MODO_ARCA_EMITIDOS")), QStringLiteral("ALTA"));
+        const QString servicio = QString::fromUtf8(Leer(Unidad(QStringLiteral("service"))));
+        const QString timer = QString::fromUtf8(Leer(Unidad(QStringLiteral("timer"))));
+        QVERIFY(servicio.contains(QStringLiteral("Type=oneshot\n")));
+        QVERIFY(!servicio.contains(QStringLiteral("demo")) && !servicio.contains(QStringLiteral("Password")));
+        const QStringList palabras = PalabrasSystemd(Linea(servicio, QStringLiteral("ExecStart=")));
+        QCOMPARE(palabras, (QStringList{programa_, QStringLiteral("@server=#ORCL; @dbname=base \"x\" 100%; @usuario=DEMO; "
+                                                                  "@ParametroAdicional=ARCA_EMITIDOS; orbe@")}));
+        QVERIFY(Linea(servicio, QStringLiteral("ExecStart=")).contains(QStringLiteral("100%%")));
+        QVERIFY(Linea(servicio, QStringLiteral("ExecStart=")).contains(QStringLiteral("KT$$prog")));
+        const QString clave = ArchivoClaveTarea(QStringLiteral("KT_ImportacionComprobantes_ARCA_EMITIDOS"));
+        QCOMPARE(Linea(servicio, QStringLiteral("Environment=")), QStringLiteral("\"KT_ARCHIVO_CLAVE=") + clave + "\"");
+        QCOMPARE(QFile(clave).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(LibFunciones::DecodificarClave(QString::fromUtf8(Leer(clave))), QStringLiteral("demo"));
+        QVERIFY(!Leer(clave).contains("demo"));
+        QCOMPARE(Linea(timer, QStringLiteral("OnCalendar=")).left(10), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(QString::fromUtf8(Leer(registro_)),
+                 QStringLiteral("systemctl --user show-environment\nsystemctl --user daemon-reload\n"
+                                "systemctl --user enable --now KT_ImportacionComprobantes_ARCA_EMITIDOS.timer\n"));
+        QCOMPARE(s->ofKind(QStringLiteral("open")).value(0).text, Unidad(QStringLiteral("timer")));
+    }
+
+    void resultados_data()
+    {
+        QTest::addColumn<QByteArray>("herramienta");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<int>("estilo");
+        QTest::newRow("0") << QByteArray("0") << "Se creo la tarea programada 'KT_ImportacionComprobantes_ARCA_EMITIDOS'.\r\n"
+                                                "Modo configurado: SOLO COMPARAR (no graba nada)."
+                           << int(platform::vbInformation);
+        QTest::newRow("tiempo") << QByteArray("dormir") << "systemctl no respondio a tiempo." << int(platform::vbExclamation);
+        QTest::newRow("1") << QByteArray("1") << "No se pudo crear la tarea programada (codigo 1).\r\nSe abre igual "
+                           << int(platform::vbExclamation);
+    }
+    void resultados()
+    {
+        QFETCH(QByteArray, herramienta);
+        QFETCH(QString, mensaje);
+        QFETCH(int, estilo);
+        qputenv("FAKE_SYSTEMCTL", herramienta);
+        platform::ScopedScript s;
+        Programar(platform::vbNo, s);
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(m.size(), 2);
+        QCOMPARE(m[0].title, QStringLiteral("Tarea Programada - Modo de importacion"));
+        QVERIFY2(m[1].text.startsWith(mensaje), qPrintable(m[1].text));
+        QVERIFY(m[1].text.contains(Unidad(QStringLiteral("timer"))));
+        QCOMPARE(m[1].style, estilo);
+        QCOMPARE(m[1].title, QStringLiteral("Tarea Programada"));
+        QCOMPARE(s->ofKind(QStringLiteral("open")).size(), 1);
+    }
+
+    // Without a user systemd: a crontab line, replaced by a second registration.
+    void crontab()
+    {
+        qputenv("FAKE_SYSTEMCTL", "sin");
+        Escribir(crontab_, "# propio\n0 1 * * * /bin/true\n");
+        for (int i = 0; i < 2; ++i) {
+            platform::ScopedScript s;
+            Programar(platform::vbYes, s);
+            QVERIFY2(s->ofKind(QStringLiteral("message")).value(1).text.startsWith(QStringLiteral("Se creo")),
+                     qPrintable(s->ofKind(QStringLiteral("message")).value(1).text));
+        }
+        const QStringList lineas = QString::fromUtf8(Leer(crontab_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lineas.size(), 3);
+        QCOMPARE(lineas.mid(0, 2), (QStringList{"# propio", "0 1 * * * /bin/true"}));
+        QVERIFY(lineas[2].endsWith(QStringLiteral(" # KT_ImportacionComprobantes_ARCA_EMITIDOS")));
+        QVERIFY(lineas[2].contains(QStringLiteral(" KT_ARCHIVO_CLAVE='")));
+        QVERIFY(lineas[2].contains(QStringLiteral("100\\%")));
+        QVERIFY(!lineas[2].contains(QStringLiteral("demo")));
+        QVERIFY(!QFile::exists(Unidad(QStringLiteral("service"))));
+    }
+
+    // Cancel writes nothing; No writes COMPARAR even when the program is missing.
+    void cancelarYPrograma()
+    {
+        {
+            platform::ScopedScript s;
+            Programar(platform::vbCancel, s);
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = 'ARCA_MODO_ARCA_EMITIDOS'"))
+                         .toInt(),
+                     0);
+            QVERIFY(!QFile::exists(Unidad(QStringLiteral("service"))));
+        }
+        ProgramaTarea() = temporal_.filePath(QStringLiteral("no-esta"));
+        platform::ScopedScript s;
+        Programar(platform::vbNo, s);
+        QCOMPARE(Cfg(QStringLiteral("ARCA_MODO_ARCA_EMITIDOS")), QStringLiteral("COMPARAR"));
+        QCOMPARE(s->ofKind(QStringLiteral("message")).value(1).text,
+                 QStringLiteral("No se encuentra el ejecutable:\r\n") + ProgramaTarea());
+        QVERIFY(!QFile::exists(Unidad(QStringLiteral("service"))));
+        QVERIFY(!QFile::exists(registro_));
+        // By code with no tax-site kind: the availability message.
+        ProgramarTareaArca(QString());
+        QVERIFY(s->ofKind(QStringLiteral("message")).last().text.startsWith(QStringLiteral("Esta opcion solo esta")));
+    }
+
+    // The built program started as the unit says logs in with the credentials file only.
+    void programa()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty() || !QFile::exists(bin + QStringLiteral("/KTImportarComprobantes")))
+            QSKIP("the built program is not at hand");
+        QTemporaryDir enviar;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), enviar.path());
+        ProgramaTarea() = bin + QStringLiteral("/KTImportarComprobantes");
+        ServidorArranque() = QStringLiteral("sqlite");
+        const QString base = base_->archivo();
+        gDB().gDBName = base;
+        {
+            platform::ScopedScript s;
+            frmKTImportarComprobantes f;
+            f.optOpcion[3]->click();
+            s->push(int(platform::vbNo));
+            f.CmdProgramar_Click();
+        }
+        const QString servicio = QString::fromUtf8(Leer(Unidad(QStringLiteral("service"))));
+        QStringList palabras = PalabrasSystemd(Linea(servicio, QStringLiteral("ExecStart=")));
+        QCOMPARE(palabras.size(), 2);
+        // A hotel-folder run in place of the tax-site one: the login is what is checked.
+        palabras[1].replace(QStringLiteral("ARCA_EMITIDOS"), QStringLiteral("PXSOL_VENTAS"));
+        const QString entorno = PalabrasSystemd(Linea(servicio, QStringLiteral("Environment="))).value(0);
+        QVERIFY(entorno.startsWith(QStringLiteral("KT_ARCHIVO_CLAVE=")));
+        const QString clave = entorno.mid(17);
+        LiberarGDB();
+        QProcess fijar;
+        fijar.start(bin + QStringLiteral("/KTClaveUsuario"),
+                    {QStringLiteral("--base"), base, QStringLiteral("--usuario"), QStringLiteral("DEMO")});
+        fijar.write("demo\n");
+        fijar.closeWriteChannel();
+        QVERIFY(fijar.waitForFinished(60000));
+        QCOMPARE(fijar.exitCode(), 0);
+        const auto correr = [&] {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), temporal_.path());
+            env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+            env.insert(QStringLiteral("KT_ARCHIVO_CLAVE"), clave);
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            p.setProcessEnvironment(env);
+            p.start(palabras[0], palabras.mid(1));
+            if (!p.waitForFinished(120000))
+                return -100;
+            return p.exitCode();
+        };
+        QCOMPARE(correr(), 0);
+        QVERIFY(QFile(clave).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QCOMPARE(correr(), 2);
+    }
+};
+
+QTEST_MAIN(TstTareaProgramada)
+#include "tst_tareaprogramada.moc"
