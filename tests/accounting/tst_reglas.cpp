@@ -7,12 +7,18 @@
 #include "data/GlobalesDatos.h"
 #include "data/Recordset.h"
 #include "forms_support/Dll_Display.h"
+#include "forms_support/InteraccionFormularios.h"
+#include "forms_support/Lbf_CtrlDisplay.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
 #include "support/BaseDePrueba.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -621,6 +627,46 @@ private slots:
                             "111010002|VALORES A DEPOSITAR ECHEQ|1|111010003|1|07/03",
                             "21205|RETENCIONES DE IIBB SUFRIDAS|1|21204|1|07/03",
                         }));
+    }
+
+    // The real notice window offscreen: Cancel pressed on it and Yes in the real question
+    // keep the entries finished before; the window is closed afterwards.
+    void diarioConVentanaReal()
+    {
+        gUsuarioLogeado = QStringLiteral("ANA");
+        for (int n = 1; n <= 3; ++n) {
+            Linea("  FC", "0001", "1", "A", "  VE", 3, n, 2024, "2024-03-05 00:00:00", "21204", "D");
+            Linea("  FC", "0001", "1", "A", "  VE", 3, n, 2024, "2024-03-05 00:00:00", "21205", "H");
+        }
+        const auto antes = currentUserInteraction();
+        InstalarInteraccionFormularios();
+        QString titulo;
+        bool pregunta = false;
+        // Once the window shows (its progress lines let timers run), press its Cancel;
+        // then answer the real question with Yes.
+        QTimer respuesta;
+        QObject::connect(&respuesta, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                pregunta = box->text() == QStringLiteral("¿Realmente desea abortar el proceso?");
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QMessageBox::YesRole)
+                        b->click();
+            } else if (Lbf_CtrlDisplay* v = gDisplay.Ventana(); v && v->isVisible() && titulo.isEmpty()) {
+                titulo = v->windowTitle();
+                QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+            }
+        });
+        respuesta.start(0);
+        Lbc_Asiento a;
+        a.GeneraAuxiliarSubdiarios(QString(), QStringLiteral("31/12/2024"), QStringLiteral("VE"), QVariant(true));
+        respuesta.stop();
+        setUserInteraction(antes);
+        QCOMPARE(titulo, QStringLiteral("Archivo Legal de Información"));
+        QVERIFY(pregunta);
+        QVERIFY(!gDisplay.Abierto());
+        QVERIFY(!LibFunciones::EstaOcupado());
+        const int filas = Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ANA'")).toInt();
+        QVERIFY2(filas < 3, qPrintable(QString::number(filas)));
     }
 
     // The lookups that run per voucher, per entry or per line are served by indexes.
