@@ -2,6 +2,7 @@
 // mask without a window; then the real widget, offscreen, on a fresh embedded database:
 // its own connection, the search, direct creation and calendar mode.
 #include "data/DB_Dll.h"
+#include "data/ModErrores.h"
 #include "lookup_box/BusquedaCodigo.h"
 #include "lookup_box/NucleoBusqueda.h"
 #include "platform/ui/UserInteraction.h"
@@ -253,6 +254,11 @@ private slots:
         QCOMPARE(s->shown.size(), 1);
         QVERIFY(s->shown.first().title.endsWith(QStringLiteral(" Aviso al operador!!! ")));
         QVERIFY(!s->shown.first().text.contains(QStringLiteral("sqlite")));
+        QFile log(ErroresRutaLogGeneral());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromLatin1(log.readAll()).contains(QStringLiteral("Respondi\xf3 : Abortar")));
+        QCOMPARE(sin.TratamientoErrores(KtError(0, QStringLiteral("nada"))), 0);
+        QCOMPARE(s->shown.size(), 1);
     }
 
     void busqueda()
