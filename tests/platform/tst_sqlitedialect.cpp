@@ -125,12 +125,18 @@ private slots:
                "ORDER BY LTRIM(RTRIM(LOCALIDAD)) DESC, 2, L"
             << "SELECT LTRIM(RTRIM(LOCALIDAD)) AS L, COUNT(*) FROM MA_CUENTASADIC WHERE RTRIM(CALLE) COLLATE KT_CI IN "
                "('x', 'y') OR UPPER(LOCALIDAD) COLLATE KT_CI NOT BETWEEN 'a' AND 'm' OR CODIGO IN ('1') GROUP BY "
-               "LTRIM(RTRIM(LOCALIDAD)) COLLATE KT_CI ORDER BY LTRIM(RTRIM(LOCALIDAD)) COLLATE KT_CI DESC, 2, L";
+               "LTRIM(RTRIM(LOCALIDAD)) COLLATE KT_CI ORDER BY LTRIM(RTRIM(LOCALIDAD)) COLLATE KT_CI DESC, 2, L "
+               "COLLATE KT_CI";
         QTest::newRow("joined texts compared; numbers untouched")
             << "SELECT * FROM V_MV_CPTE C WHERE C.TC + C.IDCOMPROBANTE = LTRIM(C.TC) + 'X' AND LEN(C.TC) = "
                "LEN(C.IDCOMPROBANTE) AND ISNULL(C.IMPORTE, 0) >= C.IMPORTE"
             << "SELECT * FROM V_MV_CPTE C WHERE (C.TC || C.IDCOMPROBANTE) COLLATE KT_CI = LTRIM(C.TC) || 'X' AND "
                "length(rtrim(C.TC)) = length(rtrim(C.IDCOMPROBANTE)) AND IFNULL(C.IMPORTE, 0) >= C.IMPORTE";
+        QTest::newRow("DISTINCT and an ORDER BY naming a text expression")
+            << "SELECT DISTINCT LTRIM(RTRIM(LOCALIDAD)) AS L, CODIGO, UPPER(CALLE) C FROM MA_CUENTASADIC "
+               "ORDER BY L, C DESC, CODIGO"
+            << "SELECT DISTINCT LTRIM(RTRIM(LOCALIDAD)) COLLATE KT_CI AS L, CODIGO, UPPER(CALLE) COLLATE KT_CI C FROM "
+               "MA_CUENTASADIC ORDER BY L COLLATE KT_CI, C COLLATE KT_CI DESC, CODIGO";
         QTest::newRow("assignments keep their values")
             << "UPDATE MA_CUENTASADIC SET LOCALIDAD = LTRIM(CALLE), CALLE = RTRIM(LOCALIDAD) WHERE LTRIM(CODIGO) = "
                "RTRIM(CODIGO)"
@@ -231,6 +237,12 @@ private slots:
                                   << QVariantList{} << QVariant("B");
         QTest::newRow("GROUP BY") << "SELECT COUNT(*) FROM (SELECT 'a' AS v UNION ALL SELECT 'A ') X GROUP BY RTRIM(v)"
                                   << QVariantList{} << QVariant(2);
+        QTest::newRow("ORDER BY an alias") << "SELECT LTRIM(v) AS w FROM (SELECT 'a' AS v UNION ALL SELECT 'B') X "
+                                              "ORDER BY w DESC"
+                                           << QVariantList{} << QVariant("B");
+        QTest::newRow("DISTINCT")
+            << "SELECT COUNT(*) FROM (SELECT DISTINCT RTRIM(v) AS w FROM (SELECT 'a' AS v UNION ALL SELECT 'A ') X) Y"
+            << QVariantList{} << QVariant(1);
         QTest::newRow("number column unaffected")
             << "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE ISNULL(Periodo, 0) = ? AND LEN(Periodo) = ?"
             << QVariantList{2024, 4} << QVariant(1);

@@ -763,8 +763,74 @@ private:
         return false;
     }
 
+    // The items of each SELECT list: a text expression of SELECT DISTINCT is collated (rows
+    // are told apart as the server tells texts apart); the alias of any text expression is
+    // kept, for an ORDER BY that names it.
+    void markSelectLists()
+    {
+        for (int i = 0; i < t_.size(); ++i) {
+            if (!isWordIn(t_[i], {"SELECT"}))
+                continue;
+            int j = next(i + 1);
+            bool distinct = false;
+            if (j < t_.size() && isWordIn(t_[j], {"DISTINCT", "ALL"})) {
+                distinct = isWordIn(t_[j], {"DISTINCT"});
+                j = next(j + 1);
+            }
+            if (j < t_.size() && isWordIn(t_[j], {"TOP"})) {
+                j = next(j + 1);
+                if (j < t_.size() && t_[j].isPunct(u"(") && match_[j] > j)
+                    j = match_[j];
+                j = next(j + 1);
+                if (j < t_.size() && isWordIn(t_[j], {"PERCENT"}))
+                    j = next(j + 1);
+                if (j < t_.size() && isWordIn(t_[j], {"WITH"}))
+                    j = next(next(j + 1) + 1);
+            }
+            while (j < t_.size()) {
+                const int a = j;
+                int last = -1;
+                for (; j < t_.size(); j = next(j + 1)) {
+                    const Token& k = t_[j];
+                    if (k.isPunct(u",") || k.isPunct(u")") || k.isPunct(u";")
+                        || isWordIn(k, {"FROM", "INTO", "WHERE", "UNION", "EXCEPT", "INTERSECT", "ORDER", "GROUP"}))
+                        break;
+                    if (k.isPunct(u"(") && match_[j] > j)
+                        j = match_[j];
+                    last = j;
+                }
+                if (last >= a) {
+                    int e = last;
+                    QString alias;
+                    const int before = prev(last);
+                    if (last > a && isIdent(t_[last]) && before >= a) {
+                        if (isWordIn(t_[before], {"AS"})) {
+                            alias = identName(t_[last]);
+                            e = prev(before);
+                        } else if (t_[before].isPunct(u")") || t_[before].kind == TokenKind::String
+                                   || (isIdent(t_[before]) && !isKeyword(t_[before]) && prev(before) >= a
+                                       && !t_[prev(before)].isPunct(u"."))) {
+                            alias = identName(t_[last]);
+                            e = before;
+                        }
+                    }
+                    if (e >= a && chainStart(e) == a && needsCollation(a, e)) {
+                        if (!alias.isEmpty())
+                            textAliases_.insert(alias.toUpper());
+                        if (distinct)
+                            collate(a, e);
+                    }
+                }
+                if (j >= t_.size() || !t_[j].isPunct(u","))
+                    break;
+                j = next(j + 1);
+            }
+        }
+    }
+
     void markTextCollations()
     {
+        markSelectLists();
         for (int i = 0; i < t_.size(); ++i) {
             if (isComparison(t_[i])) {
                 const int le = prev(i);
@@ -823,7 +889,9 @@ private:
                         last = j;
                     }
                     const bool ownCollation = j < t_.size() && isWordIn(t_[j], {"COLLATE"});
-                    if (last >= a && !ownCollation && chainStart(last) == a && needsCollation(a, last))
+                    if (last >= a && !ownCollation
+                        && ((last == a && isIdent(t_[a]) && textAliases_.contains(identName(t_[a]).toUpper()))
+                            || (chainStart(last) == a && needsCollation(a, last))))
                         collate(a, last);
                     // to the end of this item
                     while (j < t_.size() && !t_[j].isPunct(u",") && !t_[j].isPunct(u")") && !t_[j].isPunct(u";")
@@ -1286,6 +1354,7 @@ private:
     QHash<int, QString> suffix_;
     QHash<int, QString> prefix_;   // text written before a token (or the call it starts)
     QSet<int> converted_;          // tokens inside a conversion of a text to a number
+    QSet<QString> textAliases_;    // aliases (upper) of text expressions of the select lists
     QString unsupported_;          // a construct that cannot be given the server's answer
     QHash<int, int> markerKinds_;  // "?" token -> DateKind of the column it meets
 };
