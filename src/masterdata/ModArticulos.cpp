@@ -223,27 +223,23 @@ QString CodigoArticuloPorDescripcion(const QString& Tabla, QString& Valor)
 QString ProximoCodigoCorto(const QString& Tabla, const QString& Columna, bool LecturaEstricta)
 {
     const QString rutina = QStringLiteral("ProximoCodigoCorto");
-    // The lead as a literal: compared with an expression it takes the server's rules (a
-    // letter lead sees its codes in either case).
-    auto sql = [&](const QString& lead) {
-        return QStringLiteral("SELECT MAX(") + Columna + QStringLiteral(") AS Maximo From ") + Tabla
-               + QStringLiteral(" WHERE (SUBSTRING(") + Columna + QStringLiteral(", 1, 1) = ") + SQLValue(lead)
-               + QStringLiteral(") ");
-    };
+    // A letter lead sees its codes in either case, as the server compares texts.
+    const QString sql = QStringLiteral("SELECT MAX(") + Columna + QStringLiteral(") AS Maximo From ") + Tabla
+                        + QStringLiteral(" WHERE (SUBSTRING(") + Columna + QStringLiteral(", 1, 1) = ?) ");
     QString candidato;
     auto admitir = [&candidato](const QString& c) {
         if (c.size() <= 4)
             candidato = c;
     };
 
-    if (const auto m = Maximo(sql(QStringLiteral(" ")), {}); m && !m->isNull()) {
+    if (const auto m = Maximo(sql, {QStringLiteral(" ")}); m && !m->isNull()) {
         const QString texto = m->toString();
         const double n = LecturaEstricta ? NumeroEstricto(texto, rutina) : LibFunciones::TextoAMoneda(texto).toDouble();
         admitir(QStringLiteral(" ") + Texto(n + 1));
     }
     for (char d = '1'; d <= '9' && candidato.isEmpty(); ++d) {
         const QString lead(QChar::fromLatin1(d));
-        const auto m = Maximo(sql(lead), {});
+        const auto m = Maximo(sql, {lead});
         if (!m)
             continue;
         if (m->isNull()) {
@@ -258,7 +254,7 @@ QString ProximoCodigoCorto(const QString& Tabla, const QString& Columna, bool Le
     for (QChar l : letras) {
         if (!candidato.isEmpty())
             break;
-        const auto m = Maximo(sql(QString(l)), {});
+        const auto m = Maximo(sql, {QString(l)});
         if (!m)
             continue;
         if (m->isNull())

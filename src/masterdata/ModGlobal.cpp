@@ -160,14 +160,12 @@ bool ExisteCuenta(QString& Codigo, Recordset* Rs, bool SoloLectura)
 
 bool EsTipoDocumentoCuit(const QString& TipoDoc)
 {
-    // A literal, not a mark: compared with an expression it takes the server's rules and
-    // the index of the trimmed code.
+    // Served by the index of the trimmed code.
     Recordset rs;
     AbrirRecordsetParametros(gDB(),
                              QStringLiteral("SELECT TOP 1 Descripcion FROM TA_TIPODOCUMENTO  with(nolock)  WHERE "
-                                            "LTRIM(RTRIM(Codigo)) = ")
-                                 + SQLValue(TipoDoc.trimmed()),
-                             {}, rs);
+                                            "LTRIM(RTRIM(Codigo)) = ?"),
+                             {TipoDoc.trimmed()}, rs);
     const QString d = rs.Bof() ? QString() : LibFunciones::ValorNoNulo(rs.value(0)).trimmed().toUpper();
     static const char* const kFormas[] = {"CUIT.", "CUIT", "C.U.I.T.", "C.U.I.T", "CUIL.", "CUIL", "C.U.I.L.", "C.U.I.L"};
     for (const char* f : kFormas)

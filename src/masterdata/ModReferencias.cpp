@@ -177,11 +177,10 @@ QString BuscarCodigoReferencia(const QString& Tabla, QString& Valor, const QStri
         return CodigoPorDescripcion(Tabla, Valor);
     const QString rutina = QStringLiteral("BuscarCodigoReferencia");
     Recordset rs;
-    // The value as a literal: compared with the trimmed column it takes the server's rules
-    // and that expression's index.
+    // Served by the trimmed column's expression index.
     QString sql = QStringLiteral("SELECT TOP 1 * FROM ") + Nombre(Tabla, rutina) + QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(")
-                  + Nombre(Campo, rutina) + QStringLiteral(")) = ") + SQLValue(Valor.trimmed());
-    gDB().AbrirRecordset(sql, rs);
+                  + Nombre(Campo, rutina) + QStringLiteral(")) = ?");
+    gDB().AbrirRecordset(sql, {Valor.trimmed()}, rs);
     if (!rs.isOpen())
         throw KtError(3704, QStringLiteral("La operación no está permitida si el objeto está cerrado."), kModulo, rutina);
     if (rs.Bof())
