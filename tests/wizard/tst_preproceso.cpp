@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -250,6 +251,44 @@ private slots:
                     QCOMPARE(Auditoria(QStringLiteral("SYSTEMUSER")),
                              QStringLiteral("Fallo la descarga/pre-proceso de ARCA (codigo %1)").arg(codigo));
             }
+        }
+    }
+
+    // The unattended tax-site run end to end: the script leaves the issued list, "ALTA" books it.
+    void desatendidoCompleto_data()
+    {
+        QTest::addColumn<QByteArray>("modo");
+        QTest::newRow("descarga") << QByteArray("ok");
+        QTest::newRow("falla") << QByteArray("error");
+    }
+    void desatendidoCompleto()
+    {
+        QFETCH(QByteArray, modo);
+        QTemporaryDir libros;
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/generar_libros.py"), libros.path(),
+                  qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/voucher_import/libros_arca.json")});
+        QVERIFY(py.waitForFinished(60000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        qputenv("KT_FAKE_MUESTRA", libros.filePath(QStringLiteral("arca_emitidos_17.xls")).toUtf8());
+        qputenv("KT_FAKE_MODO", modo);
+        GrabarDatoArca(QStringLiteral("ARCA_MODO_ARCA_EMITIDOS"), QStringLiteral("ALTA"));
+        platform::ScopedScript s;
+        s->setInteractive(false);
+        ArranqueImportacion a;
+        a.alMostrarControl = [](const QString&) {};
+        const int estado = a.CorrerArca(ModoArranque::ArcaEmitidos);
+        const qint64 asientos = Valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")).toLongLong();
+        if (modo == "ok") {
+            QCOMPARE(estado, int(SalidaBien));
+            QVERIFY(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TC = 'PSYN' AND Tipo_accion = 'M'"))
+                        .toInt() == 1);
+            QVERIFY(asientos > 0);
+        } else {
+            QCOMPARE(estado, int(SalidaFalloDescarga));
+            QCOMPARE(Auditoria(QStringLiteral("Tipo_accion")), QStringLiteral("ER"));
+            QCOMPARE(asientos, qint64(0));
         }
     }
 
