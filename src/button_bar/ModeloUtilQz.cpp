@@ -648,7 +648,9 @@ void ModeloUtilQz::ActualizarLayout()
     double w = elem.isEmpty() || elem[0].Tile.width() <= 0 ? 840 : elem[0].Tile.width();
     if (w <= 0)
         w = 540;
-    const double h = p.ItemHeight > 0 ? p.ItemHeight : 720;
+    // Without a height, the tile's own (720 at design).
+    const double h0 = elem.isEmpty() || elem[0].Tile.height() <= 0 ? 720 : elem[0].Tile.height();
+    const double h = p.ItemHeight > 0 ? p.ItemHeight : (h0 > 0 ? h0 : 480);
     const bool horiz = EsHorizontal();
     if (horiz) {
         if (altoInterior > 975)
