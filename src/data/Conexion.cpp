@@ -18,6 +18,8 @@
 #include <QSqlResult>
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace sq = platform::sql::sqlite;
 
 namespace {
@@ -240,7 +242,36 @@ Conexion::Conexion()
 
 Conexion::~Conexion()
 {
+    olvidarSentencias();
     cerrarFisico();
+}
+
+// The same texts come again for every voucher: their translation is kept, and a statement
+// with values is prepared once and bound (it is reset after each use, so it holds no lock).
+// The translations depend on the column types read on opening; both go with the connection.
+struct Conexion::Memoria {
+    QHash<QString, QList<sq::Statement>> lotes;
+    QHash<QString, sq::Statement> sentencias;
+    QHash<QString, std::shared_ptr<QSqlQuery>> preparadas;
+    template <class H>
+    static void acotar(H& h)
+    {
+        // Texts with their values written in differ every time: keep the memory bounded.
+        if (h.size() > 2000)
+            h.clear();
+    }
+};
+
+Conexion::Memoria& Conexion::memoria()
+{
+    if (!memoria_)
+        memoria_ = std::make_shared<Memoria>();
+    return *memoria_;
+}
+
+void Conexion::olvidarSentencias()
+{
+    memoria_.reset();
 }
 
 void Conexion::registrarProcedimiento(const QString& nombre, Procedimiento p)
@@ -286,6 +317,7 @@ void Conexion::Open(const QString& texto, const ParametrosConexion& parametros)
     nivelTransaccion_ = 0;
     tiposFechaCargados_ = false;
     tiposFecha_.clear();
+    olvidarSentencias();
     abrirFisico(parametros);
     defaultDatabase_ = parametros.baseDatos;
 }
@@ -335,6 +367,7 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
 
 void Conexion::cerrarFisico()
 {
+    olvidarSentencias();
     {
         QSqlDatabase db = QSqlDatabase::database(nombreConexion_, false);
         if (db.isValid() && db.isOpen())
@@ -347,6 +380,7 @@ void Conexion::cerrarFisico()
 void Conexion::Close()
 {
     nivelTransaccion_ = 0;
+    olvidarSentencias();
     cerrarFisico();
 }
 
@@ -452,6 +486,10 @@ void Conexion::cargarTiposFecha()
 {
     tiposFechaCargados_ = true;
     tiposFecha_.clear();
+    if (memoria_) {
+        memoria_->lotes.clear();
+        memoria_->sentencias.clear();
+    }
     QSqlDatabase db = baseQt();
     if (!db.isOpen())
         return;
@@ -489,12 +527,42 @@ void Conexion::cargarTiposFecha()
 Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVariantList& valores)
 {
     QSqlDatabase db = baseQt();
-    QSqlQuery q(db);
+    std::shared_ptr<QSqlQuery> preparada;
+    if (!valores.isEmpty() && esSqlite()) {
+        auto& p = memoria().preparadas;
+        preparada = p.value(sqlTraducido);
+        if (!preparada) {
+            auto nueva = std::make_shared<QSqlQuery>(db);
+            nueva->setForwardOnly(true);
+            if (nueva->prepare(sqlTraducido)) {
+                Memoria::acotar(p);
+                p.insert(sqlTraducido, nueva);
+                preparada = nueva;
+            }
+        }
+    }
+    // A kept statement is reset on every way out.
+    struct Reinicio {
+        QSqlQuery* q;
+        ~Reinicio()
+        {
+            if (q)
+                q->finish();
+        }
+    } reinicio{preparada.get()};
+    std::optional<QSqlQuery> propia;
+    if (!preparada)
+        propia.emplace(db);
+    QSqlQuery& q = preparada ? *preparada : *propia;
     q.setForwardOnly(true);
     Filas f;
     bool ok = false;
     if (valores.isEmpty()) {
         ok = q.exec(sqlTraducido);
+    } else if (preparada) {
+        for (int i = 0; i < valores.size(); ++i)
+            q.bindValue(i, valores.at(i));
+        ok = q.exec();
     } else if ((ok = q.prepare(sqlTraducido))) {
         for (const QVariant& v : valores)
             q.addBindValue(v);
@@ -531,6 +599,29 @@ Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVarian
                 }
             }
         }
+        // Taken for this statement only: one run while the rows are handed over keeps its own.
+        LectorFilas* const lector = lectorFilas;
+        lectorFilas = nullptr;
+        if (lector && lector->campos) {
+            QList<int> tamanos;
+            const QVariant h = q.result()->handle();
+            sqlite3_stmt* st = esSqlite() && h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
+                                   ? *static_cast<sqlite3_stmt* const*>(h.data())
+                                   : nullptr;
+            for (int i = 0; i < r.count(); ++i) {
+                int n = 0;
+                if (st) {
+                    const QString tipo = QString::fromLatin1(sqlite3_column_decltype(st, i) ? sqlite3_column_decltype(st, i) : "");
+                    const int a = int(tipo.indexOf(QLatin1Char('(')));
+                    if (a >= 0 && !tipo.contains(QLatin1Char(',')))
+                        n = QStringView(tipo).mid(a + 1, tipo.indexOf(QLatin1Char(')')) - a - 1).toInt();
+                } else {
+                    n = std::max(0, r.field(i).length());
+                }
+                tamanos << n;
+            }
+            lector->campos(f.nombres, f.tipos, tamanos);
+        }
         while (q.next()) {
             QVariantList fila;
             fila.reserve(r.count());
@@ -544,6 +635,11 @@ Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVarian
                     v = QDateTime(v.toDate(), QTime(0, 0));  // one form for every date
                 }
                 fila.append(v);
+            }
+            if (lector && lector->fila) {
+                if (!lector->fila(fila))
+                    break;
+                continue;
             }
             f.filas.append(fila);
         }
@@ -658,9 +754,16 @@ Conexion::Filas Conexion::ejecutarTexto(const QString& sql)
     if (!esSqlite())
         return ejecutarUna(sql, {});
 
-    const auto lote = sq::translateBatch(sql, [this](const QString& t, const QString& c) {
-        return tipoColumna(t, c);
-    });
+    auto& lotes = memoria().lotes;
+    auto guardado = lotes.constFind(sql);
+    if (guardado == lotes.constEnd()) {
+        const auto traducido = sq::translateBatch(sql, [this](const QString& t, const QString& c) {
+            return tipoColumna(t, c);
+        });
+        Memoria::acotar(memoria().lotes);
+        guardado = memoria().lotes.insert(sql, traducido);
+    }
+    const QList<sq::Statement> lote = guardado.value();
     for (const auto& s : lote)
         exigirTraducible(s.unsupported);
     int sentencias = 0;
@@ -732,8 +835,15 @@ Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valo
     QString texto = sql;
     QList<int> fechas;
     if (esSqlite()) {
-        const sq::Statement st = sq::translateStatement(
-            sql, [this](const QString& t, const QString& c) { return tipoColumna(t, c); });
+        auto& sentencias = memoria().sentencias;
+        auto guardada = sentencias.constFind(sql);
+        if (guardada == sentencias.constEnd()) {
+            const sq::Statement traducida = sq::translateStatement(
+                sql, [this](const QString& t, const QString& c) { return tipoColumna(t, c); });
+            Memoria::acotar(memoria().sentencias);
+            guardada = memoria().sentencias.insert(sql, traducida);
+        }
+        const sq::Statement st = guardada.value();
         exigirTraducible(st.unsupported);
         texto = st.sql;
         fechas = st.markerDates;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class Recordset;
 
@@ -172,6 +173,15 @@ public:
         bool tieneFilas = false;
         qint32 afectadas = 0;
     };
+    // While set, the rows of a statement are handed over one at a time instead of being
+    // kept (`fila` returning false ends the read); the fields' names, ADO types and
+    // defined sizes (0 unknown) come first.
+    struct LectorFilas {
+        std::function<void(const QStringList&, const QList<int>&, const QList<int>&)> campos;
+        std::function<bool(const QVariantList&)> fila;
+    };
+    LectorFilas* lectorFilas = nullptr;
+
     // Runs one text (translated, split) and returns the rows of the last statement that
     // returned rows. Throws KtError after filling Errors.
     virtual Filas consultar(const QString& sql);
@@ -216,6 +226,11 @@ private:
     void exigirTransaccionViva();  // throws 3998 while a lost transaction is not ended
     void ejecutarControl(const QString& palabra);
     void cargarTiposFecha();
+    // Translations and prepared statements of this connection, by their text.
+    struct Memoria;
+    std::shared_ptr<Memoria> memoria_;
+    Memoria& memoria();
+    void olvidarSentencias();
 
     QString connectionString_;
     QString nombreConexion_;

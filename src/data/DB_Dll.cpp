@@ -687,6 +687,18 @@ void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Val
     abrirRecordset(s, &Valores, LRCS, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
 }
 
+void DB_Dll::RecorrerFilas(QString& SentenciaSQL, const QVariantList& Valores, Conexion::LectorFilas& lector)
+{
+    std::shared_ptr<Conexion> cn = gCnn;
+    struct Quitar {
+        Conexion* c;
+        ~Quitar() { c->lectorFilas = nullptr; }
+    } quitar{cn.get()};
+    cn->lectorFilas = &lector;
+    Recordset rs;
+    abrirRecordset(SentenciaSQL, &Valores, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+}
+
 void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, Recordset& LRCS,
                             Conexion* Conexionactiva, int CursorType, int LockType, int Options, bool ConvOracle)
 {

@@ -111,6 +111,10 @@ public:
     // The same with `Valores` bound to the "?" marks of the text, as Conexion::consultar
     // binds them; a failure is reported as above.
     void AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Valores, Recordset& LRCS);
+    // The rows of a statement read once forward and handed to `lector` without being kept,
+    // the text prepared as AbrirRecordset prepares it (and written back); a failure is
+    // reported as there.
+    void RecorrerFilas(QString& SentenciaSQL, const QVariantList& Valores, Conexion::LectorFilas& lector);
     void CierraRecordset(Recordset& LrcsTemp);
     QString ORACLE_Dicc(const QString& valor);
 

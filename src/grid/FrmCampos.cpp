@@ -61,7 +61,6 @@ FrmCampos::FrmCampos(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     f2.setPointSizeF(f2.pointSizeF() * 0.85);
     Label2->setFont(f2);
     textos->addWidget(Label1);
-    textos->addWidget(Label2);
     arriba->addLayout(textos, 1);
     Shape1 = new QFrame(this);
     Shape1->setFrameShape(QFrame::Box);
@@ -75,6 +74,9 @@ FrmCampos::FrmCampos(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     Shape1->setStyleSheet(QStringLiteral("QFrame { border: 1px solid transparent; }"));
     arriba->addWidget(Shape1, 0, Qt::AlignTop);
     raiz->addLayout(arriba);
+    // The hint takes the whole width, wrapping rather than being cut.
+    Label2->setWordWrap(true);
+    raiz->addWidget(Label2);
 
     LstLista = new QListWidget(this);
     LstLista->setSelectionMode(QAbstractItemView::SingleSelection);

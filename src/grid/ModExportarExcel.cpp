@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include <cerrno>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 
@@ -98,8 +99,27 @@ bool leerFecha(const QVariant& v, QDateTime& dt, bool& conFecha, bool& conHora)
         break;
     }
     const QString t = v.toString().trimmed();
-    if (t.size() < 5 || t.size() > 26)
+    if (t.size() < 5 || t.size() > 26 || !t.at(0).isDigit())
         return false;
+    // Only a separator of dates or times in the third to fifth place can start one.
+    bool separador = false;
+    for (int i = 1; i < 5 && i < t.size(); ++i)
+        if (t.at(i) == u'-' || t.at(i) == u'/' || t.at(i) == u':')
+            separador = true;
+    if (!separador)
+        return false;
+    // The engine's own form, read without the general parser.
+    if (t.size() == 19 && t.at(4) == u'-' && t.at(7) == u'-' && t.at(10) == u' ' && t.at(13) == u':' && t.at(16) == u':') {
+        auto n = [&](int desde, int largo) { return QStringView(t).mid(desde, largo).toInt(); };
+        const QDate d(n(0, 4), n(5, 2), n(8, 2));
+        const QTime h(n(11, 2), n(14, 2), n(17, 2));
+        if (d.isValid() && h.isValid()) {
+            dt = QDateTime(d, h);
+            conFecha = true;
+            conHora = h != QTime(0, 0);
+            return true;
+        }
+    }
     static const char* const conF[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
                                        "yyyy-MM-dd HH:mm", "dd/MM/yyyy HH:mm:ss", "d/M/yyyy H:mm:ss",
                                        "dd/MM/yyyy HH:mm", "yyyy/MM/dd HH:mm:ss"};
@@ -384,7 +404,7 @@ public:
         bool c = false;
         if (toca) {
             gDisplay.CartelMostrar(c, QStringLiteral("Exportando a Excel"), QStringLiteral("Espere Por Favor"),
-                                   QString::number(fila) + QStringLiteral(" de ") + QString::number(total));
+                                   QString::number(fila) + QStringLiteral(" de ") + (total >= 0 ? QString::number(total) : QStringLiteral("?")));
         } else if (!gDisplay.Ventana()) {
             // Without the window the seam answers the cancel; the window's button can only
             // be pressed while events run, which the timed update lets happen.
@@ -436,70 +456,99 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
     SubtituloExportacion = ElTitulo1;
 
     DB_Dll& db = gDB();
-    Recordset rs;
-    db.gCnn->Errors.Clear();
-    try {
-        if (valores.isEmpty())
-            db.AbrirRecordset(sql, rs);
-        else
-            db.AbrirRecordset(sql, valores, rs);
-    } catch (const KtError&) {
-        return QString();
+    // The count for the progress ("7 de 120"); unknown (-1) when the statement cannot be
+    // counted (a procedure).
+    qint64 total = -1;
+    {
+        QString conteo = sql.trimmed();
+        const int orden = int(conteo.lastIndexOf(QStringLiteral(" ORDER BY "), -1, Qt::CaseInsensitive));
+        if (orden > 0 && conteo.indexOf(QLatin1Char(')'), orden) < 0)
+            conteo = conteo.left(orden);
+        if (!conteo.startsWith(QStringLiteral("exec"), Qt::CaseInsensitive)) {
+            conteo = QStringLiteral("SELECT COUNT(*) AS KT_TOTAL FROM (") + conteo
+                     + (db.gCnn->esOracle() ? QStringLiteral(") Conteo") : QStringLiteral(") AS Conteo"));
+            try {
+                const Conexion::Filas f = db.gCnn->consultar(db.SS_TSinonimos(conteo), valores);
+                if (!f.filas.isEmpty())
+                    total = f.filas.first().value(0).toLongLong();
+            } catch (const KtError&) {
+                db.gCnn->Errors.Clear();
+            }
+        }
     }
-    // A failing query was reported by the data access; an empty result writes nothing.
-    if (db.gCnn->Errors.Count() > 0 || !rs.isOpen() || rs.RecordCount() <= 0)
-        return QString();
 
     FilaEncabezado = 1;
     QStringList nombres;
     QList<double> anchos;
-    QList<int> campos;  // recordset field of each sheet column
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-        const QString n = rs.FieldName(i);
-        const bool esId = p.idSinMayusculas ? n.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
-                                            : n == QLatin1String("ID");
-        if (esId)
-            continue;
-        nombres << n;
-        anchos << 500.0;
-        campos << i;
-    }
-
+    QList<int> campos;  // statement field of each sheet column
+    QList<int> tipos;
     const QString final_ = destino(Preview, ElNombre);
     const QString parcial = parcialDe(final_);
-    QFile::remove(parcial);
-    LibroXlsx libro(parcial);
-    libro.agregarHoja(QStringLiteral("Hoja1"));
-    libro.agregarHoja(QStringLiteral("Hoja2"));
-    Hoja hoja(libro);
-    const QDateTime ahora = p.fechaDelServidor ? FechaServidor() : QDateTime::currentDateTime();
-    const int filaEnc = hoja.encabezado(nombres, anchos, ahora.toString(QStringLiteral("dd/MM")), p.tamanoTitulo);
-
-    const qint64 total = rs.RecordCount();
+    std::unique_ptr<LibroXlsx> libro;
+    std::unique_ptr<Hoja> hoja;
+    std::unique_ptr<Avance> avance;
+    int filaEnc = 1;
     bool cancelado = false;
-    if (p.alEmpezar)
-        p.alEmpezar();
-    int fila = filaEnc;  // 1-based row of the last record written
-    {
-        Avance avance(p);
-        qint64 posicion = 0;
-        for (rs.MoveFirst(); !rs.Eof() && !cancelado; rs.MoveNext()) {
-            ++posicion;
-            for (int c = 0; c < campos.size(); ++c) {
-                if (avance.paso(fila, posicion, total, ElTitulo)) {
-                    cancelado = true;
-                    break;
-                }
-                const int i = campos[c];
-                hoja.valor(fila, c, rs.value(i), rs.FieldType(i), nombres[c]);
-            }
-            if (!cancelado)
-                ++fila;
+    int fila = 1;  // 1-based row of the last record written
+    qint64 posicion = 0;
+
+    Conexion::LectorFilas lector;
+    lector.campos = [&](const QStringList& n, const QList<int>& t, const QList<int>& tam) {
+        for (int i = 0; i < n.size(); ++i) {
+            const bool esId = p.idSinMayusculas ? n[i].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+                                                : n[i] == QLatin1String("ID");
+            if (esId)
+                continue;
+            nombres << n[i];
+            anchos << double(std::max(tam.value(i), 500));
+            campos << i;
         }
-        if (cancelado && p.barra)
-            p.barra(total > 0 ? double(posicion) * 100.0 / double(total) : 0.0,
-                    ElTitulo + QStringLiteral(" *** CANCELADO *** "));
+        tipos = t;
+    };
+    lector.fila = [&](const QVariantList& valoresFila) {
+        if (!libro) {
+            // The first record: the workbook, its titles and header.
+            QFile::remove(parcial);
+            libro = std::make_unique<LibroXlsx>(parcial);
+            libro->agregarHoja(QStringLiteral("Hoja1"));
+            libro->agregarHoja(QStringLiteral("Hoja2"));
+            hoja = std::make_unique<Hoja>(*libro);
+            const QDateTime ahora = p.fechaDelServidor ? FechaServidor() : QDateTime::currentDateTime();
+            filaEnc = hoja->encabezado(nombres, anchos, ahora.toString(QStringLiteral("dd/MM")), p.tamanoTitulo);
+            fila = filaEnc;
+            if (p.alEmpezar)
+                p.alEmpezar();
+            avance = std::make_unique<Avance>(p);
+        }
+        ++posicion;
+        for (int c = 0; c < campos.size(); ++c) {
+            if (avance->paso(fila, posicion, total, ElTitulo)) {
+                cancelado = true;
+                return false;
+            }
+            const int i = campos[c];
+            hoja->valor(fila, c, valoresFila.value(i), tipos.value(i), nombres[c]);
+        }
+        ++fila;
+        return true;
+    };
+    db.gCnn->Errors.Clear();
+    try {
+        db.RecorrerFilas(sql, valores, lector);
+    } catch (const KtError&) {
     }
+    // A failing query was reported by the data access (and stops here, as an empty
+    // result does: no workbook).
+    if (db.gCnn->Errors.Count() > 0 && !cancelado) {
+        libro.reset();
+        QFile::remove(parcial);
+        return QString();
+    }
+    if (!libro)
+        return QString();
+    if (cancelado && p.barra)
+        p.barra(total > 0 ? double(posicion) * 100.0 / double(total) : 0.0, ElTitulo + QStringLiteral(" *** CANCELADO *** "));
+    avance.reset();
     if (p.fueCancelado)
         *p.fueCancelado = cancelado;
 
@@ -515,14 +564,13 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
                     continue;
                 hecho[c] = true;
                 const QString l = NombreColumnaExcel(c);
-                libro.formula(fila, c,
-                              QStringLiteral("=SUM(%1%2:%1%3)").arg(l).arg(filaEnc + 1).arg(fila),
-                              hoja.sumas.value(c), negrita);
+                libro->formula(fila, c, QStringLiteral("=SUM(%1%2:%1%3)").arg(l).arg(filaEnc + 1).arg(fila),
+                               hoja->sumas.value(c), negrita);
             }
     }
-    hoja.ajustarAlFinal();
+    hoja->ajustarAlFinal();
 
-    if (!terminar(libro, parcial, final_, p.rutina))
+    if (!terminar(*libro, parcial, final_, p.rutina))
         return QString();
     if (Preview || ElNombre.isEmpty())
         AbrirDocumento(final_);
