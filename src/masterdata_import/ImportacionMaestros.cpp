@@ -1,0 +1,239 @@
+#include "masterdata_import/ImportacionMaestros.h"
+
+#include "data/DB_Dll.h"
+#include "data/ModGeneral.h"
+#include "data/ModSentencias.h"
+#include "data/PasoConTratamiento.h"
+#include "masterdata/KT_ImportacionMaestros.h"
+#include "platform/core/KtError.h"
+#include "platform/os/SafeFile.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/LibSistema.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+int Dialogo(const KtError& e, int botones, const QString& rutina)
+{
+    return LibFunciones::DialogoError(e, botones, rutina);
+}
+
+// The line without its line break, decoded as an input file's text.
+QString LineaDecodificada(QByteArray bytes)
+{
+    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        bytes.chop(1);
+    return platform::decodeInputText(bytes);
+}
+
+struct MarcaEnCurso {
+    bool& b;
+    explicit MarcaEnCurso(bool& v) : b(v) { b = true; }
+    ~MarcaEnCurso() { b = false; }
+};
+
+}  // namespace
+
+ImportacionMaestros::ImportacionMaestros(QString tipo) : tipo_(std::move(tipo)) {}
+
+bool ImportacionMaestros::EsTitulo(const QString& primeraCelda) const
+{
+    return primeraCelda.compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0;
+}
+
+void ImportacionMaestros::Progreso(const QString& texto)
+{
+    if (progreso_)
+        progreso_(texto);
+}
+
+void ImportacionMaestros::ProgresoLinea(const QStringList& celdas)
+{
+    Progreso(QStringLiteral("Procesando...") + celdas.value(0) + QLatin1Char(' ') + celdas.value(1));
+}
+
+QString ImportacionMaestros::NombreArchivoErrores(const QString& prefijo, const QDateTime& m)
+{
+    return prefijo + QString::number(m.date().day()) + QString::number(m.date().month())
+           + QString::number(m.date().year()) + QString::number(m.time().minute())
+           + QString::number(m.time().second()) + QStringLiteral(".txt");
+}
+
+void ImportacionMaestros::LineaError(const QString& texto, bool marca)
+{
+    if (archivoErrores_.isEmpty()) {
+        // Created exclusively: a run never writes into a file another run left behind.
+        const QString base = nombreBase_.chopped(4);
+        for (int n = 1;; ++n) {
+            const QString nombre = n == 1 ? nombreBase_ : base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".txt");
+            QFile f(nombre);
+            if (platform::createExclusive(f, QIODevice::WriteOnly)) {
+                archivoErrores_ = nombre;
+                break;
+            }
+            if (!QFileInfo::exists(nombre) && !QFileInfo(nombre).isSymLink())
+                throw KtError(75, QStringLiteral("No se puede crear el archivo ") + nombre, QString(),
+                              QStringLiteral("GrabarLineaErrores"));
+            if (n > 9999)
+                throw KtError(58, QStringLiteral("File already exists"), QString(), QStringLiteral("GrabarLineaErrores"));
+        }
+    }
+    GrabarLineaErrores(texto, archivoErrores_);
+    if (marca)
+        errorCorrida_ = true;
+}
+
+bool ImportacionMaestros::EjecutarLote(QStringList& sentencias, const QString& codigo, QString* textoError)
+{
+    bool hayError = false;
+    qint32 nativo = 0;
+    QString ejecutado, texto;
+    GActualizarDatoScript(sentencias, hayError, nativo, true, false, ejecutado, texto, true);
+    if (textoError)
+        *textoError = texto;
+    if (texto.isEmpty())
+        return true;
+    LineaError(texto + QStringLiteral(" Cuenta informada : ") + codigo);
+    return false;
+}
+
+bool ImportacionMaestros::Importar(const QString& rutaIngresada)
+{
+    if (enCurso_)
+        return false;
+    MarcaEnCurso marca(enCurso_);
+
+    QString ruta = rutaIngresada.trimmed();
+    if (ruta.isEmpty()) {
+        platform::ui().messageBox(QStringLiteral("Debe seleccionar un archivo a importar"), platform::vbInformation,
+                                  QStringLiteral("Aviso"));
+        return false;
+    }
+    errorCorrida_ = false;
+    archivoErrores_.clear();
+
+    QString carpeta;
+    QDateTime momento;
+    const Desenlace prep = EjecutarPasoCon(Dialogo, QStringLiteral("Importar"), 18, [&] {
+        carpeta = LibFunciones::AgregarBarra(LibSistema::CarpetaTemporal());
+        momento = FechaServidor();
+    });
+    if (prep != Desenlace::Hecho)
+        return false;
+
+    if (ruta.contains(QLatin1String(".xls"), Qt::CaseInsensitive)) {
+        // A workbook that cannot be converted is never read as text: retry converts again,
+        // any other answer ends the run.
+        for (;;) {
+            try {
+                QString r = ruta;
+                ConvertirArchivoATexto(r, QStringLiteral("Datos$"));
+                ruta = r;
+                break;
+            } catch (const KtError& e) {
+                if (LibFunciones::DialogoError(e, 18, QStringLiteral("ConvertirArchivoATexto")) != platform::vbRetry)
+                    return false;
+            }
+        }
+    }
+    nombreBase_ = carpeta + NombreArchivoErrores(PrefijoErrores(), momento);
+
+    if (!AntesDelBucle())
+        return false;
+
+    QFile archivo(ruta);
+    for (;;) {
+        if (archivo.open(QIODevice::ReadOnly))
+            break;
+        const KtError e(53, QStringLiteral("No se puede abrir el archivo ") + ruta + QStringLiteral(": ")
+                                + archivo.errorString(),
+                        QString(), QStringLiteral("Importar"));
+        if (LibFunciones::DialogoError(e, 18, QStringLiteral("Importar")) != platform::vbRetry)
+            return false;
+    }
+
+    bool primera = true;
+    do {
+        QCoreApplication::processEvents();
+        Progreso(QStringLiteral("Procesando..."));
+        QString linea;
+        bool leida = false;
+        const Desenlace lectura = EjecutarPasoCon(Dialogo, QStringLiteral("Importar"), 18, [&] {
+            if (archivo.atEnd())
+                throw KtError(62, QStringLiteral("Input past end of file"), QString(), QStringLiteral("Importar"));
+            linea = LineaDecodificada(archivo.readLine());
+            leida = true;
+        });
+        primera = false;
+        if (lectura == Desenlace::Abandonado)
+            return false;
+        if (!leida || linea.trimmed().isEmpty())
+            continue;
+
+        QStringList celdas = linea.split(QLatin1Char('\t'));
+        for (QString& c : celdas)
+            c = c.trimmed();
+        if (EsTitulo(celdas.value(0)))
+            continue;
+        if (celdas.size() < CeldasRequeridas()) {
+            // The cells the line lacks are empty, never a previous line's.
+            const KtError corta(9, QStringLiteral("Subscript out of range"), QString(), QStringLiteral("Importar"));
+            int r;
+            while ((r = LibFunciones::DialogoError(corta, 18, QStringLiteral("Importar"))) == platform::vbRetry) {
+            }
+            if (r != platform::vbIgnore)
+                return false;
+        }
+        while (celdas.size() < CeldasTotales())
+            celdas.append(QString());
+        const QStringList leidas = celdas;
+        const Desenlace d = EjecutarPasoCon(Dialogo, QStringLiteral("Importar"), 18, [&] {
+            celdas = leidas;
+            ProcesarLinea(celdas);
+        });
+        if (d == Desenlace::Abandonado)
+            return false;
+    } while (!archivo.atEnd() || primera);
+
+    archivo.close();
+    Progreso(QStringLiteral("Finalizado"));
+    if (errorCorrida_ && !archivoErrores_.isEmpty()) {
+        AvisoFinal();
+        AbrirDocumento(archivoErrores_);
+    }
+    return true;
+}
+
+QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& carpetaPrograma)
+{
+    const QString carpeta = LibFunciones::AgregarBarra(carpetaPrograma);
+    const QString modelo = carpeta + QStringLiteral("MODELO_IMPORTACION_") + tipo + QStringLiteral(".xls");
+    if (!ExisteArchivo(modelo)) {
+        platform::ui().messageBox(QStringLiteral("No existe el archivo. Solicitelo al encargado de sistemas"),
+                                  platform::vbInformation, QStringLiteral("Aviso"));
+        return QString();
+    }
+    const QString nombre = QStringLiteral("IMPORTACION_") + tipo
+                           + QTime::currentTime().toString(QStringLiteral("hhmmss")) + QStringLiteral(".xls");
+    QString copia;
+    const Desenlace d = EjecutarPasoCon(Dialogo, QStringLiteral("cmdVerEjemplo"), 18, [&] {
+        QString destino = QFileInfo(carpeta).isWritable() ? carpeta + nombre
+                                                           : LibFunciones::AgregarBarra(LibSistema::CarpetaTemporal()) + nombre;
+        QFile::remove(destino);
+        if (!CopiaArchivo(modelo, destino))
+            throw KtError(75, QStringLiteral("No se pudo copiar el archivo modelo a ") + destino, QString(),
+                          QStringLiteral("cmdVerEjemplo"));
+        copia = destino;
+    });
+    if (d != Desenlace::Hecho)
+        return QString();
+    AbrirDocumento(copia);
+    return copia;
+}
