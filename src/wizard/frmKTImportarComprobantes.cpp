@@ -696,6 +696,8 @@ void frmKTImportarComprobantes::CmdDetalle_Click()
 
 void frmKTImportarComprobantes::CmdSalir_Click()
 {
+    // Cleared so the password is not among the saved values; not written back as empty.
+    txtArcaClave->blockSignals(true);
     txtArcaClave->clear();
     GuardaParametrosForm(this, QString());
     close();

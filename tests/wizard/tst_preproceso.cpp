@@ -330,6 +330,20 @@ private slots:
         QVERIFY(!QFile::exists(registro_));
     }
 
+    // The interactive argument, not the start mode, decides whether messages are shown.
+    void mensajesSegunInteractivo()
+    {
+        GrabarClaveArca(QString());
+        platform::ScopedScript s;
+        qint64 c = 0;
+        gParametroAdicional = QStringLiteral("LASBRUMAS-IMP");
+        EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, true);
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+        gParametroAdicional.clear();
+        EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, false);
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+    }
+
     void periodo_data()
     {
         QTest::addColumn<QString>("mes");
@@ -436,7 +450,9 @@ private slots:
         emit f.txtArcaClave->editingFinished();
         QCOMPARE(LeerClaveArca(), QStringLiteral(" otra "));
         // "Salir" keeps the password out of the saved form values.
+        f.txtArcaClave->setFocus();
         f.CmdSalir_Click();
+        QCOMPARE(LeerClaveArca(), QStringLiteral(" otra "));
         QDirIterator it(LibSistema::CarpetaTemporal(), QDir::Files);
         while (it.hasNext())
             QVERIFY(!Leer(it.next()).contains("otra"));
