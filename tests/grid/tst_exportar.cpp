@@ -9,6 +9,7 @@
 #include "support/BaseDePrueba.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -319,6 +320,37 @@ private slots:
         QVERIFY(l.value("widths").toObject().value("B").toDouble() > 0);
         QCOMPARE(guion->ofKind(QStringLiteral("open")).size(), 1);
         QFile::remove(ruta);
+    }
+
+    void anchosYExportacionEnCurso()
+    {
+        platform::ScopedScript guion;
+        Ejecutar("CREATE TABLE T_ANCHO (LARGO VARCHAR(900), CORTO VARCHAR(10))");
+        Ejecutar("INSERT INTO T_ANCHO VALUES ('a', 'b')");
+        QTemporaryDir dir;
+        // A second export asked for while one runs is refused.
+        QString anidada = QStringLiteral("-");
+        bool hecho = false;
+        ParametrosExportacion p;
+        p.cancelado = [&] {
+            if (!hecho) {
+                hecho = true;
+                QString otra = QStringLiteral("SELECT * FROM T_ANCHO");
+                anidada = ExportarExcelPorRS(otra, false, "", "", dir.filePath("otra.xlsx"), nullptr, 0, QString());
+            }
+            return false;
+        };
+        QString sql = QStringLiteral("SELECT * FROM T_ANCHO");
+        const QString ruta = ExportarFilas(sql, {}, false, "", "", dir.filePath("a.xlsx"), QString(), p);
+        QCOMPARE(anidada, QString());
+        QVERIFY(!QFileInfo::exists(dir.filePath("otra.xlsx")));
+        QVERIFY(!ExportacionEnCurso());
+        // Widths: the defined size over 90 characters, at least 500 / 90 (the file keeps
+        // them with the cell padding added).
+        const QJsonObject anchos = Leer(ruta).value("widths").toObject();
+        QVERIFY2(anchos.value("A").toDouble() >= 10 && anchos.value("A").toDouble() < 11,
+                 qPrintable(QString::number(anchos.value("A").toDouble())));
+        QVERIFY(anchos.value("B").toDouble() >= 500.0 / 90.0 && anchos.value("B").toDouble() < 6.5);
     }
 
     void exportacionPropiaDeLaGrilla()
