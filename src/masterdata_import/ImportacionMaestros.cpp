@@ -193,6 +193,7 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
         }
         while (celdas.size() < CeldasTotales())
             celdas.append(QString());
+        ProgresoLinea(celdas);
         const QStringList leidas = celdas;
         const Desenlace d = EjecutarPasoCon(Dialogo, QStringLiteral("Importar"), 18, [&] {
             celdas = leidas;
