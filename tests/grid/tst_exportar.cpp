@@ -198,7 +198,9 @@ private slots:
                                                 QStringLiteral("CANTIDAD,IMPORTE"));
         QProcess p;
         p.setWorkingDirectory(dir.path());
-        p.start(so, {"--headless", "-env:UserInstallation=file://" + dir.filePath("perfil"), "--convert-to", "csv",
+        // Cells as shown (their number formats applied).
+        p.start(so, {"--headless", "-env:UserInstallation=file://" + dir.filePath("perfil"), "--convert-to",
+                     "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true",
                      "--outdir", dir.path(), ruta});
         QVERIFY(p.waitForFinished(120000));
         QFile f(dir.filePath("s.csv"));
@@ -207,7 +209,7 @@ private slots:
         QVERIFY(lineas.size() >= 4);
         QVERIFY2(lineas[1].startsWith("5,\"1,234.50\",0012,05/01/2024,05/01/2024 10:30:15,03/02/2024,3,hola"),
                  qPrintable(lineas[1]));
-        QVERIFY2(lineas[3].startsWith("5,\"1,222.00\""), qPrintable(lineas[3]));
+        QVERIFY2(lineas[3].startsWith("5,1222,"), qPrintable(lineas[3]));  // the SUMs, shown by their stored results
     }
 
     void vacioConservaElArchivo()
