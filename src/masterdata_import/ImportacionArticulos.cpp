@@ -1,0 +1,167 @@
+#include "masterdata_import/ImportacionArticulos.h"
+
+#include "data/DB_Dll.h"
+#include "data/ModSentencias.h"
+#include "data/Recordset.h"
+#include "masterdata/ModArticulos.h"
+#include "masterdata/ModGlobal.h"
+#include "platform/core/KtError.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/util/Moneda.h"
+#include "startup/Configuracion.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kFormato = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+
+// A number cell for the statement: empty is 0; text that is no amount goes to SQLValue as
+// it stands, which refuses it.
+QString Numero(const QString& celda)
+{
+    if (celda.trimmed().isEmpty())
+        return QStringLiteral("0");
+    bool ok = false;
+    const Moneda m = Moneda::parse(celda.trimmed(), &ok);
+    return ok ? m.toString(4) : celda;
+}
+
+}  // namespace
+
+ImportacionArticulos::ImportacionArticulos() : ImportacionMaestros(QStringLiteral("ARTICULOS")) {}
+
+void ImportacionArticulos::altaUnidadesDefault()
+{
+    const QStringList unidades[] = {{QStringLiteral("UD"), QStringLiteral("UNIDAD")},
+                                    {QStringLiteral("KG"), QStringLiteral("KILOGRAMO")},
+                                    {QStringLiteral("M3"), QStringLiteral("M3")},
+                                    {QStringLiteral("BL"), QStringLiteral("BULTO")}};
+    DB_Dll& db = gDB();
+    for (const QStringList& u : unidades) {
+        const QString sql = QStringLiteral("if not exists(select idunidad from v_ta_unidad where idunidad = ")
+                            + db.SQLValue(u[0]) + QStringLiteral(") \r\n insert into v_ta_unidad (idunidad, descripcion) values (")
+                            + db.SQLValue(u[0]) + QLatin1Char(',') + db.SQLValue(u[1]) + QLatin1Char(')');
+        try {
+            db.EjecutaConsultaSQL(sql);
+        } catch (const KtError& e) {
+            platform::ui().messageBox(e.description, platform::vbOKOnly, QString());
+        }
+    }
+}
+
+QString ImportacionArticulos::FechaUltimoCosto(const QString& celda)
+{
+    const QString t = celda.trimmed();
+    static const char* formatos[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy H:mm:ss",
+                                     "d/M/yyyy H:mm", "d/M/yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+                                     "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
+    for (const char* f : formatos) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid())
+            return d.toString(kFormato);
+    }
+    return celda;
+}
+
+bool ImportacionArticulos::AntesDelBucle()
+{
+    altaUnidadesDefault();
+    // The price class names a column: anything but a whole number stops the run here.
+    const QString clase = Cfg(QStringLiteral("ClasePrecioVenta")).trimmed();
+    bool ok = true;
+    clase_ = clase.isEmpty() ? 1 : clase.toInt(&ok);
+    if (!ok || clase_ < 1) {
+        platform::ui().messageBox(QStringLiteral("La configuración ClasePrecioVenta debe ser un número entero: ") + clase,
+                                  platform::vbInformation, QStringLiteral("Aviso"));
+        return false;
+    }
+    return true;
+}
+
+void ImportacionArticulos::ProcesarLinea(QStringList& c)
+{
+    QString codigo = c[0];
+    DB_Dll& db = gDB();
+    if (codigo.isEmpty()) {
+        Recordset rs;
+        db.AbrirRecordset(QStringLiteral("Select idarticulo, descripcion from v_ma_articulos where descripcion = ")
+                              + db.SQLValue(c[1]),
+                          rs);
+        if (rs.isOpen() && !rs.Bof())
+            codigo = LibFunciones::ValorNoNulo(rs.value(QStringLiteral("idarticulo"))).trimmed();
+        if (codigo.isEmpty())
+            codigo = ProximoCodigoArticulo().trimmed();
+    }
+    if (c[1].isEmpty()) {
+        LineaError(QStringLiteral("Debe informar la descripción para el articulo ") + codigo, false);
+        return;
+    }
+    c[1] = LibFunciones::CortarTextoMaximo(c[1], 100);
+    if (c[10].isEmpty())
+        c[10] = QStringLiteral("21");
+    if (!c[3].isEmpty())
+        c[3] = CodigoArticuloPorDescripcion(QStringLiteral("V_TA_RUBROS"), c[3]);
+    if (!c[5].isEmpty())
+        c[5] = CodigoArticuloPorDescripcion(QStringLiteral("V_TA_TipoArticulo"), c[5]);
+    if (!c[14].isEmpty() && !ExisteCliPro(QStringLiteral("vt_proveedores"), c[14]))
+        c[14].clear();
+    if (c[6].isEmpty())
+        c[6] = QStringLiteral("UD");
+    c[6] = CodigoArticuloPorDescripcion(QStringLiteral("V_TA_UNIDAD"), c[6]);
+    if (codigo.isEmpty())
+        return;
+
+    // A new article keeps the file's code: no quantity, batch or minus is taken off it.
+    QString encontrado = codigo;
+    bool previa = false;
+    QString desc, unidadBase, lote;
+    double cantidad = 0;
+    const bool existe = ExisteArticulo(encontrado, nullptr, true, previa, desc, QString(), unidadBase, QString(),
+                                       cantidad, lote, true);
+    if (existe)
+        codigo = encontrado.trimmed();
+    if (!db.ExisteEnTabla(QStringLiteral("TA_MONEDAS"), LibFunciones::AlinearCodigo(c[8], 4), QStringLiteral("Codigo")))
+        c[8] = QStringLiteral("1");
+
+    const QString id = LibFunciones::AlinearCodigo(codigo, 25);
+    const QString txt = QStringLiteral("'");
+    const QString num = QStringLiteral("@");
+    const QString ahora = FechaServidor().toString(kFormato);
+    try {
+        AgregaCampoValor(QStringLiteral("IdArticulo"), id, txt, true);
+        AgregaCampoValor(QStringLiteral("CodigoBarra"), LibFunciones::AlinearCodigo(c[9], 25), txt, false);
+        AgregaCampoValor(QStringLiteral("DESCRIPCION"), c[1], txt, false);
+        AgregaCampoValor(QStringLiteral("IdUnidad"), LibFunciones::AlinearCodigo(c[6], 4), txt, false);
+        for (const char* f : {"UsaSerie", "UsaLote", "Exento"})
+            AgregaCampoValor(QLatin1String(f), QStringLiteral("0"), num, false);
+        AgregaCampoValor(QStringLiteral("Moneda"), LibFunciones::AlinearCodigo(c[8], 4), txt, false);
+        AgregaCampoValor(QStringLiteral("Suspendido"), QStringLiteral("0"), num, false);
+        AgregaCampoValor(QStringLiteral("idTipo"), LibFunciones::AlinearCodigo(c[5], 4), txt, false);
+        AgregaCampoValor(QStringLiteral("idRubro"), LibFunciones::AlinearCodigo(c[3], 4), txt, false);
+        if (!existe)
+            AgregaCampoValor(QStringLiteral("fhalta"), ahora, txt, false);
+        AgregaCampoValor(QStringLiteral("Costo"), Numero(c[4]), num, false);
+        AgregaCampoValor(QStringLiteral("precio") + QString::number(clase_), Numero(c[7]), num, false);
+        for (int i = 0; i < 3; ++i)
+            if (!c[11 + i].isEmpty())
+                AgregaCampoValor(QStringLiteral("precio") + QString::number(clase_ + 1 + i), Numero(c[11 + i]), num, false);
+        AgregaCampoValor(QStringLiteral("CodigoArtProveedor"), c[2], txt, false);
+        AgregaCampoValor(QStringLiteral("TasaIVa"), Numero(c[10]), num, false);
+        if (!c[14].isEmpty())
+            AgregaCampoValor(QStringLiteral("CuentaProveedor"), c[14], txt, false);
+        if (c[15].isEmpty())
+            AgregaCampoValor(QStringLiteral("fhultimocosto"), ahora, txt, false);
+        else
+            AgregaCampoValor(QStringLiteral("FhUltimoCosto"), FechaUltimoCosto(c[15]), txt, false);
+    } catch (const KtError& e) {
+        // A number cell that holds no number: the line is refused, like a rejected batch.
+        LineaError(e.description + QStringLiteral(" Cuenta informada : ") + codigo);
+        return;
+    }
+    QStringList sentencias;
+    const QString condicion = existe ? QStringLiteral("where IDARTICULO = ") + db.SQLValue(id) : QString();
+    ArmaSentenciaSQL(gCamposValores, sentencias, QStringLiteral("V_MA_ARTICULOS"), existe, condicion);
+    EjecutarLote(sentencias, codigo);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Articles from a workbook or tab-separated file into V_MA_ARTICULOS: eleven required and
+// five optional cells per line, created when missing and updated when present.
+#include "masterdata_import/ImportacionMaestros.h"
+
+class ImportacionArticulos : public ImportacionMaestros {
+public:
+    ImportacionArticulos();
+
+    // Makes sure the units UD, KG, M3 and BL exist.
+    static void altaUnidadesDefault();
+    // The last-cost date cell as written: "dd/mm/yyyy hh:mm:ss" for a date in the regional
+    // forms (dd/mm/yyyy or ISO, with or without a time), else the text unchanged.
+    static QString FechaUltimoCosto(const QString& celda);
+
+protected:
+    int CeldasRequeridas() const override { return 11; }
+    int CeldasTotales() const override { return 16; }
+    bool AntesDelBucle() override;
+    void ProcesarLinea(QStringList& celdas) override;
+
+private:
+    int clase_ = 1;
+};
