@@ -93,7 +93,9 @@ QString ConsultaPaginada::EquiCampo(const QString& campo, bool Equivalencia) con
         if (Equivalencia) {
             if (a.Expresion.compare(campo, Qt::CaseInsensitive) == 0)
                 return a.Alias;
-        } else if (sinBlancos(a.Alias).compare(sinBlancos(campo), Qt::CaseInsensitive) == 0) {
+        } else if ((aliasConBlancos ? a.Alias.compare(campo, Qt::CaseInsensitive)
+                                    : sinBlancos(a.Alias).compare(sinBlancos(campo), Qt::CaseInsensitive))
+                   == 0) {
             return a.Expresion;
         }
     }
@@ -125,7 +127,7 @@ void ConsultaPaginada::TomarTablaBase()
         return;
     }
     const int p = f + 6;
-    const int w = idx(sql, QStringLiteral(" where"));
+    const int w = tablaHastaBlanco ? -1 : idx(sql, QStringLiteral(" where"));
     if (w >= 0) {
         TablaBase = sql.mid(p, w - p).trimmed();
     } else {
@@ -179,13 +181,13 @@ QStringList ConsultaPaginada::CargarCampos(const QList<CampoSonda>& campos)
                 CamposDisponibles += (CamposDisponibles.isEmpty() ? QStringLiteral("[") : dispSep) + n + QLatin1Char(']');
                 Campos += (Campos.isEmpty() ? QStringLiteral(" CONVERT(NVARCHAR,[") : QStringLiteral(", CONVERT(NVARCHAR,["))
                           + n + QStringLiteral("],") + QString::number(FormatDate) + QStringLiteral(") AS [") + n
-                          + QLatin1Char(']');
-            } else if ((t == adNumeric || t == adCurrency)
+                          + sufijoFecha + QLatin1Char(']');
+            } else if ((t == adNumeric || t == adCurrency) && convertirNumeros
                        && (contiene(sonda, QStringLiteral(" AS ") + n)
                            || contiene(sonda, QStringLiteral(" AS [") + n + QLatin1Char(']')))) {
                 CamposDisponibles += (CamposDisponibles.isEmpty() ? QStringLiteral("[") : dispSep) + n + QLatin1Char(']');
                 Campos += (Campos.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + n + QLatin1Char(']');
-            } else if (t == adNumeric || t == adCurrency) {
+            } else if ((t == adNumeric || t == adCurrency) && convertirNumeros) {
                 CamposDisponibles += (CamposDisponibles.isEmpty() ? QStringLiteral("[") : dispSep) + n + QLatin1Char(']');
                 Campos += (Campos.isEmpty() ? QStringLiteral(" CONVERT(decimal(14\u00e22),[")
                                             : QStringLiteral(", CONVERT(Decimal(14\u00e22),["))
@@ -591,7 +593,7 @@ void ConsultaPaginada::ArmarOrden(const QString& encabezado)
     // The ordinal column carries no field: nothing to sort on.
     if ((OrdenSent != 1 && OrdenSent != 2) || encabezado.trimmed().isEmpty())
         return;
-    const QString s = EquiCampo(QLatin1Char('[') + encabezado + QLatin1Char(']'), false);
+    const QString s = EquiCampo(QLatin1Char('[') + SinSufijoFecha(encabezado) + QLatin1Char(']'), false);
     const QString d = OrdenSent == 1 ? QStringLiteral(" Asc ") : QStringLiteral(" Desc ");
     if (Order == 1 || OrderBy.trimmed().isEmpty()) {
         OrderBy = QStringLiteral(" Order by ") + s + d;
@@ -609,11 +611,19 @@ void ConsultaPaginada::ArmarOrden(const QString& encabezado)
                + s + d;
 }
 
+QString ConsultaPaginada::SinSufijoFecha(const QString& encabezado) const
+{
+    if (sufijoFecha.isEmpty() || !encabezado.endsWith(sufijoFecha))
+        return encabezado;
+    const QString n = encabezado.left(encabezado.size() - sufijoFecha.size());
+    return TipoCampo(n) == adDate ? n : encabezado;
+}
+
 // ---------------------------------------------------------------- search
 
 QString ConsultaPaginada::termino(const QString& nombre, bool esFecha, const QString& t, QVariantList& valores) const
 {
-    const QString e = EquiCampo(QLatin1Char('[') + nombre + QLatin1Char(']'), false);
+    const QString e = EquiCampo(QLatin1Char('[') + (esFecha ? SinSufijoFecha(nombre) : nombre) + QLatin1Char(']'), false);
     if (esFecha) {
         valores << platform::regional::parseDate(t);
         return QLatin1Char(' ') + e + QStringLiteral(" = ?");

@@ -84,6 +84,15 @@ public:
     qint64 UltimaPagina = 0;
     qint16 ColumnaOrden = 0;
 
+    // ---- where the alternate grid reads the statement differently ----
+    bool aliasConBlancos = false;   // EquiCampo(alias) compares the blanks as written
+    bool tablaHastaBlanco = false;  // TablaBase ends at the next blank, never at " where"
+    bool convertirNumeros = true;   // every-field numbers go out as decimal(14,2)
+    // Suffix of every-field date aliases ("" none). The header then is no column of the
+    // table: order and search use the column's own name.
+    QString sufijoFecha;
+    QString SinSufijoFecha(const QString& encabezado) const;
+
     // ---- aliases ----
     void Equias();
     QString EquiCampo(const QString& campo, bool Equivalencia) const;

@@ -545,6 +545,7 @@ void QzDbGrid::construir()
             MsFlexGrid_->setCellBackColor(kCian);
             MsFlexGrid_->setCellFontBold(true);
         }
+        clicEnCelda();
         emit Click();
     });
     connect(MSFlexGrid1, &QTableView::doubleClicked, this, [this] { emit DblClick(); });
@@ -1170,7 +1171,7 @@ void QzDbGrid::CargarPagina(qint64 cual)
     if (cual > c_.UltimaPagina)
         return;
     c_.PaginaActual = cual;
-    lblPaginas->setText(QStringLiteral(" P\u00e1gina ") + QString::number(c_.PaginaActual) + QStringLiteral(" de ")
+    lblPaginas->setText(etiquetaPagina_ + QString::number(c_.PaginaActual) + QStringLiteral(" de ")
                         + QString::number(c_.UltimaPagina));
     MostrarPagina();
 }
@@ -1369,7 +1370,10 @@ void QzDbGrid::AjustarColumnas()
             for (int r = 0; r < g.Rows(); ++r)
                 m = std::max(m, int(g.TextMatrix(r, c).size()));
             const int w = anchoTwips(m);
-            g.setColWidth(c, m < 20 ? w + 500 : w - 600);
+            if (ocultarColumnaID_ && g.TextMatrix(0, c).trimmed().toUpper() == QLatin1String("ID"))
+                g.setColWidth(c, 0);
+            else
+                g.setColWidth(c, m < 20 ? w + 500 : w - 600);
         } catch (...) {
         }
     }
@@ -1440,7 +1444,7 @@ void QzDbGrid::MostrarPagina()
             c_.PaginaActual = 1;
         if (c_.UltimaPagina == 0)
             c_.UltimaPagina = 1;
-        lblPaginas->setText(QStringLiteral(" P\u00e1gina ") + QString::number(c_.PaginaActual) + QStringLiteral(" de ")
+        lblPaginas->setText(etiquetaPagina_ + QString::number(c_.PaginaActual) + QStringLiteral(" de ")
                             + QString::number(c_.UltimaPagina));
         cboPagSelect_->setCurrentIndex(int(c_.PaginaActual - 1));
     } catch (...) {
@@ -1680,6 +1684,8 @@ bool QzDbGrid::MSFlexGrid1_KeyDown(qint16& KeyCode, qint16& Shift)
     default:
         break;
     }
+    if (KeyCode != 0)
+        teclaPropia(KeyCode, Shift);
     return c_.PaginaActual != antes;
 }
 

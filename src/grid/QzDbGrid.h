@@ -186,7 +186,7 @@ public:
     void AsignarOrdinal();
     void TotalizadorFinal();
     qint16 IndexColGrid(const QString& titulo) const;
-    void AjustarColumnas();
+    virtual void AjustarColumnas();
     void ConfigurarFlexGridModern();
 
     // ---- handlers (also driven by tests) ----
@@ -259,6 +259,18 @@ signals:
     void TxtEditMouseMove(qint16& Button, qint16& Shift, float& X, float& Y);
 
 protected:
+    // For a grid built on this one: its statements, the text before the page numbers and
+    // whether the fitting hides a column headed "ID".
+    ConsultaPaginada& consultaPropia() { return c_; }
+    QString etiquetaPagina_ = QStringLiteral(" P\u00e1gina ");
+    bool ocultarColumnaID_ = false;
+    QFrame* barraFiltros() const { return FrmFiltros; }
+    QToolButton* botonExcel() const { return btnExcel_; }
+    // A click on a data cell, before Click is raised.
+    virtual void clicEnCelda() {}
+    // A key down on the grid after the grid's own handling, with the code the host left.
+    virtual void teclaPropia(qint16& KeyCode, qint16& Shift) {}
+
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 

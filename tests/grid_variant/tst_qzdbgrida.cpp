@@ -1,0 +1,521 @@
+// The alternate paged grid on a real embedded database, offscreen: where its reading of the
+// statement differs from the paged grid's, its page label, the fitting and Escape.
+#include "data/DB_Dll.h"
+#include "grid/QzDbGrid.h"
+#include "forms_support/ModParametrosForm.h"
+#include "grid_variant/QzDbGridA.h"
+#include "grid_variant/VistaPrevia.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
+#include "support/BaseDePrueba.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QHeaderView>
+#include <QTableView>
+#include <QToolButton>
+#include <QApplication>
+#include <QTimer>
+#include <QtTest>
+
+using grid::ConsultaPaginada;
+using grid::QzDbGrid;
+using grid_variant::QzDbGridA;
+
+namespace {
+
+QDate FechaFila(int i)
+{
+    return QDate(2024, 1, 1).addDays((i * 7) % 101);
+}
+
+QString Sql(int transmision)
+{
+    return QStringLiteral("SELECT NUMERO, NOMBRE, FECHA, ID FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =%1 ").arg(transmision);
+}
+
+const QString kConAlias =
+    QStringLiteral("SELECT NUMERO, NOMBRE AS [Nombre Cliente], FECHA, ID FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =1 ");
+
+// The engine set up as the alternate grid sets it.
+ConsultaPaginada ConsultaA()
+{
+    ConsultaPaginada c;
+    QzDbGridA g;
+    c = g.consulta();
+    return c;
+}
+
+}  // namespace
+
+class TstQzDbGridA : public PruebaSobreBaseDemo {
+    Q_OBJECT
+protected:
+    void prepararBase() override
+    {
+        // 101 rows of run 1, 100 of run 2.
+        for (int t = 1; t <= 2; ++t)
+            for (int i = 1; i <= (t == 1 ? 101 : 100); ++i)
+                Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, MENSAJE, NOMBRE) "
+                                        "VALUES ('FC', '%1', %2, '%3', %4, 'OK', 'Cliente %2')")
+                             .arg(i, 8, 10, QLatin1Char('0'))
+                             .arg(i)
+                             .arg(FechaFila(i).toString(QStringLiteral("dd/MM/yyyy")))
+                             .arg(t));
+    }
+
+    std::unique_ptr<QzDbGridA> Cargar(const QString& sql, qint64 tamano = 50)
+    {
+        auto g = std::make_unique<QzDbGridA>();
+        g->resize(1000, 500);
+        g->setSql(sql);
+        g->setPageSize(tamano);
+        g->LoadQzDBGrid();
+        return g;
+    }
+
+    static QList<QDate> Fechas(QzDbGridA& g)
+    {
+        QList<QDate> d;
+        const int c = g.IndexColGrid(QStringLiteral("FECHA_"));
+        for (int r = 1; r < g.MsFlexGrid()->Rows(); ++r)
+            d << QDate::fromString(g.MsFlexGrid()->TextMatrix(r, c), QStringLiteral("dd/MM/yyyy"));
+        return d;
+    }
+
+private slots:
+    void listasDeCampos()
+    {
+        ConsultaPaginada c = ConsultaA();
+        c.sql = QStringLiteral("SELECT CODIGO, FECHA, IMPORTE, NOTAS, ID FROM CLIENTES C WHERE ACTIVO = 1 ");
+        c.TomarTablaBase();
+        QCOMPARE(c.TablaBase, QStringLiteral("CLIENTES"));
+        const QList<grid::CampoSonda> sonda{{QStringLiteral("CODIGO"), 202}, {QStringLiteral("FECHA"), 135},
+                                            {QStringLiteral("IMPORTE"), 131}, {QStringLiteral("NOTAS"), 203},
+                                            {QStringLiteral("ID"), 3}};
+        const QStringList busqueda = c.CargarCampos(sonda);
+        QCOMPARE(c.Campos, QStringLiteral("[CODIGO], CONVERT(NVARCHAR,[FECHA],103) AS [FECHA_], [IMPORTE], [ID]"));
+        QCOMPARE(c.CamposDisponibles, QStringLiteral("[CODIGO],[FECHA], [IMPORTE], [ID]"));
+        QCOMPARE(busqueda, QStringList({QStringLiteral("CODIGO"), QStringLiteral("FECHA"), QStringLiteral("IMPORTE"),
+                                        QStringLiteral("ID")}));
+        // Order and search name the table's column, not the date header.
+        QCOMPARE(c.SinSufijoFecha(QStringLiteral("FECHA_")), QStringLiteral("FECHA"));
+        QCOMPARE(c.SinSufijoFecha(QStringLiteral("CODIGO_")), QStringLiteral("CODIGO_"));
+        // The paged grid's reading stays as it was.
+        ConsultaPaginada b;
+        b.sql = c.sql;
+        b.TomarTablaBase();
+        QCOMPARE(b.TablaBase, QStringLiteral("CLIENTES C"));
+        b.CargarCampos(sonda);
+        QVERIFY(b.Campos.contains(QStringLiteral("AS [FECHA]")));
+        QVERIFY(b.Campos.contains(QStringLiteral("CONVERT(decimal"), Qt::CaseInsensitive));
+        QVERIFY(!c.Campos.contains(QStringLiteral("decimal"), Qt::CaseInsensitive));
+    }
+
+    void aliasConBlancos()
+    {
+        auto g = Cargar(kConAlias);
+        QCOMPARE(g->EquiCampo(QStringLiteral("[Nombre Cliente]"), false), QStringLiteral("[NOMBRE]"));
+        QCOMPARE(g->EquiCampo(QStringLiteral("[NombreCliente]"), false), QStringLiteral("[NombreCliente]"));
+        QCOMPARE(g->EquiCampo(QStringLiteral("[nombre]"), true), QStringLiteral("[Nombre Cliente]"));
+        QCOMPARE(g->EquiCampo(QStringLiteral("[ NOMBRE]"), true), QStringLiteral("[ NOMBRE]"));
+        QzDbGrid b;
+        b.resize(1000, 500);
+        b.setSql(kConAlias);
+        b.LoadQzDBGrid();
+        QCOMPARE(b.EquiCampo(QStringLiteral("[NombreCliente]"), false), QStringLiteral("[NOMBRE]"));
+    }
+
+    void paginas_data()
+    {
+        QTest::addColumn<int>("transmision");
+        QTest::addColumn<qint64>("paginas");
+        QTest::addColumn<int>("filasUltima");
+        QTest::newRow("101") << 1 << qint64(3) << 1;
+        QTest::newRow("100") << 2 << qint64(2) << 50;
+        QTest::newRow("0") << 3 << qint64(1) << 0;
+    }
+    void paginas()
+    {
+        QFETCH(int, transmision);
+        QFETCH(qint64, paginas);
+        QFETCH(int, filasUltima);
+        auto g = Cargar(Sql(transmision));
+        QCOMPARE(g->UltimaPagina(), paginas);
+        QCOMPARE(g->textoPaginas(), QzDbGridA::EtiquetaPagina() + QStringLiteral("1 de ") + QString::number(paginas));
+        g->cmdUltimo_Click();
+        QCOMPARE(g->textoPaginas(), QzDbGridA::EtiquetaPagina() + QString::number(paginas) + QStringLiteral(" de ")
+                                        + QString::number(paginas));
+        if (filasUltima > 0)
+            QCOMPARE(g->MsFlexGrid()->Rows(), filasUltima + 1);
+        else
+            QCOMPARE(g->TotalRegistros(), 0);
+    }
+
+    void ordenYBusquedaPorFecha()
+    {
+        auto g = Cargar(Sql(1));
+        const int c = g->IndexColGrid(QStringLiteral("FECHA_"));
+        QVERIFY(c > 0 && c < g->MsFlexGrid()->Cols());
+        g->MsFlexGrid()->setRow(1);
+        g->MsFlexGrid()->setCol(c);
+        g->ImgOrdenAsc_Click();
+        QVERIFY2(g->OrderBy().contains(QStringLiteral("[FECHA] Asc")), qPrintable(g->OrderBy()));
+        QList<QDate> d = Fechas(*g);
+        QCOMPARE(d.size(), 50);
+        QCOMPARE(d.first(), QDate(2024, 1, 1));
+        QVERIFY(std::is_sorted(d.begin(), d.end()));
+        // "Todos" with a date: the date column is searched by its own name.
+        const QString dia = FechaFila(10).toString(QStringLiteral("dd/MM/yyyy"));
+        g->cboFiltroCampo()->setCurrentIndex(0);
+        g->txtBuscar()->setText(dia);
+        g->BuscarEnGrilla();
+        QVERIFY2(g->FiltroBusqueda().contains(QStringLiteral("[FECHA] = ?")), qPrintable(g->FiltroBusqueda()));
+        QVERIFY(!g->FiltroBusqueda().contains(QStringLiteral("FECHA_")));
+        QCOMPARE(g->TotalRegistros(), 1);
+        QCOMPARE(Fechas(*g), QList<QDate>{FechaFila(10)});
+    }
+
+    void anchos_data()
+    {
+        QTest::addColumn<QList<int>>("anchos");
+        QTest::addColumn<double>("ancho");
+        QTest::addColumn<QList<int>>("esperados");
+        QTest::newRow("8000 en 10000") << QList<int>{8000} << 10000.0 << QList<int>{9600};
+        QTest::newRow("ocultas quedan") << QList<int>{500, 0, 2000, 2500} << 10000.0 << QList<int>{750, 0, 3000, 3750};
+        QTest::newRow("ya llena") << QList<int>{6000, 5000} << 10000.0 << QList<int>{6000, 5000};
+        QTest::newRow("todas ocultas") << QList<int>{0, 0} << 10000.0 << QList<int>{0, 0};
+    }
+    void anchos()
+    {
+        QFETCH(QList<int>, anchos);
+        QFETCH(double, ancho);
+        QFETCH(QList<int>, esperados);
+        QCOMPARE(QzDbGridA::AnchosEstirados(anchos, ancho), esperados);
+    }
+
+    void ajusteOcultaIdYEstira()
+    {
+        auto g = Cargar(Sql(1));
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        grid::MsFlexGrid& m = *g->MsFlexGrid();
+        m.setColWidth(1, 3000);
+        const int antes = m.ColWidth(1);
+        g->AjustarColumnas();
+        QCOMPARE(m.ColWidth(g->IndexColGrid(QStringLiteral("ID"))), 0);
+        int total = 0;
+        for (int c = 0; c < m.Cols(); ++c)
+            total += m.ColWidth(c);
+        const double ancho = m.vista()->viewport()->width() * forms::TwipsPorPixel(g.get());
+        // Every visible column grows by the share left free; the sum stays below the width.
+        QVERIFY2(total < ancho && m.ColWidth(1) > antes / 2, qPrintable(QStringLiteral("%1 %2").arg(total).arg(ancho)));
+        QVERIFY(m.ColWidth(0) > 0);
+    }
+
+    void escapeF3F9()
+    {
+        auto g = Cargar(Sql(1));
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        QSignalSpy salida(g.get(), &QzDbGridA::SalidaPedida);
+        QTest::keyClick(g->MsFlexGrid()->vista(), Qt::Key_Escape);
+        QTest::keyClick(g->txtBuscar(), Qt::Key_Escape);
+        QCOMPARE(salida.count(), 2);
+        QVERIFY(g->isVisible());
+        QCOMPARE(g->UltimaPagina(), 3);
+        // F3 is "Nuevo" even while hidden.
+        g->setNuevoEnabled(false);
+        QString clave;
+        connect(g.get(), &QzDbGridA::BotonAccion, g.get(), [&](QToolButton* b) { clave = b->objectName(); });
+        QTest::keyClick(g->MsFlexGrid()->vista(), Qt::Key_F3);
+        QCOMPARE(clave, QStringLiteral("NUEVO"));
+        QVERIFY(g->botonAccion(1)->isHidden());
+        // F9 after two searches: both conditions dropped, the rows counted anew.
+        g->cboFiltroCampo()->setCurrentIndex(g->cboFiltroCampo()->findText(QStringLiteral("NUMERO")));
+        g->txtBuscar()->setText(QStringLiteral("0000001"));
+        g->BuscarEnGrilla();
+        g->txtBuscar()->setText(QStringLiteral("00000010"));
+        g->BuscarEnGrilla();
+        QCOMPARE(g->TotalRegistros(), 1);
+        QTest::keyClick(g->MsFlexGrid()->vista(), Qt::Key_F9);
+        QVERIFY(g->FiltroBusqueda().isEmpty());
+        QCOMPARE(g->TotalRegistros(), 101);
+    }
+
+    void marcas()
+    {
+        auto g = std::make_unique<QzDbGridA>();
+        g->resize(1000, 500);
+        g->pCheckList = true;
+        g->setSql(Sql(1));
+        g->setPageSize(50);
+        g->LoadQzDBGrid();
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        grid::MsFlexGrid& m = *g->MsFlexGrid();
+        QCOMPARE(m.TextMatrix(0, 0), QStringLiteral("q"));
+        QCOMPARE(m.TextMatrix(50, 0), QStringLiteral("q"));
+        QVERIFY(qAbs(m.ColWidth(0) - 400) < 15);  // whole pixels
+        // A click on column 0 ticks that row and highlights it.
+        QTableView* v = m.vista();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(2, 0)).center());
+        QCOMPARE(m.TextMatrix(3, 0), QzDbGridA::Marcada());
+        QCOMPARE(m.fondo(3, 1), QColor(192, 192, 192));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(4, 2)).center());
+        QCOMPARE(m.TextMatrix(5, 0), QStringLiteral("q"));
+        QCOMPARE(m.fondo(3, 1), QColor(255, 255, 255));
+        QCOMPARE(g->prevRow, 5);
+        // Space on the current row.
+        QTest::keyClick(v, Qt::Key_Space);
+        QCOMPARE(m.TextMatrix(5, 0), QzDbGridA::Marcada());
+        // The header of column 0 turns every row over, each by itself.
+        const QPoint cab(v->horizontalHeader()->sectionViewportPosition(0) + 3, 3);
+        QTest::mouseClick(v->horizontalHeader()->viewport(), Qt::LeftButton, {}, cab);
+        QCOMPARE(m.TextMatrix(3, 0), QStringLiteral("q"));
+        QCOMPARE(m.TextMatrix(5, 0), QStringLiteral("q"));
+        QCOMPARE(m.TextMatrix(1, 0), QzDbGridA::Marcada());
+        // A header click on a data column cycles the order.
+        const int c = g->IndexColGrid(QStringLiteral("NUMERO"));
+        g->Cabecera_Click(c);
+        QCOMPARE(g->OrdenSent(), 1);
+        g->Cabecera_Click(c);
+        QCOMPARE(g->OrdenSent(), 2);
+        QCOMPARE(m.TextMatrix(1, c), QStringLiteral("00000101"));
+        // With one data row there is no header click.
+        g->cboFiltroCampo()->setCurrentIndex(g->cboFiltroCampo()->findText(QStringLiteral("NUMERO")));
+        g->txtBuscar()->setText(QStringLiteral("00000010"));
+        g->BuscarEnGrilla();
+        QCOMPARE(m.Rows(), 2);
+        g->Cabecera_Click(0);
+        g->Cabecera_Click(c);
+        QCOMPARE(m.TextMatrix(1, 0), QStringLiteral("q"));
+        QCOMPARE(g->OrdenSent(), 2);
+    }
+
+    void teclas()
+    {
+        auto g = Cargar(Sql(1));
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        grid::MsFlexGrid& m = *g->MsFlexGrid();
+        QTableView* v = m.vista();
+        v->setFocus();
+        m.setRow(50);
+        m.setCol(1);
+        QTest::keyClick(v, Qt::Key_Down);
+        QTest::keyClick(v, Qt::Key_Up);
+        m.setRow(50);
+        QTest::keyClick(v, Qt::Key_Down);
+        QCOMPARE(g->PaginaActual(), 1);
+        m.setRow(50);
+        QTest::keyClick(v, Qt::Key_Down);
+        QCOMPARE(g->PaginaActual(), 2);
+        // Right passes over a narrow column.
+        m.setRow(1);
+        m.setColWidth(2, 15);
+        m.setCol(2);
+        QTest::keyClick(v, Qt::Key_Right);
+        QVERIFY(m.Col() > 2);
+        QVERIFY(m.ColWidth(m.Col()) > 20);
+        // A letter goes to the search box, unless the host took the key.
+        QTest::keyClick(v, Qt::Key_A);
+        QCOMPARE(g->txtBuscar()->text(), QStringLiteral("A"));
+        QCOMPARE(g->txtBuscar()->palette().color(QPalette::Base), QColor(255, 255, 0));
+        auto tomar = connect(g.get(), &QzDbGrid::KeyDown, g.get(), [](qint16& k, qint16&) { k = 0; },
+                             Qt::DirectConnection);
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_B);
+        QCOMPARE(g->txtBuscar()->text(), QStringLiteral("A"));
+        disconnect(tomar);
+    }
+
+    void acciones_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("entradas");
+        QTest::addColumn<QString>("cuarta");
+        QTest::newRow("clientes") << "SELECT * FROM MA_CLIENTES" << 8 << "Imprimir Guia Transporte";
+        QTest::newRow("proveedores") << "SELECT * FROM PROVEEDORES" << 10 << "Asignar Retencion Ganancias";
+        QTest::newRow("ambos") << "SELECT CLIENTE FROM V_PROVEEDORES" << 8 << "Imprimir Guia Transporte";
+        QTest::newRow("ninguno") << "SELECT * FROM V_TA_MONEDAS" << 3 << "";
+    }
+    void acciones()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, entradas);
+        QFETCH(QString, cuarta);
+        QzDbGridA g;
+        g.setSql(sql);
+        g.CargarCombo();
+        QCOMPARE(g.cmbAccion()->count(), entradas);
+        QCOMPARE(g.cmbAccion()->itemText(1), QStringLiteral("Ver Mapa"));
+        QCOMPARE(g.cmbAccion()->itemText(3), cuarta);
+        QStringList elegidas;
+        connect(&g, &QzDbGridA::AccionSeleccionada, &g, [&](QString& a) { elegidas << a; a = QStringLiteral("x"); });
+        g.cmbAccion_Click(0);
+        g.cmbAccion_Click(2);
+        QCOMPARE(elegidas, QStringList({QString(), QStringLiteral("Enviar Mensaje")}));
+        QCOMPARE(g.cmbAccion()->itemText(2), QStringLiteral("Enviar Mensaje"));
+    }
+
+    void propiedadesYQueCol()
+    {
+        QzDbGridA nuevo;
+        QCOMPARE(nuevo.PageSize(), 4000);
+        QVERIFY(!nuevo.botonAccion(6)->isHidden());
+        QVERIFY(!nuevo.ConfigEnabled());
+        QzDbGridA leido;
+        leido.LeerPropiedades({});
+        QCOMPARE(leido.PageSize(), 5);
+        QVERIFY(leido.ConfigEnabled() && leido.NuevoEnabled());
+        QStringList avisos;
+        connect(&leido, &QzDbGrid::propertyChanged, &leido, [&](const QString& n) { avisos << n; });
+        leido.setConfigEnabled(false);
+        leido.setOcultarOrdenar(true);
+        QVERIFY(leido.botonAccion(6)->isHidden());
+        QVERIFY(avisos.contains(QStringLiteral("ConfigEnabled")));
+        // Saved and restored: the flags and OcultarOrdenar come back.
+        const QVariantMap bolsa = leido.GuardarPropiedades();
+        QCOMPARE(bolsa.value(QStringLiteral("CheckListEnabled")).toBool(), false);
+        QVERIFY(!bolsa.contains(QStringLiteral("ConfigEnabled")));
+        QzDbGridA otro;
+        otro.LeerPropiedades(bolsa);
+        QVERIFY(!otro.ConfigEnabled());
+        QVERIFY(otro.MapaEnabled());
+        QVERIFY(otro.OcultarOrdenar());
+
+        auto g = Cargar(Sql(1));
+        QCOMPARE(g->queCol(QStringLiteral("numero")), g->IndexColGrid(QStringLiteral("NUMERO")));
+        QCOMPARE(g->queCol(QStringLiteral("nada")), 0);
+    }
+
+    void colorARGB_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("rojo") << "255" << "#FF0000";
+        QTest::newRow("blanco") << "16777215" << "#FFFFFF";
+        QTest::newRow("fondo de ventana") << "-2147483643" << "#050000";
+        QTest::newRow("negro") << "0" << "#000000";
+        QTest::newRow("amarillo") << "65535" << "#FFFF00";
+    }
+    void colorARGB()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QString, html);
+        QCOMPARE(grid_variant::ColorARGB(valor), html);
+    }
+
+    void archivoDeVistaPrevia()
+    {
+        QTemporaryDir dir;
+        LibSistema::EstablecerBaseTemporal(dir.path());
+        QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));
+        QzDbGridA g;
+        grid::MsFlexGrid& m = *g.MsFlexGrid();
+        m.setCols(4);
+        m.setRows(4);
+        const QStringList cab{QString(), QStringLiteral("Nombre"), QStringLiteral("Importe"), QStringLiteral("ID")};
+        for (int c = 0; c < 4; ++c)
+            m.setTextMatrix(0, c, cab[c]);
+        m.setTextMatrix(1, 1, QStringLiteral("Smith & Co <SA>"));
+        m.setTextMatrix(1, 2, QStringLiteral("10,00"));
+        m.setTextMatrix(2, 1, QStringLiteral("Caf\u00e9 \u20ac \u0141\u00f3d\u017a \"x\""));
+        m.setTextMatrix(2, 2, QStringLiteral("20,00"));
+        m.setTextMatrix(3, 2, QStringLiteral("30,00"));
+        m.pintar(1, 2, QColor(192, 232, 232));  // a search hit
+        m.pintar(2, 1, QColor(240, 240, 240));  // banding
+        m.pintar(3, 2, QColor(255, 255, 0));    // the sums row
+        const QString ruta = grid_variant::EscribirPrevia(m, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+        QCOMPARE(QFileInfo(ruta).fileName(), QStringLiteral("C5320261479.htm"));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray esperado =
+            "<HTML><HEAD><META NAME=\"\"GENERATOR\"\" CONTENT = \"\"KTImportarComprobantes\"\" > "
+            "<META HTTP-EQUIV=\"\"Content-Type\"\" CONTENT = \"\"Text / html; Charset = iso - 8859 - 1\"\" > "
+            "<!-- Generado por Saldomat - 05-03-2026--><TITLE> Detalle</TITLE>"
+            "<LINK REL ='stylesheet' TYPE='text/css' HREF='Style_Saldomat.css' TITLE='Style'></HEAD><BODY>\r\n"
+            "<TABLE Border=0.5>\r\n"
+            "<TR>\r\n<TD bgcolor='white' > Nombre </TD>\r\n<TD bgcolor='white' > Importe </TD>\r\n</TR>\r\n"
+            "<TR>\r\n<TD bgcolor='white' > Smith &amp; Co &lt;SA&gt; </TD>\r\n<TD bgcolor='#C0E8E8' > 10,00 </TD>\r\n</TR>\r\n"
+            "<TR>\r\n<TD bgcolor='#F0F0F0' > Caf\xe9 \x80 &#321;\xf3" "d&#378; &quot;x&quot; </TD>\r\n"
+            "<TD bgcolor='white' > 20,00 </TD>\r\n</TR>\r\n"
+            "<TR>\r\n<TD bgcolor='white' >  </TD>\r\n<TD bgcolor='#FFFF00' > 30,00 </TD>\r\n</TR>\r\n"
+            "</TABLE>\r\n</BODY>\r\n</HTML>\r\n";
+        const QByteArray leido = f.readAll();
+        QCOMPARE(leido, esperado);
+        QCOMPARE(m.Row(), 3);
+        QCOMPARE(m.Col(), 2);
+        // Written again within the second: the same file, overwritten.
+        m.setTextMatrix(3, 1, QStringLiteral("otra"));
+        QCOMPARE(grid_variant::EscribirPrevia(m, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))), ruta);
+        QCOMPARE(QDir(QFileInfo(ruta).absolutePath()).entryList({QStringLiteral("*.htm")}).size(), 1);
+        // The document prints.
+        QTextDocument doc;
+        grid_variant::CargarDocumento(doc, ruta);
+        QVERIFY(doc.toPlainText().contains(QStringLiteral("Smith & Co <SA>")));
+        QVERIFY(doc.toPlainText().contains(QStringLiteral("\u20ac \u0141\u00f3d\u017a")));
+        QPrinter pdf;
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(dir.filePath(QStringLiteral("previa.pdf")));
+        doc.print(&pdf);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("previa.pdf"))).size() > 500);
+        // The key goes through the form seam.
+        platform::ScopedScript guion;
+        guion->push(QVariantMap{});
+        g.Toolbar1_ButtonClick(QStringLiteral("ViSTAPREVIA"));
+        QCOMPARE(guion->pending(), 0);
+        LibSistema::EstablecerBaseTemporal(QString());
+    }
+
+    // Pictures for a person to look at (KT_CAPTURAS names their folder; run under a display).
+    void capturas()
+    {
+        const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+        if (carpeta.isEmpty())
+            QSKIP("KT_CAPTURAS not set");
+        auto g = std::make_unique<QzDbGridA>();
+        g->resize(1300, 560);
+        g->pCheckList = true;
+        g->setColumnas(true);
+        g->setSql(Sql(1));
+        g->setPageSize(20);
+        g->LoadQzDBGrid();
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->AjustarColumnas();
+        QTableView* v = g->MsFlexGrid()->vista();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(2, 0)).center());
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(4, 2)).center());
+        QTest::qWait(200);
+        QVERIFY(g->grab().save(carpeta + QStringLiteral("/qzdbgrida_pagina.png")));
+        // The modal windows are taken once shown, then closed.
+        auto tomar = [carpeta](const QString& nombre) {
+            QTimer::singleShot(800, [carpeta, nombre] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    w->grab().save(carpeta + QLatin1Char('/') + nombre);
+                    w->close();
+                }
+            });
+        };
+        QTemporaryDir dir;
+        LibSistema::EstablecerBaseTemporal(dir.path());
+        tomar(QStringLiteral("qzdbgrida_vistaprevia.png"));
+        g->Toolbar1_ButtonClick(QStringLiteral("VISTAPREVIA"));
+        LibSistema::EstablecerBaseTemporal(QString());
+        tomar(QStringLiteral("qzdbgrida_columnas.png"));
+        g->cmdColumnas_Click();
+    }
+};
+
+QTEST_MAIN(TstQzDbGridA)
+#include "tst_qzdbgrida.moc"
