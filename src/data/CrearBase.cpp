@@ -72,7 +72,8 @@ QStringList ControlDeColumna(const QString& tabla, const QString& columna, const
         casos << QStringLiteral("WHEN typeof(%1) NOT IN ('integer', 'null') THEN %2")
                      .arg(v, error(QStringLiteral("Conversion failed when converting the value to data type int.")));
     } else if (decimales.contains(base)) {
-        casos << QStringLiteral("WHEN typeof(%1) NOT IN ('integer', 'real', 'null') THEN %2")
+        // Two names at most: a longer list builds a lookup table on every row written.
+        casos << QStringLiteral("WHEN typeof(%1) IN ('text', 'blob') THEN %2")
                      .arg(v, error(QStringLiteral("Error converting data type varchar to numeric.")));
         if (!m.captured(2).isEmpty() && (base == u"DECIMAL" || base == u"NUMERIC")) {
             const int precision = m.captured(2).toInt();
