@@ -166,7 +166,7 @@ private slots:
             ejemplo.insert(forma, s);
         }
         int revisadas = 0;
-        QStringList recorren, porDocumento;
+        QStringList recorren;
         for (auto i = veces.cbegin(); i != veces.cend(); ++i) {
             if (i.value() < r.Altas)
                 continue;
@@ -175,17 +175,10 @@ private slots:
             const QStringList pasos = Recorridos(s);
             if (pasos.isEmpty())
                 continue;
-            // The document lookup through the customer and supplier views cannot start from
-            // the document index: the views' outer join keeps the accounts loop outside.
-            static const QRegularExpression documento(
-                QStringLiteral("FROM VT_(CLIENTES|PROVEEDORES) .*NUMERO_DOCUMENTO"), QRegularExpression::CaseInsensitiveOption);
-            (documento.match(s).hasMatch() ? porDocumento : recorren) << s + QStringLiteral("\n  ") + pasos.join(QStringLiteral("\n  "));
+            recorren << s + QStringLiteral("\n  ") + pasos.join(QStringLiteral("\n  "));
         }
         QVERIFY(revisadas > 5);
         QVERIFY2(recorren.isEmpty(), qPrintable(recorren.join(QLatin1Char('\n'))));
-        if (!porDocumento.isEmpty())
-            QEXPECT_FAIL("", "the account lookup by document walks the customers or suppliers", Continue);
-        QVERIFY2(porDocumento.isEmpty(), qPrintable(porDocumento.join(QLatin1Char('\n'))));
     }
 };
 
