@@ -5,6 +5,7 @@
 #include "forms_support/Dll_Display.h"
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/ModEstilos.h"
+#include "masterdata_import/FormImportacionMaestros.h"
 #include "platform/core/Log.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
                         qPrintable(gDB().gDBName), qPrintable(gDB().gServidor));
             std::fprintf(stderr, "KTImportarComprobantes: el asistente de importacion necesita una pantalla\n");
         } else {
+            for (const char* m : {"VENDEDORES", "ARTICULOS", "CLIPROV"})
+                RegistrarFormularioMaestro(QLatin1String(m), [m] { MostrarFormularioMaestro(QLatin1String(m)); });
             auto form = std::make_unique<frmKTImportarComprobantes>(modo);
             form->Cargar();
             if (EsModoMaestro(modo)) {

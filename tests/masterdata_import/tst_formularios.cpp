@@ -1,0 +1,172 @@
+// The three master-data import forms driven offscreen: captions, control names, filters,
+// the "Aviso" messages, the model workbook copied and opened, the start modes. With
+// KT_CAPTURAS set, each form is also saved there as a picture.
+#include "masterdata_import/FormImportacionMaestros.h"
+#include "masterdata_import/frmKTImportarArticulos.h"
+#include "masterdata_import/frmKTImportarCliProv.h"
+#include "masterdata_import/frmKTImportarVendedores.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
+#include "support/BaseDePrueba.h"
+#include "wizard/ArranqueImportacion.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+class TstFormularios : public PruebaSobreBaseDemo {
+    Q_OBJECT
+    QTemporaryDir temp_;
+    void prepararBase() override { LibSistema::EstablecerBaseTemporal(temp_.path()); }
+
+    static std::unique_ptr<FormImportacionMaestros> Crear(const QString& modo)
+    {
+        if (modo == u"VENDEDORES")
+            return std::make_unique<frmKTImportarVendedores>();
+        if (modo == u"ARTICULOS")
+            return std::make_unique<frmKTImportarArticulos>();
+        return std::make_unique<frmKTImportarCliProv>();
+    }
+
+private slots:
+    void cleanupTestCase() { LibSistema::EstablecerBaseTemporal(QString()); }
+
+    void controles_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<int>("filasGrilla");
+        QTest::newRow("salespeople") << "VENDEDORES" << "ImportarVVendedores" << "Archivos de excel(97-2000)|*.xls" << -1;
+        QTest::newRow("articles") << "ARTICULOS" << "Importar Articulos" << "Archivos de excel (97-2003)|*.xls" << 15;
+        QTest::newRow("customers") << "CLIPROV" << "Importar Clientes / Proveedores" << "Archivos de excel(97-2000)|*.xls" << 24;
+    }
+    void controles()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QString, titulo);
+        QFETCH(QString, filtro);
+        QFETCH(int, filasGrilla);
+        auto f = Crear(modo);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QCOMPARE(f->windowTitle(), titulo);
+        QCOMPARE(f->Filtro(), filtro);
+        QVERIFY(f->windowFlags() & Qt::Tool);
+        QCOMPARE(f->minimumSize(), f->maximumSize());
+        const std::pair<const char*, const char*> botones[] = {
+            {"cmdAbrir", "..."}, {"cmdImportar", "Importar"}, {"cmdVerEjemplo", "Archivo Modelo"}, {"CmdSalir", "Salir"}};
+        for (const auto& [nombre, texto] : botones) {
+            auto* b = f->findChild<QPushButton*>(QLatin1String(nombre));
+            QVERIFY2(b, nombre);
+            QCOMPARE(b->text(), QLatin1String(texto));
+        }
+        QVERIFY(f->findChild<QLineEdit*>(QStringLiteral("txtruta")));
+        QCOMPARE(f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("..."));
+        QCOMPARE(f->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                 QStringLiteral("El archivo debe ser en formato xls, excel 97-2003"));
+        auto* grilla = f->findChild<QTableWidget*>(QStringLiteral("MSFlexGrid1"));
+        QCOMPARE(grilla ? grilla->rowCount() : -1, filasGrilla);
+        if (grilla)
+            QCOMPARE(grilla->item(0, 1)->text(), modo == u"ARTICULOS" ? QStringLiteral("Codigo") : QStringLiteral("Cuenta"));
+
+        // The open dialog: a chosen file goes into the box, a cancelled one leaves it.
+        platform::ScopedScript script;
+        script->push(QStringLiteral("/tmp/elegido.xls"));
+        f->findChild<QPushButton*>(QStringLiteral("cmdAbrir"))->click();
+        QCOMPARE(f->findChild<QLineEdit*>(QStringLiteral("txtruta"))->text(), QStringLiteral("/tmp/elegido.xls"));
+        QCOMPARE(script->shown.value(0).kind, QStringLiteral("file"));
+        script->push(QString());
+        f->findChild<QPushButton*>(QStringLiteral("cmdAbrir"))->click();
+        QCOMPARE(f->findChild<QLineEdit*>(QStringLiteral("txtruta"))->text(), QStringLiteral("/tmp/elegido.xls"));
+
+        // Empty path: the "Aviso" message.
+        script->clear();
+        f->findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(QStringLiteral("  "));
+        f->findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
+        QCOMPARE(script->shown.size(), 1);
+        QCOMPARE(script->shown[0].text, QStringLiteral("Debe seleccionar un archivo a importar"));
+        QCOMPARE(script->shown[0].title, QStringLiteral("Aviso"));
+
+        // The model workbook: missing, then copied beside it and opened.
+        const QString modelo = QCoreApplication::applicationDirPath() + QStringLiteral("/MODELO_IMPORTACION_") + modo
+                               + QStringLiteral(".xls");
+        QFile::remove(modelo);
+        script->clear();
+        f->findChild<QPushButton*>(QStringLiteral("cmdVerEjemplo"))->click();
+        QCOMPARE(script->shown.size(), 1);
+        QCOMPARE(script->shown[0].text, QStringLiteral("No existe el archivo. Solicitelo al encargado de sistemas"));
+        {
+            QFile m(modelo);
+            QVERIFY(m.open(QIODevice::WriteOnly));
+            m.write("modelo");
+        }
+        script->clear();
+        f->findChild<QPushButton*>(QStringLiteral("cmdVerEjemplo"))->click();
+        QFile::remove(modelo);
+        QCOMPARE(script->shown.size(), 1);
+        QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
+        const QString copia = script->shown[0].text;
+        QVERIFY(QFileInfo(copia).fileName().startsWith(QStringLiteral("IMPORTACION_") + modo));
+        QFile c(copia);
+        QVERIFY(c.open(QIODevice::ReadOnly));
+        QCOMPARE(c.readAll(), QByteArray("modelo"));
+        c.close();
+        QFile::remove(copia);
+
+        const QString capturas = qEnvironmentVariable("KT_CAPTURAS");
+        if (!capturas.isEmpty()) {
+            QDir().mkpath(capturas);
+            QVERIFY(f->grab().save(capturas + QStringLiteral("/") + f->objectName() + QStringLiteral(".png")));
+        }
+    }
+
+    void titulosDeCliProv()
+    {
+        frmKTImportarCliProv f;
+        const auto cajas = f.findChildren<QLineEdit*>(QStringLiteral("txtCtaTit"));
+        QCOMPARE(cajas.size(), 2);
+        QCOMPARE(cajas[0]->text(), QStringLiteral("11201"));
+        QCOMPARE(cajas[1]->text(), QStringLiteral("21101"));
+        QVERIFY(!f.findChild<QCheckBox*>(QStringLiteral("ChkPorCuit"))->isChecked());
+        // A blank title stops the run with its "Aviso".
+        cajas[1]->setText(QStringLiteral(" "));
+        QTemporaryDir dir;
+        QFile a(dir.filePath(QStringLiteral("c.txt")));
+        QVERIFY(a.open(QIODevice::WriteOnly));
+        a.write("15\tX\r\n");
+        a.close();
+        f.findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(a.fileName());
+        platform::ScopedScript script;
+        f.findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
+        QCOMPARE(script->shown.size(), 1);
+        QCOMPARE(script->shown[0].text, QStringLiteral("Debe informar las cuentas titulo correspondientes para continuar."));
+    }
+
+    void modosDeArranque()
+    {
+        // Registered as the program's start-up registers them.
+        for (const QString modo : {QStringLiteral("VENDEDORES"), QStringLiteral("ARTICULOS"), QStringLiteral("CLIPROV")}) {
+            RegistrarFormularioMaestro(modo, [modo] { MostrarFormularioMaestro(modo); });
+            QVERIFY(AbrirFormularioMaestro(modo));
+            QWidget* abierta = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && qobject_cast<FormImportacionMaestros*>(w))
+                    abierta = w;
+            QVERIFY2(abierta, qPrintable(modo));
+            QVERIFY(abierta->objectName().contains(modo == u"CLIPROV" ? QStringLiteral("CliProv") : modo.left(1) + modo.mid(1).toLower()));
+            delete abierta;
+        }
+    }
+};
+
+QTEST_MAIN(TstFormularios)
+#include "tst_formularios.moc"
