@@ -1,0 +1,593 @@
+// The master-data imports headless on fresh demo databases: salespeople, customers and
+// suppliers, articles; each kind in its own test class.
+#include "data/DB_Dll.h"
+#include "masterdata_import/ImportacionArticulos.h"
+#include "masterdata_import/ImportacionCliProv.h"
+#include "masterdata_import/ImportacionVendedores.h"
+#include "platform/core/KtError.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
+#include "startup/Globales.h"
+#include "support/BaseDePrueba.h"
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QApplication>
+
+// The salespeople import on a fresh demo database, headless: a file run twice (created, then
+// updated), its error file byte for byte, short lines, each run's own error file, the code
+// of a salesperson found by document number.
+namespace ven {
+namespace {
+
+QString Fixture(const QString& nombre)
+{
+    return qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata_import/") + nombre;
+}
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Esperado(const QStringList& lineas)
+{
+    QByteArray b;
+    for (const QString& l : lineas)
+        b += platform::toWindows1252(l) + "\r\n";
+    return b;
+}
+
+QString Escribir(const QTemporaryDir& dir, const QString& nombre, const QByteArray& contenido)
+{
+    const QString ruta = dir.filePath(nombre);
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly);
+    f.write(contenido);
+    return ruta;
+}
+
+const QString kRef = QStringLiteral(" (Archivos > Tablas > Tablas de Referencia).");
+
+}  // namespace
+
+class TstVendedores : public PruebaSobreBaseDemo {
+    Q_OBJECT
+    QTemporaryDir temp_;
+
+    void prepararBase() override
+    {
+        LibSistema::EstablecerBaseTemporal(temp_.path());
+        Ejecutar(QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('   1', 'SIN DOCUMENTO')"));
+    }
+
+private slots:
+    void cleanupTestCase() { LibSistema::EstablecerBaseTemporal(QString()); }
+
+    void creaYActualiza()
+    {
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        QStringList progreso;
+        imp.setProgreso([&](const QString& t) { progreso << t; });
+
+        const QByteArray errores = Esperado({
+            QStringLiteral("el codigo puede tener hasta 4 caracteres, revise el codigo 12345"),
+            QStringLiteral("Debe informar EL NOMBRE para el codigo 5"),
+            QStringLiteral("La condición de iva informada para la cuenta 7 es inexistente. Verifique la tabla de "
+                           "condiciones de IVA")
+                + kRef,
+            QStringLiteral("El tipo de documento informado para la cuenta 8 es inexistente. Verifique la tabla de "
+                           "tipos de documento")
+                + kRef,
+            QStringLiteral("La provincia informada para la cuenta 9 es inexistente. Verifique la tabla de provincias")
+                + kRef,
+        });
+
+        QStringList archivos;
+        for (int corrida = 0; corrida < 2; ++corrida) {
+            script->clear();
+            progreso.clear();
+            QVERIFY(imp.Importar(QStringLiteral("  ") + Fixture(QStringLiteral("vendedores.txt")) + QStringLiteral(" ")));
+            QCOMPARE(progreso.last(), QStringLiteral("Finalizado"));
+            QVERIFY(progreso.contains(QStringLiteral("Procesando...1 JUAN PEREZ")));
+            QVERIFY(imp.HuboErrores());
+            QCOMPARE(Leer(imp.ArchivoErrores()), errores);
+            QVERIFY(!archivos.contains(imp.ArchivoErrores()));
+            archivos << imp.ArchivoErrores();
+            QCOMPARE(QFileInfo(imp.ArchivoErrores()).fileName().left(31), QStringLiteral("ERRORES_IMPORTACION_VENDEDORES_"));
+            // The file with the flag set is opened at the end, nothing else is shown.
+            QCOMPARE(script->shown.size(), 1);
+            QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
+            QCOMPARE(script->shown[0].text, imp.ArchivoErrores());
+
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES")).toInt(), 3);
+            // Code "0" with the document of salesperson 1: found and updated, hyphens removed.
+            QCOMPARE(Valor(QStringLiteral("SELECT Nombre || '|' || NumeroDocumento || '|' || Domicilio || '|' || "
+                                          "IdCondIva || '|' || IdTipoDocumento || '|' || IdProvincia || '|' || NOTAS "
+                                          "FROM V_TA_VENDEDORES WHERE IdVendedor = '   1'"))
+                         .toString(),
+                     QStringLiteral("JUAN PEREZ B|20123456786|SAN MARTIN 200|   1|  80|   1|segundo"));
+            // No code and no document: created under the next code by its name, then filled.
+            QCOMPARE(Valor(QStringLiteral("SELECT IdCondIva || '|' || IdTipoDocumento || '|' || IdProvincia || '|' || "
+                                          "Localidad FROM V_TA_VENDEDORES WHERE Nombre = 'MARIA GOMEZ'"))
+                         .toString(),
+                     QStringLiteral("   4|   1|   1|CORDOBA"));
+            // A new province is added and its code stored; a new country is added, not stored.
+            const QString prov = Valor(QStringLiteral("SELECT IdProvincia FROM V_TA_VENDEDORES WHERE IdVendedor = '  10'")).toString();
+            QCOMPARE(Valor(QStringLiteral("SELECT Descripcion FROM TA_ESTADOS WHERE Codigo = '%1'").arg(prov)).toString(),
+                     QStringLiteral("TIERRA DEL FUEGO"));
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES WHERE Descripcion = 'URUGUAY'")).toInt(), 1);
+            QCOMPARE(Valor(QStringLiteral("SELECT Nombre FROM V_TA_VENDEDORES WHERE IdVendedor = '  10'")).toString(),
+                     QStringLiteral("JOSÉ NUÑEZ"));
+        }
+    }
+
+    void soloFaltaNombre()
+    {
+        // Only a missing name: the line is in the file, but the run ends without opening it.
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("v.txt"),
+                                      "5\t\t1\t80\t\t\t\t\t\t\t\t\t\r\nCODIGO\tx\r\n");
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        QVERIFY(imp.Importar(ruta));
+        QVERIFY(!imp.HuboErrores());
+        QCOMPARE(Leer(imp.ArchivoErrores()), Esperado({QStringLiteral("Debe informar EL NOMBRE para el codigo 5")}));
+        QVERIFY(script->shown.isEmpty());
+    }
+
+    void lineaCorta_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<bool>("finaliza");
+        QTest::newRow("ignore: missing cells empty") << int(platform::vbIgnore) << true;
+        QTest::newRow("abort ends the run") << int(platform::vbAbort) << false;
+    }
+    void lineaCorta()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(bool, finaliza);
+        // The first line is whole; the short second must not take the first line's cells.
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("v.txt"),
+                                      "1\tUNO\t1\t80\t\t\t\t\t\t\t\t\tnota\r\n2\tDOS\r\n");
+        platform::ScopedScript script;
+        script->push(respuesta);
+        ImportacionVendedores imp;
+        QStringList progreso;
+        imp.setProgreso([&](const QString& t) { progreso << t; });
+        QCOMPARE(imp.Importar(ruta), finaliza);
+        QCOMPARE(script->shown.value(0).kind, QStringLiteral("message"));
+        QVERIFY(script->shown.value(0).text.contains(QStringLiteral("Subscript out of range")));
+        QCOMPARE(progreso.contains(QStringLiteral("Finalizado")), finaliza);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor = '   1'")).toInt(), 1);
+        if (finaliza)
+            QCOMPARE(Leer(imp.ArchivoErrores()),
+                     Esperado({QStringLiteral("Debe informar la condición de iva para la cuenta 2")}));
+        else
+            QVERIFY(imp.ArchivoErrores().isEmpty());
+    }
+
+    void archivoVacioYRutaVacia()
+    {
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        QVERIFY(!imp.Importar(QStringLiteral("   ")));
+        QCOMPARE(script->shown.size(), 1);
+        QCOMPARE(script->shown[0].title, QStringLiteral("Aviso"));
+        QCOMPARE(script->shown[0].text, QStringLiteral("Debe seleccionar un archivo a importar"));
+        QCOMPARE(script->shown[0].style, int(platform::vbInformation));
+
+        // An empty work file: the first read goes to the error dialog; ignore ends normally.
+        QTemporaryDir dir;
+        script->clear();
+        script->push(int(platform::vbIgnore));
+        QVERIFY(imp.Importar(Escribir(dir, QStringLiteral("vacio.txt"), QByteArray())));
+        QCOMPARE(script->shown.size(), 1);
+        QVERIFY(script->shown[0].text.contains(QStringLiteral("Input past end of file")));
+    }
+
+    void cadaCorridaSuArchivo()
+    {
+        // Files another run left under this second's names (and the next ones) are never
+        // written into: the run creates its own with "_2".
+        const QDateTime ahora = FechaServidor();
+        QStringList ajenos;
+        for (int s = 0; s < 5; ++s) {
+            const QString nombre = LibSistema::CarpetaTemporal()
+                                   + ImportacionMaestros::NombreArchivoErrores(
+                                       QStringLiteral("ERRORES_IMPORTACION_VENDEDORES_"), ahora.addSecs(s));
+            QFile f(nombre);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("otra corrida\r\n");
+            ajenos << nombre;
+        }
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("v.txt"), "12345\tX\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        QVERIFY(imp.Importar(ruta));
+        // "_2", or a later number when an earlier test of this second took "_2".
+        const QString propio = imp.ArchivoErrores();
+        QVERIFY(!ajenos.contains(propio));
+        QVERIFY(std::any_of(ajenos.begin(), ajenos.end(),
+                            [&](const QString& a) { return propio.startsWith(a.chopped(4) + QLatin1Char('_')); }));
+        QCOMPARE(Leer(imp.ArchivoErrores()),
+                 Esperado({QStringLiteral("el codigo puede tener hasta 4 caracteres, revise el codigo 12345")}));
+        for (const QString& a : ajenos)
+            QCOMPARE(Leer(a), QByteArray("otra corrida\r\n"));
+    }
+
+    void codigoImposible()
+    {
+        // The new salesperson cannot be created: the row is in the error file.
+        Ejecutar(QStringLiteral("INSERT INTO V_TA_VENDEDORES (IdVendedor, Nombre) VALUES ('   1', 'ULTIMO')"));
+        {
+            QSqlDatabase otra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
+            otra.setDatabaseName(base_->archivo());
+            QVERIFY(otra.open());
+            QSqlQuery q(otra);
+            QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER sin_altas BEFORE INSERT ON V_TA_VENDEDORES BEGIN "
+                                           "SELECT RAISE(ABORT, 'sin altas'); END")),
+                     qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("v.txt"), "\tNUEVO VENDEDOR\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        QVERIFY(imp.Importar(ruta));
+        QVERIFY(imp.HuboErrores());
+        QCOMPARE(Leer(imp.ArchivoErrores()),
+                 Esperado({QStringLiteral("No se pudo obtener el codigo del vendedor NUEVO VENDEDOR")}));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES")).toInt(), 1);
+    }
+
+    void codigoDelCuit_data()
+    {
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QString>("buscado");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("reescrito");
+        QTest::newRow("as given") << "20-1234-5" << "20-1234-5" << "   3" << "20-1234-5";
+        QTest::newRow("without separators") << "2012345" << "20.12/34 5" << "   3" << "20.12/34 5";
+        QTest::newRow("variant with point") << "12.3456.7" << "1234567" << "   3" << "1234567";
+        QTest::newRow("variant, number rewritten") << "12 3456 7" << "12-3456/7" << "   3" << "1234567";
+        QTest::newRow("short: no variants") << "12-345-6" << "123456" << "" << "123456";
+        QTest::newRow("not found") << "99" << "1234567" << "" << "1234567";
+    }
+    void codigoDelCuit()
+    {
+        QFETCH(QString, guardado);
+        QFETCH(QString, buscado);
+        QFETCH(QString, codigo);
+        QFETCH(QString, reescrito);
+        Ejecutar(QStringLiteral("INSERT INTO V_TA_VENDEDORES (IdVendedor, Nombre, NumeroDocumento) VALUES ('   3', "
+                                "'X', '%1')")
+                     .arg(guardado));
+        QString n = buscado;
+        QCOMPARE(CodigoDelCuitVendedor(n), codigo);
+        QCOMPARE(n, reescrito);
+    }
+};
+
+}  // namespace ven
+
+// The customers and suppliers import on a fresh demo database, headless: a file run twice
+// (created, then updated), both rows read back, the error file byte for byte, automatic
+// accounts, the side held for the whole run, the account titles required.
+namespace cli {
+namespace {
+
+QString Fixture(const QString& nombre)
+{
+    return qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata_import/") + nombre;
+}
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Esperado(const QStringList& lineas)
+{
+    QByteArray b;
+    for (const QString& l : lineas)
+        b += platform::toWindows1252(l) + "\r\n";
+    return b;
+}
+
+QString Fila(const QString& sql)
+{
+    return Valor(sql).toString();
+}
+
+}  // namespace
+
+class TstCliProv : public PruebaSobreBaseDemo {
+    Q_OBJECT
+    QTemporaryDir temp_;
+
+    void prepararBase() override { LibSistema::EstablecerBaseTemporal(temp_.path()); }
+
+    static ImportacionCliProv::Opciones Clientes()
+    {
+        return {false, QStringLiteral("11201"), QStringLiteral("21101")};
+    }
+
+private slots:
+    void cleanupTestCase() { LibSistema::EstablecerBaseTemporal(QString()); }
+
+    void creaYActualiza()
+    {
+        platform::ScopedScript script;
+        ImportacionCliProv imp;
+        imp.setLeerOpciones([] { return Clientes(); });
+        QString textoClase;
+        try {
+            gDB().SQLValue(QStringLiteral("abc"), QStringLiteral("@"));
+        } catch (const KtError& e) {
+            textoClase = e.description;
+        }
+        QVERIFY(!textoClase.isEmpty());
+        const QString ref = QStringLiteral(" (Archivos > Tablas > Tablas de Referencia).");
+        const QByteArray errores = Esperado({
+            QStringLiteral("El titulo de la cuenta informada no corresponde con el configurado. Cuenta informada : "
+                           "2110100001 - Titulo configurado : 11201"),
+            QStringLiteral("Debe informar la razon social para la cuenta 1120116"),
+            QStringLiteral("La condición de iva informada para la cuenta 1120117 es inexistente. Verifique la tabla de "
+                           "condiciones de IVA")
+                + ref,
+            QStringLiteral("El vendedor informado para la cuenta 1120118 es inexistente. se tomara 1 por omision. "),
+            textoClase + QStringLiteral(" Cuenta informada : 1120119"),
+        });
+        for (int corrida = 0; corrida < 2; ++corrida) {
+            script->clear();
+            QVERIFY(imp.Importar(Fixture(QStringLiteral("clientes.txt"))));
+            QCOMPARE(Leer(imp.ArchivoErrores()), errores);
+            // The closing notice, then the error file opened.
+            QCOMPARE(script->shown.size(), 2);
+            QCOMPARE(script->shown[0].kind, QStringLiteral("notice"));
+            QCOMPARE(script->shown[0].title, QStringLiteral("ATENCION"));
+            QCOMPARE(script->shown[0].text,
+                     QStringLiteral("se detectaron errores, verifique el archivo ") + imp.ArchivoErrores());
+            QCOMPARE(script->shown[1].kind, QStringLiteral("open"));
+
+            // Automatic accounts: one more than the next free code, so they advance by two;
+            // the second run finds the first by its document.
+            QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || TipoVista || '|' || Libro_Iva_Ventas || '|' || "
+                                         "Libro_Iva_Compras FROM MA_CUENTAS WHERE CODIGO = '112010004'")),
+                     QStringLiteral("CLIENTE AUTO UNO|CL|1|0"));
+            QCOMPARE(Fila(QStringLiteral("SELECT CONTACTO || '|' || CALLE || '|' || NUMERO || '|' || CPOSTAL || '|' || "
+                                         "LOCALIDAD || '|' || PROVINCIA || '|' || PAIS || '|' || DOCUMENTO_TIPO || '|' || "
+                                         "NUMERO_DOCUMENTO || '|' || IVA || '|' || OBSERVACIONES || '|' || Zona || '|' || "
+                                         "Clase FROM MA_CUENTASADIC WHERE CODIGO = '112010004'")),
+                     QStringLiteral("JUAN|CALLE 1|100|1824|LANUS|   1|   1|  80|20123456786|   1|nota|Z1|1"));
+            QCOMPARE(Fila(QStringLiteral("SELECT CALLE || '|' || NUMERO || '|' || CPOSTAL || '|' || TELEFONO || '|' || "
+                                         "LOCALIDAD || '|' || DOCUMENTO_TIPO || '|' || IdMotivoVta "
+                                         "FROM MA_CUENTASADIC WHERE CODIGO = '112010006'")),
+                     QStringLiteral(".| |1|.|.|  96|   1"));
+            QCOMPARE(Fila(QStringLiteral("SELECT Descripcion FROM TA_ESTADOS WHERE Codigo = (SELECT PROVINCIA FROM "
+                                         "MA_CUENTASADIC WHERE CODIGO = '112010006')")),
+                     QStringLiteral("TIERRA DEL FUEGO"));
+            // A short account goes under the title.
+            QCOMPARE(Fila(QStringLiteral("SELECT a.IVA || '|' || a.IdMotivoVta || '|' || a.FAX || '|' || a.Clase || '|' || "
+                                         "c.CuentaPrincipal || '|' || c.CodigoOpcional FROM MA_CUENTASADIC a JOIN "
+                                         "MA_CUENTAS c ON c.CODIGO = a.CODIGO WHERE a.CODIGO = '1120115'")),
+                     QStringLiteral("   4|   1|11-5555|2|             T1|          OPC15"));
+            // A salesperson not found: written with "   1" all the same.
+            QCOMPARE(Fila(QStringLiteral("SELECT IdVendedor FROM MA_CUENTASADIC WHERE CODIGO = '1120118'")),
+                     QStringLiteral("   1"));
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO IN ('1120116', '1120117', "
+                                          "'1120119', '2110100001')"))
+                         .toInt(),
+                     0);
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO LIKE '11201%'")).toInt(), 6);
+        }
+    }
+
+    void ladoDeLaCorrida()
+    {
+        // The side is read once: switching to suppliers during the run changes nothing.
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("c.txt"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("0\tCONSUMIDOR FINAL B\t\t\t\t\r\n0\tDOS\t\t\t80\t20-12345678-6\r\n");
+        }
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTASADIC SET NUMERO_DOCUMENTO = '20123456786' WHERE CODIGO = '112010002'"));
+        platform::ScopedScript script;
+        ImportacionCliProv imp;
+        bool proveedores = false;
+        int lecturas = 0;
+        imp.setLeerOpciones([&] {
+            ++lecturas;
+            auto o = Clientes();
+            o.proveedores = proveedores;
+            return o;
+        });
+        imp.setProgreso([&](const QString&) { proveedores = true; });
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(lecturas, 1);
+        QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || TipoVista FROM MA_CUENTAS WHERE CODIGO = '112010002'")),
+                 QStringLiteral("DOS|CL"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE TipoVista = 'PR' AND CODIGO LIKE '11201%'")).toInt(), 0);
+    }
+
+    void titulosRequeridos_data()
+    {
+        QTest::addColumn<QString>("clientes");
+        QTest::addColumn<QString>("proveedores");
+        QTest::newRow("customers blank") << " " << "21101";
+        QTest::newRow("suppliers blank") << "11201" << " ";
+    }
+    void titulosRequeridos()
+    {
+        QFETCH(QString, clientes);
+        QFETCH(QString, proveedores);
+        platform::ScopedScript script;
+        ImportacionCliProv imp;
+        imp.setLeerOpciones([&] { return ImportacionCliProv::Opciones{false, clientes, proveedores}; });
+        QVERIFY(!imp.Importar(Fixture(QStringLiteral("clientes.txt"))));
+        QCOMPARE(script->shown.size(), 1);
+        QCOMPARE(script->shown[0].text, QStringLiteral("Debe informar las cuentas titulo correspondientes para continuar."));
+        QCOMPARE(script->shown[0].title, QStringLiteral("Aviso"));
+    }
+};
+
+}  // namespace cli
+
+// The articles import on a fresh demo database, headless: a file run twice (created, then
+// updated), rows and error file read back, a code that only looks like a batch-coded one,
+// the last-cost date forms.
+namespace art {
+namespace {
+
+QString Fixture(const QString& nombre)
+{
+    return qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata_import/") + nombre;
+}
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString Fila(const QString& sql)
+{
+    return Valor(sql).toString();
+}
+
+QString a25(const QString& c)
+{
+    return c.rightJustified(25, QLatin1Char(' '));
+}
+
+}  // namespace
+
+class TstArticulos : public PruebaSobreBaseDemo {
+    Q_OBJECT
+    QTemporaryDir temp_;
+
+    void prepararBase() override
+    {
+        LibSistema::EstablecerBaseTemporal(temp_.path());
+        gAsignaLoteING = gAsignaLoteINGOP = false;
+    }
+
+private slots:
+    void cleanupTestCase() { LibSistema::EstablecerBaseTemporal(QString()); }
+
+    void creaYActualiza()
+    {
+        platform::ScopedScript script;
+        ImportacionArticulos imp;
+        QString textoCosto;
+        try {
+            gDB().SQLValue(QStringLiteral("abc"), QStringLiteral("@"));
+        } catch (const KtError& e) {
+            textoCosto = e.description;
+        }
+        QByteArray errores = platform::toWindows1252(QStringLiteral("Debe informar la descripción para el articulo A4\r\n")
+                                                     + textoCosto + QStringLiteral(" Cuenta informada : A5\r\n"));
+        for (int corrida = 0; corrida < 2; ++corrida) {
+            script->clear();
+            QVERIFY(imp.Importar(Fixture(QStringLiteral("articulos.txt"))));
+            QCOMPARE(Leer(imp.ArchivoErrores()), errores);
+            QVERIFY(imp.HuboErrores());
+            QCOMPARE(script->shown.size(), 1);
+            QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
+            QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || CodigoArtProveedor || '|' || IdUnidad || '|' || "
+                                         "Moneda || '|' || TRIM(CodigoBarra) || '|' || Costo || '|' || Precio1 || '|' || "
+                                         "Precio2 || '|' || Precio4 || '|' || TasaIVa || '|' || CuentaProveedor || '|' || "
+                                         "FhUltimoCosto FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'")
+                                  .arg(a25(QStringLiteral("A1")))),
+                     QStringLiteral("TORNILLO|PRV-1|  KG|   2|779000|10.5|20|21|23|10.5|211010002|2023-05-17 10:30:00"));
+            // Eleven cells: no next prices, no supplier, unknown currency 5 stored as 1.
+            // An empty unit is "UD", looked up as a description like any other unit cell.
+            QCOMPARE(Fila(QStringLiteral("SELECT (IdUnidad = (SELECT IdUnidad FROM V_TA_UNIDAD WHERE Descripcion = 'UD')) || '|' || Moneda || '|' || TasaIVa || '|' || Costo || '|' || "
+                                         "IFNULL(Precio2, 'null') || '|' || IFNULL(CuentaProveedor, 'null') || '|' || "
+                                         "(FhUltimoCosto IS NOT NULL) || '|' || (fhalta IS NOT NULL) "
+                                         "FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'")
+                                  .arg(a25(QStringLiteral("A2")))),
+                     QStringLiteral("1|   1|21|0|null|null|1|1"));
+            QCOMPARE(Fila(QStringLiteral("SELECT IFNULL(CuentaProveedor, 'null') || '|' || FhUltimoCosto FROM "
+                                         "V_MA_ARTICULOS WHERE IDARTICULO = '%1'")
+                                  .arg(a25(QStringLiteral("A3")))),
+                     QStringLiteral("null|2024-06-17 00:00:00"));
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) IN ('A4', 'A5')")).toInt(), 0);
+        }
+    }
+
+    void codigoConAspectoDeLote()
+    {
+        // With batch coding on, 123A456 is still its own article, not article 456.
+        gAsignaLoteING = true;
+        Ejecutar(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION) VALUES ('%1', 'CUATROCIENTOS')")
+                     .arg(a25(QStringLiteral("456"))));
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("123A456\tCON LOTE\t\t\t\t\t\t\t\t\t\r\n");
+        }
+        platform::ScopedScript script;
+        ImportacionArticulos imp;
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(a25(QStringLiteral("456")))),
+                 QStringLiteral("CUATROCIENTOS"));
+        QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(a25(QStringLiteral("123A456")))),
+                 QStringLiteral("CON LOTE"));
+    }
+
+    void fechaUltimoCosto_data()
+    {
+        QTest::addColumn<QString>("celda");
+        QTest::addColumn<QString>("escrita");
+        QTest::newRow("2023 year first") << "2023-05-17 10:30:00" << "17/05/2023 10:30:00";
+        QTest::newRow("2024 year first") << "2024-05-17 10:30:00" << "17/05/2024 10:30:00";
+        QTest::newRow("regional with minutes") << "17/05/2024 10:30" << "17/05/2024 10:30:00";
+        QTest::newRow("date only") << "7/5/1999" << "07/05/1999 00:00:00";
+        QTest::newRow("not a date") << "mañana" << "mañana";
+    }
+    void fechaUltimoCosto()
+    {
+        QFETCH(QString, celda);
+        QFETCH(QString, escrita);
+        QCOMPARE(ImportacionArticulos::FechaUltimoCosto(celda), escrita);
+    }
+};
+
+}  // namespace art
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int r = 0;
+    {
+        ven::TstVendedores t;
+        r |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        cli::TstCliProv t;
+        r |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        art::TstArticulos t;
+        r |= QTest::qExec(&t, argc, argv);
+    }
+    return r;
+}
+
+#include "tst_importacion.moc"
