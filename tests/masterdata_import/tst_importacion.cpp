@@ -194,6 +194,31 @@ private slots:
         QVERIFY(script->shown[0].text.contains(QStringLiteral("Input past end of file")));
     }
 
+    void conversionFallida_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::newRow("ignore ends the run") << int(platform::vbIgnore);
+        QTest::newRow("abort ends the run") << int(platform::vbAbort);
+    }
+    void conversionFallida()
+    {
+        // A workbook that cannot be converted is never read as text; retry converts again.
+        QFETCH(int, respuesta);
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("libro.XLS"), "1\tUNO\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
+        platform::ScopedScript script;
+        script->push(int(platform::vbRetry));
+        script->push(respuesta);
+        ImportacionVendedores imp;
+        QStringList progreso;
+        imp.setProgreso([&](const QString& t) { progreso << t; });
+        QVERIFY(!imp.Importar(ruta));
+        QCOMPARE(script->shown.size(), 2);
+        QVERIFY(script->shown[0].text.contains(QStringLiteral("libro.XLS")));
+        QVERIFY(progreso.isEmpty());
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES")).toInt(), 0);
+    }
+
     void cadaCorridaSuArchivo()
     {
         // Files another run left under this second's names (and the next ones) are never
