@@ -9,6 +9,7 @@
 #include "data/ModGeneral.h"
 #include "data/Recordset.h"
 #include "data/SentenciaParametros.h"
+#include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 
 #include <cmath>
@@ -214,9 +215,9 @@ qint16 Lbc_Asiento::UltimoDiaMes(const QString& Mes, const QString& Anio)
     if (!okMes || !okAnio || mes < 1 || mes > 12 || anio < 0 || anio > 9999)
         throw KtError(13, QStringLiteral("Type mismatch: %1/%2 no es un mes").arg(Mes, Anio), QStringLiteral("Lbc_Asiento"),
                       QStringLiteral("UltimoDiaMes"));
-    // Two-digit years as the date conversion reads them.
+    // Two-digit years as every date of the program reads them.
     if (Anio.trimmed().size() <= 2)
-        anio += anio < 30 ? 2000 : 1900;
+        anio = platform::regional::fullYear(anio);
     for (int d = 31; d >= 28; --d)
         if (QDate::isValid(anio, mes, d))
             return qint16(d);
