@@ -5,9 +5,9 @@
 #include "data/DB_Dll.h"
 #include "data/SentenciaParametros.h"
 #include "support/BaseDePrueba.h"
+#include "support/ProcesosDePrueba.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -67,22 +67,9 @@ private slots:
             LiberarGDB();
             QVERIFY(QFile::copy(base.archivo(), archivo));
         }
-        QList<QProcess*> procesos;
-        for (int i = 0; i < 2; ++i) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QLatin1String(kVariableTrabajador), archivo);
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            procesos << p;
-        }
-        for (QProcess* p : procesos)
-            p->start(QCoreApplication::applicationFilePath(), {});
-        for (QProcess* p : procesos) {
-            QVERIFY(p->waitForFinished(120000));
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(p->exitCode(), 0);
-        }
+        const QMap<QString, QString> trabajo{{QLatin1String(kVariableTrabajador), archivo}};
+        for (const ResultadoHijo& h : CorrerHijos({trabajo, trabajo}, 120000, SalidaHijo::ReenviarErrores))
+            QVERIFY2(h.bien(), qPrintable(h.descripcion()));
 
         DB_Dll& db = gDB();
         db.gServidor = QStringLiteral("sqlite");

@@ -7,11 +7,11 @@
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "support/ProcesosDePrueba.h"
 #include "voucher_import/MotorImportacion.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -529,23 +529,11 @@ private slots:
         QFile::remove(archivo);
         LiberarGDB();
         QVERIFY(QFile::copy(base_->archivo(), archivo));
-        QList<QProcess*> procesos;
-        const QStringList prefijos{QStringLiteral("20"), QStringLiteral("27")};
-        for (const QString& prefijo : prefijos) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QLatin1String(kVariableTrabajador), archivo + u'|' + prefijo + u'|' + dir_.path());
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedChannels);
-            procesos << p;
-        }
-        for (QProcess* p : procesos)
-            p->start(QCoreApplication::applicationFilePath(), {});
-        for (QProcess* p : procesos) {
-            QVERIFY(p->waitForFinished(120000));
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(p->exitCode(), 0);
-        }
+        QList<QMap<QString, QString>> trabajos;
+        for (const QString& prefijo : {QStringLiteral("20"), QStringLiteral("27")})
+            trabajos.append({{QLatin1String(kVariableTrabajador), archivo + u'|' + prefijo + u'|' + dir_.path()}});
+        for (const ResultadoHijo& h : CorrerHijos(trabajos, 120000, SalidaHijo::Reenviar))
+            QVERIFY2(h.bien(), qPrintable(h.descripcion()));
 
         DB_Dll& db = gDB();
         db.gServidor = QStringLiteral("sqlite");

@@ -6,11 +6,11 @@
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
 #include "support/BaseDePrueba.h"
+#include "support/ProcesosDePrueba.h"
 #include "voucher_import/MotorImportacion.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -265,25 +265,11 @@ private slots:
             QFile::remove(archivo);
             QVERIFY(QFile::copy(base_->archivo(), archivo));
         }
-        QList<QProcess*> procesos;
-        for (int i = 0; i < 2; ++i) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QLatin1String(kVariableHijo), archivo);
-            env.insert(QStringLiteral("KT_HIJO_CARPETA"), dir_.path());
-            p->setProcessEnvironment(env);
-            // The workers' headless log is not wanted here.
-            p->setStandardOutputFile(QProcess::nullDevice());
-            p->setStandardErrorFile(QProcess::nullDevice());
-            procesos << p;
-        }
-        for (QProcess* p : procesos)
-            p->start(QCoreApplication::applicationFilePath(), {});
-        for (QProcess* p : procesos) {
-            QVERIFY(p->waitForFinished(240000));
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(p->exitCode(), 0);
-        }
+        const QMap<QString, QString> hijo{{QLatin1String(kVariableHijo), archivo},
+                                          {QStringLiteral("KT_HIJO_CARPETA"), dir_.path()}};
+        // The workers' headless log is not wanted here.
+        for (const ResultadoHijo& h : CorrerHijos({hijo, hijo}, 240000, SalidaHijo::Descartar))
+            QVERIFY2(h.bien(), qPrintable(h.descripcion()));
 
         DB_Dll& db = gDB();
         db.gServidor = QStringLiteral("sqlite");
