@@ -8,6 +8,7 @@
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "support/HerramientasDePrueba.h"
 #include "voucher_import/CuentasPorOmision.h"
 #include "voucher_import/LectorArca.h"
 #include "voucher_import/MotorImportacion.h"
@@ -669,27 +670,18 @@ private slots:
             QSKIP("KT_BUILD_DIR is not set");
         const QString base = base_->archivo();
         LiberarGDB();
-        QProcess clave;
-        clave.start(bin + QStringLiteral("/KTClaveUsuario"),
-                    {QStringLiteral("--base"), base, QStringLiteral("--usuario"), QStringLiteral("DEMO")});
-        clave.write("demo\n");
-        clave.closeWriteChannel();
-        QVERIFY(clave.waitForFinished(60000));
-        QCOMPARE(clave.exitCode(), 0);
-        const QString linea = QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; orbe@").arg(base);
+        const QString linea = LineaUsuarioDemo(bin, base);
+        QVERIFY(!linea.isEmpty());
         const QString muestras = qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/samples/");
         for (const auto& [tipo, archivo] : {std::pair{"3", "arca_emitidos_demo.csv"}, std::pair{"2", "arca_recibidos_demo.csv"}}) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TMPDIR"), dir_.path());
-            p.setProcessEnvironment(env);
-            p.start(bin + QStringLiteral("/KTImportarArchivo"),
-                    {linea, QStringLiteral("--tipo"), QString::fromLatin1(tipo), QStringLiteral("--archivo"),
-                     muestras + QString::fromLatin1(archivo), QStringLiteral("--alta")});
-            QVERIFY(p.waitForFinished(120000));
-            const QByteArray salida = p.readAllStandardOutput();
-            QVERIFY2(p.exitCode() == 0, salida.constData());
-            QVERIFY2(salida.contains("Altas: 4 Rechazados: 0\n"), salida.constData());
+            const ResultadoHijo r = CorrerImportarArchivo(
+                bin,
+                {linea, QStringLiteral("--tipo"), QString::fromLatin1(tipo), QStringLiteral("--archivo"),
+                 muestras + QString::fromLatin1(archivo), QStringLiteral("--alta")},
+                dir_.path());
+            QVERIFY(r.termino);
+            QVERIFY2(r.codigo == 0, r.salida.constData());
+            QVERIFY2(r.salida.contains("Altas: 4 Rechazados: 0\n"), r.salida.constData());
         }
     }
 

@@ -6,6 +6,7 @@
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
 #include "support/BaseDePrueba.h"
+#include "support/HerramientasDePrueba.h"
 #include "voucher_import/CuentasPorOmision.h"
 #include "voucher_import/MotorImportacion.h"
 #include "voucher_import/UtilColumnas.h"
@@ -765,26 +766,16 @@ private slots:
             QSKIP("KT_BUILD_DIR is not set");
         const QString base = base_->archivo();
         LiberarGDB();
-        QProcess clave;
-        clave.start(bin + QStringLiteral("/KTClaveUsuario"),
-                    {QStringLiteral("--base"), base, QStringLiteral("--usuario"), QStringLiteral("DEMO")});
-        clave.write("demo\n");
-        clave.closeWriteChannel();
-        QVERIFY(clave.waitForFinished(60000));
-        QCOMPARE(clave.exitCode(), 0);
-        const QString linea = QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; orbe@").arg(base);
+        const QString linea = LineaUsuarioDemo(bin, base);
+        QVERIFY(!linea.isEmpty());
         const QString datos = archivo(QStringLiteral("ventas.dat"), "x\r\n\r\n");
         const auto correr = [&](const QStringList& args, QByteArray* salida = nullptr) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TMPDIR"), temporal_.path());
-            p.setProcessEnvironment(env);
-            p.start(bin + QStringLiteral("/KTImportarArchivo"), args);
-            if (!p.waitForFinished(120000))
+            const ResultadoHijo r = CorrerImportarArchivo(bin, args, temporal_.path());
+            if (!r.termino)
                 return -1;
             if (salida)
-                *salida = p.readAllStandardOutput();
-            return p.exitCode();
+                *salida = r.salida;
+            return r.codigo;
         };
         QByteArray salida;
         QCOMPARE(correr({linea, "--tipo", "0", "--archivo", datos}, &salida), 0);

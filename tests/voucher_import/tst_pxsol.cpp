@@ -9,6 +9,8 @@
 #include "startup/Globales.h"
 #include "startup/InstalacionConfig.h"
 #include "support/BaseDePrueba.h"
+#include "support/HerramientasDePrueba.h"
+#include "support/ProcesosDePrueba.h"
 #include "voucher_import/LectorPxSolCaja.h"
 #include "voucher_import/LectorPxSolComun.h"
 #include "voucher_import/LectorPxSolVentas.h"
@@ -685,22 +687,12 @@ private slots:
         }
         const QString archivoBase = base_->archivo();
         LiberarGDB();
-        QList<QProcess*> hijos;
-        for (const QString& ruta : rutas) {
-            auto* h = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KT_PXSOL_HIJO"), archivoBase + QLatin1Char('\n') + ruta);
-            h->setProcessEnvironment(env);
-            h->start(QCoreApplication::applicationFilePath(), {});
-            hijos << h;
-        }
-        for (QProcess* h : hijos)
-            h->waitForFinished(180000);
-        for (QProcess* h : hijos) {
-            const QByteArray salida = h->readAllStandardOutput();
-            const QByteArray errores = h->readAllStandardError();
-            QVERIFY2(h->exitStatus() == QProcess::NormalExit && h->exitCode() == 0, errores.right(3000).constData());
-            QCOMPARE(QString::fromUtf8(salida).trimmed(), QStringLiteral("%1 0").arg(n));
+        QList<QMap<QString, QString>> trabajos;
+        for (const QString& ruta : rutas)
+            trabajos.append({{QStringLiteral("KT_PXSOL_HIJO"), archivoBase + QLatin1Char('\n') + ruta}});
+        for (const ResultadoHijo& h : CorrerHijos(trabajos, 180000, SalidaHijo::Recoger)) {
+            QVERIFY2(h.bien(), qPrintable(h.descripcion()));
+            QCOMPARE(QString::fromUtf8(h.salida).trimmed(), QStringLiteral("%1 0").arg(n));
         }
         DB_Dll& g = gDB();
         g.gServidor = QStringLiteral("sqlite");
@@ -727,14 +719,8 @@ private slots:
             QSKIP("KT_BUILD_DIR is not set");
         const QString base = base_->archivo();
         LiberarGDB();
-        QProcess clave;
-        clave.start(bin + QStringLiteral("/KTClaveUsuario"),
-                    {QStringLiteral("--base"), base, QStringLiteral("--usuario"), QStringLiteral("DEMO")});
-        clave.write("demo\n");
-        clave.closeWriteChannel();
-        QVERIFY(clave.waitForFinished(60000));
-        QCOMPARE(clave.exitCode(), 0);
-        const QString linea = QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; orbe@").arg(base);
+        const QString linea = LineaUsuarioDemo(bin, base);
+        QVERIFY(!linea.isEmpty());
         const QString muestras = qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/samples/");
         const struct {
             const char* tipo;
@@ -745,17 +731,14 @@ private slots:
                         {"4", "pxsol_ventas_demo.txt", "Ya existe: 4 No encontrados: 0 Altas: 0 Rechazados: 0\n"},
                         {"5", "pxsol_caja_demo.txt", "Ya existe: 3 No encontrados: 0 Altas: 0 Rechazados: 0\n"}};
         for (const auto& c : corridas) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TMPDIR"), dir_.path());
-            p.setProcessEnvironment(env);
-            p.start(bin + QStringLiteral("/KTImportarArchivo"),
-                    {linea, QStringLiteral("--tipo"), QString::fromLatin1(c.tipo), QStringLiteral("--archivo"),
-                     muestras + QString::fromLatin1(c.archivo), QStringLiteral("--alta")});
-            QVERIFY(p.waitForFinished(120000));
-            const QByteArray salida = p.readAllStandardOutput();
-            QVERIFY2(p.exitCode() == 0, salida.constData());
-            QVERIFY2(salida.contains(c.esperado), salida.constData());
+            const ResultadoHijo r = CorrerImportarArchivo(
+                bin,
+                {linea, QStringLiteral("--tipo"), QString::fromLatin1(c.tipo), QStringLiteral("--archivo"),
+                 muestras + QString::fromLatin1(c.archivo), QStringLiteral("--alta")},
+                dir_.path());
+            QVERIFY(r.termino);
+            QVERIFY2(r.codigo == 0, r.salida.constData());
+            QVERIFY2(r.salida.contains(c.esperado), r.salida.constData());
         }
     }
 
