@@ -7,56 +7,27 @@
 #include "data/DB_Dll.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "support/PlanesDePrueba.h"
 #include "voucher_import/MotorImportacion.h"
 
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 #include <functional>
-#include <sqlite3.h>
 
 namespace {
-
-sqlite3* Manejador()
-{
-    const QVariant h = gDB().gCnn->baseQt().driver()->handle();
-    return *static_cast<sqlite3* const*>(h.data());
-}
-
-int AlTrazar(unsigned, void* ctx, void* p, void*)
-{
-    auto* lista = static_cast<QStringList*>(ctx);
-    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p))) {
-        lista->append(QString::fromUtf8(sql));
-        sqlite3_free(sql);
-    }
-    return 0;
-}
-
-// Every statement a call runs, with its values.
-QStringList Trazar(const std::function<void()>& llamada)
-{
-    QStringList todas;
-    sqlite3_trace_v2(Manejador(), SQLITE_TRACE_STMT, AlTrazar, &todas);
-    llamada();
-    sqlite3_trace_v2(Manejador(), 0, nullptr, nullptr);
-    return todas;
-}
 
 // The steps of a statement's plan that walk a whole table, or every customer account: they
 // grow with the ledger.
 QStringList Recorridos(const QString& s)
 {
-    QSqlQuery q(gDB().gCnn->baseQt());
-    if (!q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + s))
-        return {QStringLiteral("no plan: ") + q.lastError().text()};
+    QString error;
+    const QStringList pasos = PasosDelPlan(s, &error);
+    if (!error.isEmpty())
+        return {QStringLiteral("no plan: ") + error};
     QStringList r;
-    while (q.next()) {
-        const QString paso = q.value(3).toString();
+    for (const QString& paso : pasos) {
         if ((paso.startsWith(QLatin1String("SCAN ")) && !paso.startsWith(QLatin1String("SCAN T"))
              && !paso.startsWith(QLatin1String("SCAN (")) && !paso.contains(u"CONSTANT"))
             || paso.endsWith(QLatin1String("(TipoVista=?)")))
@@ -68,7 +39,7 @@ QStringList Recorridos(const QString& s)
 // The statements a call runs that touch the voucher and ledger tables.
 QStringList Sentencias(const std::function<void()>& llamada)
 {
-    const QStringList todas = Trazar(llamada);
+    const QStringList todas = TrazarSentencias(llamada);
     static const QRegularExpression tablas(
         QStringLiteral("\\b(MV_ASIENTOS|MV_ASIENTOSCCOSTO|MA_SUBDIARIOS|MA_SUBDIARIOSCOMPROBANTES|V_TA_CPTE|"
                        "TA_COMPROBANTES|C_MV_CPTE)\\b"),
@@ -150,7 +121,7 @@ private slots:
         o.ctaIva = o.ctaPercIva = o.ctaPercIibb = venta ? QStringLiteral("213010001") : QStringLiteral("113010001");
         MotorImportacion m(o);
         ResultadoImportacion r;
-        const QStringList todas = Trazar([&] { r = m.ControlImportacion(); });
+        const QStringList todas = TrazarSentencias([&] { r = m.ControlImportacion(); });
         QCOMPARE(int(r.fin), int(FinImportacion::Finalizada));
         QVERIFY(r.Altas >= 2);
 

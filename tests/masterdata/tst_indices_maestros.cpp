@@ -7,40 +7,17 @@
 #include "masterdata/ModReferencias.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "support/PlanesDePrueba.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 #include <functional>
-#include <sqlite3.h>
 
 namespace {
 
-sqlite3* Manejador()
-{
-    const QVariant h = gDB().gCnn->baseQt().driver()->handle();
-    return *static_cast<sqlite3* const*>(h.data());
-}
-
-int AlTrazar(unsigned, void* ctx, void* p, void*)
-{
-    auto* lista = static_cast<QStringList*>(ctx);
-    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p))) {
-        lista->append(QString::fromUtf8(sql));
-        sqlite3_free(sql);
-    }
-    return 0;
-}
-
 QStringList Trazar(const std::function<void()>& llamada)
 {
-    QStringList todas;
-    sqlite3_trace_v2(Manejador(), SQLITE_TRACE_STMT, AlTrazar, &todas);
-    llamada();
-    sqlite3_trace_v2(Manejador(), 0, nullptr, nullptr);
     QStringList r;
-    for (const QString& s : todas)
+    for (const QString& s : TrazarSentencias(llamada))
         if (!s.startsWith(QLatin1String("EXPLAIN")) && !s.startsWith(QLatin1String("PRAGMA")))
             r << s;
     return r;
@@ -49,15 +26,14 @@ QStringList Trazar(const std::function<void()>& llamada)
 // The steps of a plan that walk a whole table.
 QStringList Recorridos(const QString& s)
 {
-    QSqlQuery q(gDB().gCnn->baseQt());
-    if (!q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + s))
-        return {QStringLiteral("no plan: ") + q.lastError().text()};
+    QString error;
+    const QStringList pasos = PasosDelPlan(s, &error);
+    if (!error.isEmpty())
+        return {QStringLiteral("no plan: ") + error};
     QStringList r;
-    while (q.next()) {
-        const QString paso = q.value(3).toString();
+    for (const QString& paso : pasos)
         if (paso.startsWith(QLatin1String("SCAN ")) && !paso.contains(u"CONSTANT"))
             r << paso;
-    }
     return r;
 }
 
