@@ -531,7 +531,10 @@ Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVarian
     if (!valores.isEmpty() && esSqlite()) {
         auto& p = memoria().preparadas;
         preparada = p.value(sqlTraducido);
-        if (!preparada) {
+        // Still being read (a row reader running the same text again): one of its own.
+        if (preparada && preparada->isActive())
+            preparada.reset();
+        else if (!preparada) {
             auto nueva = std::make_shared<QSqlQuery>(db);
             nueva->setForwardOnly(true);
             if (nueva->prepare(sqlTraducido)) {
