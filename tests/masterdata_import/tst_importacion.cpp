@@ -10,6 +10,7 @@
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
 #include "support/BaseDePrueba.h"
+#include "support/PlanesDePrueba.h"
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -596,6 +597,55 @@ private slots:
 
 }  // namespace art
 
+namespace plan {
+
+// Every statement a run sends per line, for an existing row of each kind, uses an index:
+// the statements of a run are traced on the embedded engine and their plans read back.
+class TstPlanes : public PruebaSobreBaseDemo {
+    Q_OBJECT
+    QTemporaryDir temp_;
+    void prepararBase() override { LibSistema::EstablecerBaseTemporal(temp_.path()); }
+
+    QStringList Recorridos(ImportacionMaestros& imp, const QByteArray& linea)
+    {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("p.txt"));
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        f.write(linea + "\r\n");
+        f.close();
+        platform::ScopedScript script;
+        imp.Importar(ruta);  // the first run creates what the second finds
+        QStringList r;
+        for (const QString& s : TrazarSentencias([&] { imp.Importar(ruta); })) {
+            if (!s.startsWith(QLatin1String("SELECT")) && !s.startsWith(QLatin1String("select"))
+                && !s.startsWith(QLatin1String("Select")))
+                continue;
+            QString error;
+            for (const QString& paso : PasosDelPlan(s, &error))
+                if (paso.startsWith(QLatin1String("SCAN ")) && !paso.contains(u"CONSTANT"))
+                    r << s + QStringLiteral(" => ") + paso;
+        }
+        return r;
+    }
+
+private slots:
+    void cleanupTestCase() { LibSistema::EstablecerBaseTemporal(QString()); }
+
+    void sinRecorridos()
+    {
+        ImportacionVendedores ven;
+        QCOMPARE(Recorridos(ven, "0\tUNO\t1\t80\t20-12345678-6\t\t\t\t\t\t\t\t"), QStringList());
+        ImportacionArticulos art;
+        QCOMPARE(Recorridos(art, "\tTORNILLO\t\t\t1\t\t\t2\t1\t\t"), QStringList());
+        ImportacionCliProv cli;
+        cli.setLeerOpciones([] { return ImportacionCliProv::Opciones{false, QStringLiteral("11201"), QStringLiteral("21101")}; });
+        QCOMPARE(Recorridos(cli, "0\tCLIENTE\t1\t\t80\t20-12345678-6"), QStringList());
+    }
+};
+
+}  // namespace plan
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -610,6 +660,10 @@ int main(int argc, char** argv)
     }
     {
         art::TstArticulos t;
+        r |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        plan::TstPlanes t;
         r |= QTest::qExec(&t, argc, argv);
     }
     return r;
