@@ -21,13 +21,9 @@ const char* const kVariableTrabajador = "KT_TRABAJADOR_NUMERACION";
 // The worker: books kVueltas cash movements as the cash import does, one transaction each.
 int Trabajador(const QString& archivo)
 {
-    DB_Dll& db = gDB();
-    db.gServidor = QStringLiteral("sqlite");
-    db.gDBName = archivo;
-    db.OpenServerADODB(false, 3, QString(), false, false);
-    db.gEsAdmin = true;
-    if (!db.gCnn->isOpen())
+    if (!AbrirBaseCompartida(archivo))
         return 100;
+    DB_Dll& db = gDB();
     Lbc_Asiento reglas;
     int fallas = 0;
     for (int i = 0; i < kVueltas; ++i) {
@@ -80,12 +76,8 @@ private slots:
         for (const ResultadoHijo& h : CorrerHijos({trabajo, trabajo}, 120000, SalidaHijo::ReenviarErrores))
             QVERIFY2(h.bien(), qPrintable(h.descripcion()));
 
+        QVERIFY(AbrirBaseCompartida(archivo));
         DB_Dll& db = gDB();
-        db.gServidor = QStringLiteral("sqlite");
-        db.gDBName = archivo;
-        db.OpenServerADODB(false, 3, QString(), false, false);
-        db.gEsAdmin = true;
-        QVERIFY(db.gCnn->isOpen());
 
         // Every entry number once, with both of its lines, from 1 to 400 without a gap.
         Recordset rs;

@@ -17,13 +17,9 @@ const char* const kVariableTrabajador = "KT_TRABAJADOR_REGLAS";
 
 int Trabajador(const QString& archivo)
 {
-    DB_Dll& db = gDB();
-    db.gServidor = QStringLiteral("sqlite");
-    db.gDBName = archivo;
-    db.OpenServerADODB(false, 3, QString(), false, false);
-    db.gEsAdmin = true;
-    if (!db.gCnn->isOpen())
+    if (!AbrirBaseCompartida(archivo))
         return 100;
+    DB_Dll& db = gDB();
     Lbc_Asiento reglas;
     reglas.setPeriodo(2024);
     int fallas = 0;
@@ -71,12 +67,8 @@ private slots:
         for (const ResultadoHijo& h : CorrerHijos({trabajo, trabajo}, 120000, SalidaHijo::ReenviarErrores))
             QVERIFY2(h.bien(), qPrintable(h.descripcion()));
 
+        QVERIFY(AbrirBaseCompartida(archivo));
         DB_Dll& db = gDB();
-        db.gServidor = QStringLiteral("sqlite");
-        db.gDBName = archivo;
-        db.OpenServerADODB(false, 3, QString(), false, false);
-        db.gEsAdmin = true;
-        QVERIFY(db.gCnn->isOpen());
         // 1..400 once each, for the entries and for the assets.
         for (const char* sql : {"SELECT COUNT(*), COUNT(DISTINCT [NUMERO ASIENTO]), MIN([NUMERO ASIENTO]), MAX([NUMERO ASIENTO]) "
                                 "FROM MV_ASIENTOS WHERE MES_OPERATIVO = 7 AND PERIODO = 2024",

@@ -1,5 +1,7 @@
 #include "support/ProcesosDePrueba.h"
 
+#include "data/DB_Dll.h"
+
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <memory>
@@ -57,4 +59,14 @@ QList<ResultadoHijo> CorrerHijos(const QList<QMap<QString, QString>>& entornos, 
         resultados << r;
     }
     return resultados;
+}
+
+bool AbrirBaseCompartida(const QString& archivo)
+{
+    DB_Dll& db = gDB();
+    db.gServidor = QStringLiteral("sqlite");
+    db.gDBName = archivo;
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    db.gEsAdmin = true;
+    return db.gCnn->isOpen();
 }

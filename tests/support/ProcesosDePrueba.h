@@ -32,3 +32,7 @@ enum class SalidaHijo {
 // entry's variables added to our environment; waits for each at most `esperaMs`
 // (killing any that overruns) and returns what each did, in order.
 QList<ResultadoHijo> CorrerHijos(const QList<QMap<QString, QString>>& entornos, int esperaMs, SalidaHijo salida);
+
+// Opens gDB as administrator on the embedded database file the workers and the test share;
+// false when it does not open.
+bool AbrirBaseCompartida(const QString& archivo);

@@ -90,13 +90,9 @@ QString CuitDe(const QString& prefijo, int i)
 // voucher each, creating their accounts (compare-only: the control rows are the vouchers).
 int Trabajador(const QString& archivo, const QString& prefijo, const QString& carpeta)
 {
-    DB_Dll& db = gDB();
-    db.gServidor = QStringLiteral("sqlite");
-    db.gDBName = archivo;
-    db.OpenServerADODB(false, 3, QString(), false, false);
-    db.gEsAdmin = true;
-    if (!db.gCnn->isOpen())
+    if (!AbrirBaseCompartida(archivo))
         return 100;
+    DB_Dll& db = gDB();
     const QString ruta = carpeta + QStringLiteral("/ventas_%1.txt").arg(prefijo);
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -39,13 +39,9 @@ int Hijo(const QString& archivo, const QString& carpeta)
 {
     platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());
     LibSistema::EstablecerBaseTemporal(carpeta);
-    DB_Dll& db = gDB();
-    db.gServidor = QStringLiteral("sqlite");
-    db.gDBName = archivo;
-    db.OpenServerADODB(false, 3, QString(), false, false);
-    db.gEsAdmin = true;
-    if (!db.gCnn->isOpen())
+    if (!AbrirBaseCompartida(archivo))
         return 100;
+    DB_Dll& db = gDB();
     const QString datos = QDir(carpeta).filePath(QStringLiteral("lineas-%1.dat").arg(QCoreApplication::applicationPid()));
     {
         QFile f(datos);
@@ -271,12 +267,8 @@ private slots:
         for (const ResultadoHijo& h : CorrerHijos({hijo, hijo}, 240000, SalidaHijo::Descartar))
             QVERIFY2(h.bien(), qPrintable(h.descripcion()));
 
+        QVERIFY(AbrirBaseCompartida(archivo));
         DB_Dll& db = gDB();
-        db.gServidor = QStringLiteral("sqlite");
-        db.gDBName = archivo;
-        db.OpenServerADODB(false, 3, QString(), false, false);
-        db.gEsAdmin = true;
-        QVERIFY(db.gCnn->isOpen());
         const int total = 2 * kRunsPorProceso;
         QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R'"), total);
         QCOMPARE(Filas("SELECT COUNT(DISTINCT Transmision) FROM MV_TRANSMISIONES WHERE Tipo = 'R'"), total);
