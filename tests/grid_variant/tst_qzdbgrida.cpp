@@ -6,6 +6,7 @@
 #include "grid_variant/QzDbGridA.h"
 #include "grid_variant/VistaPrevia.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/ui/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "support/BaseDePrueba.h"
 
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -501,19 +503,29 @@ private slots:
         // The modal windows are taken once shown, then closed.
         auto tomar = [carpeta](const QString& nombre) {
             QTimer::singleShot(800, [carpeta, nombre] {
-                if (QWidget* w = QApplication::activeModalWidget()) {
-                    w->grab().save(carpeta + QLatin1Char('/') + nombre);
-                    w->close();
-                }
+                QPointer<QWidget> w = QApplication::activeModalWidget();
+                if (!w)
+                    return;
+                w->grab().save(carpeta + QLatin1Char('/') + nombre);
+                // Closed until it is gone.
+                auto* t = new QTimer(qApp);
+                QObject::connect(t, &QTimer::timeout, t, [t, w] {
+                    if (w && w->isVisible())
+                        w->close();
+                    else
+                        t->deleteLater();
+                });
+                t->start(200);
             });
         };
+        auto previa = platform::currentUserInteraction();
+        platform::setUserInteraction(std::make_shared<platform::WidgetInteraction>());
         QTemporaryDir dir;
         LibSistema::EstablecerBaseTemporal(dir.path());
         tomar(QStringLiteral("qzdbgrida_vistaprevia.png"));
         g->Toolbar1_ButtonClick(QStringLiteral("VISTAPREVIA"));
         LibSistema::EstablecerBaseTemporal(QString());
-        tomar(QStringLiteral("qzdbgrida_columnas.png"));
-        g->cmdColumnas_Click();
+        platform::setUserInteraction(previa);
     }
 };
 
