@@ -243,6 +243,14 @@ private slots:
         QTest::newRow("DISTINCT")
             << "SELECT COUNT(*) FROM (SELECT DISTINCT RTRIM(v) AS w FROM (SELECT 'a' AS v UNION ALL SELECT 'A ') X) Y"
             << QVariantList{} << QVariant(1);
+        QTest::newRow("MAX of a text expression")
+            << "SELECT MAX(LTRIM(v)) FROM (SELECT 'B' AS v UNION ALL SELECT 'a') X" << QVariantList{} << QVariant("B");
+        QTest::newRow("MIN of a text expression")
+            << "SELECT MIN(RTRIM(v)) FROM (SELECT 'B' AS v UNION ALL SELECT 'a') X" << QVariantList{} << QVariant("a");
+        QTest::newRow("UNION without ALL")
+            << "SELECT COUNT(*) FROM (SELECT RTRIM(v) AS w FROM (SELECT 'a' AS v) X UNION "
+               "SELECT RTRIM(v) FROM (SELECT 'A ' AS v) Y) Z"
+            << QVariantList{} << QVariant(1);
         QTest::newRow("number column unaffected")
             << "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE ISNULL(Periodo, 0) = ? AND LEN(Periodo) = ?"
             << QVariantList{2024, 4} << QVariant(1);

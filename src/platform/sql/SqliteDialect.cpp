@@ -768,6 +768,11 @@ private:
     // kept, for an ORDER BY that names it.
     void markSelectLists()
     {
+        // A UNION without ALL tells rows apart as DISTINCT does.
+        bool unionDistinct = false;
+        for (int i = 0; i < t_.size(); ++i)
+            if (isWordIn(t_[i], {"UNION"}) && !(next(i + 1) < t_.size() && isWordIn(t_[next(i + 1)], {"ALL"})))
+                unionDistinct = true;
         for (int i = 0; i < t_.size(); ++i) {
             if (!isWordIn(t_[i], {"SELECT"}))
                 continue;
@@ -817,7 +822,7 @@ private:
                     if (e >= a && chainStart(e) == a && needsCollation(a, e)) {
                         if (!alias.isEmpty())
                             textAliases_.insert(alias.toUpper());
-                        if (distinct)
+                        if (distinct || unionDistinct)
                             collate(a, e);
                     }
                 }
@@ -855,6 +860,17 @@ private:
                     collate(ls, le);
                 else if (needsCollation(rs, re))
                     collate(rs, re);
+                continue;
+            }
+            // MIN and MAX of a text expression order texts as the server does
+            if (isWordIn(t_[i], {"MIN", "MAX"})) {
+                const int o = next(i + 1);
+                if (o >= t_.size() || !t_[o].isPunct(u"(") || match_[o] <= o)
+                    continue;
+                const int s = next(o + 1);
+                const int e = prev(match_[o]);
+                if (s <= e && chainStart(e) == s && needsCollation(s, e))
+                    collate(s, e);
                 continue;
             }
             // expr [NOT] IN (...), expr [NOT] BETWEEN a AND b: the left side's collation rules
