@@ -7,9 +7,12 @@
 #include "platform/core/KtError.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
+#include "startup/InstalacionConfig.h"
 #include "support/BaseDePrueba.h"
+#include "support/ServidorPadronFalso.h"
 #include "support/PlanesDePrueba.h"
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QApplication>
+#include <QDir>
+#include <memory>
 
 // The salespeople import on a fresh demo database, headless: a file run twice (created, then
 // updated), its error file byte for byte, short lines, each run's own error file, the code
@@ -646,6 +651,134 @@ private slots:
 
 }  // namespace plan
 
+namespace padron {
+
+using cli::Esperado;
+using cli::Fila;
+using cli::Leer;
+
+const char* const kEmpresa =
+    "<datosGenerales><domicilioFiscal><codPostal>1425</codPostal><descripcionProvincia>CIUDAD AUTONOMA BUENOS AIRES"
+    "</descripcionProvincia><direccion>AV SANTA FE 1234</direccion><idProvincia>0</idProvincia>"
+    "<localidad>CAPITAL FEDERAL</localidad></domicilioFiscal><idPersona>30712345671</idPersona>"
+    "<razonSocial>EMPRESA DEL PADRON S.A.</razonSocial><tipoPersona>JURIDICA</tipoPersona></datosGenerales>"
+    "<datosRegimenGeneral><impuesto><idImpuesto>30</idImpuesto></impuesto></datosRegimenGeneral>";
+const char* const kSinLocalidad =
+    "<datosGenerales><razonSocial>SIN LOCALIDAD S.A.</razonSocial><domicilioFiscal><codPostal>9410</codPostal>"
+    "<direccion>MAIPU 1</direccion></domicilioFiscal></datosGenerales><datosRegimenGeneral><impuesto>"
+    "<idImpuesto>30</idImpuesto></impuesto></datosRegimenGeneral>";
+
+// The customers' completion by CUIT against a loopback stand-in of the registry.
+class TstPadronCliProv : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    std::unique_ptr<BaseDePrueba> base_;
+    std::unique_ptr<PkiDePrueba> pki_;
+    std::unique_ptr<ServidorPadronFalso> srv_;
+
+    bool Correr(bool porCuit, const QByteArray& lineas, ImportacionCliProv& imp)
+    {
+        const QString ruta = dir_.filePath(QStringLiteral("padron.txt"));
+        QFile::remove(ruta);
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        f.write(lineas);
+        f.close();
+        imp.setLeerOpciones([] { return ImportacionCliProv::Opciones{false, QStringLiteral("11201"), QStringLiteral("21101")}; });
+        imp.setPorCuit([porCuit] { return porCuit; });
+        return imp.Importar(ruta);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+            qunsetenv(v);
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8());
+        QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("config"))));
+        LibFunciones::EstablecerArchivoClave(dir_.filePath(QStringLiteral("clave-sitio.key")));
+        QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("certs"))));
+        LibSistema::EstablecerBaseTemporal(dir_.path());
+        pki_ = std::make_unique<PkiDePrueba>(dir_.filePath(QStringLiteral("certs")));
+        QVERIFY(pki_->ok);
+        srv_ = std::make_unique<ServidorPadronFalso>(*pki_);
+        QVERIFY(srv_->ok());
+        srv_->agregarPersona(QStringLiteral("30712345671"), QLatin1String(kEmpresa));
+        srv_->agregarPersona(QStringLiteral("30522222220"), QLatin1String(kSinLocalidad));
+        const QMap<QString, QString> a = {{QStringLiteral("DireccionAcceso"), srv_->direccionAcceso()},
+                                          {QStringLiteral("DireccionPadron"), srv_->direccionPadron()},
+                                          {QStringLiteral("CuitRepresentada"), QStringLiteral("20-99999999-1")},
+                                          {QStringLiteral("CarpetaCertificado"), pki_->carpeta},
+                                          {QStringLiteral("ConfianzaTLS"), pki_->confianza},
+                                          {QStringLiteral("TiempoEspera"), QStringLiteral("10")}};
+        QByteArray ini = "[Padron]\n";
+        for (auto it = a.begin(); it != a.end(); ++it)
+            ini += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+        const QString ruta = dir_.filePath(QStringLiteral("instalacion.ini"));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        InstalacionConfig::EstablecerArchivo(ruta);
+        base_ = std::make_unique<BaseDePrueba>(true);
+        QVERIFY(base_->ok());
+        DB_Dll& qz = gDB3();
+        qz.gServidor = QStringLiteral("sqlite");
+        qz.gDBName = base_->archivo();
+        qz.OpenServerADODB(false, 3, QString(), false, false);
+        QVERIFY(qz.gOpenFlag);
+        Ejecutar(QStringLiteral("INSERT INTO TA_ESTADOS (Codigo, Descripcion) VALUES ('  23', 'TIERRA DEL FUEGO')"));
+        Ejecutar(QStringLiteral("INSERT INTO TA_CODIGOSPOSTALES (cp, Localidad, IDProvincia) VALUES ('9410', 'USHUAIA', '  23')"));
+    }
+    void cleanupTestCase()
+    {
+        srv_.reset();
+        LiberarGDB3();
+        base_.reset();
+        InstalacionConfig::EstablecerArchivo(QString());
+        LibSistema::EstablecerBaseTemporal(QString());
+    }
+
+    void completaPorCuit()
+    {
+        platform::ScopedScript script;
+        const QByteArray lineas = "1\t\t\t\t80\t30-71234567-1\r\n2\t\t\t\t80\t30 52222222 0\r\n"
+                                  "3\t\t\t\t80\t99999999999\r\n4\t\t\t\t96\t12345678\r\n";
+        // With the box clear: every line lacks its name; nothing is asked.
+        const int antes = srv_->consultas();
+        ImportacionCliProv sin;
+        QVERIFY(Correr(false, lineas, sin));
+        QCOMPARE(srv_->consultas(), antes);
+        QVERIFY(!sin.HuboErrores());
+        QCOMPARE(Leer(sin.ArchivoErrores()),
+                 Esperado({QStringLiteral("Debe informar la razon social para la cuenta 112011"),
+                           QStringLiteral("Debe informar la razon social para la cuenta 112012"),
+                           QStringLiteral("Debe informar la razon social para la cuenta 112013"),
+                           QStringLiteral("Debe informar la razon social para la cuenta 112014")}));
+        QVERIFY(script->shown.isEmpty());
+
+        // Ticked: the two valid CUITs are asked and take the registry's data; eleven nines and
+        // a DNI are not sent.
+        ImportacionCliProv con;
+        QVERIFY(Correr(true, lineas, con));
+        QCOMPARE(srv_->consultas() - antes, 2);
+        QCOMPARE(Leer(con.ArchivoErrores()),
+                 Esperado({QStringLiteral("Debe informar la razon social para la cuenta 112013"),
+                           QStringLiteral("Debe informar la razon social para la cuenta 112014")}));
+        QCOMPARE(Fila(QStringLiteral("SELECT c.DESCRIPCION || '|' || a.CALLE || '|' || a.LOCALIDAD || '|' || a.CPOSTAL || "
+                                     "'|' || a.IVA || '|' || a.CONTACTO || '|' || a.NUMERO_DOCUMENTO FROM MA_CUENTAS c "
+                                     "JOIN MA_CUENTASADIC a ON a.CODIGO = c.CODIGO WHERE c.CODIGO = '112011'")),
+                 QStringLiteral("EMPRESA DEL PADRON S.A.|AV SANTA FE 1234|CAPITAL FEDERAL|1425|   1|EMPRESA DEL PADRON S.A.|30712345671"));
+        // No locality from the registry: the postal code's row gives locality and province.
+        QCOMPARE(Fila(QStringLiteral("SELECT LOCALIDAD || '|' || PROVINCIA FROM MA_CUENTASADIC WHERE CODIGO = '112012'")),
+                 QStringLiteral("USHUAIA|  23"));
+    }
+};
+
+}  // namespace padron
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -664,6 +797,10 @@ int main(int argc, char** argv)
     }
     {
         plan::TstPlanes t;
+        r |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        padron::TstPadronCliProv t;
         r |= QTest::qExec(&t, argc, argv);
     }
     return r;
