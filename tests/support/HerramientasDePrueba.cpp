@@ -33,6 +33,13 @@ QString LineaUsuarioDemo(const QString& bin, const QString& base)
     return QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; orbe@").arg(base);
 }
 
+ResultadoHijo CorrerPython(const QStringList& args, int esperaMs)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), args);
+    return Esperar(py, esperaMs);
+}
+
 ResultadoHijo CorrerImportarArchivo(const QString& bin, const QStringList& args, const QString& temporal, int esperaMs)
 {
     QProcess p;

@@ -14,7 +14,6 @@
 #include "voucher_import/MotorImportacion.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -158,12 +157,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"),
-                 {qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/generar_libros.py"), dir_.path(),
-                  Fixture(QStringLiteral("libros_arca.json"))});
-        QVERIFY(py.waitForFinished(60000));
-        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        const ResultadoHijo py =
+            CorrerPython({qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/generar_libros.py"),
+                          dir_.path(), Fixture(QStringLiteral("libros_arca.json"))});
+        QVERIFY(py.termino);
+        QVERIFY2(py.codigo == 0, py.errores.constData());
     }
 
     void tipos_data()

@@ -6,11 +6,11 @@
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "support/HerramientasDePrueba.h"
 #include "voucher_import/LectorPersonalizado.h"
 #include "voucher_import/MotorImportacion.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -503,10 +503,9 @@ private slots:
                            ? qEnvironmentVariable("KT_SOURCE_DIR") + u'/' + archivo
                            : Fixture(archivo);
         if (archivo.endsWith(QLatin1String(".xls"))) {
-            QProcess py;
-            py.start(QStringLiteral("/usr/bin/python3"), {Fixture(QStringLiteral("generar_personalizado.py")), dir_.path()});
-            QVERIFY(py.waitForFinished(60000));
-            QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+            const ResultadoHijo py = CorrerPython({Fixture(QStringLiteral("generar_personalizado.py")), dir_.path()});
+            QVERIFY(py.termino);
+            QVERIFY2(py.codigo == 0, py.errores.constData());
             ruta = dir_.filePath(archivo);
         }
         const QByteArray original = [&] {

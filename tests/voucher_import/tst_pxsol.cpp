@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
@@ -537,10 +536,9 @@ private slots:
         platform::ScopedScript guion;
         QString ruta = Fixture(archivo);
         if (archivo.endsWith(QLatin1String(".xls"))) {
-            QProcess py;
-            py.start(QStringLiteral("/usr/bin/python3"), {Fixture(QStringLiteral("generar_pxsol.py")), dir_.path()});
-            QVERIFY(py.waitForFinished(60000));
-            QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+            const ResultadoHijo py = CorrerPython({Fixture(QStringLiteral("generar_pxsol.py")), dir_.path()});
+            QVERIFY(py.termino);
+            QVERIFY2(py.codigo == 0, py.errores.constData());
             ruta = dir_.filePath(archivo);
         }
         MotorImportacion m(Opciones(4, ruta));
@@ -586,10 +584,9 @@ private slots:
         platform::ScopedScript guion;
         QString ruta = Fixture(archivo);
         if (archivo.endsWith(QLatin1String(".xls"))) {
-            QProcess py;
-            py.start(QStringLiteral("/usr/bin/python3"), {Fixture(QStringLiteral("generar_pxsol.py")), dir_.path()});
-            QVERIFY(py.waitForFinished(60000));
-            QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+            const ResultadoHijo py = CorrerPython({Fixture(QStringLiteral("generar_pxsol.py")), dir_.path()});
+            QVERIFY(py.termino);
+            QVERIFY2(py.codigo == 0, py.errores.constData());
             ruta = dir_.filePath(archivo);
         }
         SerieCaja(15);
