@@ -142,6 +142,14 @@ private slots:
                "RTRIM(CODIGO)"
             << "UPDATE MA_CUENTASADIC SET LOCALIDAD = LTRIM(CALLE), CALLE = RTRIM(LOCALIDAD) WHERE LTRIM(CODIGO) "
                "COLLATE KT_CI = RTRIM(CODIGO)";
+        QTest::newRow("a text in arithmetic with a number converts to the number's type")
+            << "SELECT '15' + 1, 2 * LTRIM(CODIGO), CODIGO / 1.5, '2.5' - 1 FROM MA_CUENTAS WHERE 1 = 0"
+            << "SELECT kt_to_int('15') + 1, 2 * kt_to_int(LTRIM(CODIGO)), kt_to_numeric(CODIGO) / 1.5, "
+               "kt_to_int('2.5') - 1 FROM MA_CUENTAS WHERE 1 = 0";
+        QTest::newRow("a CASE of texts compared with a text")
+            << "SELECT CODIGO FROM MA_CUENTAS WHERE CASE WHEN CODIGO = '1' THEN 'a' ELSE 'b' END = LTRIM(DESCRIPCION)"
+            << "SELECT CODIGO FROM MA_CUENTAS WHERE CASE WHEN CODIGO = '1' COLLATE KT_CI THEN 'a' ELSE 'b' END "
+               "COLLATE KT_CI = LTRIM(DESCRIPCION)";
     }
     void translates()
     {
@@ -197,6 +205,11 @@ private slots:
         QTest::newRow("top 50 percent of the exercises rounds up")
             << "SELECT COUNT(*) FROM (SELECT TOP 50 PERCENT Periodo FROM MV_EJERCICIOS ORDER BY Periodo) X"
             << Valor("SELECT (COUNT(*) + 1) / 2 FROM MV_EJERCICIOS");
+        QTest::newRow("number text plus a whole number") << "SELECT '15' + 1" << QVariant(16);
+        QTest::newRow("number text with blanks times a number") << "SELECT 2 * ' 3 '" << QVariant(6);
+        QTest::newRow("decimal text plus a decimal") << "SELECT '2.5' + 0.25" << QVariant(2.75);
+        QTest::newRow("trimmed number column plus a number")
+            << "SELECT RTRIM(Periodo) + 1 FROM MV_EJERCICIOS WHERE Periodo = 2024" << QVariant(2025);
     }
     void answers()
     {
@@ -254,6 +267,14 @@ private slots:
         QTest::newRow("number column unaffected")
             << "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE ISNULL(Periodo, 0) = ? AND LEN(Periodo) = ?"
             << QVariantList{2024, 4} << QVariant(1);
+        QTest::newRow("CASE of texts and a bound text")
+            << si("CASE WHEN 1 = 1 THEN 'a' ELSE 'b' END = ?") << QVariantList{"A"} << QVariant(1);
+        QTest::newRow("CASE of texts and a literal")
+            << si("CASE WHEN 1 = 0 THEN 'a' ELSE 'b' END = 'B '") << QVariantList{} << QVariant(1);
+        QTest::newRow("bound text and a CASE of text expressions")
+            << si("? = CASE WHEN 1 = 0 THEN 'x' ELSE RTRIM(?) END") << QVariantList{"B", "b  "} << QVariant(1);
+        QTest::newRow("CASE of numbers unaffected")
+            << si("CASE WHEN 1 = 1 THEN 1 ELSE 2 END = ?") << QVariantList{1} << QVariant(1);
     }
     void textExpressions()
     {
@@ -311,6 +332,13 @@ private slots:
             << "SELECT COUNT(*) FROM V_TA_CPTE WHERE LTRIM(DESCRIPCION) = 1" << "to data type int" << 245;
         QTest::newRow("decimal compared with a word")
             << "SELECT COUNT(*) FROM V_TA_CPTE WHERE LTRIM(DESCRIPCION) = 1.5" << "to numeric" << 8114;
+        QTest::newRow("comma decimal text plus a whole number") << "SELECT '1,5' + 1" << "to data type int" << 245;
+        QTest::newRow("decimal text minus a whole number") << "SELECT '2.5' - 1" << "to data type int" << 245;
+        QTest::newRow("comma decimal text plus a decimal") << "SELECT '1,5' + 1.5" << "to numeric" << 8114;
+        QTest::newRow("text column minus a number")
+            << "SELECT COUNT(*) FROM V_TA_CPTE WHERE DESCRIPCION - 1 > 0" << "to data type int" << 245;
+        QTest::newRow("number times a trimmed text")
+            << "SELECT SUM(2 * RTRIM(DESCRIPCION)) FROM V_TA_CPTE" << "to data type int" << 245;
     }
     void refusals()
     {

@@ -429,6 +429,7 @@ private:
         markDates();
         markConcat();
         markNumberComparisons();
+        markNumberArithmetic();
         markTextComparisons();
         markTextCollations();
     }
@@ -833,6 +834,83 @@ private:
         }
     }
 
+    // The CASE that the END at `end` closes, or -1; the END closing the CASE at `start`, or -1.
+    int matchingCase(int end) const
+    {
+        int depth = 0;
+        for (int j = end; j >= 0; j = prev(j)) {
+            if (t_[j].isPunct(u")") && match_[j] >= 0 && match_[j] < j) {
+                j = match_[j];
+                continue;
+            }
+            if (isWordIn(t_[j], {"END"}))
+                ++depth;
+            else if (isWordIn(t_[j], {"CASE"}) && --depth == 0)
+                return j;
+            else if (t_[j].isPunct(u"(") || t_[j].isPunct(u";"))
+                return -1;
+        }
+        return -1;
+    }
+    int matchingEnd(int start) const
+    {
+        int depth = 0;
+        for (int j = start; j < t_.size(); j = next(j + 1)) {
+            if (t_[j].isPunct(u"(") && match_[j] > j) {
+                j = match_[j];
+                continue;
+            }
+            if (isWordIn(t_[j], {"CASE"}))
+                ++depth;
+            else if (isWordIn(t_[j], {"END"}) && --depth == 0)
+                return j;
+            else if (t_[j].isPunct(u")") || t_[j].isPunct(u";"))
+                return -1;
+        }
+        return -1;
+    }
+    // A CASE [s, e] whose result the server types as a text: some THEN/ELSE result is a
+    // text and none is a number (a number would make the server convert the texts).
+    bool caseIsText(int s, int e) const
+    {
+        bool text = false;
+        int from = -1;  // first token of the current result
+        auto result = [&](int to) {
+            if (from < 0 || to < from)
+                return true;
+            const int last = prev(to);
+            if (last < from)
+                return true;
+            if (isNumberOperand(from, last)
+                || (t_[from].isPunct(u"-") && next(from + 1) == last && t_[last].kind == TokenKind::Number))
+                return false;
+            if (chainStart(last) == from && (hasConcat(from, last) || operandTypedText(from, last)))
+                text = true;
+            return true;
+        };
+        for (int j = next(s + 1); j < e; j = next(j + 1)) {
+            if (t_[j].isPunct(u"(") && match_[j] > j) {
+                j = match_[j];
+                continue;
+            }
+            if (isWordIn(t_[j], {"CASE"})) {
+                const int m = matchingEnd(j);
+                if (m < 0)
+                    return false;
+                j = m;
+                continue;
+            }
+            if (isWordIn(t_[j], {"WHEN", "ELSE"})) {
+                if (!result(j))
+                    return false;
+                from = isWordIn(t_[j], {"ELSE"}) ? next(j + 1) : -1;
+            } else if (isWordIn(t_[j], {"THEN"})) {
+                from = next(j + 1);
+            }
+        }
+        return result(e) && text;
+    }
+
     void markTextCollations()
     {
         markSelectLists();
@@ -856,6 +934,17 @@ private:
                     continue;  // the literal carries the collation
                 if (isNumberOperand(ls, le) || isNumberOperand(rs, re))
                     continue;
+                const int caseStart = isWordIn(t_[le], {"END"}) ? matchingCase(le) : -1;
+                const int caseEnd = isWordIn(t_[rs], {"CASE"}) ? matchingEnd(rs) : -1;
+                if (caseStart >= 0 || caseEnd >= 0) {
+                    // a CASE whose results are texts compares as any other text expression
+                    if (caseStart >= 0 && caseIsText(caseStart, le) && !isArithmetic(prev(caseStart)))
+                        collate(caseStart, le);
+                    else if (caseEnd >= 0 && caseIsText(rs, caseEnd) && !isArithmetic(next(caseEnd + 1))
+                             && !(next(caseEnd + 1) < t_.size() && isWordIn(t_[next(caseEnd + 1)], {"COLLATE"})))
+                        collate(rs, caseEnd);
+                    continue;
+                }
                 if (needsCollation(ls, le))
                     collate(ls, le);
                 else if (needsCollation(rs, re))
@@ -1111,6 +1200,48 @@ private:
                 continue;
             const QString n = t_[numberAt].text;
             const bool whole = !n.contains(u'.') && !n.contains(u'e', Qt::CaseInsensitive);
+            prefix_[textStart] += whole ? QStringLiteral("kt_to_int(") : QStringLiteral("kt_to_numeric(");
+            suffix_[textEnd] = QStringLiteral(")") + suffix_.value(textEnd);
+            for (int j = textStart; j <= textEnd; ++j)
+                converted_.insert(j);
+        }
+    }
+
+    // ---- a text in arithmetic with a number ----
+    // The server converts the text to the number's type ('15' + 1 is 16, '1,5' + 1 fails);
+    // SQLite reads the text's leading digits and computes on. A text literal's own value
+    // tells a whole number from a decimal one where the other side is a column.
+    void markNumberArithmetic()
+    {
+        for (int i = 0; i < t_.size(); ++i) {
+            if (!isArithmetic(i) || !(t_[i].isPunct(u"+") || t_[i].isPunct(u"-") || t_[i].isPunct(u"*")
+                                      || t_[i].isPunct(u"/")))
+                continue;
+            const int le = prev(i);
+            const int rs = next(i + 1);
+            if (le < 0 || rs >= t_.size())
+                continue;
+            const int ls = operandStart(le);
+            const int re = operandEnd(rs);
+            int textStart = -1, textEnd = -1, numStart = -1, numEnd = -1;
+            if (isNumberOperand(rs, re) && operandTypedText(ls, le)) {
+                textStart = ls, textEnd = le, numStart = rs, numEnd = re;
+            } else if (isNumberOperand(ls, le) && operandTypedText(rs, re)) {
+                textStart = rs, textEnd = re, numStart = ls, numEnd = le;
+            }
+            if (textStart < 0 || converted_.contains(textStart))
+                continue;
+            bool whole;
+            if (numStart == numEnd && t_[numStart].kind == TokenKind::Number) {
+                const QString n = t_[numStart].text;
+                whole = !n.contains(u'.') && !n.contains(u'e', Qt::CaseInsensitive);
+            } else if (textStart == textEnd && t_[textStart].kind == TokenKind::String) {
+                bool ok = false;
+                textToInt(stringValue(t_[textStart]), &ok);
+                whole = ok || !stringValue(t_[textStart]).contains(u'.');
+            } else {
+                whole = false;
+            }
             prefix_[textStart] += whole ? QStringLiteral("kt_to_int(") : QStringLiteral("kt_to_numeric(");
             suffix_[textEnd] = QStringLiteral(")") + suffix_.value(textEnd);
             for (int j = textStart; j <= textEnd; ++j)
