@@ -322,7 +322,9 @@ QString ConsultaPaginada::fuenteSinOrden() const
 namespace {
 
 // The select list of a page, as CargarGrid leaves Campos/CamposSel ("|" between items).
-QString listaSeleccion(ConsultaPaginada& c)
+// `alias`: the list reads the tables themselves, so aliased columns go back to their
+// expressions; reading the source as a subquery, its columns already carry the aliases.
+QString listaSeleccion(ConsultaPaginada& c, bool alias = true)
 {
     QString copia;
     if (!c.CamposSel.isEmpty()) {
@@ -334,7 +336,7 @@ QString listaSeleccion(ConsultaPaginada& c)
         c.Campos.replace(QChar(0x00e2), QLatin1Char(','));
         copia = c.Campos;
     }
-    return c.AplicarAlias(copia);
+    return alias ? c.AplicarAlias(copia) : copia;
 }
 
 int marcas(const QString& s)
@@ -438,7 +440,7 @@ QList<ConsultaPaginada::ItemOrden> ConsultaPaginada::itemsOrden(bool* expresion,
 Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
 {
     Sentencia r;
-    const QString lista = listaSeleccion(*this).replace(QLatin1Char('|'), QLatin1Char(','));
+    const QString lista = listaSeleccion(*this, false).replace(QLatin1Char('|'), QLatin1Char(','));
     const QString K = PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey;
     bool expresion = false, mixto = false;
     QList<ItemOrden> items = itemsOrden(&expresion, &mixto);
@@ -470,7 +472,10 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     QString where;
     QVariantList valores;
     if (!FiltroBusqueda.isEmpty()) {
-        where = QStringLiteral(" WHERE (") + FiltroBusqueda + QLatin1Char(')');
+        // Outside the source only its result names exist: an aliased column is searched
+        // by its alias, never by the expression behind it.
+        const QString filtro = filtroExterior_.isEmpty() ? FiltroBusqueda : filtroExterior_;
+        where = QStringLiteral(" WHERE (") + filtro + QLatin1Char(')');
         valores += ValoresFiltro;
     }
     bool invertir = false;
@@ -621,15 +626,19 @@ QString ConsultaPaginada::SinSufijoFecha(const QString& encabezado) const
 
 // ---------------------------------------------------------------- search
 
-QString ConsultaPaginada::termino(const QString& nombre, bool esFecha, const QString& t, QVariantList& valores) const
+QString ConsultaPaginada::termino(const QString& nombre, bool esFecha, const QString& t, QVariantList& valores,
+                                  QString* exterior) const
 {
-    const QString e = EquiCampo(QLatin1Char('[') + (esFecha ? SinSufijoFecha(nombre) : nombre) + QLatin1Char(']'), false);
+    const QString columna = QLatin1Char('[') + (esFecha ? SinSufijoFecha(nombre) : nombre) + QLatin1Char(']');
+    const QString e = EquiCampo(columna, false);
     if (esFecha) {
         valores << platform::regional::parseDate(t);
+        *exterior = QLatin1Char(' ') + columna + QStringLiteral(" = ?");
         return QLatin1Char(' ') + e + QStringLiteral(" = ?");
     }
     // The whole text is searched, not a default length's first characters.
     valores << QVariant(QLatin1Char('%') + t + QLatin1Char('%'));
+    *exterior = QStringLiteral(" CONVERT(NVARCHAR(MAX), ") + columna + QStringLiteral(") LIKE ?");
     return QStringLiteral(" CONVERT(NVARCHAR(MAX), ") + e + QStringLiteral(") LIKE ?");
 }
 
@@ -641,17 +650,20 @@ CondicionBusqueda ConsultaPaginada::ArmarCondicion(const QString& t, const QStri
         return r;
     const bool esFechaValida = platform::regional::parseDate(t).isValid();
     if (campo.compare(QStringLiteral("Todos"), Qt::CaseInsensitive) == 0) {
-        QStringList terminos;
+        QStringList terminos, exteriores;
         for (int c = 1; c <= encabezados.size(); ++c) {
             const bool fecha = ColumnasFecha.contains(QLatin1Char('|') + QString::number(c - 1) + QLatin1Char('|'));
             if (fecha && !esFechaValida)
                 continue;
-            terminos << termino(encabezados[c - 1], fecha, t, r.valores);
+            QString exterior;
+            terminos << termino(encabezados[c - 1], fecha, t, r.valores, &exterior);
+            exteriores << exterior;
         }
         // Only date columns and a text that is no date: nothing to look for.
         if (terminos.isEmpty())
             return r;
         r.condicion = QStringLiteral(" (") + terminos.join(QStringLiteral(" or ")) + QStringLiteral(") ");
+        r.condicionExterior = QStringLiteral(" (") + exteriores.join(QStringLiteral(" or ")) + QStringLiteral(") ");
         return r;
     }
     const bool fecha = ColumnasFecha.contains(QLatin1Char('|') + QString::number(posicion - 1) + QLatin1Char('|'));
@@ -659,7 +671,7 @@ CondicionBusqueda ConsultaPaginada::ArmarCondicion(const QString& t, const QStri
         r.fechaInvalida = true;
         return r;
     }
-    r.condicion = termino(campo, fecha, t, r.valores);
+    r.condicion = termino(campo, fecha, t, r.valores, &r.condicionExterior);
     return r;
 }
 
@@ -668,12 +680,15 @@ void ConsultaPaginada::AgregarCondicion(const CondicionBusqueda& c)
     if (c.condicion.isEmpty())
         return;
     FiltroBusqueda += (FiltroBusqueda.trimmed().isEmpty() ? QString() : QStringLiteral(" and ")) + c.condicion;
+    const QString exterior = c.condicionExterior.isEmpty() ? c.condicion : c.condicionExterior;
+    filtroExterior_ += (filtroExterior_.trimmed().isEmpty() ? QString() : QStringLiteral(" and ")) + exterior;
     ValoresFiltro += c.valores;
 }
 
 void ConsultaPaginada::LimpiarFiltro()
 {
     FiltroBusqueda.clear();
+    filtroExterior_.clear();
     ValoresFiltro.clear();
 }
 

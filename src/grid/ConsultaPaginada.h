@@ -47,6 +47,9 @@ struct CondicionBusqueda {
     bool fechaInvalida = false;  // a date field with a text that is no date
     QString condicion;           // empty: nothing to add
     QVariantList valores;
+    // The same condition on the names the embedded engine's page sees outside its source
+    // (aliases, not the expressions behind them); same marks, same values.
+    QString condicionExterior;
 };
 
 // Case-insensitive helpers used throughout the grid.
@@ -144,7 +147,8 @@ public:
     void OlvidarClaves();
 
 private:
-    QString termino(const QString& nombre, bool esFecha, const QString& t, QVariantList& valores) const;
+    QString termino(const QString& nombre, bool esFecha, const QString& t, QVariantList& valores,
+                    QString* exterior) const;
     QString fuenteSinOrden() const;
     QString condicionPropia() const;
     Sentencia paginaSqlite(qint64 pagina, Movimiento mov);
@@ -157,6 +161,7 @@ private:
     QList<ItemOrden> itemsOrden(bool* expresion, bool* mixto) const;
 
     bool filtroEnWhere_ = false;
+    QString filtroExterior_;  // FiltroBusqueda on the page source's column names
     QList<CampoSonda> tipos_;
     qint64 paginaClaves_ = 0;
     QVariantList clavePrimera_;

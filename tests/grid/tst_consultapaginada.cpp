@@ -25,6 +25,7 @@ private slots:
     void paginaSqlServer();
     void paginaOracle();
     void paginaSqlite();
+    void busquedaSqliteConAlias();
     void armarOrden();
     void condiciones_data();
     void condiciones();
@@ -231,6 +232,33 @@ void TstConsultaPaginada::paginaSqlite()
     // A Null boundary key falls back on the offset too.
     c.RecordarClaves(1, {QVariant(), 1}, {QVariant(), 10});
     QVERIFY(c.SentenciaPagina(2, Movimiento::Siguiente).texto.endsWith(QStringLiteral("OFFSET 10")));
+}
+
+void TstConsultaPaginada::busquedaSqliteConAlias()
+{
+    // The embedded engine's page reads the source as a subquery: outside it an aliased
+    // column exists only by its alias. The count keeps the condition inside the source.
+    const QString fuente = QStringLiteral("SELECT id, NOMBRE AS Cliente FROM T WHERE X =1 ORDER BY id ");
+    for (const bool todos : {true, false}) {
+        ConsultaPaginada c(Dialecto::Sqlite);
+        c.sql = fuente;
+        c.Equias();
+        c.PrimaryKey = QStringLiteral("id");
+        c.PageSize = 10;
+        c.CargarCampos({{QStringLiteral("id"), 3}, {QStringLiteral("Cliente"), 200}});
+        c.ArmarOrden(QString());
+        c.AgregarCondicion(todos ? c.ArmarCondicion(QStringLiteral("ab"), QStringLiteral("Todos"), 0, {QStringLiteral("Cliente")})
+                                 : c.ArmarCondicion(QStringLiteral("ab"), QStringLiteral("Cliente"), 1, {QStringLiteral("Cliente")}));
+        const grid::Sentencia s = c.SentenciaPagina(2);
+        const int i = s.texto.indexOf(QStringLiteral(" FROM (")), f = s.texto.indexOf(QStringLiteral(") AS Paginacion"));
+        QVERIFY(i > 0 && f > i);
+        const QString fuera = s.texto.left(i) + s.texto.mid(f);
+        QVERIFY2(fuera.contains(QStringLiteral("CONVERT(NVARCHAR(MAX), [Cliente]) LIKE ?")), qPrintable(s.texto));
+        QVERIFY2(!fuera.contains(QStringLiteral("NOMBRE")), qPrintable(s.texto));
+        QCOMPARE(s.valores, QVariantList{QStringLiteral("%ab%")});
+        const grid::Sentencia n = c.SentenciaConteo();
+        QVERIFY2(n.texto.contains(QStringLiteral("CONVERT(NVARCHAR(MAX), [NOMBRE]) LIKE ?")), qPrintable(n.texto));
+    }
 }
 
 void TstConsultaPaginada::armarOrden()

@@ -255,6 +255,47 @@ private slots:
         QCOMPARE(g->TotalRegistros(), 25);
     }
 
+    void busquedaPorAlias_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("primero");  // Cliente of the first row found
+        QTest::newRow("columna con alias") << "Cliente" << "d'alessio" << 1 << "D'Alessio SA";
+        QTest::newRow("todos, alias") << "Todos" << "Cliente 1" << 11 << "Cliente 1";
+        QTest::newRow("todos, otro alias") << "Todos" << "ERROR" << 8 << "Cliente 3";
+        QTest::newRow("alias entre corchetes") << "Estado Final" << "ERROR" << 8 << "Cliente 3";
+    }
+
+    void busquedaPorAlias()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, texto);
+        QFETCH(int, total);
+        QFETCH(QString, primero);
+        // The page reads from the source as a subquery, where only the aliases are columns.
+        auto g = Cargar(QStringLiteral("SELECT id, NOMBRE AS Cliente, MENSAJE AS [Estado Final], TRANSMISION FROM "
+                                       "AUX_MV_CTROL_CPTE WHERE TRANSMISION =1 ORDER BY id "),
+                        5);
+        QCOMPARE(g->TotalRegistros(), 25);
+        g->cboFiltroCampo()->setCurrentText(campo);
+        QCOMPARE(g->cboFiltroCampo()->currentText(), campo);
+        g->txtBuscar()->setText(texto);
+        g->BuscarEnGrilla();
+        QCOMPARE(g->TotalRegistros(), total);
+        QCOMPARE(Columna(*g, QStringLiteral("Cliente")).value(0), primero);
+        // The following page keeps the search.
+        if (total > 5) {
+            g->cmdSiguiente_Click();
+            QCOMPARE(g->PaginaActual(), 2);
+            QCOMPARE(g->MsFlexGrid()->Rows(), qMin(5, total - 5) + 1);
+            const QStringList clientes = Columna(*g, QStringLiteral("Cliente"));
+            const QStringList estados = Columna(*g, QStringLiteral("Estado Final"));
+            for (int i = 0; i < clientes.size(); ++i)
+                QVERIFY(clientes[i].contains(texto, Qt::CaseInsensitive) || estados[i].contains(texto, Qt::CaseInsensitive));
+        }
+    }
+
     void totalesYAnchos()
     {
         auto g = Cargar();
