@@ -936,13 +936,14 @@ private:
                     continue;
                 const int caseStart = isWordIn(t_[le], {"END"}) ? matchingCase(le) : -1;
                 const int caseEnd = isWordIn(t_[rs], {"CASE"}) ? matchingEnd(rs) : -1;
-                if (caseStart >= 0 || caseEnd >= 0) {
-                    // a CASE whose results are texts compares as any other text expression
-                    if (caseStart >= 0 && caseIsText(caseStart, le) && !isArithmetic(prev(caseStart)))
-                        collate(caseStart, le);
-                    else if (caseEnd >= 0 && caseIsText(rs, caseEnd) && !isArithmetic(next(caseEnd + 1))
-                             && !(next(caseEnd + 1) < t_.size() && isWordIn(t_[next(caseEnd + 1)], {"COLLATE"})))
-                        collate(rs, caseEnd);
+                // a CASE whose results are texts compares as any other text expression
+                if (caseStart >= 0 && caseIsText(caseStart, le) && !isArithmetic(prev(caseStart))) {
+                    collate(caseStart, le);
+                    continue;
+                }
+                if (caseEnd >= 0 && caseIsText(rs, caseEnd) && !isArithmetic(next(caseEnd + 1))
+                    && !(next(caseEnd + 1) < t_.size() && isWordIn(t_[next(caseEnd + 1)], {"COLLATE"}))) {
+                    collate(rs, caseEnd);
                     continue;
                 }
                 if (needsCollation(ls, le))
