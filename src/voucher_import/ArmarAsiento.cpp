@@ -12,21 +12,6 @@
 
 namespace {
 
-// The import kind from the run's flags (0 custom sales, 1 custom purchases, 2 tax-site
-// received, 3 tax-site issued, 4 hotel sales, 5 hotel cash).
-int TipoDeEstado(const EstadoImportacion& e)
-{
-    if (e.PxSolCaja)
-        return 5;
-    if (e.PxSolVentas)
-        return 4;
-    if (e.ArcaEmitidos)
-        return 3;
-    if (e.ArcaRecibidos)
-        return 2;
-    return e.Ventas ? 0 : 1;
-}
-
 bool EsVenta(int tipo) { return tipo == 0 || tipo == 3 || tipo == 4; }
 
 // A field of the current line; one beyond the line is a run-time error, as an index error.

@@ -39,19 +39,6 @@ struct SentenciasPreparadas {
 
 namespace {
 
-int TipoDeEstado(const EstadoImportacion& e)
-{
-    if (e.PxSolCaja)
-        return 5;
-    if (e.PxSolVentas)
-        return 4;
-    if (e.ArcaEmitidos)
-        return 3;
-    if (e.ArcaRecibidos)
-        return 2;
-    return e.Ventas ? 0 : 1;
-}
-
 // A statement that the database refused, with its description.
 struct Rechazo {
     QString descripcion;

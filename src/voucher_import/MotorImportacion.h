@@ -111,6 +111,21 @@ struct EstadoImportacion {
     QHash<QString, bool> CuentasPorOmisionVerificadas;  // "run|account" -> in MA_CUENTAS (once per run)
 };
 
+// The import kind from the run's flags (0 custom sales, 1 custom purchases, 2 tax-site
+// received, 3 tax-site issued, 4 hotel sales, 5 hotel cash).
+inline int TipoDeEstado(const EstadoImportacion& e)
+{
+    if (e.PxSolCaja)
+        return 5;
+    if (e.PxSolVentas)
+        return 4;
+    if (e.ArcaEmitidos)
+        return 3;
+    if (e.ArcaRecibidos)
+        return 2;
+    return e.Ventas ? 0 : 1;
+}
+
 // The choices a run is started with (the wizard's form, or the tool's arguments).
 struct OpcionesImportacion {
     int tipo = 0;                  // import kind 0-6
