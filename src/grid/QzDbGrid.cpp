@@ -104,8 +104,19 @@ protected:
         f.setBold(true);
         pt->setFont(f);
         pt->setPen(Qt::black);
-        const QString t = model() ? model()->headerData(seccion, orientation(), Qt::DisplayRole).toString() : QString();
-        pt->drawText(r.adjusted(3, 0, -3, 0), Qt::AlignCenter, t);
+        const QVariant marca = model() ? model()->headerData(seccion, orientation(), Qt::CheckStateRole) : QVariant();
+        if (marca.isValid()) {
+            // A check-box section: the box, not its text.
+            QStyleOptionButton b;
+            const int lado = std::min(style()->pixelMetric(QStyle::PM_IndicatorWidth), std::min(r.width(), r.height()) - 2);
+            b.rect = QRect(r.center().x() - lado / 2, r.center().y() - lado / 2, lado, lado);
+            b.state = QStyle::State_Enabled
+                      | (marca.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+            style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, pt, this);
+        } else {
+            const QString t = model() ? model()->headerData(seccion, orientation(), Qt::DisplayRole).toString() : QString();
+            pt->drawText(r.adjusted(3, 0, -3, 0), Qt::AlignCenter, t);
+        }
         pt->restore();
     }
 };
@@ -821,15 +832,21 @@ void QzDbGrid::GrabaCampos()
     columnas::Grabar(columnas::ClavePrograma(), gDB().gUsuario, c_.CamposSel);
 }
 
-void QzDbGrid::cmdColumnas_Click()
+namespace {
+
+bool EsClave(QString n, const QString& k)
+{
+    n = n.trimmed();
+    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+        n = n.mid(1, n.size() - 2);
+    return n.compare(k, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString QzDbGrid::camposAElegir() const
 {
     const QString k = c_.PrimaryKey.isEmpty() ? QStringLiteral("ID") : c_.PrimaryKey;
-    auto esClave = [&](QString n) {
-        n = n.trimmed();
-        if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
-            n = n.mid(1, n.size() - 2);
-        return n.compare(k, Qt::CaseInsensitive) == 0;
-    };
     // The chooser takes the last element as the key: the key goes last, wherever the
     // statement lists it.
     QString lista = c_.CamposDisponibles;
@@ -837,26 +854,44 @@ void QzDbGrid::cmdColumnas_Click()
     lista.replace(QLatin1Char(','), QLatin1Char('|'));
     QString gCampos;
     for (const QString& e : lista.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        if (!esClave(e))
+        if (!EsClave(e, k))
             gCampos += e + QLatin1Char('|');
     gCampos += k + QLatin1Char('|');
+    return gCampos;
+}
+
+void QzDbGrid::cmdColumnas_Click()
+{
+    QString gCampos = camposAElegir();
     QString gCamposSel = camposElegidos_, gOrdinalSel = ordinalSel_, gCamposOrden;
     if (!ElegirCampos(gCampos, gCamposSel, gOrdinalSel, gCamposOrden, this))
         return;
+    aplicarEleccion(gCamposSel, gOrdinalSel, gCamposOrden);
+}
+
+bool QzDbGrid::aplicarEleccion(const QString& gCamposSel, const QString& gOrdinalSel, const QString& gCamposOrden,
+                               bool sondaObligatoria)
+{
+    const QString k = c_.PrimaryKey.isEmpty() ? QStringLiteral("ID") : c_.PrimaryKey;
+    auto esClave = [&](const QString& n) { return EsClave(n, k); };
     QString elegidos = gCamposSel.trimmed().isEmpty() ? QStringLiteral("*") : gCamposSel;
     if (elegidos != QLatin1String("*")) {
         QString porque;
         const auto valida = columnas::ListaDeValor(elegidos, c_.CamposDisponibles, k, &porque);
         if (!valida) {
             columnas::Registrar(QStringLiteral("cmdColumnas_Click"), QStringLiteral("elección ignorada: ") + porque);
-            return;
+            return false;
         }
         elegidos = *valida;
     }
     QString sel, eleg;
     Recordset rs;
-    if (abrir(Sentencia{QStringLiteral("SELECT TOP 1 ") + c_.AplicarAlias(elegidos) + QStringLiteral(" FROM ") + c_.TablaBase, {}},
-              rs)) {
+    const bool sondo =
+        abrir(Sentencia{QStringLiteral("SELECT TOP 1 ") + c_.AplicarAlias(elegidos) + QStringLiteral(" FROM ") + c_.TablaBase, {}},
+              rs);
+    if (!sondo && sondaObligatoria)
+        return false;
+    if (sondo) {
         for (int i = 0; i < rs.FieldCount(); ++i) {
             const QString n = rs.FieldName(i);
             if (esClave(n) || rs.FieldType(i) == 203 || rs.FieldType(i) == 205)
@@ -881,6 +916,7 @@ void QzDbGrid::cmdColumnas_Click()
         GrabaCampos();
     c_.OrdenSent = 0;
     CargarGrid();
+    return true;
 }
 
 void QzDbGrid::ProgressBar(QLabel* picture, double Percent, quint32 Color, const QString& Mensaje)
@@ -1755,7 +1791,7 @@ bool QzDbGrid::eventFilter(QObject* o, QEvent* e)
                 if (txtBuscar_->text() == Placeholder())
                     txtBuscar_->clear();
                 QPalette p = txtBuscar_->palette();
-                p.setColor(QPalette::Base, QColor(255, 252, 229));
+                p.setColor(QPalette::Base, colorBuscarConFoco_);
                 p.setColor(QPalette::Text, Qt::black);
                 txtBuscar_->setPalette(p);
             } catch (...) {

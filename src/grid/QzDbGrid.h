@@ -170,7 +170,7 @@ public:
     void LeerCampos();
     void GrabaCampos();
     // The "Columnas" button: the chooser, the new select list, its storing and the reload.
-    void cmdColumnas_Click();
+    virtual void cmdColumnas_Click();
     // Export of a query with the progress drawn in a picture (the grid's own PicMsg when
     // none is given) and the grid's cancel button; returns the workbook's path ("" none).
     QString ExportarExcelPorRsOSCX(QString& sql, bool Preview, const QString& ElTitulo, const QString& ElTitulo1,
@@ -265,6 +265,15 @@ protected:
     QString etiquetaPagina_ = QStringLiteral(" P\u00e1gina ");
     bool ocultarColumnaID_ = false;
     QFrame* barraFiltros() const { return FrmFiltros; }
+    // The search box's colour while it has the focus.
+    QColor colorBuscarConFoco_ = QColor(255, 252, 229);
+    // The chooser's hand-over: every listed column "|"-ended, the key last.
+    QString camposAElegir() const;
+    // A chooser's answer made the grid's select list, stored and loaded; false, nothing
+    // changed, when the answer names an unknown column (or, with sondaObligatoria, when
+    // the probe of the chosen columns fails).
+    bool aplicarEleccion(const QString& gCamposSel, const QString& gOrdinalSel, const QString& gCamposOrden,
+                         bool sondaObligatoria = false);
     QToolButton* botonExcel() const { return btnExcel_; }
     // A click on a data cell, before Click is raised.
     virtual void clicEnCelda() {}

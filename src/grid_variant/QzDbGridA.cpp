@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
@@ -100,6 +102,7 @@ QzDbGridA::QzDbGridA(QWidget* parent) : grid::QzDbGrid(parent)
     c.sufijoFecha = QStringLiteral("_");
     etiquetaPagina_ = EtiquetaPagina();
     ocultarColumnaID_ = true;
+    colorBuscarConFoco_ = QColor(255, 255, 0);
     prevRow = -1;
 
     QFrame* barra = barraFiltros();
@@ -142,9 +145,13 @@ QzDbGridA::QzDbGridA(QWidget* parent) : grid::QzDbGrid(parent)
     QTableView* v = MsFlexGrid()->vista();
     v->setItemDelegateForColumn(0, new DelegadoMarca(v));
     connect(v->horizontalHeader(), &QHeaderView::sectionClicked, this, &QzDbGridA::Cabecera_Click);
+    connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit SelChange(); });
+    // Letters and digits: installed after the engine's own filter, so seen before it.
+    v->installEventFilter(new FiltroTeclas(this, [this](QObject*, QKeyEvent* k) { return teclaDeGrilla(k); }));
     connect(this, &grid::QzDbGrid::PaginaCargada, this, [this](qint64&) { columnaDeMarcas(); }, Qt::DirectConnection);
     // F9, F3 and Escape reach the control before any of its widgets.
     qApp->installEventFilter(new FiltroTeclas(this, [this](QObject* o, QKeyEvent* k) { return teclaDelControl(o, k); }));
+    construirSelector();
     CargarCombo();
 }
 
@@ -179,8 +186,14 @@ void QzDbGridA::columnaDeMarcas()
     if (!pCheckList || g.Rows() < 2)
         return;
     g.setColWidth(0, 400);
+    QHeaderView* filas = g.vista()->verticalHeader();
+    const int alto = std::max(1, int(std::lround(400 / forms::TwipsPorPixel(this))));
+    filas->setMinimumSectionSize(alto);
+    filas->setDefaultSectionSize(std::max(alto, filas->defaultSectionSize()));
     for (int r = 0; r < g.Rows(); ++r)
         g.setTextMatrix(r, 0, SinMarcar());
+    // The header keeps its "q" for hosts and shows the empty box it stands for.
+    g.modelo()->setHeaderData(0, Qt::Horizontal, Qt::Unchecked, Qt::CheckStateRole);
 }
 
 QList<int> QzDbGridA::AnchosEstirados(const QList<int>& anchos, double ancho)
@@ -357,7 +370,6 @@ void QzDbGridA::teclaPropia(qint16& KeyCode, qint16& Shift)
         QPalette p = t->palette();
         p.setColor(QPalette::Base, grid::ColorVB(0xFFFF));
         t->setPalette(p);
-        KeyCode = 0;  // the letter is the search box's now
     } else if (KeyCode == 32 && pCheckList) {
         alternar(MsFlexGrid()->Row());
     }
@@ -367,6 +379,28 @@ bool QzDbGridA::propia(QObject* o) const
 {
     auto* w = qobject_cast<QWidget*>(o);
     return w && (w == this || isAncestorOf(w));
+}
+
+bool QzDbGridA::teclaDeGrilla(QKeyEvent* e)
+{
+    const int t = e->key();
+    const bool letra = t >= Qt::Key_A && t <= Qt::Key_Z;
+    const bool digito = t >= Qt::Key_0 && t <= Qt::Key_9;
+    if (!letra && !digito)
+        return false;
+    qint16 KeyCode = qint16(t);
+    if (digito && e->modifiers().testFlag(Qt::KeypadModifier))
+        KeyCode = qint16(96 + t - Qt::Key_0);  // the keypad's own codes: no search
+    const Qt::KeyboardModifiers m = e->modifiers();
+    qint16 Shift = qint16((m.testFlag(Qt::ShiftModifier) ? 1 : 0) | (m.testFlag(Qt::ControlModifier) ? 2 : 0)
+                          | (m.testFlag(Qt::AltModifier) ? 4 : 0));
+    const bool cargo = MSFlexGrid1_KeyDown(KeyCode, Shift);
+    if (KeyCode != 0 && !cargo && !e->text().isEmpty() && e->text().at(0).unicode() >= 32) {
+        qint16 KeyAscii = qint16(e->text().at(0).unicode());
+        emit KeyPress(KeyAscii);
+    }
+    // The grid does not search its own rows by the letter.
+    return true;
 }
 
 bool QzDbGridA::teclaDelControl(QObject* o, QKeyEvent* e)
@@ -386,6 +420,219 @@ bool QzDbGridA::teclaDelControl(QObject* o, QKeyEvent* e)
     default:
         return false;
     }
+}
+
+// ---------------------------------------------------------------- layout
+
+QzDbGridA::Disposicion QzDbGridA::Redimensionar(Disposicion d)
+{
+    const int alto = d.alto - (d.altoFiltros + d.altoComandos + d.altoEstado);
+    if (alto >= 0)
+        d.altoGrilla = alto;
+    const int ancho = d.ancho - 100;
+    if (ancho >= 0)
+        d.anchoGrilla = ancho;
+    d.arribaComandos = d.altoGrilla + d.arribaGrilla + 50;
+    d.anchoComandos = d.anchoGrilla;
+    d.arribaPbar = d.arribaEstado + 60;
+    d.izquierdaPbar = d.ancho - d.anchoPbar - 100;
+    d.arribaCancel = d.arribaPbar;
+    // A whole bar's width and 100 to the left of the bar, not the button's own width.
+    d.izquierdaCancel = d.izquierdaPbar - (d.anchoPbar + 100);
+    return d;
+}
+
+// ---------------------------------------------------------------- the column chooser frame
+
+namespace {
+
+QString SinCorchetes(QString t)
+{
+    t.remove(QLatin1Char('['));
+    t.remove(QLatin1Char(']'));
+    return t.trimmed();
+}
+
+// Everything up to the first `sep`, and what follows it; the whole text when it lacks one.
+QString Tomar(QString& texto, QChar sep)
+{
+    const qsizetype i = texto.indexOf(sep);
+    const QString parte = i < 0 ? texto : texto.left(i);
+    texto = i < 0 ? QString() : texto.mid(i + 1);
+    return parte;
+}
+
+}  // namespace
+
+void QzDbGridA::construirSelector()
+{
+    const double tpp = forms::TwipsPorPixel(this);
+    auto px = [tpp](int twips) { return int(std::lround(twips / tpp)); };
+    auto lugar = [&](QWidget* w, int x, int y, int ancho, int alto) { w->setGeometry(px(x), px(y), px(ancho), px(alto)); };
+
+    FrmSelCol = new QFrame(this);
+    FrmSelCol->setObjectName(QStringLiteral("FrmSelCol"));
+    FrmSelCol->setFrameShape(QFrame::Box);
+    FrmSelCol->setAutoFillBackground(true);
+    lugar(FrmSelCol, 960, 720, 5415, 4935);
+
+    LblSelCol = new QLabel(QStringLiteral("Seleccionar Columnas"), FrmSelCol);
+    LblSelCol->setObjectName(QStringLiteral("LblSelCol"));
+    LblSelCol->setAlignment(Qt::AlignCenter);
+    QFont f = LblSelCol->font();
+    f.setItalic(true);
+    LblSelCol->setFont(f);
+    lugar(LblSelCol, 120, 240, 4680, 390);
+
+    LstCampos = new QListWidget(FrmSelCol);
+    LstCampos->setObjectName(QStringLiteral("LstCampos"));
+    LstCampos->setSelectionMode(QAbstractItemView::SingleSelection);
+    lugar(LstCampos, 120, 750, 4710, 3435);
+
+    auto flecha = [&](QToolButton*& b, QFrame*& forma, Qt::ArrowType tipo, const char* nombre, int y) {
+        forma = new QFrame(FrmSelCol);
+        forma->setFrameShape(QFrame::Box);
+        forma->hide();
+        lugar(forma, 4920, y, 300, 300);
+        b = new QToolButton(FrmSelCol);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setArrowType(tipo);
+        b->setAutoRaise(true);
+        // Held down, it moves again every 100 ms; released over it, once more.
+        b->setAutoRepeat(true);
+        b->setAutoRepeatDelay(100);
+        b->setAutoRepeatInterval(100);
+        lugar(b, 4920, y, 300, 300);
+        QFrame* sombra = forma;
+        connect(b, &QToolButton::pressed, sombra, &QWidget::show);
+        connect(b, &QToolButton::released, sombra, &QWidget::hide);
+    };
+    flecha(ImgSubir, shpSubir, Qt::UpArrow, "ImgSubir", 1800);
+    flecha(ImgBajar, shpBajar, Qt::DownArrow, "ImgBajar", 2280);
+
+    cmdTodos_ = new QPushButton(QStringLiteral("&Todas"), FrmSelCol);
+    cmdTodos_->setObjectName(QStringLiteral("cmdTodos"));
+    lugar(cmdTodos_, 240, 4320, 1200, 315);
+    cmdAplicar_ = new QPushButton(QStringLiteral("&Aplicar Selecc\u00f3n"), FrmSelCol);
+    cmdAplicar_->setObjectName(QStringLiteral("cmdAplicar"));
+    lugar(cmdAplicar_, 1680, 4320, 1710, 315);
+    CmdCancelarSel = new QPushButton(QStringLiteral("&Cancelar"), FrmSelCol);
+    CmdCancelarSel->setObjectName(QStringLiteral("CmdCancelarSel"));
+    lugar(CmdCancelarSel, 3600, 4320, 1200, 315);
+    FrmSelCol->hide();
+
+    connect(ImgSubir, &QToolButton::clicked, this, &QzDbGridA::ImgSubir_Click);
+    connect(ImgBajar, &QToolButton::clicked, this, &QzDbGridA::ImgBajar_Click);
+    connect(cmdTodos_, &QPushButton::clicked, this, &QzDbGridA::cmdTodos_Click);
+    connect(cmdAplicar_, &QPushButton::clicked, this, &QzDbGridA::cmdAplicar_Click);
+    connect(CmdCancelarSel, &QPushButton::clicked, this, &QzDbGridA::CmdCancelarSel_Click);
+}
+
+void QzDbGridA::cmdColumnas_Click()
+{
+    try {
+        gCampos = camposAElegir();
+        gOrdinalSel = OrdinalSel();
+        gCamposSel = CamposElegidos();
+        FrmSelCol->show();
+        FrmSelCol->raise();
+        CargarCamposSel();
+    } catch (...) {
+    }
+}
+
+void QzDbGridA::CargarCamposSel()
+{
+    Cancelar = false;
+    LstCampos->clear();
+    auto agregar = [&](int donde, const QString& texto, bool marcado) {
+        auto* it = new QListWidgetItem(texto);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+        LstCampos->insertItem(donde, it);
+    };
+    // The chosen columns first, ticked and in their order: one per ordinal.
+    QString o = gOrdinalSel, s = gCamposSel;
+    QStringList puestas;
+    if (!s.trimmed().isEmpty()) {
+        for (int k = 0; !o.trimmed().isEmpty() && s.contains(QLatin1Char(',')); ++k) {
+            puestas << SinCorchetes(Tomar(s, QLatin1Char(',')));
+            agregar(k, puestas.last(), true);
+            Tomar(o, QLatin1Char('|'));
+        }
+    }
+    // Then the others in the statement's order. A column of the last choice that got no
+    // place above (the choice of none lists them all) is offered too, not dropped.
+    while (!gCampos.trimmed().isEmpty()) {
+        const QString e = Tomar(gCampos, QLatin1Char('|'));
+        if (e.trimmed() == s.trimmed() || !puestas.contains(SinCorchetes(e), Qt::CaseInsensitive))
+            agregar(LstCampos->count(), SinCorchetes(e), false);
+    }
+    gCampos.clear();
+    // The last entry is the key column: handed over last, it is PrimaryKey itself, which
+    // is therefore left as it is.
+    if (LstCampos->count() > 0)
+        delete LstCampos->takeItem(LstCampos->count() - 1);
+    if (LstCampos->count() > 0)
+        LstCampos->setCurrentRow(0);
+}
+
+void QzDbGridA::cmdAplicar_Click()
+{
+    Cancelar = false;
+    gCamposSel.clear();
+    gOrdinalSel.clear();
+    gCamposOrden.clear();
+    for (int i = 0; i < LstCampos->count(); ++i) {
+        const QString t = LstCampos->item(i)->text();
+        if (LstCampos->item(i)->checkState() == Qt::Checked) {
+            gCamposSel += (gCamposSel.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + t + QLatin1Char(']');
+            gOrdinalSel += (gOrdinalSel.isEmpty() ? QString() : QStringLiteral("|")) + QString::number(i);
+        }
+        gCamposOrden += (gCamposOrden.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + t + QLatin1Char(']');
+    }
+    const QString k = PrimaryKey().isEmpty() ? QStringLiteral("ID") : PrimaryKey();
+    if (!gCamposSel.trimmed().isEmpty())
+        gCamposSel += QStringLiteral(", [") + k + QLatin1Char(']');
+    gCamposOrden += (gCamposOrden.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + k + QLatin1Char(']');
+    if (!gOrdinalSel.isEmpty())
+        gOrdinalSel += QLatin1Char('|');
+    if (gCamposSel.isEmpty())
+        gCamposSel = QStringLiteral("*");
+    // A choice that cannot be probed keeps the previous one, and the frame stays open.
+    if (aplicarEleccion(gCamposSel, gOrdinalSel, gCamposOrden, true))
+        FrmSelCol->hide();
+}
+
+void QzDbGridA::cmdTodos_Click()
+{
+    for (int i = 0; i < LstCampos->count(); ++i)
+        LstCampos->item(i)->setCheckState(Qt::Checked);
+    cmdAplicar_Click();
+}
+
+void QzDbGridA::ImgSubir_Click()
+{
+    const int p = LstCampos->currentRow();
+    if (p <= 0)
+        return;
+    // The entry moves with its tick.
+    LstCampos->insertItem(p - 1, LstCampos->takeItem(p));
+    LstCampos->setCurrentRow(p - 1);
+}
+
+void QzDbGridA::ImgBajar_Click()
+{
+    const int p = LstCampos->currentRow();
+    if (p < 0 || p >= LstCampos->count() - 1)
+        return;
+    LstCampos->insertItem(p + 1, LstCampos->takeItem(p));
+    LstCampos->setCurrentRow(p + 1);
+}
+
+void QzDbGridA::CmdCancelarSel_Click()
+{
+    FrmSelCol->hide();
 }
 
 }  // namespace grid_variant

@@ -1,6 +1,8 @@
 // The alternate paged grid on a real embedded database, offscreen: where its reading of the
-// statement differs from the paged grid's, its page label, the fitting and Escape.
+// statement differs from the paged grid's, its page label, the fitting, the keys, the
+// column chooser frame, the Excel key's workbook, the print preview and Escape.
 #include "data/DB_Dll.h"
+#include "grid/ColumnasUsuario.h"
 #include "grid/QzDbGrid.h"
 #include "forms_support/ModParametrosForm.h"
 #include "grid_variant/QzDbGridA.h"
@@ -18,8 +20,14 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QHeaderView>
 #include <QTableView>
 #include <QToolButton>
@@ -46,6 +54,34 @@ QString Sql(int transmision)
 
 const QString kConAlias =
     QStringLiteral("SELECT NUMERO, NOMBRE AS [Nombre Cliente], FECHA, ID FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =1 ");
+
+const QString kIdPrimero =
+    QStringLiteral("SELECT ID, NUMERO, NOMBRE, FECHA FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =1 ");
+
+QJsonObject LeerLibro(const QString& archivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/tests/support/leer_xlsx.py"), archivo});
+    p.waitForFinished(30000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QStringList Entradas(const QListWidget& l)
+{
+    QStringList r;
+    for (int i = 0; i < l.count(); ++i)
+        r << (l.item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QStringLiteral("-")) + l.item(i)->text();
+    return r;
+}
+
+QStringList Encabezados(const grid::MsFlexGrid& m)
+{
+    QStringList r;
+    for (int c = 1; c < m.Cols(); ++c)
+        r << m.TextMatrix(0, c);
+    return r;
+}
 
 // The engine set up as the alternate grid sets it.
 ConsultaPaginada ConsultaA()
@@ -120,6 +156,12 @@ private slots:
         QVERIFY(b.Campos.contains(QStringLiteral("AS [FECHA]")));
         QVERIFY(b.Campos.contains(QStringLiteral("CONVERT(decimal"), Qt::CaseInsensitive));
         QVERIFY(!c.Campos.contains(QStringLiteral("decimal"), Qt::CaseInsensitive));
+        // Expressions are looked up with their blanks.
+        c.sql = QStringLiteral("SELECT C.CODIGO as Codigo, C.NOMBRE AS [Nombre Cliente] FROM CLIENTES C ");
+        c.Equias();
+        QCOMPARE(c.EquiCampo(QStringLiteral("[c.codigo]"), true), QStringLiteral("[Codigo]"));
+        QCOMPARE(c.EquiCampo(QStringLiteral("[ C.CODIGO]"), true), QStringLiteral("[ C.CODIGO]"));
+        QCOMPARE(c.EquiCampo(QStringLiteral("[Nombre Cliente]"), false), QStringLiteral("[C.NOMBRE]"));
     }
 
     void aliasConBlancos()
@@ -266,12 +308,17 @@ private slots:
         grid::MsFlexGrid& m = *g->MsFlexGrid();
         QCOMPARE(m.TextMatrix(0, 0), QStringLiteral("q"));
         QCOMPARE(m.TextMatrix(50, 0), QStringLiteral("q"));
+        // Its header is drawn as the empty box it stands for.
+        QCOMPARE(m.modelo()->headerData(0, Qt::Horizontal, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(!m.modelo()->headerData(1, Qt::Horizontal, Qt::CheckStateRole).isValid());
+        QSignalSpy seleccion(g.get(), &QzDbGridA::SelChange);
         QVERIFY(qAbs(m.ColWidth(0) - 400) < 15);  // whole pixels
         // A click on column 0 ticks that row and highlights it.
         QTableView* v = m.vista();
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(2, 0)).center());
         QCOMPARE(m.TextMatrix(3, 0), QzDbGridA::Marcada());
         QCOMPARE(m.fondo(3, 1), QColor(192, 192, 192));
+        QVERIFY(seleccion.count() >= 1);
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(4, 2)).center());
         QCOMPARE(m.TextMatrix(5, 0), QStringLiteral("q"));
         QCOMPARE(m.fondo(3, 1), QColor(255, 255, 255));
@@ -328,17 +375,236 @@ private slots:
         QTest::keyClick(v, Qt::Key_Right);
         QVERIFY(m.Col() > 2);
         QVERIFY(m.ColWidth(m.Col()) > 20);
-        // A letter goes to the search box, unless the host took the key.
+        // A letter goes to the search box, upper case and alone, and is still the grid's
+        // KeyPress as typed; unless the host took the key.
+        QList<qint16> pulsadas;
+        connect(g.get(), &QzDbGrid::KeyPress, g.get(), [&](qint16& a) { pulsadas << a; }, Qt::DirectConnection);
+        QCOMPARE(g->txtBuscar()->palette().color(QPalette::Base), QColor(Qt::white));  // no focus yet
+        g->txtBuscar()->setText(QStringLiteral("viejo"));
         QTest::keyClick(v, Qt::Key_A);
         QCOMPARE(g->txtBuscar()->text(), QStringLiteral("A"));
         QCOMPARE(g->txtBuscar()->palette().color(QPalette::Base), QColor(255, 255, 0));
+        QCOMPARE(pulsadas, QList<qint16>{qint16('a')});
+        QCOMPARE(m.Row(), 1);  // the grid did not search its rows for the letter
         auto tomar = connect(g.get(), &QzDbGrid::KeyDown, g.get(), [](qint16& k, qint16&) { k = 0; },
                              Qt::DirectConnection);
         v->setFocus();
         QTest::keyClick(v, Qt::Key_B);
         QCOMPARE(g->txtBuscar()->text(), QStringLiteral("A"));
+        QCOMPARE(pulsadas.size(), 1);
         disconnect(tomar);
+        // A keypad digit is no search; a digit of the row is.
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_7, Qt::KeypadModifier);
+        QCOMPARE(g->txtBuscar()->text(), QStringLiteral("A"));
+        QCOMPARE(pulsadas.last(), qint16('7'));
+        QTest::keyClick(v, Qt::Key_7);
+        QCOMPARE(g->txtBuscar()->text(), QStringLiteral("7"));
+        QCOMPARE(pulsadas.size(), 3);
+        // The box is yellow while it has the focus, white after.
+        v->setFocus();
+        QTRY_COMPARE(g->txtBuscar()->palette().color(QPalette::Base), QColor(Qt::white));
+        g->txtBuscar()->setText(QzDbGrid::Placeholder());
+        g->txtBuscar()->setFocus();
+        QTRY_COMPARE(g->txtBuscar()->palette().color(QPalette::Base), QColor(255, 255, 0));
+        QCOMPARE(g->txtBuscar()->text(), QString());
     }
+
+    void disposicion_data()
+    {
+        QTest::addColumn<int>("alto");
+        QTest::addColumn<int>("altoGrilla");
+        QTest::addColumn<int>("arribaComandos");
+        QTest::newRow("7000") << 7000 << 5365 << 6135;
+        QTest::newRow("menor que las barras") << 1500 << 4965 << 5735;  // the grid keeps its height
+    }
+    void disposicion()
+    {
+        QFETCH(int, alto);
+        QFETCH(int, altoGrilla);
+        QFETCH(int, arribaComandos);
+        QzDbGridA::Disposicion d;
+        d.alto = alto;
+        d.ancho = 15000;
+        d.altoFiltros = 780;
+        d.altoComandos = 600;
+        d.altoEstado = 255;
+        d.arribaEstado = alto - 255;
+        d.arribaGrilla = 720;
+        d.altoGrilla = 4965;
+        d.anchoGrilla = 14655;
+        d.anchoPbar = 2880;
+        const QzDbGridA::Disposicion r = QzDbGridA::Redimensionar(d);
+        QCOMPARE(r.altoGrilla, altoGrilla);
+        QCOMPARE(r.arribaComandos, arribaComandos);
+        QCOMPARE(r.anchoGrilla, 14900);
+        QCOMPARE(r.anchoComandos, 14900);
+        QCOMPARE(r.arribaPbar, alto - 255 + 60);
+        QCOMPARE(r.izquierdaPbar, 12020);
+        QCOMPARE(r.arribaCancel, r.arribaPbar);
+        QCOMPARE(r.izquierdaCancel, 12020 - 2980);
+        // Narrower than 100: the grid's width stays.
+        d.ancho = 50;
+        QCOMPARE(QzDbGridA::Redimensionar(d).anchoGrilla, 14655);
+    }
+
+    void selectorDeColumnas()
+    {
+        platform::ScopedScript guion;
+        auto g = std::make_unique<QzDbGridA>();
+        g->resize(1000, 500);
+        g->setColumnas(true);
+        g->setSql(kIdPrimero);
+        g->setPageSize(50);
+        g->LoadQzDBGrid();
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        grid::MsFlexGrid& m = *g->MsFlexGrid();
+        QListWidget& l = *g->lstCampos();
+        QVERIFY(g->cmdColumnas()->isVisible());
+        QVERIFY(!g->frmSelCol()->isVisible());
+        // Opened in the control, no window of its own; the key (first in the statement) is
+        // not listed and stays the key.
+        QTest::mouseClick(g->cmdColumnas(), Qt::LeftButton);
+        QVERIFY(g->frmSelCol()->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(guion->ofKind(QStringLiteral("form")).isEmpty());
+        QCOMPARE(Entradas(l), (QStringList{"-NUMERO", "-NOMBRE", "-FECHA"}));
+        QCOMPARE(g->PrimaryKey(), QStringLiteral("ID"));
+        QVERIFY(g->gCampos.isEmpty());
+        // "&Cancelar" closes it and changes nothing.
+        l.item(1)->setCheckState(Qt::Checked);
+        QTest::mouseClick(g->cmdCancelarSel(), Qt::LeftButton);
+        QVERIFY(!g->frmSelCol()->isVisible());
+        QVERIFY(g->CamposSel().isEmpty());
+        QVERIFY(!grid::columnas::Leer(grid::columnas::ClavePrograma(), gDB().gUsuario, QStringLiteral("@QZDBGRID")));
+        // Opened again, the unapplied tick is gone. FECHA moved to the top keeps its tick.
+        QTest::mouseClick(g->cmdColumnas(), Qt::LeftButton);
+        QCOMPARE(Entradas(l), (QStringList{"-NUMERO", "-NOMBRE", "-FECHA"}));
+        l.item(2)->setCheckState(Qt::Checked);
+        l.setCurrentRow(2);
+        QTest::mouseClick(g->imgSubir(), Qt::LeftButton);
+        QTest::mouseClick(g->imgSubir(), Qt::LeftButton);
+        QTest::mouseClick(g->imgSubir(), Qt::LeftButton);  // at the top: nothing
+        QCOMPARE(Entradas(l), (QStringList{"+FECHA", "-NUMERO", "-NOMBRE"}));
+        QCOMPARE(l.currentRow(), 0);
+        l.setCurrentRow(2);
+        QTest::mouseClick(g->imgBajar(), Qt::LeftButton);  // at the bottom: nothing
+        QCOMPARE(Entradas(l), (QStringList{"+FECHA", "-NUMERO", "-NOMBRE"}));
+        l.item(1)->setCheckState(Qt::Checked);
+        QTest::mouseClick(g->cmdAplicar(), Qt::LeftButton);
+        QVERIFY(!g->frmSelCol()->isVisible());
+        QCOMPARE(g->gCamposSel, QStringLiteral("[FECHA], [NUMERO], [ID]"));
+        QCOMPARE(g->gOrdinalSel, QStringLiteral("0|1|"));
+        QCOMPARE(g->gCamposOrden, QStringLiteral("[FECHA], [NUMERO], [NOMBRE], [ID]"));
+        QCOMPARE(g->OrdinalSel(), QStringLiteral("0|1|"));
+        // (the page load leaves "|" between the items, as the engine keeps them)
+        QCOMPARE(g->CamposSel().replace(QLatin1Char('|'), QLatin1Char(',')),
+                 QStringLiteral(" CONVERT(NVARCHAR,[FECHA],103) AS [FECHA], [NUMERO], ID"));
+        QCOMPARE(g->CamposElegidos(), QStringLiteral("[FECHA], [NUMERO], ID"));
+        QCOMPARE(g->PrimaryKey(), QStringLiteral("ID"));
+        QCOMPARE(g->OrdenSent(), 0);
+        QCOMPARE(Encabezados(m), (QStringList{"FECHA", "NUMERO", "ID"}));
+        QCOMPARE(m.TextMatrix(1, 2).size(), 8);
+        QCOMPARE(grid::columnas::Leer(grid::columnas::ClavePrograma(), gDB().gUsuario, QStringLiteral("@QZDBGRID"))
+                     .value_or(QString()),
+                 QStringLiteral("CONVERT(NVARCHAR|[FECHA]|103)AS[FECHA]|[NUMERO]|ID"));
+        // Opened again: the choice first, ticked, in its order.
+        QTest::mouseClick(g->cmdColumnas(), Qt::LeftButton);
+        QCOMPARE(Entradas(l), (QStringList{"+FECHA", "+NUMERO", "-NOMBRE"}));
+        // "&Todas": every position from 0.
+        QTest::mouseClick(g->cmdTodos(), Qt::LeftButton);
+        QVERIFY(!g->frmSelCol()->isVisible());
+        QCOMPARE(g->gOrdinalSel, QStringLiteral("0|1|2|"));
+        QCOMPARE(Encabezados(m), (QStringList{"FECHA", "NUMERO", "NOMBRE", "ID"}));
+        // Nothing ticked: every column of the table but the key, then the key.
+        QTest::mouseClick(g->cmdColumnas(), Qt::LeftButton);
+        for (int i = 0; i < l.count(); ++i)
+            l.item(i)->setCheckState(Qt::Unchecked);
+        QTest::mouseClick(g->cmdAplicar(), Qt::LeftButton);
+        QCOMPARE(g->gCamposSel, QStringLiteral("*"));
+        QCOMPARE(g->OrdinalSel(), QString());
+        const QString todas = g->CamposSel().replace(QLatin1Char('|'), QLatin1Char(','));
+        QVERIFY2(todas.startsWith(QStringLiteral("[TC], [SUCURSAL],")) && todas.contains(QStringLiteral(", [MENSAJE],"))
+                     && todas.endsWith(QStringLiteral("[NOMBRE], ID")) && !todas.contains(QStringLiteral("[ID]")),
+                 qPrintable(todas));
+        QCOMPARE(g->PrimaryKey(), QStringLiteral("ID"));
+        // Opened again, every column is offered, none ticked.
+        const QString antes = g->CamposSel();
+        QTest::mouseClick(g->cmdColumnas(), Qt::LeftButton);
+        QCOMPARE(Entradas(l), (QStringList{"-NUMERO", "-NOMBRE", "-FECHA"}));
+        // A choice whose probe fails keeps the previous one and the frame open.
+        l.item(0)->setCheckState(Qt::Checked);
+        Ejecutar(QStringLiteral("ALTER TABLE AUX_MV_CTROL_CPTE RENAME TO AUX_OTRA"));
+        QTest::mouseClick(g->cmdAplicar(), Qt::LeftButton);
+        QVERIFY(g->frmSelCol()->isVisible());
+        QCOMPARE(g->CamposSel(), antes);
+        Ejecutar(QStringLiteral("ALTER TABLE AUX_OTRA RENAME TO AUX_MV_CTROL_CPTE"));
+    }
+
+    void flechasRepiten()
+    {
+        auto g = Cargar(Sql(1));
+        g->setColumnas(true);
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        g->cmdColumnas_Click();
+        QListWidget& l = *g->lstCampos();
+        QCOMPARE(l.count(), 3);
+        // A short click moves once.
+        l.setCurrentRow(0);
+        QTest::mouseClick(g->imgBajar(), Qt::LeftButton);
+        QCOMPARE(l.currentRow(), 1);
+        // Held, it goes on moving until released.
+        l.setCurrentRow(2);
+        QTest::mousePress(g->imgSubir(), Qt::LeftButton);
+        QTest::qWait(450);
+        QTest::mouseRelease(g->imgSubir(), Qt::LeftButton);
+        QCOMPARE(l.currentRow(), 0);
+    }
+
+    void libroDeLaTeclaExcel()
+    {
+        platform::ScopedScript guion;
+        auto g = Cargar(Sql(1));
+        g->cmdSiguiente_Click();
+        QCOMPARE(g->PaginaActual(), 2);
+        g->Toolbar1_ButtonClick(QStringLiteral("Excel"));
+        const auto abiertos = guion->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        const QJsonObject celdas = LeerLibro(abiertos.first().text).value(QStringLiteral("cells")).toObject();
+        QFile::remove(abiertos.first().text);
+        // The page as shown: the header row, then its 50 rows.
+        QMap<QString, QMap<int, QString>> columnas;  // header text -> row -> value
+        QMap<QString, QString> cabecera;             // column letter -> header text
+        int filaCabecera = 0;
+        for (auto it = celdas.begin(); it != celdas.end(); ++it) {
+            const QString v = it.value().toObject().value(QStringLiteral("value")).toVariant().toString();
+            if (v == QStringLiteral("NUMERO"))
+                filaCabecera = it.key().mid(1).toInt();
+        }
+        QVERIFY(filaCabecera > 0);
+        for (auto it = celdas.begin(); it != celdas.end(); ++it) {
+            const QString letra = it.key().left(1);
+            const int fila = it.key().mid(1).toInt();
+            const QString v = it.value().toObject().value(QStringLiteral("value")).toVariant().toString();
+            if (fila == filaCabecera)
+                cabecera[letra] = v;
+        }
+        for (auto it = celdas.begin(); it != celdas.end(); ++it) {
+            const int fila = it.key().mid(1).toInt();
+            if (fila > filaCabecera)
+                columnas[cabecera.value(it.key().left(1))][fila - filaCabecera] =
+                    it.value().toObject().value(QStringLiteral("value")).toVariant().toString();
+        }
+        QVERIFY(cabecera.values().contains(QStringLiteral("NOMBRE")));
+        QCOMPARE(columnas.value(QStringLiteral("NUMERO")).size(), 50);
+        for (int r = 1; r <= 50; ++r) {
+            QCOMPARE(columnas[QStringLiteral("NUMERO")].value(r).toInt(), 50 + r);
+            QCOMPARE(columnas[QStringLiteral("NOMBRE")].value(r), QStringLiteral("Cliente %1").arg(50 + r));
+        }
+    }
+
 
     void acciones_data()
     {
@@ -500,6 +766,14 @@ private slots:
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(4, 2)).center());
         QTest::qWait(200);
         QVERIFY(g->grab().save(carpeta + QStringLiteral("/qzdbgrida_pagina.png")));
+        // The chooser open over the grid, a column ticked and moved.
+        g->cmdColumnas_Click();
+        g->lstCampos()->item(2)->setCheckState(Qt::Checked);
+        g->lstCampos()->setCurrentRow(2);
+        g->ImgSubir_Click();
+        QTest::qWait(200);
+        QVERIFY(g->grab().save(carpeta + QStringLiteral("/qzdbgrida_selector.png")));
+        g->CmdCancelarSel_Click();
         // The modal windows are taken once shown, then closed.
         auto tomar = [carpeta](const QString& nombre) {
             QTimer::singleShot(800, [carpeta, nombre] {
