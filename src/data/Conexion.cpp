@@ -646,6 +646,15 @@ Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVarian
             }
             f.filas.append(fila);
         }
+        // A read the engine or the link broke off is no whole result.
+        if (const QSqlError e = q.lastError(); e.type() != QSqlError::NoError) {
+            int codigo = e.nativeErrorCode().toInt();
+            if (sqlite3* h = manejador(db); h && codigo == 0)
+                codigo = sqlite3_extended_errcode(h);
+            fallar(errorDeQt(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode(),
+                             e.nativeErrorCode(), codigo, dialecto()),
+                   QStringLiteral("MoveNext"));
+        }
     } else {
         f.afectadas = q.numRowsAffected();
     }

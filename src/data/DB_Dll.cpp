@@ -694,9 +694,38 @@ void DB_Dll::RecorrerFilas(QString& SentenciaSQL, const QVariantList& Valores, C
         Conexion* c;
         ~Quitar() { c->lectorFilas = nullptr; }
     } quitar{cn.get()};
-    cn->lectorFilas = &lector;
+    // Counted, so that a read done again after a lost link hands no row over twice.
+    qint64 entregadas = 0;
+    Conexion::LectorFilas contado;
+    contado.campos = lector.campos;
+    contado.fila = [&](const QVariantList& f) {
+        ++entregadas;
+        return !lector.fila || lector.fila(f);
+    };
+    cn->lectorFilas = &contado;
     Recordset rs;
     abrirRecordset(SentenciaSQL, &Valores, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+    // Rows kept in rs: the link dropped during the read and, once reconnected, the
+    // statement was read again whole. Before the first row the read goes on from there;
+    // after it the rows are not handed over again and the read ends as failed.
+    if (!rs.isOpen() || rs.Eof())
+        return;
+    if (entregadas == 0) {
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QVariantList f;
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                f << rs.value(i);
+            if (lector.fila && !lector.fila(f))
+                break;
+        }
+        return;
+    }
+    const QString texto = QStringLiteral("Se perdió la conexión con la base de datos mientras se leían las filas: "
+                                         "la lectura quedó incompleta.");
+    logLine(QStringLiteral("RecorrerFilas: %1 (%2 filas entregadas)").arg(texto).arg(entregadas));
+    gCnn->Errors.Clear();
+    gCnn->Errors.Add({ErrAdo::Unspecified, texto, QStringLiteral("08S01"), Nativo::LinkLost, QStringLiteral("DB_Dll")});
+    ui().messageBox(texto, vbExclamation, QStringLiteral("Aviso al Usuario"));
 }
 
 void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, Recordset& LRCS,

@@ -5,6 +5,7 @@
 #include "data/ModGeneral.h"
 #include "forms_support/Dll_Display.h"
 #include "grid/QzDbGrid.h"
+#include "grid/VistaImpresion.h"
 #include "platform/core/KtError.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
@@ -17,7 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
+#include <QTableView>
+#include <QTextDocument>
 
 #include <cerrno>
 #include <memory>
@@ -43,6 +47,7 @@ const QString kMiles = QStringLiteral("#,##0.00");
 const QString kFormatoFecha = QStringLiteral("dd/mm/yyyy");
 const QString kFormatoHora = QStringLiteral("hh:mm:ss");
 const QString kFormatoFechaHora = QStringLiteral("dd/mm/yyyy hh:mm:ss");
+const QString kColumnaFecha = QStringLiteral("d/m/yyyy;@");  // a date column of a grid's export
 
 bool enCurso = false;
 
@@ -155,6 +160,26 @@ bool leerFecha(const QVariant& v, QDateTime& dt, bool& conFecha, bool& conHora)
     return false;
 }
 
+// A number as the sheet shows it under the formats the exports use (decimal comma).
+QString textoMostrado(double d, const QString& formato)
+{
+    if (formato.contains(QLatin1String("yy")) || formato == kFormatoHora) {
+        const QDateTime dt = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(d * 86400000.0)));
+        if (formato == kColumnaFecha)
+            return dt.toString(QStringLiteral("d/M/yyyy"));
+        if (formato == kFormatoFechaHora)
+            return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (formato == kFormatoHora)
+            return dt.toString(QStringLiteral("HH:mm:ss"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    QLocale l(QLocale::Spanish, QLocale::Argentina);
+    if (formato == kMiles)
+        return l.toString(d, 'f', 2);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(d, 'g', 10);
+}
+
 // One workbook being written: titles, header, rows by the value rules, widths, totals.
 class Hoja {
 public:
@@ -164,6 +189,35 @@ public:
     QList<int> largo;           // longest text per column, for the final fit
     QList<double> sumas;
     bool ajustar = false;       // a date cell was written: fit every column at the end
+
+    // The cells as the sheet shows them, kept for a print preview when asked for.
+    struct CeldaVista {
+        QString texto;
+        EstiloCelda estilo;
+        bool numero = false;
+    };
+    bool capturar = false;
+    QMap<int, QMap<int, CeldaVista>> vista;  // row -> column -> cell (0-based)
+    void ver(int fila, int col, const QString& t, const EstiloCelda& e, bool numero = false)
+    {
+        if (capturar)
+            vista[fila][col] = {t, e, numero};
+    }
+    void texto(int fila, int col, const QString& t, const EstiloCelda& e)
+    {
+        libro.texto(fila, col, t, e);
+        ver(fila, col, t, e);
+    }
+    void numero(int fila, int col, double d, const EstiloCelda& e)
+    {
+        libro.numero(fila, col, d, e);
+        ver(fila, col, textoMostrado(d, e.formato), e, true);
+    }
+    void fecha(int fila, int col, const QDateTime& dt, const EstiloCelda& e)
+    {
+        libro.fechaHora(fila, col, dt, e);
+        ver(fila, col, textoMostrado(LibroXlsx::serial(dt), e.formato), e, true);
+    }
 
     void medir(int col, int n)
     {
@@ -182,17 +236,17 @@ public:
         if (!TituloExportacion.isEmpty()) {
             const int colFecha = std::max(n, 1) - 1;
             if (colFecha != 1)
-                libro.texto(fila - 1, 1, TituloExportacion, titulo);
-            libro.texto(fila - 1, colFecha, fechaTitulo, titulo);
+                texto(fila - 1, 1, TituloExportacion, titulo);
+            texto(fila - 1, colFecha, fechaTitulo, titulo);
             ++fila;
         }
         if (!SubtituloExportacion.isEmpty()) {
-            libro.texto(fila - 1, 0, SubtituloExportacion, titulo);
+            texto(fila - 1, 0, SubtituloExportacion, titulo);
             ++fila;
         }
         const EstiloCelda cab{QString(), kAzul, kBlanco, 0, true, true};
         for (int i = 0; i < n; ++i) {
-            libro.texto(fila - 1, i, nombres[i], cab);
+            texto(fila - 1, i, nombres[i], cab);
             medir(i, int(nombres[i].size()));
             const double w = anchosTwips.value(i, -1);
             // -1 (a grid column at its default width) keeps the sheet's default width.
@@ -276,10 +330,13 @@ public:
         medir(col, int(limpio.size()));
     }
 
-    // A flex-grid cell's text (ExportaExcelHFlexGrid's rules, numbers as numbers).
+    // A flex-grid cell's text (ExportaExcelHFlexGrid's rules, numbers as numbers). In a
+    // date column every cell carries the column's "d/m/yyyy;@" (a text shows as it is),
+    // and any date text is a date; a date in the two-digit form turns it "dd/mm/yyyy".
     void textoGrilla(int fila, int col, const QString& t, bool columnaFecha)
     {
         const QString limpio = t.trimmed();
+        const EstiloCelda deColumna = columnaFecha ? EstiloCelda{kColumnaFecha} : EstiloCelda{};
         bool esNumero = false;
         try {
             LibFunciones::TextoAMoneda(limpio, &esNumero);
@@ -288,21 +345,65 @@ public:
         }
         if (esNumero) {
             const double d = LibFunciones::TextoANumero(limpio);
-            libro.numero(fila, col, d, {});
+            numero(fila, col, d, deColumna);
             medir(col, int(limpio.size()));
             return;
         }
         QDateTime dt;
         bool conFecha = false, conHora = false;
-        const int barra = limpio.indexOf(QLatin1Char('/'));
+        const int barra = int(limpio.indexOf(QLatin1Char('/')));
         if ((barra >= 2 || columnaFecha) && leerFecha(limpio, dt, conFecha, conHora) && conFecha) {
-            libro.fechaHora(fila, col, dt, EstiloCelda{conHora ? kFormatoFechaHora : kFormatoFecha});
+            const QString formato = conHora ? kFormatoFechaHora : barra >= 2 || !columnaFecha ? kFormatoFecha : kColumnaFecha;
+            fecha(fila, col, dt, EstiloCelda{formato});
             medir(col, conHora ? 19 : 10);
             ajustar = true;
             return;
         }
-        libro.texto(fila, col, limpio, {});
+        texto(fila, col, limpio, deColumna);
         medir(col, int(limpio.size()));
+    }
+
+    // The sheet as a document for its print preview: the cells as shown, titles in red,
+    // the header blue with white bold letters and borders, numbers to the right.
+    QString html(const QString& titulo) const
+    {
+        int columnas = 0;
+        for (const auto& fila : vista)
+            if (!fila.isEmpty())
+                columnas = std::max(columnas, fila.lastKey() + 1);
+        auto color = [](int c) { return QStringLiteral("#%1").arg(c, 6, 16, QLatin1Char('0')).toUpper(); };
+        QString h = QStringLiteral("<html><head><title>") + titulo.toHtmlEscaped()
+                    + QStringLiteral("</title></head><body style=\"font-family:Calibri,Arial; font-size:11pt\">"
+                                     "<table cellspacing=\"0\" cellpadding=\"3\" style=\"border-collapse:collapse\">");
+        const int ultima = vista.isEmpty() ? -1 : vista.lastKey();
+        for (int f = 0; f <= ultima; ++f) {
+            h += QStringLiteral("<tr>");
+            const auto fila = vista.value(f);
+            for (int c = 0; c < columnas; ++c) {
+                const auto it = fila.constFind(c);
+                if (it == fila.constEnd()) {
+                    h += QStringLiteral("<td></td>");
+                    continue;
+                }
+                const CeldaVista& v = it.value();
+                QString estilo;
+                if (v.estilo.relleno >= 0)
+                    estilo += QStringLiteral("background-color:") + color(v.estilo.relleno) + QLatin1Char(';');
+                if (v.estilo.colorFuente >= 0)
+                    estilo += QStringLiteral("color:") + color(v.estilo.colorFuente) + QLatin1Char(';');
+                if (v.estilo.tamano > 0)
+                    estilo += QStringLiteral("font-size:%1pt;").arg(v.estilo.tamano);
+                if (v.estilo.negrita)
+                    estilo += QStringLiteral("font-weight:bold;");
+                if (v.estilo.borde)
+                    estilo += QStringLiteral("border:1px solid #000000;");
+                h += QStringLiteral("<td") + (v.numero ? QStringLiteral(" align=\"right\"") : QString())
+                     + (estilo.isEmpty() ? QString() : QStringLiteral(" style=\"") + estilo + QLatin1Char('"'))
+                     + QLatin1Char('>') + v.texto.toHtmlEscaped() + QStringLiteral("</td>");
+            }
+            h += QStringLiteral("</tr>");
+        }
+        return h + QStringLiteral("</table></body></html>");
     }
 
     void ajustarAlFinal()
@@ -554,7 +655,6 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
 
     if (!cancelado && !CamposTotaliza.isEmpty()) {
         const QStringList partes = CamposTotaliza.split(QLatin1Char(','));
-        const EstiloCelda negrita{QString(), -1, -1, 0, true, false};
         QList<bool> hecho(nombres.size(), false);
         for (const QString& parte : partes)
             for (int c = 0; c < nombres.size(); ++c) {
@@ -564,6 +664,9 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
                     continue;
                 hecho[c] = true;
                 const QString l = NombreColumnaExcel(c);
+                // In the column's number format, as the sheet formats a sum of its cells.
+                const int tipo = tipos.value(campos[c]);
+                const EstiloCelda negrita{tipo == 131 || tipo == 6 ? kMiles : QString(), -1, -1, 0, true, false};
                 libro->formula(fila, c, QStringLiteral("=SUM(%1%2:%1%3)").arg(l).arg(filaEnc + 1).arg(fila),
                                hoja->sumas.value(c), negrita);
             }
@@ -625,8 +728,12 @@ QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QStr
     libro.agregarHoja(QStringLiteral("Hoja1"));
     libro.agregarHoja(QStringLiteral("Hoja2"));
     Hoja hoja(libro);
+    hoja.capturar = Preview;
     const int filaEnc = hoja.encabezado(nombres, anchos, FechaServidor().toString(QStringLiteral("dd/MM")), 16);
     auto esFecha = [&](int col1) { return col1 >= 0 && (col1 == ColFecha1 || col1 == ColFecha2 || col1 == ColFecha3); };
+    for (const qint16 c : {ColFecha1, ColFecha2, ColFecha3})
+        if (c >= 1)
+            libro.formatoColumna(c - 1, EstiloCelda{kColumnaFecha});
     {
         GuardaCartel cartel(QStringLiteral("Exportando a Excel"), false);
         QElapsedTimer reloj;
@@ -645,6 +752,12 @@ QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QStr
     hoja.ajustarAlFinal();
     if (!terminar(libro, parcial, final_, QStringLiteral("ExportaExcelHFlexGrid")))
         return QString();
+    if (Preview) {
+        const QString html = hoja.html(Titulo);
+        QWidget* padre = Grilla.vista() ? Grilla.vista()->window() : nullptr;
+        VistaImpresion(QStringLiteral("VistaPreviaExcel"), {{QStringLiteral("Archivo"), final_}, {QStringLiteral("Html"), html}},
+                       [&html](QTextDocument& doc) { doc.setHtml(html); }, padre);
+    }
     AbrirDocumento(final_);
     return final_;
 }

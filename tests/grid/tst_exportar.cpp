@@ -8,6 +8,8 @@
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
 
+#include <sqlite3.h>
+
 #include <QDate>
 #include <QFileInfo>
 #include <QFile>
@@ -19,10 +21,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QProcess>
+#include <QSqlDriver>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace grid;
@@ -46,9 +50,34 @@ QJsonObject Celda(const QJsonObject& libro, const QString& ref)
     return libro.value(QStringLiteral("cells")).toObject().value(ref).toObject();
 }
 
+// What the connection does when the link drops while a statement runs.
+[[noreturn]] void PerderEnlace()
+{
+    const QString texto = QStringLiteral("[DBNETLIB][ConnectionRead (recv()).]General network error.");
+    gDB().gCnn->Errors.Add({ErrAdo::Unspecified, texto, QStringLiteral("08S01"), Nativo::LinkLost, QStringLiteral("Doble")});
+    throw KtError(ErrAdo::Unspecified, texto, QStringLiteral("Doble"));
+}
+
 double Serie(const QDate& d, const QTime& t = QTime(0, 0))
 {
     return double(QDate(1899, 12, 30).daysTo(d)) + t.msecsSinceStartOfDay() / 86400000.0;
+}
+
+// Five columns (the third hidden), header and three rows.
+void LlenarGrilla(MsFlexGrid& g)
+{
+    g.setCols(5);
+    g.setRows(4);
+    const QList<QStringList> filas{{"Nro", "Importe", "Oculta", "Fecha", "Texto"},
+                                   {"1", "1234,5", "x", "05/01/2024", " abc "},
+                                   {"2", "-12,5", "y", "5/1/2024", "0"},
+                                   {"3", "", "z", "s/f", "5/1/2024"}};
+    for (int f = 0; f < filas.size(); ++f)
+        for (int c = 0; c < 5; ++c)
+            g.setTextMatrix(f, c, filas[f][c]);
+    const int anchos[] = {600, 1800, 0, 1200, 900};
+    for (int c = 0; c < 5; ++c)
+        g.setColWidth(c, anchos[c]);
 }
 
 const QString kConsulta = QStringLiteral(
@@ -179,11 +208,105 @@ private slots:
         QCOMPARE(tb.value("formula").toString(), QStringLiteral("SUM(B%1:B%2)").arg(r1).arg(r2));
         QCOMPARE(tb.value("value").toDouble(), 1222.0);
         QVERIFY(tb.value("bold").toBool());
+        // Each total in its column's number format.
+        QCOMPARE(ta.value("format").toString(), QStringLiteral("General"));
+        QCOMPARE(tb.value("format").toString(), QStringLiteral("#,##0.00"));
         QVERIFY(c("H", r2 + 1).isEmpty());  // " NOTA" names no field
         // A date was written: the columns were fitted (widths within the cap).
         const QJsonObject anchos = l.value(QStringLiteral("widths")).toObject();
         QVERIFY(anchos.value("E").toDouble() >= 19);
         QVERIFY(anchos.value("A").toDouble() <= 255);
+    }
+
+    // The link drops while the rows are read: the data access reconnects and reads the
+    // statement again. Before the first row the read goes on from that second reading;
+    // once rows were handed over none is handed again, and the read ends with the error.
+    void reconexionEnMedioDeLaLectura_data()
+    {
+        QTest::addColumn<int>("cae");  // 0: with the fields, n: while row n is handed over
+        QTest::addColumn<QList<int>>("entregadas");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("antes de la primera fila") << 0 << QList<int>{1, 2} << false;
+        QTest::newRow("en la primera fila") << 1 << QList<int>{1} << true;
+        QTest::newRow("en la segunda fila") << 2 << QList<int>{1, 2} << true;
+        QTest::newRow("sin caer") << -1 << QList<int>{1, 2} << false;
+    }
+    void reconexionEnMedioDeLaLectura()
+    {
+        QFETCH(int, cae);
+        QFETCH(QList<int>, entregadas);
+        QFETCH(bool, error);
+        platform::ScopedScript guion;
+        ConexionDoble& doble = PonerConexionDoble(gDB());
+        const int aperturas = doble.aperturas;
+        bool caida = false;
+        QList<int> ids;
+        int campos = 0;
+        Conexion::LectorFilas lector;
+        lector.campos = [&](const QStringList& n, const QList<int>&, const QList<int>&) {
+            ++campos;
+            QCOMPARE(n.first(), QStringLiteral("ID"));
+            if (cae == 0 && !caida) {
+                caida = true;
+                PerderEnlace();
+            }
+        };
+        lector.fila = [&](const QVariantList& f) {
+            ids << f.value(0).toInt();
+            if (cae == ids.size() && !caida) {
+                caida = true;
+                PerderEnlace();
+            }
+            return true;
+        };
+        QString sql = QStringLiteral("SELECT ID, NOTA FROM T_EXPORTAR WHERE ID > ? ORDER BY ID");
+        gDB().gCnn->Errors.Clear();
+        gDB().RecorrerFilas(sql, {0}, lector);
+        QCOMPARE(ids, entregadas);
+        QCOMPARE(campos, 1);
+        QCOMPARE(doble.aperturas > aperturas, cae >= 0);
+        QCOMPARE(gDB().gCnn->Errors.Count() > 0, error);
+        QCOMPARE(guion->ofKind(QStringLiteral("message")).size(), error ? 1 : 0);
+        // The connection reads again afterwards.
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM T_EXPORTAR")).toInt(), 2);
+    }
+
+    // The read broken off during an export (the link dropped and came back, or the engine
+    // stopped the statement): no workbook, and the user is told.
+    void lecturaCortadaDuranteLaExportacion_data()
+    {
+        QTest::addColumn<bool>("enlace");
+        QTest::newRow("enlace perdido y recuperado") << true;
+        QTest::newRow("lectura interrumpida") << false;
+    }
+    void lecturaCortadaDuranteLaExportacion()
+    {
+        QFETCH(bool, enlace);
+        platform::ScopedScript guion;
+        PonerConexionDoble(gDB());
+        QTemporaryDir dir;
+        int celdas = 0;
+        ParametrosExportacion p;
+        p.cancelado = [&] {
+            if (++celdas == 10) {  // in the second row
+                if (enlace)
+                    PerderEnlace();
+                const QVariant h = gDB().gCnn->baseQt().driver()->handle();
+                sqlite3_interrupt(*static_cast<sqlite3* const*>(h.data()));
+            }
+            return false;
+        };
+        QString sql = kConsulta;
+        const QString nombre = dir.filePath(QStringLiteral("r.xlsx"));
+        QCOMPARE(ExportarFilas(sql, {}, false, "", "", nombre, QStringLiteral("CANTIDAD"), p), QString());
+        QVERIFY(!QFileInfo::exists(nombre));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+        const auto msj = guion->ofKind(QStringLiteral("message"));
+        QCOMPARE(msj.size(), 1);
+        if (enlace)
+            QVERIFY2(msj.first().text.contains(QStringLiteral("conexión")), qPrintable(msj.first().text));
+        QVERIFY(!ExportacionEnCurso());
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM T_EXPORTAR")).toInt(), 2);
     }
 
     void soffice()
@@ -209,7 +332,8 @@ private slots:
         QVERIFY(lineas.size() >= 4);
         QVERIFY2(lineas[1].startsWith("5,\"1,234.50\",0012,05/01/2024,05/01/2024 10:30:15,03/02/2024,3,hola"),
                  qPrintable(lineas[1]));
-        QVERIFY2(lineas[3].startsWith("5,1222,"), qPrintable(lineas[3]));  // the SUMs, shown by their stored results
+        // The SUMs, shown by their stored results in their columns' formats.
+        QVERIFY2(lineas[3].startsWith("5,\"1,222.00\","), qPrintable(lineas[3]));
     }
 
     void vacioConservaElArchivo()
@@ -280,46 +404,117 @@ private slots:
         QVERIFY(msj.first().text.contains(nombre));
     }
 
+    void grillaVisible_data()
+    {
+        QTest::addColumn<bool>("previa");
+        QTest::newRow("vista previa") << true;
+        QTest::newRow("sin vista previa") << false;
+    }
     void grillaVisible()
     {
+        QFETCH(bool, previa);
         platform::ScopedScript guion;
         QWidget dueno;
         auto* vista = new QTableView(&dueno);
         auto* modelo = new QStandardItemModel(&dueno);
         vista->setModel(modelo);
         MsFlexGrid g(vista, modelo, &dueno);
-        g.setCols(5);
-        g.setRows(3);
-        const QStringList cab{"Nro", "Importe", "Oculta", "Fecha", "Texto"};
-        for (int c = 0; c < 5; ++c)
-            g.setTextMatrix(0, c, cab[c]);
-        g.setColWidth(0, 600);
-        g.setColWidth(1, 1800);
-        g.setColWidth(2, 0);     // hidden
-        g.setColWidth(3, 1200);
-        g.setColWidth(4, 900);
-        const QStringList f1{"1", "1234,5", "x", "05/01/2024", " abc "};
-        const QStringList f2{"2", "-12,5", "y", "", "0"};
-        for (int c = 0; c < 5; ++c) {
-            g.setTextMatrix(1, c, f1[c]);
-            g.setTextMatrix(2, c, f2[c]);
-        }
+        LlenarGrilla(g);
         QVERIFY(g.ColWidth(2) <= 50);
-        const QString ruta = ExportaExcelHFlexGrid(g, true, "", "", 3);
+        // Sheet column 3 holds dates.
+        const QString ruta = ExportaExcelHFlexGrid(g, previa, "", "", 3);
         QVERIFY(!ruta.isEmpty());
         const QJsonObject l = Leer(ruta);
-        QCOMPARE(Celda(l, "A1").value("value").toString(), QStringLiteral("Nro"));
-        QCOMPARE(Celda(l, "B1").value("value").toString(), QStringLiteral("Importe"));
-        QCOMPARE(Celda(l, "C1").value("value").toString(), QStringLiteral("Fecha"));
-        QCOMPARE(Celda(l, "B2").value("value").toDouble(), 1234.5);
-        QCOMPARE(Celda(l, "B3").value("kind").toString(), QStringLiteral("number"));
-        QCOMPARE(Celda(l, "B3").value("value").toDouble(), -12.5);
-        QCOMPARE(Celda(l, "C2").value("value").toDouble(), Serie(QDate(2024, 1, 5)));
-        QCOMPARE(Celda(l, "C2").value("format").toString(), QStringLiteral("dd/mm/yyyy"));
-        QCOMPARE(Celda(l, "D2").value("value").toString(), QStringLiteral("abc"));
-        QCOMPARE(Celda(l, "D3").value("value").toDouble(), 0.0);
-        QVERIFY(Celda(l, "E1").isEmpty());
+        auto c = [&](const char* ref) { return Celda(l, QString::fromLatin1(ref)); };
+        QCOMPARE(c("A1").value("value").toString(), QStringLiteral("Nro"));
+        QCOMPARE(c("B1").value("value").toString(), QStringLiteral("Importe"));
+        QCOMPARE(c("C1").value("value").toString(), QStringLiteral("Fecha"));
+        QCOMPARE(c("B2").value("value").toDouble(), 1234.5);
+        QCOMPARE(c("B3").value("kind").toString(), QStringLiteral("number"));
+        QCOMPARE(c("B3").value("value").toDouble(), -12.5);
+        // The date column: "d/m/yyyy;@" on the column and its cells; a date in the two-digit
+        // form shows "dd/mm/yyyy".
+        QCOMPARE(l.value("colformats").toObject().value("C").toString(), QStringLiteral("d/m/yyyy;@"));
+        QVERIFY(!l.value("colformats").toObject().contains("B"));
+        QCOMPARE(c("C2").value("value").toDouble(), Serie(QDate(2024, 1, 5)));
+        QCOMPARE(c("C2").value("format").toString(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(c("C3").value("kind").toString(), QStringLiteral("number"));
+        QCOMPARE(c("C3").value("value").toDouble(), Serie(QDate(2024, 1, 5)));
+        QCOMPARE(c("C3").value("format").toString(), QStringLiteral("d/m/yyyy;@"));
+        QCOMPARE(c("C4").value("value").toString(), QStringLiteral("s/f"));
+        QCOMPARE(c("C4").value("format").toString(), QStringLiteral("d/m/yyyy;@"));
+        QCOMPARE(c("D2").value("value").toString(), QStringLiteral("abc"));
+        QCOMPARE(c("D3").value("value").toDouble(), 0.0);
+        // Outside a date column the one-digit form stays text.
+        QCOMPARE(c("D4").value("kind").toString(), QStringLiteral("text"));
+        QCOMPARE(c("D4").value("value").toString(), QStringLiteral("5/1/2024"));
+        QCOMPARE(c("D4").value("format").toString(), QStringLiteral("General"));
+        QVERIFY(c("E1").isEmpty());
         QVERIFY(l.value("widths").toObject().value("B").toDouble() > 0);
+        // The print preview (through the form seam) shows the sheet's cells as the sheet
+        // shows them; then the workbook is opened.
+        const auto formas = guion->ofKind(QStringLiteral("form"));
+        QCOMPARE(formas.size(), previa ? 1 : 0);
+        if (previa) {
+            QCOMPARE(formas.first().title, QStringLiteral("VistaPreviaExcel"));
+            const QVariantMap m = formas.first().answer.toMap();
+            QCOMPARE(m.value("Archivo").toString(), ruta);
+            const QString html = m.value("Html").toString();
+            for (const char* t : {"Nro", "Importe", "Fecha", "1234,5", "-12,5", "05/01/2024", "5/1/2024", "s/f", "abc"})
+                QVERIFY2(html.contains(QString::fromUtf8(t)), t);
+            QVERIFY(!html.contains(QStringLiteral("Oculta")));
+            QVERIFY(html.contains(QStringLiteral("background-color:#0000FF")));
+            int forma = -1, abierto = -1;
+            for (int i = 0; i < guion->shown.size(); ++i) {
+                if (guion->shown[i].kind == QLatin1String("form"))
+                    forma = i;
+                if (guion->shown[i].kind == QLatin1String("open"))
+                    abierto = i;
+            }
+            QVERIFY(forma < abierto);
+        }
+        QCOMPARE(guion->ofKind(QStringLiteral("open")).size(), 1);
+        QFile::remove(ruta);
+    }
+
+    // The print preview of a grid's export drives the real dialog (offscreen); with
+    // KT_CAPTURAS set its picture is saved there.
+    void grillaVistaPreviaReal()
+    {
+        struct ConVentanas : platform::ScriptedInteraction {
+            std::optional<QVariantMap> formAnswer(const QString& f, const QVariantMap& m) override
+            {
+                shown.append({QStringLiteral("form"), f, QString(), 0, m});
+                return std::nullopt;
+            }
+        };
+        auto previa = platform::currentUserInteraction();
+        auto guion = std::make_shared<ConVentanas>();
+        platform::setUserInteraction(guion);
+        QWidget dueno;
+        auto* vista = new QTableView(&dueno);
+        auto* modelo = new QStandardItemModel(&dueno);
+        vista->setModel(modelo);
+        MsFlexGrid g(vista, modelo, &dueno);
+        LlenarGrilla(g);
+        dueno.show();
+        QString clase;
+        bool modal = false;
+        QTimer::singleShot(500, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            clase = QString::fromLatin1(w->metaObject()->className());
+            modal = w->isModal();
+            const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+            if (!carpeta.isEmpty())
+                w->grab().save(carpeta + QStringLiteral("/exportar_vistaprevia.png"));
+            w->close();
+        });
+        const QString ruta = ExportaExcelHFlexGrid(g, true, "Movimientos", "Enero", 3);
+        platform::setUserInteraction(previa);
+        QCOMPARE(clase, QStringLiteral("QPrintPreviewDialog"));
+        QVERIFY(modal);
         QCOMPARE(guion->ofKind(QStringLiteral("open")).size(), 1);
         QFile::remove(ruta);
     }

@@ -4,7 +4,8 @@
 Usage: leer_xlsx.py FILE [SHEET_NUMBER]
 Prints {"cells": {"A1": {"kind": "number"|"text"|"blank"|"formula", "value": ...,
 "format": number format, "fill": "RRGGBB" or "", "bold": bool, "color": "RRGGBB" or "",
-"size": float, "formula": text}}, "widths": {"A": width}, "sheets": n}.
+"size": float, "formula": text}}, "widths": {"A": width}, "colformats": {"A": number format of
+a column given one}, "sheets": n}.
 """
 import json
 import re
@@ -92,11 +93,14 @@ def main():
             cell["kind"], cell["value"] = "number", float(v.text)
         cells[ref] = cell
     widths = {}
+    colformats = {}
     for col in ws.findall("m:cols/m:col", NS):
         for i in range(int(col.get("min")), int(col.get("max")) + 1):
             widths[col_name(i)] = float(col.get("width"))
+            if col.get("style") is not None:
+                colformats[col_name(i)] = fmts.get(int(xfs[int(col.get("style"))].get("numFmtId", "0")), "?")
     sheets = len(ET.fromstring(z.read("xl/workbook.xml")).findall("m:sheets/m:sheet", NS))
-    print(json.dumps({"cells": cells, "widths": widths, "sheets": sheets}))
+    print(json.dumps({"cells": cells, "widths": widths, "colformats": colformats, "sheets": sheets}))
 
 
 if __name__ == "__main__":

@@ -104,8 +104,21 @@ void LibroXlsx::formula(int fila, int col, const QString& f, double resultado, c
 
 void LibroXlsx::ancho(int col, double caracteres)
 {
+    anchos_.insert(col, std::clamp(caracteres, 0.0, 255.0));
+    columna(col);
+}
+
+void LibroXlsx::formatoColumna(int col, const EstiloCelda& e)
+{
+    formatosColumna_.insert(col, formato(e));
+    columna(col);
+}
+
+void LibroXlsx::columna(int col)
+{
     if (hoja_)
-        worksheet_set_column(hoja_, lxw_col_t(col), lxw_col_t(col), std::clamp(caracteres, 0.0, 255.0), nullptr);
+        worksheet_set_column(hoja_, lxw_col_t(col), lxw_col_t(col), anchos_.value(col, LXW_DEF_COL_WIDTH),
+                             formatosColumna_.value(col, nullptr));
 }
 
 bool LibroXlsx::cerrar(QString* why)
@@ -119,6 +132,7 @@ bool LibroXlsx::cerrar(QString* why)
     libro_ = nullptr;
     hoja_ = nullptr;
     formatos_.clear();
+    formatosColumna_.clear();
     if (r != LXW_NO_ERROR) {
         if (why)
             *why = QString::fromUtf8(lxw_strerror(r));

@@ -44,6 +44,9 @@ public:
     void formula(int fila, int col, const QString& f, double resultado, const EstiloCelda& e = {});
     // Width in character units (capped at 255).
     void ancho(int col, double caracteres);
+    // The look of a whole column: the cells written after it without a look of their own,
+    // and those a person types in later, take it.
+    void formatoColumna(int col, const EstiloCelda& e);
 
     // Writes the file; false with *why on failure. The object is spent afterwards.
     bool cerrar(QString* why = nullptr);
@@ -57,6 +60,10 @@ private:
     lxw_worksheet* hoja_ = nullptr;
     QByteArray tmp_;
     QList<QPair<EstiloCelda, lxw_format*>> formatos_;
+    // What each column was given, passed again on every change of either.
+    QHash<int, double> anchos_;
+    QHash<int, lxw_format*> formatosColumna_;
+    void columna(int col);
 };
 
 }  // namespace platform
