@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -121,10 +122,6 @@ QTableWidget* FormImportacionMaestros::AgregarGrillaFormato(const QList<QStringL
     g->setHorizontalHeaderLabels({QString(), QStringLiteral("Campo"), QStringLiteral("Obligatorio"), QStringLiteral("Detalle")});
     g->verticalHeader()->hide();
     g->verticalHeader()->setMinimumSectionSize(20);
-    // 100, 2000, 1000 and 6500 twips.
-    const int anchos[] = {7, 133, 67, 433};
-    for (int i = 0; i < 4; ++i)
-        g->setColumnWidth(i, anchos[i]);
     g->setRowCount(int(filas.size()) + 1);
     for (int r = 0; r < filas.size(); ++r)
         for (int col = 0; col < 3; ++col) {
@@ -133,7 +130,17 @@ QTableWidget* FormImportacionMaestros::AgregarGrillaFormato(const QList<QStringL
                 it->setTextAlignment(Qt::AlignCenter);
             g->setItem(r, col + 1, it);
         }
-    g->setMinimumSize(660, 220);
+    // 100, 2000, 1000 and 6500 twips, each at least as wide as its title in this font.
+    const int anchos[] = {7, 133, 67, 433};
+    int total = 0;
+    for (int i = 0; i < 4; ++i) {
+        g->setColumnWidth(i, qMax(anchos[i], g->horizontalHeader()->sectionSizeHint(i)));
+        total += g->columnWidth(i);
+    }
+    // Rows as high as their wrapped text; the columns fit without a horizontal scroll bar.
+    g->resizeRowsToContents();
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g->setMinimumSize(total + g->verticalScrollBar()->sizeHint().width() + 2 * g->frameWidth(), 220);
     cuerpo_->addWidget(g);
     return g;
 }

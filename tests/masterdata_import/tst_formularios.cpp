@@ -2,6 +2,7 @@
 // the "Aviso" messages, the model workbook copied and opened, the start modes. With
 // KT_CAPTURAS set, each form is also saved there as a picture.
 #include "masterdata_import/FormImportacionMaestros.h"
+#include "masterdata_import/ImportacionMaestros.h"
 #include "masterdata_import/frmKTImportarArticulos.h"
 #include "masterdata_import/frmKTImportarCliProv.h"
 #include "masterdata_import/frmKTImportarVendedores.h"
@@ -14,11 +15,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -75,8 +78,15 @@ private slots:
                  QStringLiteral("El archivo debe ser en formato xls, excel 97-2003"));
         auto* grilla = f->findChild<QTableWidget*>(QStringLiteral("MSFlexGrid1"));
         QCOMPARE(grilla ? grilla->rowCount() : -1, filasGrilla);
-        if (grilla)
+        if (grilla) {
             QCOMPARE(grilla->item(0, 1)->text(), modo == u"ARTICULOS" ? QStringLiteral("Codigo") : QStringLiteral("Cuenta"));
+            // Every column title shows whole and the columns fit the grid's width.
+            const QHeaderView* h = grilla->horizontalHeader();
+            for (int c = 1; c < 4; ++c)
+                QVERIFY2(h->fontMetrics().horizontalAdvance(grilla->horizontalHeaderItem(c)->text()) < h->sectionSize(c),
+                         qPrintable(grilla->horizontalHeaderItem(c)->text()));
+            QVERIFY(h->length() <= grilla->viewport()->width());
+        }
 
         // The open dialog: a chosen file goes into the box, a cancelled one leaves it.
         platform::ScopedScript script;
@@ -151,10 +161,37 @@ private slots:
         QCOMPARE(script->shown[0].text, QStringLiteral("Debe informar las cuentas titulo correspondientes para continuar."));
     }
 
+    void importarDuranteUnaCorrida()
+    {
+        // A click on "Importar" that arrives while the run lets events through does nothing:
+        // one run, one error file opened.
+        frmKTImportarVendedores f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTemporaryDir dir;
+        QFile a(dir.filePath(QStringLiteral("v.txt")));
+        QVERIFY(a.open(QIODevice::WriteOnly));
+        a.write("12345\tX\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
+        a.close();
+        f.findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(a.fileName());
+        auto* importar = f.findChild<QPushButton*>(QStringLiteral("cmdImportar"));
+        platform::ScopedScript script;
+        bool clicSegundo = false;
+        QTimer::singleShot(0, &f, [&] {
+            QVERIFY(f.Nucleo().enCurso());
+            clicSegundo = true;
+            importar->click();
+        });
+        importar->click();
+        QVERIFY(clicSegundo);
+        QCOMPARE(script->ofKind(QStringLiteral("open")).size(), 1);
+        QCOMPARE(f.findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("Finalizado"));
+    }
+
     void modosDeArranque()
     {
         // Registered as the program's start-up registers them.
-        for (const QString modo : {QStringLiteral("VENDEDORES"), QStringLiteral("ARTICULOS"), QStringLiteral("CLIPROV")}) {
+        for (const QString& modo : {QStringLiteral("VENDEDORES"), QStringLiteral("ARTICULOS"), QStringLiteral("CLIPROV")}) {
             RegistrarFormularioMaestro(modo, [modo] { MostrarFormularioMaestro(modo); });
             QVERIFY(AbrirFormularioMaestro(modo));
             QWidget* abierta = nullptr;

@@ -14,6 +14,8 @@
 #include "support/BaseDePrueba.h"
 #include "support/ServidorPadronFalso.h"
 #include "support/PlanesDePrueba.h"
+#include "support/HerramientasDePrueba.h"
+#include "startup/Configuracion.h"
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -254,6 +256,40 @@ private slots:
                  Esperado({QStringLiteral("el codigo puede tener hasta 4 caracteres, revise el codigo 12345")}));
         for (const QString& a : ajenos)
             QCOMPARE(Leer(a), QByteArray("otra corrida\r\n"));
+    }
+
+    void copiaDelModeloFallida_data()
+    {
+        QTest::addColumn<QList<int>>("respuestas");
+        QTest::newRow("abort") << QList<int>{int(platform::vbAbort)};
+        QTest::newRow("retry, then ignore") << QList<int>{int(platform::vbRetry), int(platform::vbIgnore)};
+    }
+    void copiaDelModeloFallida()
+    {
+        // The copy cannot be written (a folder holds its name): the error dialog, retry copies
+        // again, and nothing is opened.
+        QFETCH(QList<int>, respuestas);
+        QTemporaryDir programa;
+        {
+            QFile m(programa.filePath(QStringLiteral("MODELO_IMPORTACION_VENDEDORES.xls")));
+            QVERIFY(m.open(QIODevice::WriteOnly));
+            m.write("modelo");
+        }
+        const QTime ahora = QTime::currentTime();
+        for (int s = 0; s < 10; ++s)
+            QVERIFY(QDir(programa.path())
+                        .mkpath(QStringLiteral("IMPORTACION_VENDEDORES") + ahora.addSecs(s).toString(QStringLiteral("hhmmss"))
+                                + QStringLiteral(".xls/dentro")));
+        platform::ScopedScript script;
+        for (int r : respuestas)
+            script->push(r);
+        QCOMPARE(ImportacionMaestros::CopiarModelo(QStringLiteral("VENDEDORES"), programa.path()), QString());
+        QCOMPARE(script->shown.size(), respuestas.size());
+        for (const auto& s : script->shown) {
+            QCOMPARE(s.kind, QStringLiteral("message"));
+            QVERIFY2(s.text.contains(QStringLiteral("No se pudo copiar el archivo modelo a ")), qPrintable(s.text));
+        }
+        QCOMPARE(script->pending(), 0);
     }
 
     void codigoImposible()
@@ -560,6 +596,120 @@ private slots:
         }
     }
 
+    void libroDeExcel()
+    {
+        // A real workbook made by the fixture script: its sheet "Datos" (not the other one)
+        // converted and booked, then booked again as updates.
+        QTemporaryDir libros;
+        const ResultadoHijo py = CorrerPython({qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/generar_libros.py"),
+                                               libros.path(), Fixture(QStringLiteral("libros_maestros.json"))});
+        QVERIFY(py.termino);
+        QVERIFY2(py.codigo == 0, py.errores.constData());
+        const int antes = Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")).toInt();
+        platform::ScopedScript script;
+        ImportacionArticulos imp;
+        for (int corrida = 0; corrida < 2; ++corrida) {
+            QVERIFY(imp.Importar(libros.filePath(QStringLiteral("articulos.xls"))));
+            QVERIFY(!imp.HuboErrores());
+            QVERIFY(imp.ArchivoErrores().isEmpty());
+            QVERIFY(script->shown.isEmpty());
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")).toInt(), antes + 3);
+            QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || CodigoArtProveedor || '|' || IdUnidad || '|' || "
+                                         "Moneda || '|' || TRIM(CodigoBarra) || '|' || Costo || '|' || Precio1 || '|' || "
+                                         "Precio2 || '|' || TasaIVa || '|' || FhUltimoCosto || '|' || "
+                                         "(SELECT Descripcion FROM V_TA_RUBROS r WHERE r.IdRubro = a.idRubro) "
+                                         "FROM V_MA_ARTICULOS a WHERE IDARTICULO = '%1'")
+                                  .arg(a25(QStringLiteral("1001")))),
+                     QStringLiteral("TUERCA DE ACERO Ñ|PRV-9|  KG|   2|7790001|12.5|30.25|31|10.5|2024-03-05 17:45:02|FERRETERIA"));
+            QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || Costo || '|' || Precio1 || '|' || TasaIVa || '|' || "
+                                         "IFNULL(Precio2, 'null') FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'")
+                                  .arg(a25(QStringLiteral("X-2")))),
+                     QStringLiteral("ARANDELA|0.75|1|21|null"));
+            // No code: numbered the first time, found by its description the second.
+            QCOMPARE(Fila(QStringLiteral("SELECT COUNT(*) || '|' || MAX(Costo) || '|' || MAX(FhUltimoCosto) FROM "
+                                         "V_MA_ARTICULOS WHERE DESCRIPCION = 'SIN CODIGO EN LIBRO'")),
+                     QStringLiteral("1|3|2024-01-31 00:00:00"));
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) = 'Z9'")).toInt(), 0);
+        }
+    }
+
+    void clasePrecioVenta_data()
+    {
+        QTest::addColumn<QString>("clase");
+        QTest::addColumn<QString>("columnas");  // sale price and the first next price, or "" when refused
+        QTest::newRow("empty: precio1") << "" << "Precio1|Precio2";
+        QTest::newRow("3: precio3") << " 3 " << "Precio3|Precio4";
+        QTest::newRow("decimal refused") << "2,5" << "";
+        QTest::newRow("text refused") << "dos" << "";
+        QTest::newRow("zero refused") << "0" << "";
+    }
+    void clasePrecioVenta()
+    {
+        QFETCH(QString, clase);
+        QFETCH(QString, columnas);
+        if (!clase.isEmpty())
+            QVERIFY(GrabaDfg(QStringLiteral("ClasePrecioVenta"), clase, QString(), false, QStringLiteral("DATOS"), false));
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("C1\tCLASE\t\t\t1\t\t\t50\t\t\t\t60\r\n");
+        }
+        platform::ScopedScript script;
+        ImportacionArticulos imp;
+        QStringList progreso;
+        imp.setProgreso([&](const QString& t) { progreso << t; });
+        QCOMPARE(imp.Importar(ruta), !columnas.isEmpty());
+        if (columnas.isEmpty()) {
+            // Stopped before the loop, the setting named; nothing read or written.
+            QCOMPARE(script->shown.size(), 1);
+            QCOMPARE(script->shown[0].title, QStringLiteral("Aviso"));
+            QCOMPARE(script->shown[0].text,
+                     QStringLiteral("La configuración ClasePrecioVenta debe ser un número entero: ") + clase.trimmed());
+            QVERIFY(progreso.isEmpty());
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) = 'C1'")).toInt(), 0);
+            return;
+        }
+        const QStringList c = columnas.split(QLatin1Char('|'));
+        QCOMPARE(Fila(QStringLiteral("SELECT %1 || '|' || %2 FROM V_MA_ARTICULOS WHERE IDARTICULO = '%3'")
+                          .arg(c[0], c[1], a25(QStringLiteral("C1")))),
+                 QStringLiteral("50|60"));
+    }
+
+    void importarDuranteUnaCorrida()
+    {
+        // "Importar" while a run is going does nothing: the first run books its lines, the
+        // second file is never read.
+        QTemporaryDir dir;
+        auto escribir = [&](const QString& nombre, const QByteArray& b) {
+            QFile f(dir.filePath(nombre));
+            f.open(QIODevice::WriteOnly);
+            f.write(b);
+            return f.fileName();
+        };
+        const QString primera = escribir(QStringLiteral("1.txt"), "P1\tPRIMERO\t\t\t\t\t\t\t\t\t\r\n"
+                                                                  "P2\tSEGUNDO\t\t\t\t\t\t\t\t\t\r\n");
+        const QString segunda = escribir(QStringLiteral("2.txt"), "S1\tOTRO\t\t\t\t\t\t\t\t\t\r\n");
+        platform::ScopedScript script;
+        ImportacionArticulos imp;
+        QList<bool> anidadas;
+        QStringList progreso;
+        imp.setProgreso([&](const QString& t) {
+            progreso << t;
+            if (t.startsWith(QLatin1String("Procesando...P")))
+                anidadas << imp.Importar(segunda);
+        });
+        QVERIFY(imp.Importar(primera));
+        QCOMPARE(anidadas, (QList<bool>{false, false}));
+        QCOMPARE(progreso.count(QStringLiteral("Finalizado")), 1);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) IN ('P1', 'P2')")).toInt(), 2);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) = 'S1'")).toInt(), 0);
+        QVERIFY(!imp.enCurso());
+        QVERIFY(imp.Importar(segunda));  // and once the run is over it works again
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) = 'S1'")).toInt(), 1);
+    }
+
     void codigoConAspectoDeLote()
     {
         // With batch coding on, 123A456 is still its own article, not article 456.
@@ -760,10 +910,17 @@ private slots:
         QVERIFY(script->shown.isEmpty());
 
         // Ticked: the two valid CUITs are asked and take the registry's data; eleven nines and
-        // a DNI are not sent.
+        // a DNI are not sent. Each question shows its progress text first.
         ImportacionCliProv con;
+        QStringList progreso;
+        con.setProgreso([&](const QString& t) {
+            if (t.startsWith(QLatin1String("Obteniendo")))
+                progreso << t + QStringLiteral("|") + QString::number(srv_->consultas() - antes);
+        });
         QVERIFY(Correr(true, lineas, con));
         QCOMPARE(srv_->consultas() - antes, 2);
+        QCOMPARE(progreso, (QStringList{QStringLiteral("Obteniendo Datos ARCA...112011 |0"),
+                                        QStringLiteral("Obteniendo Datos ARCA...112012 |1")}));
         QCOMPARE(Leer(con.ArchivoErrores()),
                  Esperado({QStringLiteral("Debe informar la razon social para la cuenta 112013"),
                            QStringLiteral("Debe informar la razon social para la cuenta 112014")}));
