@@ -4,6 +4,7 @@
 #include "data/Recordset.h"
 #include "platform/core/Log.h"
 #include "platform/sql/SqliteDialect.h"
+#include "platform/sql/SqlTokenizer.h"
 #include "platform/text/Regional.h"
 
 #include <QAtomicInt>
@@ -278,6 +279,55 @@ void Conexion::registrarProcedimiento(const QString& nombre, Procedimiento p)
 {
     procedimientos().insert(nombre.toUpper(), std::move(p));
 }
+
+Conexion::Procedimiento Conexion::procedimientoRegistrado(const QString& nombre)
+{
+    return procedimientos().value(nombre.toUpper());
+}
+
+namespace {
+
+// For each argument of "EXEC name a, ?, 'b'": whether it is a bare "?" mark (a quoted
+// '?' is a value).
+QList<bool> marcasExec(const QString& sql)
+{
+    namespace ps = platform::sql;
+    const ps::Tokens t = ps::tokenize(sql);
+    QList<bool> marcas;
+    int i = ps::nextSignificant(t, 0);            // EXEC
+    i = ps::nextSignificant(t, i + 1);            // the name
+    int piezas = 0;
+    bool marca = false;
+    for (i = ps::nextSignificant(t, i + 1); i < t.size(); i = ps::nextSignificant(t, i + 1)) {
+        if (t[i].isPunct(u",") || t[i].isPunct(u";")) {
+            marcas << (piezas == 1 && marca);
+            piezas = 0;
+            marca = false;
+            if (t[i].isPunct(u";"))
+                return marcas;
+            continue;
+        }
+        ++piezas;
+        marca = t[i].isPunct(u"?");
+    }
+    if (piezas > 0)
+        marcas << (piezas == 1 && marca);
+    return marcas;
+}
+
+// A bound value as the stand-ins take their arguments.
+QString textoArgumento(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("");
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default: return v.toString();
+    }
+}
+
+}  // namespace
 
 QSqlDatabase Conexion::baseQt() const
 {
@@ -856,6 +906,29 @@ Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valo
             guardada = memoria().sentencias.insert(sql, traducida);
         }
         const sq::Statement st = guardada.value();
+        if (st.kind == sq::Statement::Exec) {
+            // A stored procedure: its stand-in gets the values in place of the marks.
+            const auto p = procedimientos().value(st.sql.toUpper());
+            if (!p)
+                fallar({ErrAdo::Command, QStringLiteral("Could not find stored procedure '%1'.").arg(st.sql),
+                        QStringLiteral("42000"), 2812, QStringLiteral("SQLite")});
+            const QList<bool> marcas = marcasExec(sql);
+            QStringList args = st.args;
+            int usados = 0;
+            for (int i = 0; i < args.size() && i < marcas.size(); ++i)
+                if (marcas[i]) {
+                    if (usados >= valores.size())
+                        break;
+                    args[i] = textoArgumento(valores[usados++]);
+                }
+            if (usados != valores.size() || marcas.count(true) != valores.size())
+                fallar({ErrAdo::Command,
+                        QStringLiteral("The procedure call has %1 parameter marks for %2 values.")
+                            .arg(marcas.count(true))
+                            .arg(valores.size()),
+                        QStringLiteral("07002"), 8144, QStringLiteral("SQLite")});
+            return p(*this, args);
+        }
         exigirTraducible(st.unsupported);
         texto = st.sql;
         fechas = st.markerDates;

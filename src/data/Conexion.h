@@ -204,6 +204,10 @@ public:
     // args"), registered by name without case. Arguments come unquoted.
     using Procedimiento = std::function<Filas(Conexion&, const QStringList& args)>;
     static void registrarProcedimiento(const QString& nombre, Procedimiento p);
+    // The stand-in registered under the name (empty when none). "EXEC name ?, ..." run with
+    // bound values through consultar reaches it with the values in place of the marks: a
+    // date as 'yyyy-MM-dd' (with ' hh:mm:ss' for a date-time), a null as ''.
+    static Procedimiento procedimientoRegistrado(const QString& nombre);
 
 protected:
     // The physical steps, overridden by tests' doubles to fail on demand.

@@ -1,4 +1,594 @@
-// The orders import of one customer firm.
+// The orders import of one customer firm: each order of the workbook's sheet "Datos" becomes
+// an order voucher NP 9997-nnnnnnnn-X, created by the database's procedures, with one line
+// per article priced by the customer's class; the first row of each order gets its outcome
+// in column H, so that a later run on the same workbook passes over it.
+#include "voucher_import/ImportacionPedidos.h"
 #include "voucher_import/MotorImportacion.h"
 
-void MotorImportacion::ImportarNotasPedidos() {}
+#include "accounting/UtilContable.h"
+#include "data/DB_Dll.h"
+#include "data/Recordset.h"
+#include "data/SentenciaParametros.h"
+#include "masterdata/KT_ImportacionMaestros.h"
+#include "platform/core/KtError.h"
+#include "platform/core/Log.h"
+#include "platform/text/Regional.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
+#include "platform/workbook/XlsWorkbook.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <mutex>
+
+namespace pedidos {
+
+namespace {
+QDate& fechaFija()
+{
+    static QDate d;
+    return d;
+}
+
+// The argument at `i`, or a failure of the procedure's call as the server reports one.
+QString Argumento(Conexion& cn, const QStringList& args, int i, const QString& procedimiento)
+{
+    if (i >= args.size()) {
+        const ErrorADO e{ErrAdo::Command,
+                         QStringLiteral("Procedure or function '%1' expects parameter %2, which was not supplied.")
+                             .arg(procedimiento)
+                             .arg(i + 1),
+                         QStringLiteral("42000"), 201, QStringLiteral("SQLite")};
+        cn.Errors.Add(e);
+        throw KtError(e.Number, e.Description, e.Source, procedimiento);
+    }
+    return args[i];
+}
+
+[[noreturn]] void Fallar(Conexion& cn, const QString& texto, const QString& procedimiento)
+{
+    const ErrorADO e{ErrAdo::Command, texto, QStringLiteral("42000"), 50000, QStringLiteral("SQLite")};
+    cn.Errors.Add(e);
+    throw KtError(e.Number, e.Description, e.Source, procedimiento);
+}
+
+// The voucher header both order procedures insert.
+Conexion::Filas AltaCabecera(Conexion& cn, const QString& procedimiento, const QString& cuenta, const QString& fecha,
+                             const QStringList& args, int desde)
+{
+    const QString tc = Argumento(cn, args, desde, procedimiento);
+    const QString sucursal = Argumento(cn, args, desde + 1, procedimiento);
+    const QString numero = Argumento(cn, args, desde + 2, procedimiento);
+    const QString id = Argumento(cn, args, desde + 5, procedimiento);
+    const QDate dia = platform::regional::parseDate(fecha);
+    if (!dia.isValid())
+        Fallar(cn, QStringLiteral("Conversion failed when converting date from character string '%1'.").arg(fecha),
+               procedimiento);
+    const Conexion::Filas nombre = cn.consultar(
+        QStringLiteral("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = ?"), {cuenta.trimmed()});
+    const QVariant razon = nombre.filas.isEmpty() ? QVariant(QStringLiteral("")) : nombre.filas.first().value(0);
+    return cn.consultar(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, NOMBRE, FECHA, SUCURSAL, "
+                                       "NUMERO, IMPORTE) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+                        {tc, id, cuenta.trimmed(), razon, dia.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                         sucursal, numero});
+}
+
+}  // namespace
+
+QString NombreProcesado(const QString& ruta, const QDate& fecha)
+{
+    const QString nombre = QFileInfo(ruta).fileName();
+    const QString carpeta = ruta.left(ruta.size() - nombre.size());
+    const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
+    const QString base = punto >= 0 ? nombre.left(punto) : nombre;
+    const QString extension = punto >= 0 ? nombre.mid(punto) : QString();
+    return carpeta + base + fecha.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral("_procesado") + extension;
+}
+
+QDate FechaLocal()
+{
+    return fechaFija().isValid() ? fechaFija() : QDate::currentDate();
+}
+
+void FijarFechaLocal(const QDate& fecha)
+{
+    fechaFija() = fecha;
+}
+
+Conexion::Filas AltaComprobante(Conexion& cn, const QStringList& args)
+{
+    const QString p = QStringLiteral("sp_web_Alta_Comprobante");
+    return AltaCabecera(cn, p, Argumento(cn, args, 0, p), Argumento(cn, args, 2, p), args, 6);
+}
+
+Conexion::Filas AltaComprobantePorSuc(Conexion& cn, const QStringList& args)
+{
+    const QString p = QStringLiteral("sp_web_Alta_Comprobante_PorSuc");
+    return AltaCabecera(cn, p, Argumento(cn, args, 0, p), Argumento(cn, args, 3, p), args, 7);
+}
+
+Conexion::Filas CpteInsumosV2(Conexion& cn, const QStringList& args)
+{
+    const QString p = QStringLiteral("sp_web_CpteInsumosV2");
+    const QString id = Argumento(cn, args, 0, p);
+    const QString articulo = Argumento(cn, args, 1, p);
+    bool okCantidad = false, okPrecio = false;
+    const Moneda cantidad = Moneda::parse(Argumento(cn, args, 2, p), &okCantidad);
+    const Moneda precio = Moneda::parse(Argumento(cn, args, 4, p), &okPrecio);
+    if (!okCantidad || !okPrecio)
+        Fallar(cn, QStringLiteral("Error converting data type varchar to numeric."), p);
+    const Conexion::Filas cpte =
+        cn.consultar(QStringLiteral("SELECT IDCOMPROBANTE, TC FROM V_MV_CPTE WHERE ID = ?"), {id.toLongLong()});
+    if (cpte.filas.isEmpty())
+        Fallar(cn, QStringLiteral("No existe el comprobante %1.").arg(id), p);
+    return cn.consultar(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (IDCOMPROBANTE, TC, idarticulo, Cantidad, Precio) "
+                                       "VALUES (?, ?, ?, ?, ?)"),
+                        {cpte.filas.first().value(0), cpte.filas.first().value(1),
+                         LibFunciones::AlinearCodigo(articulo.trimmed(), 25), cantidad.toDouble(), precio.toDouble()});
+}
+
+void RegistrarProcedimientos()
+{
+    static std::once_flag una;
+    std::call_once(una, [] {
+        Conexion::registrarProcedimiento(QStringLiteral("sp_web_Alta_Comprobante"), AltaComprobante);
+        Conexion::registrarProcedimiento(QStringLiteral("sp_web_Alta_Comprobante_PorSuc"), AltaComprobantePorSuc);
+        Conexion::registrarProcedimiento(QStringLiteral("sp_web_CpteInsumosV2"), CpteInsumosV2);
+    });
+}
+
+}  // namespace pedidos
+
+namespace {
+
+const QString kTitulo = QStringLiteral("KTImportarComprobantes");
+const QString kVerificar = QStringLiteral("Verificar");
+const QString kUsuarioPedidos = QStringLiteral("Importarcion de pedidos");
+
+void ProcesarEventos()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+// The work file's lines, read as a stream (Windows-1252 as the converter writes it, or
+// UTF-8 where a line is valid UTF-8).
+class LineasTrabajo {
+public:
+    explicit LineasTrabajo(const QString& ruta) : archivo_(ruta)
+    {
+        if (!archivo_.open(QIODevice::ReadOnly))
+            throw KtError(53, QStringLiteral("No se encontró el archivo ") + ruta, QString(),
+                          QStringLiteral("ImportarNotasPedidos"));
+    }
+    bool fin() const { return archivo_.atEnd(); }
+    QString leer()
+    {
+        QByteArray b = archivo_.readLine();
+        if (b.endsWith('\n'))
+            b.chop(1);
+        if (b.endsWith('\r'))
+            b.chop(1);
+        return platform::isValidUtf8(b) ? QString::fromUtf8(b) : platform::fromWindows1252(b);
+    }
+
+private:
+    QFile archivo_;
+};
+
+}  // namespace
+
+bool MotorImportacion::ValidarModeloPedidos(const QString& ruta)
+{
+    using platform::ui;
+    const auto noValida = [&](const QString& detalle) {
+        ui().messageBox(QStringLiteral("? No se pudo validar el archivo. Verifique que exista la hoja 'Datos' y que sea "
+                                       "un archivo Excel valido.")
+                            + QStringLiteral("\r\n") + QStringLiteral("Detalle: ") + detalle,
+                        platform::vbCritical, kTitulo);
+        return false;
+    };
+    platform::XlsWorkbook libro;
+    QString porque;
+    switch (libro.open(ruta, &porque)) {
+    case platform::XlsWorkbook::OpenResult::Ok: break;
+    case platform::XlsWorkbook::OpenResult::NotFound: return noValida(QStringLiteral("No se encontró el archivo ") + ruta);
+    case platform::XlsWorkbook::OpenResult::NotXls:
+        return noValida(QStringLiteral("El archivo no es un libro de Excel 97-2003 (.xls)."));
+    case platform::XlsWorkbook::OpenResult::Unreadable: return noValida(porque);
+    }
+    if (!libro.selectSheet(QStringLiteral("Datos")))
+        return noValida(QStringLiteral("No se encontró la hoja \"Datos\"."));
+    const int columnas = libro.rowCount() == 0 ? 0 : libro.columnCount();
+    if (columnas != 7 && columnas != 8) {
+        ui().messageBox(QStringLiteral("? El archivo no cumple con el modelo: deben existir exactamente 8 columnas en la "
+                                       "hoja 'Datos'."),
+                        platform::vbCritical, kTitulo);
+        return false;
+    }
+    static const char* const kEncabezados[] = {"cuenta", "sucursal", "razon social", "fecha",
+                                               "codigo", "descripcion", "cantidad"};
+    for (int i = 0; i < 7; ++i) {
+        const QString hallado = libro.cellText(0, quint16(i)).trimmed().toLower();
+        const QString esperado = QString::fromLatin1(kEncabezados[i]);
+        if (hallado.compare(esperado, Qt::CaseInsensitive) != 0) {
+            ui().messageBox(QStringLiteral("? Error en el encabezado de la columna ") + QString::number(i + 1)
+                                + QStringLiteral("\r\n") + QStringLiteral("Se esperaba: '") + esperado
+                                + QStringLiteral("' pero se encontro: '") + hallado + QStringLiteral("'"),
+                            platform::vbCritical, kTitulo);
+            return false;
+        }
+    }
+    const QString octava = columnas == 8 ? libro.cellText(0, 7).trimmed() : QString();
+    libro.close();
+    if (octava.compare(kVerificar, Qt::CaseInsensitive) != 0) {
+        QString detalle;
+        if (!ModificarCeldaExcel(ruta, 1, kVerificar, &detalle)) {
+            ui().messageBox(QStringLiteral("No se pudo escribir \"Verificar\" en la celda H1 del libro ") + ruta
+                                + QStringLiteral(": ") + detalle + QStringLiteral(". No se importo nada."),
+                            platform::vbCritical, kTitulo);
+            return false;
+        }
+    }
+    return true;
+}
+
+void MotorImportacion::ImportarNotasPedidos()
+{
+    using platform::ui;
+    DB_Dll& db = gDB();
+    EstadoImportacion& e = estado_;
+
+    // The progress line: line, count of the first pass and the status text.
+    const auto progreso = [&] {
+        const QString t = QStringLiteral("Procesando...") + QString::number(e.Linea) + QStringLiteral(" de ")
+            + QString::number(e.TotalLineas) + e.TextoEstado;
+        textoProgreso_ = t;
+        if (alMostrarEstado)
+            alMostrarEstado(t, false);
+        else
+            ui().progressShow({t});
+    };
+
+    // 1. The path.
+    const QString ruta = opciones_.ruta.trimmed();
+    if (ruta.isEmpty()) {
+        ui().messageBox(QStringLiteral("Debe seleccionar un archivo a importar"), platform::vbInformation,
+                        QStringLiteral("Aviso"));
+        return;
+    }
+    // Only a workbook can take the statuses; without them a rerun would create its orders again.
+    const QFileInfo info(ruta);
+    if (info.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) != 0) {
+        ui().messageBox(QStringLiteral("El archivo de pedidos debe ser un libro de Excel 97-2003 (.xls): el estado de "
+                                       "cada pedido se escribe en su columna H. No se importo nada."),
+                        platform::vbExclamation, QStringLiteral("Aviso"));
+        return;
+    }
+    if (!info.isFile()) {
+        ui().messageBox(QStringLiteral("No se encontró el archivo ") + ruta, platform::vbExclamation,
+                        QStringLiteral("Aviso"));
+        return;
+    }
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable()) {
+        ui().messageBox(QStringLiteral("No se puede escribir en el libro ") + ruta
+                            + QStringLiteral(" o en su carpeta: el estado de cada pedido se escribe en el libro. No se "
+                                             "importo nada."),
+                        platform::vbExclamation, QStringLiteral("Aviso"));
+        return;
+    }
+
+    // 2. The layout, then the sheet as a work file (deleted at the end of the run).
+    if (!ValidarModeloPedidos(ruta))
+        return;
+    QString trabajo = ruta;
+    ConvertirArchivoATexto(trabajo, QStringLiteral("Datos$"));
+    copias_ << trabajo;
+    e.ArchivoTrabajo = trabajo;
+
+    // 3. The run.
+    pedidos::RegistrarProcedimientos();
+    e.NroTransmision = ObtenerNroTransmision(false, QStringLiteral("N"));
+    const qint64 run = e.NroTransmision.toLongLong();
+    try {
+        EjecutaSentenciaParametros(db, QStringLiteral("DELETE AUX_MV_CTROL_CPTE where TRANSMISION = ?"), {run});
+    } catch (const KtError&) {
+        db.gCnn->Errors.Clear();
+    }
+
+    // 4. First pass: the lines that carry an article.
+    e.Linea = 0;
+    e.TotalLineas = 0;
+    {
+        LineasTrabajo lt(trabajo);
+        while (!lt.fin()) {
+            const QStringList c = lt.leer().split(QLatin1Char('\t'));
+            if (c.value(4).trimmed().isEmpty())
+                continue;
+            ++e.TotalLineas;
+            ProcesarEventos();
+            e.TextoEstado = QStringLiteral("Contando...  ") + QString::number(e.TotalLineas);
+            progreso();
+        }
+    }
+
+    // The order being built.
+    QString cuenta, sucursalActual, clase, numeroPedido, idPedido, estadoFila;
+    QDate fechaPedido;
+    qint64 id = 0;
+    Moneda totalPedido;
+    QStringList fallas;          // rows the database refused, for the closing message
+    QStringList columnasPrecio;  // V_MA_ARTICULOS's columns, read once
+    const auto fallo = [&](const QString& texto) {
+        fallas << QStringLiteral("Fila %1: %2").arg(e.Linea + 1).arg(texto);
+        platform::logLine(QStringLiteral("ImportarNotasPedidos: fila %1: %2").arg(e.Linea + 1).arg(texto));
+    };
+
+    const auto cerrar = [&] {
+        if (id == 0)
+            return;
+        Conexion& cn = *db.gCnn;
+        try {
+            cn.BeginTrans();
+            EjecutaSentenciaParametros(
+                db, QStringLiteral("UPDATE V_mV_CPTEInsumos SET TRANSMISION = ? WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                {run, pedidos::kTC, idPedido});
+            // The total is a number the import computed, written as a numeral.
+            EjecutaSentenciaParametros(db,
+                                       QStringLiteral("UPDATE V_mV_CPTE SET Importe = ") + totalPedido.toString()
+                                           + QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                                       {pedidos::kTC, idPedido});
+            cn.CommitTrans();
+        } catch (const KtError& err) {
+            if (cn.nivelTransaccion() > 0 || cn.transaccionPerdida())
+                cn.RollbackTrans();
+            fallo(QStringLiteral("el pedido %1 no se pudo cerrar: %2").arg(idPedido, err.description));
+        }
+        id = 0;
+    };
+
+    const auto abrir = [&](const QStringList& c) {
+        cerrar();
+        totalPedido = Moneda();
+        id = 0;
+        const QString sucursal = c.value(1);
+        const QString textoFecha = c.value(3).trimmed();
+        fechaPedido = platform::regional::parseDate(textoFecha);
+        sucursalActual = sucursal;
+        const QString codigo = cuenta.trimmed();
+        bool existe = false;
+        Recordset rs;
+        if (sucursal.trimmed().isEmpty()) {
+            AbrirRecordsetParametros(
+                db, QStringLiteral("SELECT TOP 1 CLASE FROM VT_CLIENTES WITH(NOLOCK) WHERE LTRIM(RTRIM(CODIGO)) = ?"),
+                {codigo}, rs);
+            existe = !rs.Eof();
+            if (!existe)
+                estadoFila = QStringLiteral("NO EXISTE LA CUENTA");
+        } else {
+            bool entero = false;
+            const qint64 numeroSucursal = sucursal.trimmed().toLongLong(&entero);
+            if (entero) {
+                AbrirRecordsetParametros(db,
+                                         QStringLiteral("SELECT TOP 1 CLASE FROM MA_CUENTASSUC WITH(NOLOCK) WHERE "
+                                                        "CODIGO = ? AND SUCURSAL = ?"),
+                                         {codigo, numeroSucursal}, rs);
+                existe = !rs.Eof();
+            }
+            if (!existe)
+                estadoFila = QStringLiteral("NO EXISTE LA CUENTA O SUCURSAL  ");
+        }
+        if (!existe) {
+            e.TextoEstado = estadoFila;
+            progreso();
+            return;
+        }
+        clase = rs.texto(QStringLiteral("CLASE")).trimmed();
+        if (clase.isEmpty())
+            clase = QStringLiteral("1");
+        rs.Close();
+        if (!fechaPedido.isValid()) {
+            estadoFila.clear();
+            fallo(QStringLiteral("la fecha \"%1\" del pedido no es una fecha").arg(textoFecha));
+            e.TextoEstado = estadoFila;
+            progreso();
+            return;
+        }
+
+        // Number, header and its ID in one transaction: two runs never take one number, and
+        // a header that fails leaves nothing.
+        Conexion& cn = *db.gCnn;
+        try {
+            cn.BeginTrans();
+            AbrirRecordsetParametros(db,
+                                     QStringLiteral("SELECT MAX(NUMERO) AS NRO FROM V_MV_CPTE")
+                                         + contable::SugerenciaLectura(db)
+                                         + QStringLiteral("WHERE TC = ? AND SUCURSAL = ?"),
+                                     {pedidos::kTC, pedidos::kSucursal}, rs);
+            const qint64 ultimo =
+                rs.Eof() ? 0 : LibFunciones::TextoAMoneda(rs.texto(QStringLiteral("NRO"))).round(0).units() / Moneda::Escala;
+            rs.Close();
+            numeroPedido = contable::FormatoCeros(ultimo + 1, 8);
+            idPedido = pedidos::kSucursal + numeroPedido + pedidos::kLetra;
+            estadoFila = idPedido;
+            if (sucursal.trimmed().isEmpty())
+                EjecutaConParametros(db,
+                                     QStringLiteral("EXEC sp_web_Alta_Comprobante ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"),
+                                     {codigo, QStringLiteral(""), fechaPedido, QStringLiteral(""), QStringLiteral(""),
+                                      QStringLiteral(""), pedidos::kTC, pedidos::kSucursal, numeroPedido,
+                                      pedidos::kLetra, QStringLiteral(""), idPedido});
+            else
+                EjecutaConParametros(
+                    db, QStringLiteral("EXEC sp_web_Alta_Comprobante_PorSuc ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"),
+                    {codigo, sucursal, QStringLiteral(""), fechaPedido, QStringLiteral(""), QStringLiteral(""),
+                     QStringLiteral(""), pedidos::kTC, pedidos::kSucursal, numeroPedido, pedidos::kLetra,
+                     QStringLiteral(""), idPedido});
+            AbrirRecordsetParametros(db,
+                                     QStringLiteral("SELECT ID FROM V_MV_CPTE WHERE IDCOMPROBANTE = ? AND TC = ?"),
+                                     {idPedido, pedidos::kTC}, rs);
+            const qint64 leido = rs.Eof() ? 0 : rs.value(QStringLiteral("ID")).toLongLong();
+            rs.Close();
+            if (leido == 0)
+                throw KtError(ErrAdo::AppDefined,
+                              QStringLiteral("el procedimiento no grabo el comprobante ") + idPedido);
+            EjecutaSentenciaParametros(db,
+                                       QStringLiteral("UPDATE V_MV_CPTE SET TRANSMISION = ?, Usuario = ?, "
+                                                      "FechaHora_Grabacion = ? WHERE ID = ?"),
+                                       {run, kUsuarioPedidos, QDateTime(fechaPedido, QTime(0, 0)), leido});
+            cn.CommitTrans();
+            id = leido;
+        } catch (const KtError& err) {
+            if (cn.nivelTransaccion() > 0 || cn.transaccionPerdida())
+                cn.RollbackTrans();
+            // The row keeps no status, so the next run tries the order again.
+            estadoFila.clear();
+            fallo(QStringLiteral("el pedido %1 no se grabo: %2").arg(idPedido, err.description));
+            e.TextoEstado = estadoFila;
+            progreso();
+            return;
+        }
+        e.TextoEstado = QStringLiteral("Grabando Encabezado : ") + idPedido;
+        progreso();
+    };
+
+    const auto agregar = [&](const QStringList& c) {
+        const QString codigo = c.value(4);
+        if (codigo.trimmed().isEmpty() || id == 0)
+            return;
+        const QString textoCantidad = c.value(6);
+        bool esNumero = false;
+        const Moneda cantidad = LibFunciones::TextoAMoneda(textoCantidad, &esNumero);
+        if (textoCantidad.trimmed() == QLatin1String("0") || (esNumero && cantidad.isZero()))
+            return;
+        if (!esNumero) {
+            fallo(QStringLiteral("la cantidad \"%1\" del articulo %2 no es un numero; no se agrego la linea al pedido %3")
+                      .arg(textoCantidad, codigo.trimmed(), idPedido));
+            return;
+        }
+        // The price column of the class: only Precio<n> for a whole n the table has.
+        if (columnasPrecio.isEmpty())
+            for (const QString& col : db.gCnn->columnas(QStringLiteral("V_MA_ARTICULOS")))
+                columnasPrecio << col.toUpper();
+        QString columna;
+        bool entera = false;
+        const int n = clase.toInt(&entera);
+        if (entera && n > 0 && columnasPrecio.contains(QStringLiteral("PRECIO%1").arg(n)))
+            columna = QStringLiteral("Precio%1").arg(n);
+        else
+            platform::logLine(QStringLiteral("ImportarNotasPedidos: la clase \"%1\" de la cuenta %2 no nombra una "
+                                             "columna de precio; el articulo %3 va con precio 0")
+                                  .arg(clase, cuenta.trimmed(), codigo.trimmed()));
+        Moneda precio, tasa, impuestos;
+        {
+            Recordset rs;
+            AbrirRecordsetParametros(db,
+                                     QStringLiteral("SELECT TOP 1 ")
+                                         + (columna.isEmpty() ? QStringLiteral("0") : columna)
+                                         + QStringLiteral(" AS PRECIO, TasaIva, impuestos FROM V_MA_ARTICULOS "
+                                                          "WITH(NOLOCK) WHERE LTRIM(RTRIM(IDARTICULO)) = ?"),
+                                     {codigo.trimmed()}, rs);
+            if (!rs.Eof()) {
+                precio = Moneda::fromVariant(rs.value(QStringLiteral("PRECIO")));
+                tasa = Moneda::fromVariant(rs.value(QStringLiteral("TasaIva")));
+                impuestos = Moneda::fromVariant(rs.value(QStringLiteral("impuestos")));
+            }
+        }
+        const Moneda impuestoUnidad = impuestos.round(0);
+        Conexion& cn = *db.gCnn;
+        try {
+            cn.BeginTrans();
+            EjecutaConParametros(db, QStringLiteral("EXEC sp_web_CpteInsumosV2 ?, ?, ?, ?, ?, ?, ?, ?, ?"),
+                                 {id, codigo, cantidad.toString(), 0, precio.toString(), QStringLiteral(""),
+                                  QStringLiteral(""), QStringLiteral(""), 0});
+            // The line just created: the last of the article on the voucher.
+            EjecutaSentenciaParametros(
+                db,
+                QStringLiteral("UPDATE V_MV_CPTEinsumos SET IMPUESTOS = ") + impuestoUnidad.toString()
+                    + QStringLiteral(" WHERE ID = (SELECT MAX(ID) FROM V_MV_CPTEinsumos WHERE IDCOMPROBANTE = ? AND "
+                                     "TC = ? AND LTRIM(idarticulo) = ?)"),
+                {idPedido, pedidos::kTC, codigo.trimmed()});
+            cn.CommitTrans();
+        } catch (const KtError& err) {
+            if (cn.nivelTransaccion() > 0 || cn.transaccionPerdida())
+                cn.RollbackTrans();
+            fallo(QStringLiteral("el articulo %1 no se agrego al pedido %2: %3")
+                      .arg(codigo.trimmed(), idPedido, err.description));
+            return;
+        }
+        const Moneda linea =
+            cantidad * (precio - impuestoUnidad) * (Moneda::fromInt(1) + tasa / 100);
+        const Moneda impuestosLinea = (cantidad * impuestoUnidad).round(0);
+        totalPedido = (totalPedido + linea + impuestosLinea).round(2);
+        e.TextoEstado = QStringLiteral("Grabando Detalle de: ") + idPedido + QStringLiteral(" Articulo: ") + codigo
+            + QStringLiteral(" | ") + c.value(5);
+        progreso();
+    };
+
+    // 5. Second pass, to the end of the file.
+    e.Linea = 0;
+    {
+        LineasTrabajo lt(trabajo);
+        while (!lt.fin()) {
+            const QStringList c = lt.leer().split(QLatin1Char('\t'));
+            ++e.Linea;
+            estadoFila = kVerificar;
+            if (c.value(7).trimmed().isEmpty() && !c.value(4).trimmed().isEmpty()) {
+                if (!c.value(0).trimmed().isEmpty() && !c.value(3).trimmed().isEmpty()) {
+                    cuenta = c.value(0);
+                    abrir(c);
+                } else if (!c.value(3).trimmed().isEmpty()
+                           && c.value(1).trimmed().compare(sucursalActual.trimmed(), Qt::CaseInsensitive) != 0) {
+                    abrir(c);
+                }
+                agregar(c);
+            }
+            if (estadoFila != kVerificar && !estadoFila.isEmpty()) {
+                const QString valor = estadoFila + QStringLiteral(" TR: N ") + e.NroTransmision;
+                QString detalle;
+                if (!ModificarCeldaExcel(ruta, int(e.Linea + 1), valor, &detalle)) {
+                    cerrar();
+                    e.TextoEstado = QStringLiteral(" No se pudo escribir el estado de la fila ")
+                        + QString::number(e.Linea + 1);
+                    progreso();
+                    ui().messageBox(QStringLiteral("No se pudo escribir el estado de la fila %1 del libro (%2): %3.\r\n"
+                                                   "La importacion se detuvo y el libro no se renombro; el pedido %2 "
+                                                   "quedo grabado pero su fila no quedo marcada.")
+                                        .arg(e.Linea + 1)
+                                        .arg(estadoFila, detalle),
+                                    platform::vbCritical, QStringLiteral("Atencion"));
+                    return;
+                }
+            }
+            ProcesarEventos();
+            e.TextoEstado = QStringLiteral("Contando...") + QString::number(e.Linea);
+            progreso();
+        }
+    }
+    // 6.-7.
+    cerrar();
+    e.TotalLineas = e.Linea;
+
+    // 8. The workbook's new name; an existing file of that name is never replaced.
+    const QString nuevo = pedidos::NombreProcesado(ruta, pedidos::FechaLocal());
+    if (QFileInfo::exists(nuevo) || !QFile::rename(ruta, nuevo)) {
+        e.TextoEstado = QStringLiteral(" FIN. No se cambio el nombre del archivo");
+        progreso();
+        ui().messageBox(QStringLiteral("No se pudo cambiar el nombre del libro por ") + nuevo
+                            + (QFileInfo::exists(nuevo) ? QStringLiteral(": ya existe un archivo con ese nombre")
+                                                        : QString())
+                            + QStringLiteral(". Los estados de los pedidos quedaron escritos en el libro ") + ruta
+                            + QStringLiteral("."),
+                        platform::vbExclamation, QStringLiteral("Atencion"));
+    } else {
+        e.TextoEstado = QStringLiteral(" FIN. Se cambio el nombre del archivo por: ") + QFileInfo(nuevo).fileName();
+        progreso();
+    }
+    if (!fallas.isEmpty())
+        ui().messageBox(QStringLiteral("Hubo pedidos o articulos que la base de datos no grabo. Las filas de los pedidos "
+                                       "no grabados quedaron sin estado en la columna H y se leeran otra vez en la "
+                                       "proxima importacion:\r\n")
+                            + fallas.join(QStringLiteral("\r\n")),
+                        platform::vbExclamation, QStringLiteral("Atencion"));
+}

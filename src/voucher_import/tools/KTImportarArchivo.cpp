@@ -66,8 +66,10 @@ int importar(const QStringList& args)
             return uso();
         }
     }
-    if (!hayTipo || o.tipo < 0 || o.tipo > 5 || o.ruta.isEmpty() || cuentas.size() > 5)
+    if (!hayTipo || o.tipo < 0 || o.tipo > 6 || o.ruta.isEmpty() || cuentas.size() > 5)
         return uso();
+    // Kind 6 is the orders mode: the orders import is the whole run.
+    o.ImpBrumas = o.tipo == 6;
 
     try {
         QString connString;
@@ -83,6 +85,8 @@ int importar(const QStringList& args)
         o.ctaPercIva = cuentas.value(2).trimmed();
         o.ctaPercIibb = cuentas.value(3).trimmed();
         o.ctaDescuentos = cuentas.value(4).trimmed();
+    } else if (o.ImpBrumas) {
+        // the orders import takes no default accounts
     } else if (const auto c = CuentasPorOmision(o.tipo)) {
         o.ctaCompra = c->ctaCompra;
         o.ctaIva = c->ctaIva;

@@ -1,0 +1,276 @@
+// The write-back of an order's status into its workbook: one cell of column H set by a
+// short program run with the system python3 (xlrd reads the workbook with its formatting,
+// xlwt writes it again), the new file written beside the workbook and renamed over it only
+// once it is complete and reads back with the cell set.
+#include "voucher_import/ImportacionPedidos.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include "data/ModGeneral.h"
+#include "platform/core/KtError.h"
+#include "platform/os/SafeFile.h"
+#include "platform/workbook/XlsWorkbook.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
+
+namespace pedidos {
+
+namespace {
+
+QString& interprete()
+{
+    static QString p;
+    return p;
+}
+
+// Kept in the executable: arguments source, destination, row (from 1), value, sheet.
+// Every sheet is copied with its values (a formula as its last value), number formats,
+// fonts, alignment, borders, fills, column widths, row heights and merged cells; the cell
+// keeps its format. Exit 3: the workbook defines names, which xlwt cannot write.
+const char* const kPrograma = R"PY(import sys
+
+
+def main():
+    import xlrd
+    import xlwt
+    origen, destino, fila, valor, hoja = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+    rb = xlrd.open_workbook(origen, formatting_info=True)
+    nombres = [n.name for n in rb.name_obj_list if not n.hidden and not n.builtin]
+    if nombres:
+        sys.stderr.write("el libro define nombres que no se pueden conservar: %s\n" % ", ".join(nombres))
+        return 3
+    wb = xlwt.Workbook(encoding="utf-8")
+    wb.dates_1904 = rb.datemode
+    estilos = {}
+
+    def estilo(xfx):
+        st = estilos.get(xfx)
+        if st is not None:
+            return st
+        xf = rb.xf_list[xfx]
+        st = xlwt.XFStyle()
+        f = rb.font_list[xf.font_index]
+        fo = xlwt.Font()
+        fo.name = f.name
+        fo.height = f.height
+        fo.bold = bool(f.bold)
+        fo.italic = bool(f.italic)
+        fo.underline = f.underline_type
+        fo.struck_out = bool(f.struck_out)
+        fo.outline = bool(f.outline)
+        fo.shadow = bool(f.shadow)
+        fo.colour_index = f.colour_index
+        fo.escapement = f.escapement
+        fo.family = f.family
+        fo.charset = f.character_set
+        st.font = fo
+        fmt = rb.format_map.get(xf.format_key)
+        st.num_format_str = fmt.format_str if fmt is not None else "General"
+        al = xlwt.Alignment()
+        a = xf.alignment
+        al.horz = a.hor_align
+        al.vert = a.vert_align
+        al.wrap = a.text_wrapped
+        al.rota = a.rotation
+        al.inde = a.indent_level
+        al.shri = a.shrink_to_fit
+        st.alignment = al
+        b = xlwt.Borders()
+        bo = xf.border
+        b.left, b.right, b.top, b.bottom = bo.left_line_style, bo.right_line_style, bo.top_line_style, bo.bottom_line_style
+        b.left_colour, b.right_colour = bo.left_colour_index, bo.right_colour_index
+        b.top_colour, b.bottom_colour = bo.top_colour_index, bo.bottom_colour_index
+        st.borders = b
+        p = xlwt.Pattern()
+        bg = xf.background
+        p.pattern = bg.fill_pattern
+        p.pattern_fore_colour = bg.pattern_colour_index
+        p.pattern_back_colour = bg.background_colour_index
+        st.pattern = p
+        pr = xlwt.Protection()
+        pr.cell_locked = xf.protection.cell_locked
+        pr.formula_hidden = xf.protection.formula_hidden
+        st.protection = pr
+        estilos[xfx] = st
+        return st
+
+    destino_hoja = 0
+    for i, sh in enumerate(rb.sheets()):
+        if sh.name.lower() == hoja.lower():
+            destino_hoja = i
+            break
+    for i, sh in enumerate(rb.sheets()):
+        ws = wb.add_sheet(sh.name, cell_overwrite_ok=True)
+        for r in range(sh.nrows):
+            fila_ws = ws.row(r)
+            for c in range(sh.row_len(r)):
+                cell = sh.cell(r, c)
+                t = cell.ctype
+                if t == xlrd.XL_CELL_EMPTY:
+                    continue
+                st = estilo(cell.xf_index)
+                if t == xlrd.XL_CELL_BLANK:
+                    fila_ws.write(c, None, st)
+                elif t == xlrd.XL_CELL_TEXT:
+                    fila_ws.write(c, cell.value, st)
+                elif t in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE):
+                    fila_ws.write(c, float(cell.value), st)
+                elif t == xlrd.XL_CELL_BOOLEAN:
+                    fila_ws.write(c, bool(cell.value), st)
+                elif t == xlrd.XL_CELL_ERROR:
+                    fila_ws.set_cell_error(c, cell.value, st)
+        for c, ci in sh.colinfo_map.items():
+            col = ws.col(c)
+            col.width = ci.width
+            col.hidden = ci.hidden
+        for r, ri in sh.rowinfo_map.items():
+            rw = ws.row(r)
+            rw.height = ri.height
+            rw.height_mismatch = ri.height_mismatch
+            rw.hidden = ri.hidden
+        if sh.defcolwidth is not None:
+            ws.col_default_width = sh.defcolwidth
+        for rlo, rhi, clo, chi in sh.merged_cells:
+            ws.merge(rlo, rhi - 1, clo, chi - 1)
+        ws.visibility = sh.visibility
+        if i == destino_hoja:
+            r, c = fila - 1, 7
+            st = None
+            if r < sh.nrows and c < sh.row_len(r):
+                st = estilo(sh.cell_xf_index(r, c))
+            ws.row(r).write(c, valor, st if st is not None else xlwt.Style.default_style)
+    wb.save(destino)
+    return 0
+
+
+sys.exit(main())
+)PY";
+
+}  // namespace
+
+QString ProgramaCelda()
+{
+    return QString::fromUtf8(kPrograma);
+}
+
+QString InterpreteCelda()
+{
+    return interprete().isEmpty() ? QStringLiteral("/usr/bin/python3") : interprete();
+}
+
+void FijarInterpreteCelda(const QString& programa)
+{
+    interprete() = programa;
+}
+
+}  // namespace pedidos
+
+namespace {
+
+// A new, empty file beside `ruta` with a hidden name of its own; empty when the folder
+// takes none.
+QString CrearVecino(const QString& ruta)
+{
+    const QFileInfo info(ruta);
+    const QString base = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".escritura-")
+        + QString::number(QCoreApplication::applicationPid());
+    for (int n = 0; n < 100; ++n) {
+        const QString nombre = base + QLatin1Char('-') + QString::number(n) + QLatin1String(".xls");
+        QFile f(nombre);
+        if (platform::createExclusive(f)) {
+            f.close();
+            return nombre;
+        }
+        if (!QFileInfo::exists(nombre))
+            break;  // not a name clash: the folder refuses the file
+    }
+    return {};
+}
+
+// The file's data on the disk before it is renamed over the workbook.
+bool Asentar(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return ::fsync(f.handle()) == 0;
+}
+
+// Whether the rewritten workbook reads back whole with the cell set.
+bool LeeConCelda(const QString& ruta, int fila, const QString& valor, QString* porque)
+{
+    platform::XlsWorkbook libro;
+    if (libro.open(ruta, porque) != platform::XlsWorkbook::OpenResult::Ok)
+        return false;
+    if (!libro.selectSheet(QStringLiteral("Datos"))) {
+        const QStringList hojas = libro.sheetNames();
+        if (hojas.isEmpty() || !libro.selectSheet(hojas.first()))
+            return false;
+    }
+    if (libro.cellText(quint32(fila - 1), 7) != valor) {
+        if (porque)
+            *porque = QStringLiteral("la celda no quedo escrita");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MotorImportacion::ModificarCeldaExcel(const QString& ruta, int Fila, const QString& valor, QString* detalle)
+{
+    QString motivo;
+    const auto falla = [&](const QString& m) {
+        if (detalle)
+            *detalle = m;
+        return false;
+    };
+    if (Fila < 1 || Fila > 65536)
+        return falla(QStringLiteral("fila %1 fuera de la hoja").arg(Fila));
+    const QFileInfo info(ruta);
+    if (!info.isFile())
+        return falla(QStringLiteral("no se encontro el libro ") + ruta);
+    const QString nuevo = CrearVecino(ruta);
+    if (nuevo.isEmpty())
+        return falla(QStringLiteral("no se puede escribir en la carpeta ") + info.absolutePath());
+    struct Borrar {
+        QString ruta;
+        bool activo = true;
+        ~Borrar()
+        {
+            if (activo)
+                QFile::remove(ruta);
+        }
+    } borrar{nuevo};
+
+    qint32 codigo = 0;
+    try {
+        codigo = EjecutarYEsperar(pedidos::InterpreteCelda(),
+                                  {QStringLiteral("-I"), QStringLiteral("-c"), pedidos::ProgramaCelda(),
+                                   info.absoluteFilePath(), nuevo, QString::number(Fila), valor,
+                                   QStringLiteral("Datos")},
+                                  pedidos::kEsperaCeldaMs);
+    } catch (const KtError& e) {
+        return falla(e.description);
+    }
+    if (codigo == -9999)
+        return falla(QStringLiteral("la escritura del libro no termino a tiempo"));
+    if (codigo == 3)
+        return falla(QStringLiteral("el libro define nombres, que no se pueden conservar al escribirlo"));
+    if (codigo != 0)
+        return falla(QStringLiteral("la escritura del libro termino con el codigo %1").arg(codigo));
+    if (!LeeConCelda(nuevo, Fila, valor, &motivo))
+        return falla(QStringLiteral("el libro escrito no se pudo leer: ") + motivo);
+    QFile::setPermissions(nuevo, QFile::permissions(info.absoluteFilePath()));
+    if (!Asentar(nuevo))
+        return falla(QStringLiteral("no se pudo asentar el libro escrito"));
+    // rename() replaces the workbook in one step: it is the old file or the new one.
+    if (std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        return falla(QStringLiteral("no se pudo reemplazar el libro ") + ruta);
+    borrar.activo = false;
+    return true;
+}

@@ -1,0 +1,509 @@
+// The orders import: workbooks generated from pedidos.json run through the engine in the
+// orders mode (vouchers, their lines, column H read back, the renamed workbook, a rerun that
+// creates nothing, a failed header procedure), the write-back of one cell on its own, the
+// procedure calls a SQL Server connection receives, and the command-line tool.
+#include "support/BaseDePrueba.h"
+#include "support/HerramientasDePrueba.h"
+
+#include "data/DB_Dll.h"
+#include "data/Recordset.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
+#include "platform/util/Moneda.h"
+#include "platform/workbook/XlsWorkbook.h"
+#include "startup/Globales.h"
+#include "voucher_import/ImportacionPedidos.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+QString Fixture(const QString& nombre)
+{
+    return qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/voucher_import/") + nombre;
+}
+
+QByteArray Huella(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+// Rows of a query as "a|b|c" texts; numbers written as amounts ("15125.04").
+QStringList Filas(const QString& sql, const QVariantList& valores = {})
+{
+    Recordset rs;
+    gDB().AbrirRecordset(sql, valores, rs);
+    QStringList r;
+    for (; rs.isOpen() && !rs.Eof(); rs.MoveNext()) {
+        QStringList f;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QVariant v = rs.value(i);
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                f << Moneda::fromVariant(v).toString();
+            else
+                f << rs.texto(rs.FieldName(i)).trimmed();
+        }
+        r << f.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+// Column H of sheet "Datos", rows 1 to `filas`.
+QStringList ColumnaH(const QString& ruta, int filas)
+{
+    platform::XlsWorkbook libro;
+    if (libro.open(ruta) != platform::XlsWorkbook::OpenResult::Ok || !libro.selectSheet(QStringLiteral("Datos")))
+        return {QStringLiteral("<no se pudo leer %1>").arg(ruta)};
+    QStringList h;
+    for (int f = 0; f < filas; ++f)
+        h << libro.cellText(quint32(f), 7);
+    return h;
+}
+
+// One run of the orders mode, what it showed and the progress lines.
+struct Corrida {
+    ResultadoImportacion r;
+    QStringList mensajes;
+    QStringList progreso;
+};
+
+Corrida Correr(const QString& ruta)
+{
+    Corrida c;
+    platform::ScopedScript s;
+    OpcionesImportacion o;
+    o.tipo = 6;
+    o.ImpBrumas = true;
+    o.ruta = ruta;
+    MotorImportacion m(o);
+    m.alMostrarEstado = [&](const QString& t, bool) { c.progreso << t; };
+    c.r = m.ControlImportacion();
+    for (const auto& i : s->ofKind(QStringLiteral("message")))
+        c.mensajes << i.text;
+    return c;
+}
+
+// A connection posing as SQL Server that runs the procedure calls it receives on the
+// embedded stand-ins, keeping each call with its bound values.
+class ConexionServidor : public ConexionDoble {
+public:
+    QList<QPair<QString, QVariantList>> llamadas;
+
+protected:
+    Filas ejecutarUna(const QString& sql, const QVariantList& valores) override
+    {
+        if (!sql.trimmed().startsWith(QLatin1String("EXEC"), Qt::CaseInsensitive))
+            return ConexionDoble::ejecutarUna(sql, valores);
+        llamadas.append({sql, valores});
+        const QString nombre = sql.trimmed().section(QLatin1Char(' '), 1, 1);
+        QStringList args;
+        for (const QVariant& v : valores)
+            args << (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) : v.toString());
+        return Conexion::procedimientoRegistrado(nombre)(*this, args);
+    }
+};
+
+}  // namespace
+
+class TstPedidos : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    QTemporaryDir libros_;
+    QTemporaryDir temporal_;
+    std::unique_ptr<QTemporaryDir> carpeta_;
+
+    void prepararBase() override
+    {
+        gUsuarioLogeado = QStringLiteral("DEMO");
+        carpeta_ = std::make_unique<QTemporaryDir>();
+        pedidos::FijarFechaLocal(QDate(2024, 3, 5));
+        pedidos::FijarInterpreteCelda(QString());
+    }
+
+    // A fresh copy of a generated workbook in this test's own folder.
+    QString Copia(const QString& nombre)
+    {
+        const QString destino = carpeta_->filePath(nombre);
+        QDir().mkpath(QFileInfo(destino).absolutePath());
+        QFile::remove(destino);
+        return QFile::copy(libros_.filePath(nombre), destino) ? destino : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(libros_.isValid() && temporal_.isValid());
+        LibSistema::EstablecerBaseTemporal(temporal_.path());
+        const ResultadoHijo py =
+            CorrerPython({qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/generar_libros.py"),
+                          libros_.path(), Fixture(QStringLiteral("pedidos.json"))});
+        QVERIFY2(py.bien(), qPrintable(py.descripcion()));
+    }
+    void cleanupTestCase() { LibSistema::EstablecerBaseTemporal(QString()); }
+
+    void libros_data()
+    {
+        QTest::addColumn<QString>("libro");
+        QTest::addColumn<QStringList>("comprobantes");  // IDCOMPROBANTE|CUENTA|IMPORTE|TRANSMISION|USUARIO|FECHA
+        QTest::addColumn<QStringList>("lineas");        // IDCOMPROBANTE|idarticulo|Cantidad|Precio|IMPUESTOS|TRANSMISION
+        QTest::addColumn<QStringList>("h");             // column H from row 1
+        const QString u = QStringLiteral("|1|Importarcion de pedidos|05/03/2024");
+        const QString v = QStringLiteral("Verificar");
+        const QString p1 = QStringLiteral("999700000001X"), p2 = QStringLiteral("999700000002X");
+        const QString t1 = QStringLiteral(" TR: N 1");
+        QTest::newRow("pedido de tres filas")
+            << "tres_filas.xls" << QStringList{p1 + "|112010002|15125.04" + u}
+            << QStringList{p1 + "|PED-ALFAJOR|3|1000|12|1", p1 + "|PED-DULCE|2|2500.5|0|1",
+                           p1 + "|PED-LICOR|1|5000|350|1"}
+            << QStringList{v, p1 + t1, "", ""};
+        QTest::newRow("dos pedidos seguidos")
+            << "dos_pedidos.xls"
+            << QStringList{p1 + "|112010002|2763.05" + u,
+                           p2 + "|112010002|1207.48|1|Importarcion de pedidos|06/03/2024"}
+            << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1", p2 + "|PED-ALFAJOR|1|1000|12|1"}
+            << QStringList{v, p1 + t1, p2 + t1};
+        QTest::newRow("cambio de sucursal, clase 2")
+            << "cambio_sucursal.xls"
+            << QStringList{p1 + "|112010002|1207.48" + u, p2 + "|112010002|6390.48" + u}
+            << QStringList{p1 + "|PED-ALFAJOR|1|1000|12|1", p2 + "|PED-ALFAJOR|1|900|12|1",
+                           p2 + "|PED-DULCE|2|2400|0|1"}
+            << QStringList{v, p1 + t1, p2 + t1, ""};
+        QTest::newRow("cantidad 0") << "cantidad_cero.xls" << QStringList{p1 + "|112010002|2763.05" + u}
+                                    << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1"} << QStringList{v, p1 + t1, ""};
+        QTest::newRow("articulo desconocido")
+            << "articulo_desconocido.xls" << QStringList{p1 + "|112010002|2763.05" + u}
+            << QStringList{p1 + "|PED-NOEXISTE|2|0|0|1", p1 + "|PED-DULCE|1|2500.5|0|1"}
+            << QStringList{v, p1 + t1, ""};
+        QTest::newRow("cuenta inexistente") << "cuenta_inexistente.xls" << QStringList{} << QStringList{}
+                                            << QStringList{v, "NO EXISTE LA CUENTA" + t1, ""};
+        QTest::newRow("sucursal inexistente") << "sucursal_inexistente.xls" << QStringList{} << QStringList{}
+                                              << QStringList{v, "NO EXISTE LA CUENTA O SUCURSAL  " + t1};
+        QTest::newRow("fila ya marcada, se lee hasta el final")
+            << "ya_marcada.xls" << QStringList{p1 + "|112010002|2763.05" + u}
+            << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1"}
+            << QStringList{v, "999700000009X TR: N 3", "", "", p1 + t1};
+        QTest::newRow("hoja de siete columnas") << "siete_columnas.xls" << QStringList{p1 + "|112010002|2763.05" + u}
+                                                << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1"} << QStringList{v, p1 + t1};
+        QTest::newRow("carpeta con punto") << "carpeta.con.punto/pedidos.xls"
+                                           << QStringList{p1 + "|112010002|2763.05" + u}
+                                           << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1"} << QStringList{v, p1 + t1};
+    }
+    void libros()
+    {
+        QFETCH(QString, libro);
+        QFETCH(QStringList, comprobantes);
+        QFETCH(QStringList, lineas);
+        QFETCH(QStringList, h);
+        const QString ruta = Copia(libro);
+        QVERIFY(!ruta.isEmpty());
+        const Corrida c = Correr(ruta);
+        QCOMPARE(c.r.fin, FinImportacion::Finalizada);
+        QCOMPARE(c.r.NroTransmision, QStringLiteral("1"));
+        QCOMPARE(c.mensajes, QStringList{});
+
+        const QString sqlCpte = QStringLiteral("SELECT IDCOMPROBANTE, CUENTA, IMPORTE, TRANSMISION, USUARIO, "
+                                               "FechaHora_Grabacion FROM V_MV_CPTE WHERE TC = 'NP' ORDER BY ID");
+        const QString sqlLineas = QStringLiteral("SELECT IDCOMPROBANTE, idarticulo, Cantidad, Precio, IMPUESTOS, "
+                                                 "TRANSMISION FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' ORDER BY ID");
+        QCOMPARE(Filas(sqlCpte), comprobantes);
+        QCOMPARE(Filas(sqlLineas), lineas);
+        QCOMPARE(Filas(QStringLiteral("SELECT Tipo, Transmision FROM MV_TRANSMISIONES")), QStringList{"N|1"});
+
+        // Renamed at its last dot, the statuses in column H.
+        const QString nuevo = QFileInfo(ruta).absolutePath() + QLatin1Char('/') + QFileInfo(ruta).completeBaseName()
+            + QStringLiteral("05032024_procesado.xls");
+        QVERIFY2(QFileInfo::exists(nuevo) && !QFileInfo::exists(ruta), qPrintable(nuevo));
+        QCOMPARE(ColumnaH(nuevo, int(h.size())), h);
+        QVERIFY(c.progreso.last().endsWith(QStringLiteral(" FIN. Se cambio el nombre del archivo por: ")
+                                           + QFileInfo(nuevo).fileName()));
+        // No work file left behind.
+        QDirIterator trabajos(temporal_.path(), {QStringLiteral("importar_*")}, QDir::Files,
+                              QDirIterator::Subdirectories);
+        QVERIFY2(!trabajos.hasNext(), qPrintable(trabajos.hasNext() ? trabajos.next() : QString()));
+
+        // A second run on the renamed workbook creates nothing.
+        const Corrida otra = Correr(nuevo);
+        QCOMPARE(otra.r.fin, FinImportacion::Finalizada);
+        QCOMPARE(otra.mensajes, QStringList{});
+        QCOMPARE(Filas(sqlCpte), comprobantes);
+        QCOMPARE(Filas(sqlLineas), lineas);
+        QCOMPARE(ColumnaH(NombreProcesado2(nuevo), int(h.size())), h);
+    }
+
+    // The progress line of a whole run, text by text.
+    void progreso()
+    {
+        const QString ruta = Copia(QStringLiteral("tres_filas.xls"));
+        const Corrida c = Correr(ruta);
+        const QString id = QStringLiteral("999700000001X");
+        QCOMPARE(c.progreso,
+                 (QStringList{
+                     "Procesando...0 de 1Contando...  1", "Procesando...0 de 2Contando...  2",
+                     "Procesando...0 de 3Contando...  3", "Procesando...1 de 3Grabando Encabezado : " + id,
+                     "Procesando...1 de 3Grabando Detalle de: " + id + " Articulo: PED-ALFAJOR | ALFAJOR",
+                     "Procesando...1 de 3Contando...1",
+                     "Procesando...2 de 3Grabando Detalle de: " + id + " Articulo: PED-DULCE | DULCE",
+                     "Procesando...2 de 3Contando...2",
+                     "Procesando...3 de 3Grabando Detalle de: " + id + " Articulo: PED-LICOR | LICOR",
+                     "Procesando...3 de 3Contando...3",
+                     "Procesando...3 de 3 FIN. Se cambio el nombre del archivo por: tres_filas05032024_procesado.xls"}));
+    }
+
+    // Workbooks that are not imported: the message, no run, the file as it was.
+    void rechazados_data()
+    {
+        QTest::addColumn<QString>("libro");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("encabezado") << "encabezado_erroneo.xls"
+                                    << "? Error en el encabezado de la columna 5\r\nSe esperaba: 'codigo' pero se "
+                                       "encontro: 'articulo'";
+        QTest::newRow("sin hoja Datos") << "sin_datos.xls"
+                                        << QString::fromUtf8("? No se pudo validar el archivo. Verifique que exista la "
+                                                             "hoja 'Datos' y que sea un archivo Excel valido.\r\n"
+                                                             "Detalle: No se encontró la hoja \"Datos\".");
+        QTest::newRow("csv") << "pedidos.csv"
+                             << "El archivo de pedidos debe ser un libro de Excel 97-2003 (.xls): el estado de cada "
+                                "pedido se escribe en su columna H. No se importo nada.";
+    }
+    void rechazados()
+    {
+        QFETCH(QString, libro);
+        QFETCH(QString, mensaje);
+        QString ruta;
+        if (libro.endsWith(QLatin1String(".csv"))) {
+            ruta = carpeta_->filePath(libro);
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("cuenta;sucursal;razon social;fecha;codigo;descripcion;cantidad;Verificar\r\n"
+                    "112010002;;X;05/03/2024;PED-DULCE;DULCE;1;\r\n");
+        } else {
+            ruta = Copia(libro);
+        }
+        const QByteArray antes = Huella(ruta);
+        const Corrida c = Correr(ruta);
+        QCOMPARE(c.mensajes, QStringList{mensaje});
+        QCOMPARE(Huella(ruta), antes);
+        QCOMPARE(Filas(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")), QStringList{"0"});
+        QCOMPARE(Filas(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), QStringList{"0"});
+    }
+
+    // A header procedure that fails leaves the row without status; the next run creates the order.
+    void encabezadoFallido()
+    {
+        pedidos::RegistrarProcedimientos();
+        Conexion::registrarProcedimiento(QStringLiteral("sp_web_Alta_Comprobante"),
+                                         [](Conexion& cn, const QStringList&) -> Conexion::Filas {
+                                             cn.Errors.Add({ErrAdo::Command, QStringLiteral("sin permiso"), {}, 229, {}});
+                                             throw KtError(ErrAdo::Command, QStringLiteral("sin permiso"));
+                                         });
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        const Corrida c = Correr(ruta);
+        Conexion::registrarProcedimiento(QStringLiteral("sp_web_Alta_Comprobante"), pedidos::AltaComprobante);
+        QCOMPARE(c.r.fin, FinImportacion::Finalizada);
+        QCOMPARE(c.mensajes.size(), 1);
+        QVERIFY2(c.mensajes.first().contains(QStringLiteral("Fila 2: el pedido 999700000001X no se grabo: sin permiso"))
+                     && c.mensajes.first().contains(QStringLiteral("Fila 3: el pedido 999700000001X no se grabo")),
+                 qPrintable(c.mensajes.first()));
+        QCOMPARE(Filas(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), QStringList{"0"});
+        const QString nuevo = pedidos::NombreProcesado(ruta, QDate(2024, 3, 5));
+        QCOMPARE(ColumnaH(nuevo, 3), (QStringList{"Verificar", "", ""}));
+
+        const Corrida otra = Correr(nuevo);
+        QCOMPARE(otra.mensajes, QStringList{});
+        QCOMPARE(Filas(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE ORDER BY ID")),
+                 (QStringList{"999700000001X", "999700000002X"}));
+        QCOMPARE(ColumnaH(NombreProcesado2(nuevo), 3),
+                 (QStringList{"Verificar", "999700000001X TR: N 2", "999700000002X TR: N 2"}));
+    }
+
+    // A status that cannot be written stops the run, names the row and the order, and the
+    // workbook keeps its name.
+    void escrituraFallida()
+    {
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        pedidos::FijarInterpreteCelda(QStringLiteral("/bin/false"));
+        const Corrida c = Correr(ruta);
+        pedidos::FijarInterpreteCelda(QString());
+        QCOMPARE(c.mensajes.size(), 1);
+        QVERIFY2(c.mensajes.first().startsWith(
+                     QStringLiteral("No se pudo escribir el estado de la fila 2 del libro (999700000001X)")),
+                 qPrintable(c.mensajes.first()));
+        QVERIFY(QFileInfo::exists(ruta));
+        QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "", ""}));
+        // The order was created and closed; the next one was not started.
+        QCOMPARE(Filas(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE")),
+                 QStringList{"999700000001X|2763.05"});
+    }
+
+    // The write-back on its own.
+    void escrituraCelda()
+    {
+        const QString ruta = Copia(QStringLiteral("formatos.xls"));
+        MotorImportacion m;
+        QString detalle;
+        QVERIFY2(m.ModificarCeldaExcel(ruta, 3, QStringLiteral("marcado"), &detalle), qPrintable(detalle));
+        QCOMPARE(QDir(QFileInfo(ruta).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"formatos.xls"});
+        const char* lector = R"PY(
+import json, sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+d = b.sheet_by_name("Datos")
+o = b.sheet_by_name("Otra")
+def fuente(s, r, c):
+    f = b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index]
+    return [bool(f.bold), bool(f.italic)]
+print(json.dumps({
+    "hojas": b.sheet_names(),
+    "datos": [d.row_values(r) for r in range(d.nrows)],
+    "tipos": [d.cell_type(1, 3), d.cell_type(3, 3)],
+    "formato": b.format_map[b.xf_list[d.cell_xf_index(3, 3)].format_key].format_str,
+    "otra": [o.row_values(r) for r in range(o.nrows)],
+    "anchos": [d.colinfo_map[2].width, d.colinfo_map[5].width],
+    "combinadas": d.merged_cells,
+    "fuentes": [fuente(d, 0, 0), fuente(d, 0, 2), fuente(d, 1, 0)],
+}))
+)PY";
+        const ResultadoHijo py = CorrerPython({QStringLiteral("-c"), QString::fromUtf8(lector), ruta});
+        QVERIFY2(py.bien(), qPrintable(py.descripcion()));
+        const QJsonObject j = QJsonDocument::fromJson(py.salida).object();
+        QCOMPARE(j.value("hojas").toVariant().toStringList(), (QStringList{"Datos", "Otra"}));
+        const QVariantList datos = j.value("datos").toVariant().toList();
+        QCOMPARE(datos.size(), 4);
+        QCOMPARE(datos[1].toList().value(0).toString(), QStringLiteral("112010002"));
+        QCOMPARE(datos[1].toList().value(3).toDouble(), 45356.0);  // 5/3/2024
+        QCOMPARE(datos[1].toList().value(6).toDouble(), 1.5);
+        QCOMPARE(datos[2].toList().value(0).toString(), QStringLiteral("Pedido de marzo"));
+        QCOMPARE(datos[2].toList().value(7).toString(), QStringLiteral("marcado"));
+        QCOMPARE(datos[3].toList().value(7).toString(), QString());
+        QCOMPARE(j.value("tipos").toVariant().toList(), (QVariantList{3, 3}));  // dates stay dates
+        QCOMPARE(j.value("formato").toString(), QStringLiteral("DD/MM/YYYY HH:MM:SS"));
+        QCOMPARE(j.value("otra").toVariant().toList(),
+                 (QVariantList{QVariantList{"nota", "importe"}, QVariantList{"segunda hoja", 1234.5}}));
+        QCOMPARE(j.value("anchos").toVariant().toList(), (QVariantList{9000, 6000}));
+        QCOMPARE(j.value("combinadas").toVariant().toList(), (QVariantList{QVariantList{2, 3, 0, 3}}));
+        QCOMPARE(j.value("fuentes").toVariant().toList(),
+                 (QVariantList{QVariantList{true, false}, QVariantList{true, true}, QVariantList{false, false}}));
+    }
+
+    // A write that cannot complete leaves the workbook byte for byte as it was.
+    void escrituraIncompleta_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("el programa falla") << "falla";
+        QTest::newRow("el programa deja un archivo a medias") << "medias";
+        QTest::newRow("carpeta de solo lectura") << "lectura";
+    }
+    void escrituraIncompleta()
+    {
+        QFETCH(QString, caso);
+        const QString ruta = Copia(QStringLiteral("formatos.xls"));
+        const QString carpeta = QFileInfo(ruta).absolutePath();
+        const QByteArray antes = Huella(ruta);
+        if (caso == QLatin1String("falla")) {
+            pedidos::FijarInterpreteCelda(QStringLiteral("/bin/false"));
+        } else if (caso == QLatin1String("medias")) {
+            // Arguments: -I -c program source destination row value sheet.
+            const QString guion = temporal_.filePath(QStringLiteral("a_medias.sh"));
+            QFile g(guion);
+            QVERIFY(g.open(QIODevice::WriteOnly));
+            g.write("#!/bin/sh\nhead -c 600 \"$4\" > \"$5\"\nexit 0\n");
+            g.close();
+            QFile::setPermissions(guion, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            pedidos::FijarInterpreteCelda(guion);
+        } else {
+            if (::geteuid() == 0)
+                QSKIP("root writes into a read-only folder");
+            QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        MotorImportacion m;
+        QString detalle;
+        const bool escrito = m.ModificarCeldaExcel(ruta, 2, QStringLiteral("marcado"), &detalle);
+        pedidos::FijarInterpreteCelda(QString());
+        QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!escrito);
+        QVERIFY(!detalle.isEmpty());
+        QCOMPARE(Huella(ruta), antes);
+        QCOMPARE(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), QStringList{"formatos.xls"});
+    }
+
+    // On SQL Server the three procedures are called with their values bound, in order.
+    void sentenciasServidor()
+    {
+        pedidos::RegistrarProcedimientos();
+        DB_Dll& db = gDB();
+        auto doble = std::make_shared<ConexionServidor>();
+        db.gCnn->Close();
+        db.gCnn = doble;
+        db.ReintentaConectar();
+        doble->abrirComoSqlServer(base_->archivo());
+        QVERIFY(doble->isOpen() && doble->dialecto() == Dialecto::SqlServer);
+
+        const QString ruta = Copia(QStringLiteral("cambio_sucursal.xls"));
+        const Corrida c = Correr(ruta);
+        QCOMPARE(c.mensajes, QStringList{});
+        const QString cabecera = QStringLiteral("EXEC sp_web_Alta_Comprobante ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+        const QString porSuc = QStringLiteral("EXEC sp_web_Alta_Comprobante_PorSuc ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+        const QString linea = QStringLiteral("EXEC sp_web_CpteInsumosV2 ?, ?, ?, ?, ?, ?, ?, ?, ?");
+        const QDate dia(2024, 3, 5);
+        const QList<QPair<QString, QVariantList>> esperadas{
+            {cabecera, {"112010002", "", dia, "", "", "", "NP", "9997", "00000001", "X", "", "999700000001X"}},
+            {linea, {1, "PED-ALFAJOR", "1", 0, "1000", "", "", "", 0}},
+            {porSuc, {"112010002", "1", "", dia, "", "", "", "NP", "9997", "00000002", "X", "", "999700000002X"}},
+            {linea, {2, "PED-ALFAJOR", "1", 0, "900", "", "", "", 0}},
+            {linea, {2, "PED-DULCE", "2", 0, "2400", "", "", "", 0}},
+        };
+        QCOMPARE(doble->llamadas.size(), esperadas.size());
+        for (int i = 0; i < esperadas.size(); ++i) {
+            QCOMPARE(doble->llamadas[i].first, esperadas[i].first);
+            const QVariantList& v = doble->llamadas[i].second;
+            QCOMPARE(v.size(), esperadas[i].second.size());
+            for (int k = 0; k < v.size(); ++k)
+                QVERIFY2(v[k] == esperadas[i].second[k] || v[k].toString() == esperadas[i].second[k].toString(),
+                         qPrintable(QStringLiteral("llamada %1, valor %2: %3").arg(i).arg(k).arg(v[k].toString())));
+            // The order date goes as a date.
+            if (esperadas[i].first != linea)
+                QCOMPARE(v[esperadas[i].first == cabecera ? 2 : 3].typeId(), int(QMetaType::QDate));
+        }
+        // The number is read with its range held inside the header's transaction.
+        QVERIFY(doble->enviadas.filter(QStringLiteral("MAX(NUMERO)")).first().contains(QStringLiteral("UPDLOCK")));
+    }
+
+    // The command-line tool runs the orders import headless.
+    void herramienta()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString base = base_->archivo();
+        const QString ruta = Copia(QStringLiteral("tres_filas.xls"));
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        QVERIFY(!linea.isEmpty());
+        const ResultadoHijo r =
+            CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+        QVERIFY2(r.salida.contains("Transmision: 1\n"), r.salida.constData());
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(Filas(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE")),
+                 QStringList{"999700000001X|15125.04|1"});
+        const QString nuevo = pedidos::NombreProcesado(ruta, QDate::currentDate());
+        QCOMPARE(ColumnaH(nuevo, 2), (QStringList{"Verificar", "999700000001X TR: N 1"}));
+    }
+
+private:
+    // The name a second run on 5 March 2024 gives an already renamed workbook.
+    static QString NombreProcesado2(const QString& ruta) { return pedidos::NombreProcesado(ruta, QDate(2024, 3, 5)); }
+};
+
+QTEST_MAIN(TstPedidos)
+#include "tst_pedidos.moc"
