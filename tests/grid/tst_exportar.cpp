@@ -7,6 +7,7 @@
 #include "platform/core/KtError.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "wizard/FrmControl.h"
 
 #include <sqlite3.h>
 
@@ -477,6 +478,44 @@ private slots:
         QFile::remove(ruta);
     }
 
+    void grillaConTitulos_data()
+    {
+        QTest::addColumn<QString>("subtitulo");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<int>("encabezado");
+        QTest::newRow("un título") << "" << 4 << 2;
+        QTest::newRow("dos títulos, solo encabezado") << "Enero" << 1 << 3;
+    }
+    void grillaConTitulos()
+    {
+        QFETCH(QString, subtitulo);
+        QFETCH(int, filas);
+        QFETCH(int, encabezado);
+        platform::ScopedScript guion;
+        QWidget dueno;
+        auto* vista = new QTableView(&dueno);
+        auto* modelo = new QStandardItemModel(&dueno);
+        vista->setModel(modelo);
+        MsFlexGrid g(vista, modelo, &dueno);
+        LlenarGrilla(g);
+        g.setRows(filas);
+        const QString ruta = ExportaExcelHFlexGrid(g, false, "Movimientos", subtitulo);
+        const QJsonObject l = Leer(ruta);
+        QFile::remove(ruta);
+        QCOMPARE(FilaEncabezado, double(encabezado));
+        QCOMPARE(Celda(l, "B1").value("value").toString(), QStringLiteral("Movimientos"));
+        QCOMPARE(Celda(l, "D1").value("value").toString(), FechaServidor().toString(QStringLiteral("dd/MM")));
+        if (!subtitulo.isEmpty())
+            QCOMPARE(Celda(l, "A2").value("value").toString(), subtitulo);
+        QCOMPARE(Celda(l, "A" + QString::number(encabezado)).value("value").toString(), QStringLiteral("Nro"));
+        const QJsonObject primera = Celda(l, "A" + QString::number(encabezado + 1));
+        if (filas > 1)
+            QCOMPARE(primera.value("value").toDouble(), 1.0);
+        else
+            QVERIFY(primera.isEmpty());
+        QVERIFY(guion->ofKind(QStringLiteral("form")).isEmpty());
+    }
+
     // The print preview of a grid's export drives the real dialog (offscreen); with
     // KT_CAPTURAS set its picture is saved there.
     void grillaVistaPreviaReal()
@@ -583,32 +622,50 @@ private slots:
         QVERIFY(g.picMsg()->isVisible());
     }
 
-    void teclaExcelDeLaGrilla()
+    // The run viewer on the demo database: its Excel key gives one workbook of every row
+    // the filter and the search leave, from all pages.
+    void teclaExcelDelVisor()
     {
         for (int i = 0; i < 30; ++i)
-            Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, NOMBRE) "
-                                    "VALUES ('FC', '%1', %2, '2024-03-0%3 00:00:00', 7, '%4')")
-                         .arg(i).arg(i * 10).arg(i % 9 + 1).arg(i % 3 ? "OTRO" : "BUSCADO"));
+            Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, MENSAJE, NOMBRE) "
+                                    "VALUES ('FC', '%1', %2, '2024-03-0%3 00:00:00', %4, '%5', '%6')")
+                         .arg(i)
+                         .arg(i * 10)
+                         .arg(i % 9 + 1)
+                         .arg(i < 26 ? 7 : 8)
+                         .arg(i % 2 ? "ERROR - CUIT INVALIDO" : "CORRECTO - SE DIO DE ALTA EN EL SISTEMA")
+                         .arg(i % 3 ? "OTRO" : "BUSCADO"));
         platform::ScopedScript guion;
-        QzDbGrid g;
-        g.setPageSize(4);
-        g.setSql(QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7 ORDER BY NUMERO "));
-        g.LoadQzDBGrid();
+        FrmControl f;
+        f.QzDbGrid1->setPageSize(2);
+        f.Cargar(QStringLiteral("7"));
+        f.show();
+        f.OptTipo_Click(1);  // errors: the odd rows of run 7
+        QzDbGrid& g = *f.QzDbGrid1;
         g.cboFiltroCampo()->setCurrentText(QStringLiteral("NOMBRE"));
         g.txtBuscar()->setText(QStringLiteral("BUSCADO"));
         g.BuscarEnGrilla();
-        QCOMPARE(g.TotalRegistros(), 10);
+        // Odd numbers below 26 that are multiples of 3: 3, 9, 15, 21.
+        QCOMPARE(g.TotalRegistros(), 4);
         g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
         const auto abiertos = guion->ofKind(QStringLiteral("open"));
         QCOMPARE(abiertos.size(), 1);
         const QJsonObject l = Leer(abiertos.first().text);
-        const QJsonObject celdas = l.value("cells").toObject();
-        int filas = 0;
-        for (auto it = celdas.begin(); it != celdas.end(); ++it)
-            if (it.key().startsWith('A') && it.key() != "A1")
-                ++filas;
-        QCOMPARE(filas, 10);
         QFile::remove(abiertos.first().text);
+        const QJsonObject celdas = l.value("cells").toObject();
+        int colNumero = -1;
+        for (int c = 0; c < 40 && colNumero < 0; ++c)
+            if (Celda(l, NombreColumnaExcel(c) + "1").value("value").toString().compare("NUMERO", Qt::CaseInsensitive) == 0)
+                colNumero = c;
+        QVERIFY(colNumero >= 0);
+        QStringList numeros;
+        for (int fila = 2; fila < 10; ++fila) {
+            const QJsonObject e = Celda(l, NombreColumnaExcel(colNumero) + QString::number(fila));
+            if (!e.isEmpty())
+                numeros << e.value("value").toVariant().toString();
+        }
+        numeros.sort();
+        QCOMPARE(numeros, (QStringList{"15", "21", "3", "9"}));
     }
 };
 
