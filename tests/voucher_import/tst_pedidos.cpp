@@ -4,6 +4,7 @@
 // procedure calls a SQL Server connection receives, and the command-line tool.
 #include "support/BaseDePrueba.h"
 #include "support/HerramientasDePrueba.h"
+#include "support/PlanesDePrueba.h"
 
 #include "data/DB_Dll.h"
 #include "data/Recordset.h"
@@ -476,6 +477,29 @@ print(json.dumps({
         }
         // The number is read with its range held inside the header's transaction.
         QVERIFY(doble->enviadas.filter(QStringLiteral("MAX(NUMERO)")).first().contains(QStringLiteral("UPDLOCK")));
+    }
+
+    // Every lookup and write of an order is served by an index.
+    void indices()
+    {
+        const QString ruta = Copia(QStringLiteral("cambio_sucursal.xls"));
+        QStringList sentencias;
+        for (const QString& s : TrazarSentencias([&] { Correr(ruta); })) {
+            const QString t = s.toUpper();
+            if (!t.startsWith(QLatin1String("EXPLAIN")) && !t.startsWith(QLatin1String("PRAGMA"))
+                && (t.contains(QLatin1String("V_MV_CPTE")) || t.contains(QLatin1String("V_MA_ARTICULOS"))
+                    || t.contains(QLatin1String("MA_CUENTASSUC")) || t.contains(QLatin1String("VT_CLIENTES"))))
+                sentencias << s;
+        }
+        QVERIFY(sentencias.size() >= 10);
+        for (const QString& s : std::as_const(sentencias)) {
+            QString error;
+            const QStringList pasos = PasosDelPlan(s, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(s + QStringLiteral(": ") + error));
+            for (const QString& paso : pasos)
+                QVERIFY2(!paso.startsWith(QLatin1String("SCAN ")) || paso.contains(u"CONSTANT"),
+                         qPrintable(s + QStringLiteral(" -> ") + paso));
+        }
     }
 
     // The command-line tool runs the orders import headless.
