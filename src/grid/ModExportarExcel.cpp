@@ -386,6 +386,11 @@ public:
                     continue;
                 }
                 const CeldaVista& v = it.value();
+                // A text runs on over the empty cells beside it, as in the sheet.
+                int tramo = 1;
+                if (!v.numero)
+                    while (c + tramo < columnas && !fila.contains(c + tramo))
+                        ++tramo;
                 QString estilo;
                 if (v.estilo.relleno >= 0)
                     estilo += QStringLiteral("background-color:") + color(v.estilo.relleno) + QLatin1Char(';');
@@ -398,8 +403,10 @@ public:
                 if (v.estilo.borde)
                     estilo += QStringLiteral("border:1px solid #000000;");
                 h += QStringLiteral("<td") + (v.numero ? QStringLiteral(" align=\"right\"") : QString())
+                     + (tramo > 1 ? QStringLiteral(" colspan=\"%1\"").arg(tramo) : QString())
                      + (estilo.isEmpty() ? QString() : QStringLiteral(" style=\"") + estilo + QLatin1Char('"'))
                      + QLatin1Char('>') + v.texto.toHtmlEscaped() + QStringLiteral("</td>");
+                c += tramo - 1;
             }
             h += QStringLiteral("</tr>");
         }

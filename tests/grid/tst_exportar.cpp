@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSqlDriver>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -539,18 +541,33 @@ private slots:
         dueno.show();
         QString clase;
         bool modal = false;
-        QTimer::singleShot(500, [&] {
+        int vistas = 0;
+        // Looked for until shown; taken once it has had time to paint, then closed.
+        QTimer reloj;
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w)
+            if (!w || ++vistas < 3)
                 return;
+            reloj.stop();
             clase = QString::fromLatin1(w->metaObject()->className());
             modal = w->isModal();
             const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
-            if (!carpeta.isEmpty())
+            if (!carpeta.isEmpty()) {
                 w->grab().save(carpeta + QStringLiteral("/exportar_vistaprevia.png"));
+                if (auto* p = w->findChild<QPrintPreviewWidget*>()) {
+                    p->setZoomFactor(1.5);
+                    QTest::qWait(200);
+                    for (QScrollBar* b : p->findChildren<QScrollBar*>())
+                        b->setValue(b->minimum() + (b->maximum() - b->minimum()) / 12);
+                    QTest::qWait(200);
+                    w->grab().save(carpeta + QStringLiteral("/exportar_vistaprevia_detalle.png"));
+                }
+            }
             w->close();
         });
+        reloj.start(200);
         const QString ruta = ExportaExcelHFlexGrid(g, true, "Movimientos", "Enero", 3);
+        reloj.stop();
         platform::setUserInteraction(previa);
         QCOMPARE(clase, QStringLiteral("QPrintPreviewDialog"));
         QVERIFY(modal);
