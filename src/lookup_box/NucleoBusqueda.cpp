@@ -166,9 +166,10 @@ Registro AplicarRegistro(QString& arg, EstadoTabla& e, bool deshabilitarArticulo
         cols(QStringLiteral("DESCRIPCION"), QStringLiteral("PERIODO"));
     else if (inicio3 == QLatin1String("TA_") || u.mid(4, 3) == QLatin1String("TA_")) {
         // Names taken by a prefix reach the statements as they are: plain identifiers only.
+        // The columns are set first, for a name the rules after the registry rewrite.
+        cols(QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"));
         if (!EsIdentificador(arg))
             return Registro::NoDisponible;
-        cols(QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"));
         if (u.startsWith(QLatin1String("FIS_"))) {
             arg = arg.mid(4);
             e.Tabla = arg;
@@ -178,12 +179,13 @@ Registro AplicarRegistro(QString& arg, EstadoTabla& e, bool deshabilitarArticulo
             e.Tabla = arg;
         }
     } else if (inicio3 == QLatin1String("MA_")) {
-        if (!EsIdentificador(arg))
-            return Registro::NoDisponible;
+        // MA_CUENTAS/SOLOIMPUTABLES is no identifier but the rules after the registry take it.
         const bool razon = inicio6 == QLatin1String("MA_PRO") || inicio6 == QLatin1String("MA_VEN")
                            || inicio6 == QLatin1String("MA_TRA") || inicio6 == QLatin1String("MA_CON")
                            || inicio6 == QLatin1String("MA_AGE") || inicio6 == QLatin1String("MA_CLI");
         cols(razon ? QStringLiteral("Razon_Social") : QStringLiteral("Descripcion"), QStringLiteral("Codigo"));
+        if (!EsIdentificador(arg))
+            return Registro::NoDisponible;
     } else if (inicio3 == QLatin1String("[MA")) {
         if (!EsIdentificador(arg))
             return Registro::NoDisponible;

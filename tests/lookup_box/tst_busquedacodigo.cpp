@@ -1,19 +1,24 @@
 // The lookup box: its registry, list line and small routines, the calendar and the date
 // mask without a window; then the real widget, offscreen, on a fresh embedded database:
-// its own connection, the search, direct creation and calendar mode.
+// its own connection, every registry table's search, keys and mouse, direct creation (two
+// boxes at once in worker processes too) and calendar mode.
 #include "data/DB_Dll.h"
 #include "data/ModErrores.h"
 #include "lookup_box/BusquedaCodigo.h"
 #include "lookup_box/NucleoBusqueda.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "support/PlanesDePrueba.h"
+#include "support/ProcesosDePrueba.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
@@ -47,6 +52,48 @@ Registrado Registrar(const QString& nombre, bool sinArticulos = false)
 }
 
 QString TextoConexion(const BaseDePrueba& b) { return QStringLiteral("Server=sqlite;Database=") + b.archivo(); }
+
+constexpr int kAltasPorCaja = 60;
+const char* const kVariableTrabajador = "KT_TRABAJADOR_ALTAS";
+
+// A worker: one box on the shared file creates kAltasPorCaja countries and prints each code
+// taken; the exit code counts the creations that took no code or showed a message.
+int TrabajadorAltas(const QString& archivo)
+{
+    platform::ScopedScript guion;
+    BusquedaCodigo c;
+    c.setGConnString(QStringLiteral("Server=sqlite;Database=") + archivo);
+    c.Usuario = QStringLiteral("ana");
+    if (!c.BusquedaDisponible(QStringLiteral("TA_PAISES")) || c.imgMas->isHidden())
+        return 100;
+    const QString yo = QString::number(QCoreApplication::applicationPid());
+    // Both boxes start creating together: each says it is ready and waits for the other.
+    c.Cnn()->consultar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES (?, 'PRUEBA', 'SI')"),
+                       {QStringLiteral("LISTA_") + yo});
+    QElapsedTimer espera;
+    espera.start();
+    while (c.Cnn()->consultar(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE GRUPO = 'PRUEBA'"))
+               .filas.value(0).value(0).toInt() < 2) {
+        if (espera.hasExpired(20000))
+            return 101;
+        QThread::msleep(5);
+    }
+    int fallas = 0;
+    QTextStream salida(stdout);
+    for (int i = 0; i < kAltasPorCaja; ++i) {
+        c.codigo.clear();
+        c.TxtBusqueda->setText(QStringLiteral("Pais %1 %2").arg(yo).arg(i));
+        c.imgMas_Click();
+        if (c.codigo.isEmpty())
+            ++fallas;
+        else
+            salida << c.codigo << '\n';
+    }
+    salida.flush();
+    for (const auto& m : guion->shown)
+        qWarning("%s", qPrintable(m.text));
+    return fallas + int(guion->shown.size());
+}
 
 }  // namespace
 
@@ -113,7 +160,14 @@ private slots:
         fila("articulos apagados", "V_MA_ARTICULOS", true, false, "V_MA_ARTICULOS", "prev_d", "prev_k", "", "V_MA_ARTICULOS");
         fila("MA_ARTICULOS con el interruptor", "MA_ARTICULOS", true, true, "MA_ARTICULOS", "DESCRIPCION", "IDARTICULO", "", "MA_ARTICULOS");
         fila("prefijo [MA otro", "[MA_X]", false, true, "[MA_X]", "Descripcion", "Codigo", "", "[MA_X]");
-        fila("prefijo no identificador", "MA_X;DELETE", false, false, "MA_X;DELETE", "prev_d", "prev_k", "", "MA_X;DELETE");
+        fila("prefijo no identificador", "MA_X;DELETE", false, false, "MA_X;DELETE", "Descripcion", "Codigo", "", "MA_X;DELETE");
+        fila("solo imputables", "MA_CUENTAS/SOLOIMPUTABLES", false, true, "MA_CUENTAS", "Descripcion", "Codigo",
+             " and (TIPOVISTA IS NULL OR TIPOVISTA = '') AND (MEDIODEPAGO IS NULL OR MEDIODEPAGO = '' OR MEDIODEPAGO = 'RI' "
+             "OR MEDIODEPAGO = 'RG' OR MEDIODEPAGO = 'RB')  AND TITULO = 0 AND Dada_De_Baja = 0 ",
+             "MA_CUENTAS/SOLOIMPUTABLES");
+        fila("medio de pago", "MPAGO", false, true, "VT_MP_PAGOS", "Descripcion", "CodigoOpcional", "", "MPAGO");
+        fila("TC", "TC", false, true, "TA_COMPROBANTES", "DESCRIPCION", "CODIGO", "", "TA_COMPROBANTES");
+        fila("funciones", "P_TA_Funciones", false, true, "P_TA_Funciones", "DESCRIPCION", "IDFunciones", "", "P_TA_Funciones");
         fila("desconocida", "OTRA", false, false, "OTRA", "prev_d", "prev_k", "", "OTRA");
     }
     void registro()
@@ -273,6 +327,7 @@ private slots:
 
         auto c = Caja(QStringLiteral("VT_CLIENTES"));
         QCOMPARE(c->estado().Filtro, QStringLiteral("and Dada_De_Baja = 0 and IDVENDEDOR = ?"));
+        QCOMPARE(c->estado().valoresFiltro, QVariantList{QStringLiteral("7")});
         QTest::keyClicks(c->TxtBusqueda, QStringLiteral("ana lu"));
         QCOMPARE(Lineas(*c), QStringList{QStringLiteral("Ana Lucia Perez")});
         c->TxtBusqueda->setText(QStringLiteral("D'Angelo"));
@@ -486,6 +541,241 @@ private slots:
         QVERIFY(c->Calendar->isHidden());
     }
 
+    // Every registry name's search runs on the embedded engine and lists a row of its table;
+    // where the list is to come in the display column's order, an index gives that order.
+    void tablasDelRegistro_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QStringList>("filas");  // the row to find; none: one generic row
+        QTest::addColumn<QString>("busca");
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<bool>("ordenPorIndice");
+        const QString f = QStringLiteral("Fila de prueba");
+        auto generica = [&](const char* nombre, bool orden = true) {
+            QTest::newRow(nombre) << QString::fromLatin1(nombre) << QStringList{} << QStringLiteral("prueba") << f
+                                  << QStringLiteral("77") << orden;
+        };
+        auto propia = [&](const char* nombre, const QStringList& filas, const QString& busca, const QString& linea,
+                          const QString& clave) {
+            QTest::newRow(nombre) << QString::fromLatin1(nombre) << filas << busca << linea << clave << false;
+        };
+        const QString cuenta = QStringLiteral(
+            "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, Dada_De_Baja, TipoVista, CajaYBanco, CodigoOpcional, "
+            "MedioDePago) VALUES ('C77', 'Fila de prueba', 0, 0, %1, %2, %3, %4)");
+        propia("vt_clientes", {cuenta.arg("'CL'", "0", "NULL", "NULL")}, QStringLiteral("prueba"), f, QStringLiteral("C77"));
+        propia("vt_proveedores", {cuenta.arg("'PR'", "0", "NULL", "NULL")}, QStringLiteral("prueba"), f, QStringLiteral("C77"));
+        propia("VT_CLIENTES_TEL",
+               {cuenta.arg("'CL'", "0", "NULL", "NULL"),
+                QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, TELEFONO) VALUES ('C77', '4555-1234')")},
+               QStringLiteral("4555"), QStringLiteral("4555-1234 - Fila de prueba"), QStringLiteral("C77"));
+        // The voucher types and the exercises are few: they are sorted as read.
+        generica("V_TA_Cpte", false);
+        generica("TA_COMPROBANTES", false);
+        generica("V_TA_PERCEPCION");
+        generica("V_TA_RETENCIONES");
+        generica("V_TA_UNIDADNEGOCIO");
+        generica("V_ta_PoliticaPrecios");
+        generica("V_TA_CATEGORIAARTICULO");
+        for (const char* n : {"V_TA_ORIGEN", "V_TA_DESTINO", "V_TA_CATEGORIA", "V_TA_CPRA_VTA", "V_TA_MotivoStock",
+                              "V_TA_Rubros", "V_TA_TipoArticulo", "V_TA_Unidad", "V_TA_Tareas", "V_TA_Tecnicos",
+                              "V_TA_Deposito", "V_TA_MotivoCpra", "V_TA_MotivoVta", "V_TA_Bancos", "V_TA_Cajas"})
+            generica(n);
+        for (const char* n : {"P_TA_EstadoCivil", "P_TA_Parentesco", "P_TA_ESTADOPOSTULANTE", "P_TA_TITULOs",
+                              "P_TA_IDIOMAS", "P_TA_Areas", "P_TA_EstadoBusqueda", "P_TA_Grupos", "P_TA_MotivoEgreso",
+                              "P_TA_ObraSocial", "P_TA_ZONARESIDENCIA", "P_MA_Empresas", "P_TA_FormasDePago",
+                              "P_TA_CentroMedico", "P_TA_Categorizacion", "P_TA_CONOCIMIENTOS", "P_TA_NIVELESTUDIO",
+                              "P_SINDICATOS", "P_TA_Funciones"})
+            generica(n);
+        for (const char* n : {"TA_Rubros", "TA_TipoArticulo", "TA_MotivoStock", "TA_Deposito", "TA_Categoria"})
+            generica(n);
+        generica("P_MA_Clientes");
+        generica("TA_Cpte");
+        generica("V_MA_MANTENIMIENTOS");
+        generica("V_TA_VENDEDORES");
+        propia("V_MA_ARTICULOS",
+               {QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, SUSPENDIDO) VALUES ('77', 'Fila de prueba', 0)")},
+               QStringLiteral("prueba"), f, QStringLiteral("77"));
+        generica("V_MV_COTIZAR");
+        generica("MA_ARTICULOS");
+        propia("MA_MODELOS", {QStringLiteral("INSERT INTO MA_MODELOS (NOMBRE) VALUES ('Fila de prueba')")},
+               QStringLiteral("prueba"), f, f);
+        generica("MA_CHOFERES");
+        generica("MA_DESTINATARIOS");
+        // Searched in each of its columns, shown joined by blanks.
+        propia("MA_VEHICULOS",
+               {QStringLiteral("INSERT INTO MA_VEHICULOS (PATENTE, TIPO_VEHICULO, MARCA, MODELO, TIPO) VALUES "
+                               "('AB123CD', '   1', '   2', 'Fila', 'de prueba')")},
+               QStringLiteral("prueba"), QStringLiteral("AB123CD    1    2 Fila de prueba"), QStringLiteral("AB123CD"));
+        generica("MV_EJERCICIOS", false);
+        propia("TA_USUARIOS", {QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA) VALUES ('Fila de prueba', 'S')")},
+               QStringLiteral("prueba"), f, f);
+        for (const char* n : {"TA_ESTADOS", "TA_CCOSTO", "TA_CLASIFICACIONES", "TA_TIPOVEHICULO", "TA_MARCAVEHICULO",
+                              "TA_PAISES", "TA_TIPICOS", "TA_TIPODOCUMENTO", "TA_CONDIVA"})
+            generica(n);
+        generica("FIS_TA_COMPROBANTES_1", false);
+        generica("TC", false);
+        propia("MA_CUENTAS", {cuenta.arg("NULL", "0", "NULL", "NULL")}, QStringLiteral("prueba"), f, QStringLiteral("C77"));
+        propia("MA_CUENTAS_CAJAYBANCO", {cuenta.arg("NULL", "1", "NULL", "''")}, QStringLiteral("prueba"), f,
+               QStringLiteral("C77"));
+        propia("MA_CUENTAS/SOLOIMPUTABLES", {cuenta.arg("NULL", "0", "NULL", "'RI'")}, QStringLiteral("prueba"), f,
+               QStringLiteral("C77"));
+        propia("MA_CONTACTOS",
+               {QStringLiteral("INSERT INTO MA_CONTACTOS (IdContacto, Nombre_y_Apellido) VALUES (77, 'Fila de prueba')")},
+               QStringLiteral("prueba"), f, QStringLiteral("77"));
+        for (const char* n : {"SERIE", "MPAGO"})
+            propia(n, {cuenta.arg("NULL", "1", "'EF'", "'EF'")}, QStringLiteral("prueba"), f, QStringLiteral("EF"));
+        generica("V_TA_MOTIVOS");
+        generica("V_TA_FAMILIAS");
+        propia("VT_MA_ARTICULOS",
+               {QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, SUSPENDIDO) VALUES ('77', 'Fila de prueba', 0)"),
+                QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, SUSPENDIDO) VALUES ('78', 'Fila de prueba 2', 1)")},
+               QStringLiteral("prueba"), f, QStringLiteral("77"));
+    }
+    void tablasDelRegistro()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QStringList, filas);
+        QFETCH(QString, busca);
+        QFETCH(bool, ordenPorIndice);
+        auto c = Caja(nombre);
+        const EstadoTabla& e = c->estado();
+        if (filas.isEmpty()) {
+            QStringList columnas = e.CampoDescripcion.split(u',');
+            QStringList valores(columnas.size(), QStringLiteral("'Fila de prueba'"));
+            if (!columnas.contains(e.CampoCodigo, Qt::CaseInsensitive)) {
+                columnas << e.CampoCodigo;
+                valores << QStringLiteral("'77'");
+            }
+            filas << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(e.Tabla, columnas.join(u','), valores.join(u','));
+        }
+        for (const QString& f : filas) {
+            try {
+                Ejecutar(f);
+            } catch (const std::exception& err) {
+                QFAIL(qPrintable(f + QStringLiteral(": ") + QString::fromUtf8(err.what())));
+            }
+        }
+
+        // The statement as the box builds it, run where a refusal shows.
+        const Sentencia s = SentenciaBusqueda(e, busca, c->idLista);
+        QVERIFY(!s.sql.isEmpty());
+        QStringList corridas;
+        try {
+            c->Cnn()->consultar(s.sql, s.valores);
+            corridas = TrazarSentencias([&] { gDB().gCnn->consultar(s.sql, s.valores); });
+        } catch (const KtError& err) {
+            QFAIL(qPrintable(s.sql + QStringLiteral(": ") + QString::fromUtf8(err.what())));
+        }
+        c->TxtBusqueda->setText(busca);
+        QCOMPARE(c->LstBusqueda->count(), 1);
+        QTEST(DescripcionDeLinea(c->LstBusqueda->item(0)->text()), "linea");
+        QTEST(CodigoDeLinea(c->LstBusqueda->item(0)->text()), "clave");
+        if (ordenPorIndice) {
+            QVERIFY(!corridas.isEmpty());
+            QString error;
+            const QStringList plan = PasosDelPlan(corridas.last(), &error);
+            QVERIFY2(!plan.isEmpty(), qPrintable(error));
+            QVERIFY2(!plan.join(u'|').contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan.join(u'|')));
+        }
+    }
+
+    // The clear image, the Down arrow, the accept image, Backspace in the list, and the
+    // switch that turns every box off.
+    void teclasYRaton()
+    {
+        Cliente(QStringLiteral("C1"), QStringLiteral("Ana Lucia Perez"));
+        Cliente(QStringLiteral("C2"), QStringLiteral("Ana Maria Gomez"));
+        auto c = Caja(QStringLiteral("VT_CLIENTES"));
+        c->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c.get()));
+        QSignalSpy spy(c.get(), &BusquedaCodigo::CodigoObtenido);
+
+        c->TxtBusqueda->setFocus();
+        c->TxtBusqueda->setText(QStringLiteral("ana"));
+        QCOMPARE(c->LstBusqueda->count(), 2);
+        // Down: the list takes the focus and its first line, whose description the box shows
+        // without searching again.
+        QTest::keyClick(c->TxtBusqueda, Qt::Key_Down);
+        QVERIFY(c->LstBusqueda->hasFocus());
+        QCOMPARE(c->LstBusqueda->currentRow(), 0);
+        QCOMPARE(c->TxtBusqueda->text(), QStringLiteral("Ana Lucia Perez"));
+        QCOMPARE(c->LstBusqueda->count(), 2);
+        // The accept image takes the selected line's code.
+        QTest::mouseClick(c->IMGOK, Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(c->codigo, QStringLiteral("C1"));
+
+        // Backspace released in the list drops the last letter of the trimmed text and
+        // searches again; the focus stays in the list.
+        c->TxtBusqueda->setText(QStringLiteral("ana l  "));
+        QCOMPARE(c->LstBusqueda->count(), 1);
+        c->LstBusqueda->setFocus();
+        QTest::keyClick(c->LstBusqueda, Qt::Key_Backspace);
+        QCOMPARE(c->TxtBusqueda->text(), QStringLiteral("ana "));
+        QCOMPARE(c->LstBusqueda->count(), 2);
+        QVERIFY(c->LstBusqueda->hasFocus());
+        QCOMPARE(spy.count(), 1);
+
+        // The clear image empties the box and takes the empty code.
+        QTest::mouseClick(c->ImgX, Qt::LeftButton);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(c->codigo, QString());
+        QCOMPARE(c->TxtBusqueda->text(), QString());
+        QCOMPARE(c->LstBusqueda->count(), 0);
+
+        // In calendar mode Down does not leave the text box.
+        c->BusquedaDisponible(QStringLiteral("FECHA"));
+        c->TxtBusqueda->setFocus();
+        QTest::keyClick(c->TxtBusqueda, Qt::Key_Down);
+        QVERIFY(c->TxtBusqueda->hasFocus());
+
+        // Every box switched off: only the tag changes.
+        c->DeshabilitarBCTodos = true;
+        QVERIFY(!c->BusquedaDisponible(QStringLiteral("TA_PAISES")));
+        QCOMPARE(c->Tag(), QStringLiteral("TA_PAISES"));
+        QCOMPARE(c->Tabla(), QStringLiteral("FECHA"));
+    }
+
+    // A double click on a day takes its date and hides the calendar; a date box keeps the
+    // calendar's size whatever size the host gives it.
+    void calendarioDobleClic()
+    {
+        auto c = std::make_unique<BusquedaCodigo>();
+        c->Buscar = QStringLiteral("05/11/2024");
+        QVERIFY(c->BusquedaDisponible(QStringLiteral("FECHA")));
+        c->show();
+        c->resize(40, 40);
+        QCOMPARE(c->size(), QSize(c->Calendar->width(), c->Calendar->height() + c->TxtBusqueda->height()));
+        QCOMPARE(c->CmbMes->currentText(), QStringLiteral("Noviembre"));
+        QSignalSpy spy(c.get(), &BusquedaCodigo::CodigoObtenido);
+        QTest::mouseDClick(c->OptDia[c->IndCaption(7)], Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(c->codigo, QStringLiteral("07/11/2024"));
+        QVERIFY(c->Calendar->isHidden());
+    }
+
+    // Two boxes in two processes create codes in one table at once: every creation takes
+    // its own code, numbered on without a gap.
+    void altasSimultaneas()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('ana', 'D010301')"));
+        const int antes = Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES")).toInt();
+        const QMap<QString, QString> trabajo{{QLatin1String(kVariableTrabajador), base_->archivo()}};
+        QSet<QString> codigos;
+        for (const ResultadoHijo& h : CorrerHijos({trabajo, trabajo}, 120000, SalidaHijo::Recoger)) {
+            QVERIFY2(h.bien(), qPrintable(h.descripcion()));
+            for (const QByteArray& l : h.salida.split('\n'))
+                if (!l.trimmed().isEmpty())
+                    codigos.insert(QString::fromUtf8(l.trimmed()));
+        }
+        QCOMPARE(codigos.size(), 2 * kAltasPorCaja);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES")).toInt(), antes + 2 * kAltasPorCaja);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(DISTINCT Codigo) FROM TA_PAISES")).toInt(), antes + 2 * kAltasPorCaja);
+        for (int n = antes + 1; n <= antes + 2 * kAltasPorCaja; ++n)
+            QVERIFY2(codigos.contains(QString::number(n)), qPrintable(QString::number(n)));
+    }
+
     void escape()
     {
         auto c = Caja(QStringLiteral("TA_PAISES"));
@@ -499,5 +789,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBusquedaCodigo)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString archivo = qEnvironmentVariable(kVariableTrabajador);
+    if (!archivo.isEmpty())
+        return TrabajadorAltas(archivo);
+    TstBusquedaCodigo t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_busquedacodigo.moc"
