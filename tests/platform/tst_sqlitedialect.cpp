@@ -146,6 +146,11 @@ private slots:
             << "SELECT '15' + 1, 2 * LTRIM(CODIGO), CODIGO / 1.5, '2.5' - 1 FROM MA_CUENTAS WHERE 1 = 0"
             << "SELECT kt_to_int('15') + 1, 2 * kt_to_int(LTRIM(CODIGO)), kt_to_numeric(CODIGO) / 1.5, "
                "kt_to_int('2.5') - 1 FROM MA_CUENTAS WHERE 1 = 0";
+        QTest::newRow("a negative number in arithmetic converts the text as a positive one does")
+            << "SELECT '5' * -1, LTRIM(DESCRIPCION) * -1, -1 * DESCRIPCION, '2' + -1.5, '3' - -Periodo FROM "
+               "MV_EJERCICIOS WHERE 1 = 0"
+            << "SELECT kt_to_int('5') * -1, kt_to_int(LTRIM(DESCRIPCION)) * -1, -1 * kt_to_int(DESCRIPCION), "
+               "kt_to_numeric('2') + -1.5, kt_to_int('3') - -Periodo FROM MV_EJERCICIOS WHERE 1 = 0";
         QTest::newRow("a CASE of texts compared with a text")
             << "SELECT CODIGO FROM MA_CUENTAS WHERE CASE WHEN CODIGO = '1' THEN 'a' ELSE 'b' END = LTRIM(DESCRIPCION)"
             << "SELECT CODIGO FROM MA_CUENTAS WHERE CASE WHEN CODIGO = '1' COLLATE KT_CI THEN 'a' ELSE 'b' END "
@@ -210,6 +215,9 @@ private slots:
         QTest::newRow("decimal text plus a decimal") << "SELECT '2.5' + 0.25" << QVariant(2.75);
         QTest::newRow("trimmed number column plus a number")
             << "SELECT RTRIM(Periodo) + 1 FROM MV_EJERCICIOS WHERE Periodo = 2024" << QVariant(2025);
+        QTest::newRow("number text times a negative number") << "SELECT '5' * -1" << QVariant(-5);
+        QTest::newRow("number text plus a negative number adds") << "SELECT '5' + -1" << QVariant(4);
+        QTest::newRow("decimal text plus a negative decimal") << "SELECT '2.5' + -0.25" << QVariant(2.25);
     }
     void answers()
     {
@@ -339,6 +347,11 @@ private slots:
             << "SELECT COUNT(*) FROM V_TA_CPTE WHERE DESCRIPCION - 1 > 0" << "to data type int" << 245;
         QTest::newRow("number times a trimmed text")
             << "SELECT SUM(2 * RTRIM(DESCRIPCION)) FROM V_TA_CPTE" << "to data type int" << 245;
+        QTest::newRow("comma decimal text times a negative whole number")
+            << "SELECT '1,5' * -1" << "to data type int" << 245;
+        QTest::newRow("comma decimal text times a negative decimal") << "SELECT '1,5' * -1.5" << "to numeric" << 8114;
+        QTest::newRow("trimmed text times a negative number")
+            << "SELECT SUM(LTRIM(DESCRIPCION) * -1) FROM V_TA_CPTE" << "to data type int" << 245;
     }
     void refusals()
     {
@@ -353,6 +366,56 @@ private slots:
             QVERIFY2(e.description.contains(named), qPrintable(e.description));
             QCOMPARE(cn.Errors.Item(0).NativeError, nativo);
         }
+    }
+
+    // A text meeting a number column in arithmetic converts to the column's declared type:
+    // to an int beside an INTEGER column (a decimal text fails), to a decimal beside a
+    // DECIMAL one (a comma decimal fails).
+    void textMeetingANumberColumn_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("answer");  // the value, or the failed conversion
+        const QString toInt = "to data type int", toNumeric = "to numeric";
+        QTest::newRow("whole text plus an INTEGER") << "SELECT '15' + Entero FROM ARIT" << "18";
+        QTest::newRow("decimal text times an INTEGER") << "SELECT '1.5' * Entero FROM ARIT" << toInt;
+        QTest::newRow("comma decimal text plus an INTEGER") << "SELECT '1,5' + A.Entero FROM ARIT A" << toInt;
+        QTest::newRow("decimal text column times an INTEGER") << "SELECT Texto * Entero FROM ARIT" << toInt;
+        QTest::newRow("INTEGER minus a trimmed decimal text") << "SELECT Entero - LTRIM(Texto) FROM ARIT" << toInt;
+        QTest::newRow("decimal text times a DECIMAL") << "SELECT '1.5' * Importe FROM ARIT" << "3.75";
+        QTest::newRow("whole text plus a DECIMAL") << "SELECT '15' + Importe FROM ARIT" << "17.5";
+        QTest::newRow("comma decimal text plus a DECIMAL") << "SELECT '1,5' + A.Importe FROM ARIT A" << toNumeric;
+        QTest::newRow("decimal text column times a DECIMAL") << "SELECT Texto * Importe FROM ARIT" << "3.75";
+        QTest::newRow("decimal text times a negated INTEGER") << "SELECT '1.5' * -Entero FROM ARIT" << toInt;
+        QTest::newRow("whole text times a negated INTEGER") << "SELECT '2' * -Entero FROM ARIT" << "-6";
+        QTest::newRow("whole text times a negated DECIMAL") << "SELECT '2' * -Importe FROM ARIT" << "-5";
+        QTest::newRow("negative whole number times a decimal text column") << "SELECT -1 * Texto FROM ARIT" << toInt;
+        QTest::newRow("decimal text column times a negative decimal") << "SELECT Texto * -1.5 FROM ARIT" << "-2.25";
+    }
+    void textMeetingANumberColumn()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, answer);
+        QSqlDatabase db = gDB().gCnn->baseQt();
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TEMP TABLE ARIT (Entero INTEGER, Importe DECIMAL(19,4), Texto VARCHAR(10))"));
+        QVERIFY(q.exec("INSERT INTO ARIT VALUES (3, 2.5, '1.5')"));
+        // the kinds as the connection reads the declared types
+        auto declarados = [&db](const QString& t, const QString& c) {
+            QSqlQuery k(db);
+            k.prepare("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
+            k.addBindValue(t);
+            k.addBindValue(c);
+            return k.exec() && k.next() ? sq::columnKind(k.value(0).toString()) : int(sq::NotDate);
+        };
+        const QString translated = sq::translate(sql, declarados);
+        const bool ran = q.exec(translated) && q.next();
+        const QString got = ran ? q.value(0).toString() : q.lastError().text();
+        q.finish();
+        QSqlQuery(db).exec("DROP TABLE temp.ARIT");
+        if (answer.startsWith("to "))
+            QVERIFY2(!ran && got.contains(answer), qPrintable(translated + " -> " + got));
+        else
+            QVERIFY2(ran && got == answer, qPrintable(translated + " -> " + got));
     }
 
     void likeMatches_data()

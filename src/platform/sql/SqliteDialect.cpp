@@ -59,6 +59,25 @@ QString isoDate(const QString& value, int kind, bool* ok)
     return dt.toString(kind == DateTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
 }
 
+int columnKind(const QString& declaredType)
+{
+    const QString tipo = declaredType.toUpper().section(u'(', 0, 0).trimmed();
+    static const QSet<QString> texts{"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT"};
+    static const QSet<QString> wholes{"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT"};
+    static const QSet<QString> decimals{"DECIMAL", "NUMERIC", "MONEY", "SMALLMONEY", "FLOAT", "REAL", "DOUBLE"};
+    if (tipo == u"DATE")
+        return DateOnly;
+    if (tipo.contains(u"DATETIME") || tipo == u"TIMESTAMP")
+        return DateTime;
+    if (texts.contains(tipo))
+        return TextColumn;
+    if (wholes.contains(tipo))
+        return IntegerColumn;
+    if (decimals.contains(tipo))
+        return DecimalColumn;
+    return NotDate;
+}
+
 // ---------------------------------------------------------------- LIKE and conversions
 
 namespace {
@@ -793,78 +812,88 @@ private:
                 if (j < t_.size() && isWordIn(t_[j], {"WITH"}))
                     j = next(next(j + 1) + 1);
             }
-            while (j < t_.size()) {
-                const int a = j;
-                int last = -1;
-                for (; j < t_.size(); j = next(j + 1)) {
-                    const Token& k = t_[j];
-                    if (k.isPunct(u",") || k.isPunct(u")") || k.isPunct(u";")
-                        || isWordIn(k, {"FROM", "INTO", "WHERE", "UNION", "EXCEPT", "INTERSECT", "ORDER", "GROUP"}))
-                        break;
-                    if (k.isPunct(u"(") && match_[j] > j)
-                        j = match_[j];
-                    last = j;
-                }
-                if (last >= a) {
-                    int e = last;
-                    QString alias;
-                    const int before = prev(last);
-                    if (last > a && isIdent(t_[last]) && before >= a) {
-                        if (isWordIn(t_[before], {"AS"})) {
-                            alias = identName(t_[last]);
-                            e = prev(before);
-                        } else if (t_[before].isPunct(u")") || t_[before].kind == TokenKind::String
-                                   || (isIdent(t_[before]) && !isKeyword(t_[before]) && prev(before) >= a
-                                       && !t_[prev(before)].isPunct(u"."))) {
-                            alias = identName(t_[last]);
-                            e = before;
-                        }
-                    }
-                    if (e >= a && chainStart(e) == a && needsCollation(a, e)) {
-                        if (!alias.isEmpty())
-                            textAliases_.insert(alias.toUpper());
-                        if (distinct || unionDistinct)
-                            collate(a, e);
+            static const QStringList ends = {"FROM",  "INTO",      "WHERE", "UNION",
+                                             "EXCEPT", "INTERSECT", "ORDER", "GROUP"};
+            forEachItem(j, ends, ends, [&](int a, int last, int) {
+                if (last < a)
+                    return;
+                int e = last;
+                QString alias;
+                const int before = prev(last);
+                if (last > a && isIdent(t_[last]) && before >= a) {
+                    if (isWordIn(t_[before], {"AS"})) {
+                        alias = identName(t_[last]);
+                        e = prev(before);
+                    } else if (t_[before].isPunct(u")") || t_[before].kind == TokenKind::String
+                               || (isIdent(t_[before]) && !isKeyword(t_[before]) && prev(before) >= a
+                                   && !t_[prev(before)].isPunct(u"."))) {
+                        alias = identName(t_[last]);
+                        e = before;
                     }
                 }
-                if (j >= t_.size() || !t_[j].isPunct(u","))
-                    break;
-                j = next(j + 1);
+                if (e >= a && chainStart(e) == a && needsCollation(a, e)) {
+                    if (!alias.isEmpty())
+                        textAliases_.insert(alias.toUpper());
+                    if (distinct || unionDistinct)
+                        collate(a, e);
+                }
+            });
+        }
+    }
+
+    // The items of a comma list starting at `j` (a SELECT list, ORDER BY, GROUP BY): for each,
+    // f(first, last, stop) with [first, last] its expression up to a word of `stops`
+    // (last < first when empty) and `stop` the token that ended it. The list ends at a
+    // closing parenthesis, a ";" or a word of `ends`.
+    template <typename F>
+    void forEachItem(int j, const QStringList& stops, const QStringList& ends, F f) const
+    {
+        auto isAny = [](const Token& k, const QStringList& words) {
+            return k.kind == TokenKind::Word && words.contains(k.text, Qt::CaseInsensitive);
+        };
+        auto endsItem = [&](const Token& k, const QStringList& words) {
+            return k.isPunct(u",") || k.isPunct(u")") || k.isPunct(u";") || isAny(k, words);
+        };
+        while (j < t_.size()) {
+            const int a = j;
+            int last = -1;
+            for (; j < t_.size() && !endsItem(t_[j], stops); j = next(j + 1)) {
+                if (t_[j].isPunct(u"(") && match_[j] > j)
+                    j = match_[j];
+                last = j;
             }
+            f(a, last, j);
+            // to the end of this item (past ASC, DESC, COLLATE ...)
+            while (j < t_.size() && !endsItem(t_[j], ends))
+                j = next(j + 1);
+            if (j >= t_.size() || !t_[j].isPunct(u","))
+                break;
+            j = next(j + 1);
         }
     }
 
     // The CASE that the END at `end` closes, or -1; the END closing the CASE at `start`, or -1.
-    int matchingCase(int end) const
+    int matchingCase(int end) const { return caseBound(end, false); }
+    int matchingEnd(int start) const { return caseBound(start, true); }
+    // From a CASE forward to its END, or from an END back to its CASE, over nested ones and
+    // parenthesised scopes; -1 when the enclosing scope ends first.
+    int caseBound(int from, bool forward) const
     {
+        const char* opening = forward ? "CASE" : "END";
+        const char* closing = forward ? "END" : "CASE";
+        const QStringView into = forward ? u"(" : u")";
+        const QStringView outOf = forward ? u")" : u"(";
         int depth = 0;
-        for (int j = end; j >= 0; j = prev(j)) {
-            if (t_[j].isPunct(u")") && match_[j] >= 0 && match_[j] < j) {
+        for (int j = from; j >= 0 && j < t_.size(); j = forward ? next(j + 1) : prev(j)) {
+            if (t_[j].isPunct(into) && match_[j] >= 0 && (match_[j] > j) == forward) {
                 j = match_[j];
                 continue;
             }
-            if (isWordIn(t_[j], {"END"}))
+            if (isWordIn(t_[j], {opening}))
                 ++depth;
-            else if (isWordIn(t_[j], {"CASE"}) && --depth == 0)
+            else if (isWordIn(t_[j], {closing}) && --depth == 0)
                 return j;
-            else if (t_[j].isPunct(u"(") || t_[j].isPunct(u";"))
-                return -1;
-        }
-        return -1;
-    }
-    int matchingEnd(int start) const
-    {
-        int depth = 0;
-        for (int j = start; j < t_.size(); j = next(j + 1)) {
-            if (t_[j].isPunct(u"(") && match_[j] > j) {
-                j = match_[j];
-                continue;
-            }
-            if (isWordIn(t_[j], {"CASE"}))
-                ++depth;
-            else if (isWordIn(t_[j], {"END"}) && --depth == 0)
-                return j;
-            else if (t_[j].isPunct(u")") || t_[j].isPunct(u";"))
+            else if (t_[j].isPunct(outOf) || t_[j].isPunct(u";"))
                 return -1;
         }
         return -1;
@@ -881,8 +910,7 @@ private:
             const int last = prev(to);
             if (last < from)
                 return true;
-            if (isNumberOperand(from, last)
-                || (t_[from].isPunct(u"-") && next(from + 1) == last && t_[last].kind == TokenKind::Number))
+            if (isNumberOperand(from, last))
                 return false;
             if (chainStart(last) == from && (hasConcat(from, last) || operandTypedText(from, last)))
                 text = true;
@@ -980,33 +1008,15 @@ private:
                 int j = next(i + 1);
                 if (j >= t_.size() || !isWordIn(t_[j], {"BY"}))
                     continue;
-                j = next(j + 1);
-                while (j < t_.size()) {
-                    const int a = j;
-                    int last = -1;
-                    for (; j < t_.size(); j = next(j + 1)) {
-                        const Token& k = t_[j];
-                        if (k.isPunct(u",") || k.isPunct(u")") || k.isPunct(u";")
-                            || isWordIn(k, {"HAVING", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION", "ORDER",
-                                            "ASC", "DESC", "COLLATE", "OFFSET"}))
-                            break;
-                        if (k.isPunct(u"(") && match_[j] > j)
-                            j = match_[j];
-                        last = j;
-                    }
-                    const bool ownCollation = j < t_.size() && isWordIn(t_[j], {"COLLATE"});
+                static const QStringList ends = {"HAVING", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION", "ORDER"};
+                static const QStringList stops = ends + QStringList{"ASC", "DESC", "COLLATE", "OFFSET"};
+                forEachItem(next(j + 1), stops, ends, [&](int a, int last, int stop) {
+                    const bool ownCollation = stop < t_.size() && isWordIn(t_[stop], {"COLLATE"});
                     if (last >= a && !ownCollation
                         && ((last == a && isIdent(t_[a]) && textAliases_.contains(identName(t_[a]).toUpper()))
                             || (chainStart(last) == a && needsCollation(a, last))))
                         collate(a, last);
-                    // to the end of this item
-                    while (j < t_.size() && !t_[j].isPunct(u",") && !t_[j].isPunct(u")") && !t_[j].isPunct(u";")
-                           && !isWordIn(t_[j], {"HAVING", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION", "ORDER"}))
-                        j = next(j + 1);
-                    if (j >= t_.size() || !t_[j].isPunct(u","))
-                        break;
-                    j = next(j + 1);
-                }
+                });
             }
         }
     }
@@ -1097,13 +1107,35 @@ private:
             }();
         return false;
     }
+    static bool isNumberKind(int k) { return k == NumberColumn || k == IntegerColumn || k == DecimalColumn; }
+    // A number literal or a number column, a sign before it included ("-1", "-C.IMPORTE").
     bool isNumberOperand(int start, int end) const
     {
         if (start < 0 || start >= t_.size())
             return false;
+        if (isSign(start))
+            return isNumberOperand(next(start + 1), end);
         if (start == end && t_[start].kind == TokenKind::Number)
             return true;
-        return operandColumnKind(start, end) == NumberColumn;
+        return isNumberKind(operandColumnKind(start, end));
+    }
+    // `i` is a "+" or "-" that signs the operand after it rather than joining two.
+    bool isSign(int i) const
+    {
+        if (i < 0 || i >= t_.size() || !(t_[i].isPunct(u"-") || t_[i].isPunct(u"+")))
+            return false;
+        const int p = prev(i);
+        if (p < 0)
+            return true;
+        const Token& k = t_[p];
+        if (k.kind == TokenKind::Punct)
+            return !k.isPunct(u")") && !k.isPunct(u"?");
+        return (isKeyword(k) && !isWordIn(k, {"END", "NULL"})) || isWordIn(k, {"BY", "DISTINCT", "ALL"});
+    }
+    // The end of the operand starting at `start`, a sign before it included.
+    int signedOperandEnd(int start) const
+    {
+        return isSign(start) && next(start + 1) < t_.size() ? operandEnd(next(start + 1)) : operandEnd(start);
     }
     void markConcat()
     {
@@ -1111,12 +1143,12 @@ private:
         while (changed) {
             changed = false;
             for (int i = 0; i < t_.size(); ++i) {
-                if (!t_[i].isPunct(u"+") || concat_.contains(i))
+                if (!t_[i].isPunct(u"+") || concat_.contains(i) || isSign(i))
                     continue;
                 const int le = prev(i);
                 const int ls = le >= 0 ? operandStart(le) : -1;
                 const int rs = next(i + 1);
-                const int re = operandEnd(rs);
+                const int re = signedOperandEnd(rs);
                 // a number on either side makes the server add (converting the text)
                 const bool number = isNumberOperand(ls, le) || isNumberOperand(rs, re);
                 if (number)
@@ -1197,33 +1229,42 @@ private:
                     numberAt = le;
                 }
             }
-            if (textStart < 0)
-                continue;
-            const QString n = t_[numberAt].text;
-            const bool whole = !n.contains(u'.') && !n.contains(u'e', Qt::CaseInsensitive);
-            prefix_[textStart] += whole ? QStringLiteral("kt_to_int(") : QStringLiteral("kt_to_numeric(");
-            suffix_[textEnd] = QStringLiteral(")") + suffix_.value(textEnd);
-            for (int j = textStart; j <= textEnd; ++j)
-                converted_.insert(j);
+            if (textStart >= 0)
+                convertToNumber(textStart, textEnd, isWholeLiteral(numberAt));
         }
     }
 
+    // A number literal the server types an int (no decimal point, no exponent).
+    bool isWholeLiteral(int i) const
+    {
+        return !t_[i].text.contains(u'.') && !t_[i].text.contains(u'e', Qt::CaseInsensitive);
+    }
+    // The text [s, e] converted as the server converts it to an int or to a decimal.
+    void convertToNumber(int s, int e, bool whole)
+    {
+        prefix_[s] += whole ? QStringLiteral("kt_to_int(") : QStringLiteral("kt_to_numeric(");
+        suffix_[e] = QStringLiteral(")") + suffix_.value(e);
+        for (int j = s; j <= e; ++j)
+            converted_.insert(j);
+    }
+
     // ---- a text in arithmetic with a number ----
-    // The server converts the text to the number's type ('15' + 1 is 16, '1,5' + 1 fails);
-    // SQLite reads the text's leading digits and computes on. A text literal's own value
-    // tells a whole number from a decimal one where the other side is a column.
+    // The server converts the text to the number's type ('15' + 1 is 16, '1,5' + 1 fails):
+    // to an int beside a whole literal or an integer column, to a decimal beside any other
+    // number; SQLite would read the text's leading digits and compute on. Where the column's
+    // kind is not told apart, a text literal's own value decides.
     void markNumberArithmetic()
     {
         for (int i = 0; i < t_.size(); ++i) {
-            if (!isArithmetic(i) || !(t_[i].isPunct(u"+") || t_[i].isPunct(u"-") || t_[i].isPunct(u"*")
-                                      || t_[i].isPunct(u"/")))
+            if (!isArithmetic(i) || isSign(i)
+                || !(t_[i].isPunct(u"+") || t_[i].isPunct(u"-") || t_[i].isPunct(u"*") || t_[i].isPunct(u"/")))
                 continue;
             const int le = prev(i);
             const int rs = next(i + 1);
             if (le < 0 || rs >= t_.size())
                 continue;
             const int ls = operandStart(le);
-            const int re = operandEnd(rs);
+            const int re = signedOperandEnd(rs);
             int textStart = -1, textEnd = -1, numStart = -1, numEnd = -1;
             if (isNumberOperand(rs, re) && operandTypedText(ls, le)) {
                 textStart = ls, textEnd = le, numStart = rs, numEnd = re;
@@ -1232,10 +1273,14 @@ private:
             }
             if (textStart < 0 || converted_.contains(textStart))
                 continue;
+            if (isSign(numStart))
+                numStart = next(numStart + 1);
+            const int column = operandColumnKind(numStart, numEnd);
             bool whole;
             if (numStart == numEnd && t_[numStart].kind == TokenKind::Number) {
-                const QString n = t_[numStart].text;
-                whole = !n.contains(u'.') && !n.contains(u'e', Qt::CaseInsensitive);
+                whole = isWholeLiteral(numStart);
+            } else if (column == IntegerColumn || column == DecimalColumn) {
+                whole = column == IntegerColumn;
             } else if (textStart == textEnd && t_[textStart].kind == TokenKind::String) {
                 bool ok = false;
                 textToInt(stringValue(t_[textStart]), &ok);
@@ -1243,10 +1288,7 @@ private:
             } else {
                 whole = false;
             }
-            prefix_[textStart] += whole ? QStringLiteral("kt_to_int(") : QStringLiteral("kt_to_numeric(");
-            suffix_[textEnd] = QStringLiteral(")") + suffix_.value(textEnd);
-            for (int j = textStart; j <= textEnd; ++j)
-                converted_.insert(j);
+            convertToNumber(textStart, textEnd, whole);
         }
     }
 

@@ -10,11 +10,26 @@
 namespace platform::sql::sqlite {
 
 // Kind of a column: 0 unknown (or no such column), 1 DATE (yyyy-MM-dd), 2 DATETIME
-// (yyyy-MM-dd HH:mm:ss), 3 a text column, 4 a number column.
-enum DateKind : int { NotDate = 0, DateOnly = 1, DateTime = 2, TextColumn = 3, NumberColumn = 4 };
+// (yyyy-MM-dd HH:mm:ss), 3 a text column, 4 a number column of either kind, 5 a whole-number
+// column (INT, BIGINT, SMALLINT, TINYINT, BIT), 6 any other number column (DECIMAL, MONEY,
+// FLOAT...). A text in arithmetic converts to the column's type, so 5 and 6 tell the
+// conversion; with 4 a text literal's own value decides.
+enum DateKind : int {
+    NotDate = 0,
+    DateOnly = 1,
+    DateTime = 2,
+    TextColumn = 3,
+    NumberColumn = 4,
+    IntegerColumn = 5,
+    DecimalColumn = 6
+};
 // (table, column) -> DateKind; names without case. A lookup that knows only dates may
 // answer 0 for every other column: texts and numbers are then known by their expressions.
 using DateColumnLookup = std::function<int(const QString& table, const QString& column)>;
+
+// The kind of a column of the declared type (as PRAGMA table_info gives it: "DECIMAL(18,2)",
+// "INTEGER", "VARCHAR(20)"...).
+int columnKind(const QString& declaredType);
 
 struct Statement {
     enum Kind { Sql, Begin, Commit, Rollback, Skip, Exec } kind = Sql;
