@@ -32,7 +32,7 @@ ws = wb.add_sheet("Datos")
 fecha = xlwt.easyxf(num_format_str="DD/MM/YYYY")
 for c, h in enumerate(["cuenta", "sucursal", "razon social", "fecha", "codigo", "descripcion", "cantidad", "Verificar"]):
     ws.write(0, c, h)
-articulos = ["PED-ALFAJOR", "PED-DULCE", "PED-LICOR", "PED-DULCE", "PED-ALFAJOR"]
+articulos = ["7", "8", "9", "8", "7"]
 f = 1
 for p in range(pedidos):
     for k, a in enumerate(articulos):
@@ -41,7 +41,7 @@ for p in range(pedidos):
             ws.write(f, 2, "CLIENTE DEMO UNO S.R.L.")
             ws.write(f, 3, datetime.date(2024, 3, 1 + p % 28), fecha)
         if k == 2 and p % 2:
-            ws.write(f, 1, "1")
+            ws.write(f, 1, "5")
             ws.write(f, 3, datetime.date(2024, 3, 1 + p % 28), fecha)
         ws.write(f, 4, a)
         ws.write(f, 5, "articulo %d" % k)

@@ -110,13 +110,13 @@ INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, AJUSTE, BLOQUEO, Dada_De_Ba
   ('21205', 'RETENCIONES DE IIBB SUFRIDAS', 0, 0, 0, 0, NULL, 0, 0, 0, 0, '2024-01-01 00:00:00');
 INSERT INTO MA_CUENTASADIC (CODIGO, OBSERVACIONES, Clase) VALUES ('111010003', '40001', 0);
 
--- Orders import: branches of the demo customer (branch 1 buys at class 2) and articles
+-- Orders import: branches of the demo customer (branch 5 buys at class 2) and articles
 -- priced by class, with VAT and internal taxes per unit.
-INSERT INTO MA_CUENTASSUC (CODIGO, SUCURSAL, CLASE) VALUES ('112010002', 1, 2), ('112010002', 2, NULL);
+INSERT INTO MA_CUENTASSUC (CODIGO, SUCURSAL, CLASE) VALUES ('112010002', 5, 2), ('112010002', 6, NULL);
 INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, Precio1, Precio2, TasaIVa, impuestos) VALUES
-  ('PED-ALFAJOR', 'ALFAJOR DE MAICENA X 12', 1000, 900, 21, 12.5),
-  ('PED-DULCE', 'DULCE DE LECHE 1 KG', 2500.5, 2400, 10.5, 0),
-  ('PED-LICOR', 'LICOR DE HIERBAS 750 CC', 5000, 4800, 21, 350.5);
+  ('                        7', 'ALFAJOR DE MAICENA X 12', 1000, 900, 21, 12.5),
+  ('                        8', 'DULCE DE LECHE 1 KG', 2500.5, 2400, 10.5, 0),
+  ('                        9', 'LICOR DE HIERBAS 750 CC', 5000, 4800, 21, 350.5);
 
 -- The application user. PLACEHOLDER password hash: it verifies no password at all; set a
 -- real one with the password tool before using the demo for logins.

@@ -29,7 +29,8 @@ QString& interprete()
 
 // Kept in the executable: arguments source, destination, row (from 1), value, sheet.
 // Every sheet is copied with its values (a formula as its last value), number formats,
-// fonts, alignment, borders, fills, column widths, row heights and merged cells; the cell
+// fonts, alignment, borders, fills, column widths, row heights, merged cells, frozen panes
+// and grid lines; the cell
 // keeps its format. Exit 3: the workbook defines names, which xlwt cannot write.
 const char* const kPrograma = R"PY(import sys
 
@@ -137,6 +138,13 @@ def main():
         for rlo, rhi, clo, chi in sh.merged_cells:
             ws.merge(rlo, rhi - 1, clo, chi - 1)
         ws.visibility = sh.visibility
+        ws.show_grid = sh.show_grid_lines
+        if sh.panes_are_frozen:
+            ws.panes_frozen = True
+            ws.horz_split_pos = sh.horz_split_pos
+            ws.vert_split_pos = sh.vert_split_pos
+            ws.horz_split_first_visible = sh.horz_split_first_visible
+            ws.vert_split_first_visible = sh.vert_split_first_visible
         if i == destino_hoja:
             r, c = fila - 1, 7
             st = None

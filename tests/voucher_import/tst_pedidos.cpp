@@ -164,26 +164,26 @@ private slots:
         const QString t1 = QStringLiteral(" TR: N 1");
         QTest::newRow("pedido de tres filas")
             << "tres_filas.xls" << QStringList{p1 + "|112010002|15125.04" + u}
-            << QStringList{p1 + "|PED-ALFAJOR|3|1000|12|1", p1 + "|PED-DULCE|2|2500.5|0|1",
-                           p1 + "|PED-LICOR|1|5000|350|1"}
+            << QStringList{p1 + "|7|3|1000|12|1", p1 + "|8|2|2500.5|0|1",
+                           p1 + "|9|1|5000|350|1"}
             << QStringList{v, p1 + t1, "", ""};
         QTest::newRow("dos pedidos seguidos")
             << "dos_pedidos.xls"
             << QStringList{p1 + "|112010002|2763.05" + u,
                            p2 + "|112010002|1207.48|1|Importarcion de pedidos|06/03/2024"}
-            << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1", p2 + "|PED-ALFAJOR|1|1000|12|1"}
+            << QStringList{p1 + "|8|1|2500.5|0|1", p2 + "|7|1|1000|12|1"}
             << QStringList{v, p1 + t1, p2 + t1};
         QTest::newRow("cambio de sucursal, clase 2")
             << "cambio_sucursal.xls"
             << QStringList{p1 + "|112010002|1207.48" + u, p2 + "|112010002|6390.48" + u}
-            << QStringList{p1 + "|PED-ALFAJOR|1|1000|12|1", p2 + "|PED-ALFAJOR|1|900|12|1",
-                           p2 + "|PED-DULCE|2|2400|0|1"}
+            << QStringList{p1 + "|7|1|1000|12|1", p2 + "|7|1|900|12|1",
+                           p2 + "|8|2|2400|0|1"}
             << QStringList{v, p1 + t1, p2 + t1, ""};
         QTest::newRow("cantidad 0") << "cantidad_cero.xls" << QStringList{p1 + "|112010002|2763.05" + u}
-                                    << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1"} << QStringList{v, p1 + t1, ""};
+                                    << QStringList{p1 + "|8|1|2500.5|0|1"} << QStringList{v, p1 + t1, ""};
         QTest::newRow("articulo desconocido")
             << "articulo_desconocido.xls" << QStringList{p1 + "|112010002|2763.05" + u}
-            << QStringList{p1 + "|PED-NOEXISTE|2|0|0|1", p1 + "|PED-DULCE|1|2500.5|0|1"}
+            << QStringList{p1 + "|PED-NOEXISTE|2|0|0|1", p1 + "|8|1|2500.5|0|1"}
             << QStringList{v, p1 + t1, ""};
         QTest::newRow("cuenta inexistente") << "cuenta_inexistente.xls" << QStringList{} << QStringList{}
                                             << QStringList{v, "NO EXISTE LA CUENTA" + t1, ""};
@@ -191,13 +191,13 @@ private slots:
                                               << QStringList{v, "NO EXISTE LA CUENTA O SUCURSAL  " + t1};
         QTest::newRow("fila ya marcada, se lee hasta el final")
             << "ya_marcada.xls" << QStringList{p1 + "|112010002|2763.05" + u}
-            << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1"}
+            << QStringList{p1 + "|8|1|2500.5|0|1"}
             << QStringList{v, "999700000009X TR: N 3", "", "", p1 + t1};
         QTest::newRow("hoja de siete columnas") << "siete_columnas.xls" << QStringList{p1 + "|112010002|2763.05" + u}
-                                                << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1"} << QStringList{v, p1 + t1};
+                                                << QStringList{p1 + "|8|1|2500.5|0|1"} << QStringList{v, p1 + t1};
         QTest::newRow("carpeta con punto") << "carpeta.con.punto/pedidos.xls"
                                            << QStringList{p1 + "|112010002|2763.05" + u}
-                                           << QStringList{p1 + "|PED-DULCE|1|2500.5|0|1"} << QStringList{v, p1 + t1};
+                                           << QStringList{p1 + "|8|1|2500.5|0|1"} << QStringList{v, p1 + t1};
     }
     void libros()
     {
@@ -251,11 +251,11 @@ private slots:
                  (QStringList{
                      "Procesando...0 de 1Contando...  1", "Procesando...0 de 2Contando...  2",
                      "Procesando...0 de 3Contando...  3", "Procesando...1 de 3Grabando Encabezado : " + id,
-                     "Procesando...1 de 3Grabando Detalle de: " + id + " Articulo: PED-ALFAJOR | ALFAJOR",
+                     "Procesando...1 de 3Grabando Detalle de: " + id + " Articulo: 7 | ALFAJOR",
                      "Procesando...1 de 3Contando...1",
-                     "Procesando...2 de 3Grabando Detalle de: " + id + " Articulo: PED-DULCE | DULCE",
+                     "Procesando...2 de 3Grabando Detalle de: " + id + " Articulo: 8 | DULCE",
                      "Procesando...2 de 3Contando...2",
-                     "Procesando...3 de 3Grabando Detalle de: " + id + " Articulo: PED-LICOR | LICOR",
+                     "Procesando...3 de 3Grabando Detalle de: " + id + " Articulo: 9 | LICOR",
                      "Procesando...3 de 3Contando...3",
                      "Procesando...3 de 3 FIN. Se cambio el nombre del archivo por: tres_filas05032024_procesado.xls"}));
     }
@@ -286,7 +286,7 @@ private slots:
             QFile f(ruta);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("cuenta;sucursal;razon social;fecha;codigo;descripcion;cantidad;Verificar\r\n"
-                    "112010002;;X;05/03/2024;PED-DULCE;DULCE;1;\r\n");
+                    "112010002;;X;05/03/2024;8;DULCE;1;\r\n");
         } else {
             ruta = Copia(libro);
         }
@@ -458,10 +458,10 @@ print(json.dumps({
         const QDate dia(2024, 3, 5);
         const QList<QPair<QString, QVariantList>> esperadas{
             {cabecera, {"112010002", "", dia, "", "", "", "NP", "9997", "00000001", "X", "", "999700000001X"}},
-            {linea, {1, "PED-ALFAJOR", "1", 0, "1000", "", "", "", 0}},
-            {porSuc, {"112010002", "1", "", dia, "", "", "", "NP", "9997", "00000002", "X", "", "999700000002X"}},
-            {linea, {2, "PED-ALFAJOR", "1", 0, "900", "", "", "", 0}},
-            {linea, {2, "PED-DULCE", "2", 0, "2400", "", "", "", 0}},
+            {linea, {1, "7", "1", 0, "1000", "", "", "", 0}},
+            {porSuc, {"112010002", "5", "", dia, "", "", "", "NP", "9997", "00000002", "X", "", "999700000002X"}},
+            {linea, {2, "7", "1", 0, "900", "", "", "", 0}},
+            {linea, {2, "8", "2", 0, "2400", "", "", "", 0}},
         };
         QCOMPARE(doble->llamadas.size(), esperadas.size());
         for (int i = 0; i < esperadas.size(); ++i) {
