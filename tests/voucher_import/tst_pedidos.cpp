@@ -272,6 +272,7 @@ private slots:
                                         << QString::fromUtf8("? No se pudo validar el archivo. Verifique que exista la "
                                                              "hoja 'Datos' y que sea un archivo Excel valido.\r\n"
                                                              "Detalle: No se encontró la hoja \"Datos\".");
+        QTest::newRow("sin ruta") << "" << "Debe seleccionar un archivo a importar";
         QTest::newRow("csv") << "pedidos.csv"
                              << "El archivo de pedidos debe ser un libro de Excel 97-2003 (.xls): el estado de cada "
                                 "pedido se escribe en su columna H. No se importo nada.";
@@ -281,7 +282,9 @@ private slots:
         QFETCH(QString, libro);
         QFETCH(QString, mensaje);
         QString ruta;
-        if (libro.endsWith(QLatin1String(".csv"))) {
+        if (libro.isEmpty()) {
+            ruta = QStringLiteral("  ");
+        } else if (libro.endsWith(QLatin1String(".csv"))) {
             ruta = carpeta_->filePath(libro);
             QFile f(ruta);
             QVERIFY(f.open(QIODevice::WriteOnly));
