@@ -106,9 +106,13 @@ QString BuscaCodigoPorDocumento(QString& Documento, bool EsCliente)
     const QString vista = EsCliente ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
     auto buscar = [&vista](const QString& candidato, QString& codigo) {
         Recordset rs;
+        // The view starts from every account of its side; the document's own index picks
+        // the accounts first, so the lookup costs the same however many accounts there are.
         gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM ") + vista
-                                 + QStringLiteral(" WITH (NOLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?"),
-                             {candidato.trimmed()}, rs);
+                                 + QStringLiteral(" WITH (NOLOCK) WHERE CODIGO IN (SELECT CODIGO FROM MA_CUENTASADIC "
+                                                  "WITH (NOLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?) AND "
+                                                  "LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?"),
+                             {candidato.trimmed(), candidato.trimmed()}, rs);
         if (rs.Bof())
             return false;
         codigo = LibFunciones::ValorNoNulo(rs.value(QStringLiteral("codigo")));

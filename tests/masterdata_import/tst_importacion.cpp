@@ -761,6 +761,11 @@ class TstPlanes : public PruebaSobreBaseDemo {
     QTemporaryDir temp_;
     void prepararBase() override { LibSistema::EstablecerBaseTemporal(temp_.path()); }
 
+    static void Sin(const QStringList& recorridos)
+    {
+        QVERIFY2(recorridos.isEmpty(), qPrintable(recorridos.join(QLatin1Char('\n'))));
+    }
+
     QStringList Recorridos(ImportacionMaestros& imp, const QByteArray& linea)
     {
         QTemporaryDir dir;
@@ -770,15 +775,22 @@ class TstPlanes : public PruebaSobreBaseDemo {
         f.write(linea + "\r\n");
         f.close();
         platform::ScopedScript script;
-        imp.Importar(ruta);  // the first run creates what the second finds
+        // The first run creates what the second finds: both paths are read.
         QStringList r;
-        for (const QString& s : TrazarSentencias([&] { imp.Importar(ruta); })) {
+        for (const QString& s : TrazarSentencias([&] {
+                 imp.Importar(ruta);
+                 imp.Importar(ruta);
+             })) {
             if (!s.startsWith(QLatin1String("SELECT")) && !s.startsWith(QLatin1String("select"))
                 && !s.startsWith(QLatin1String("Select")))
                 continue;
             QString error;
             for (const QString& paso : PasosDelPlan(s, &error))
-                if (paso.startsWith(QLatin1String("SCAN ")) && !paso.contains(u"CONSTANT"))
+                // A search keyed by the account's side alone walks every account of that side.
+                // The engine's own catalogue is read once per run, not per line.
+                if ((paso.startsWith(QLatin1String("SCAN ")) && !paso.contains(u"CONSTANT")
+                     && !paso.contains(u"sqlite_master"))
+                    || paso.contains(QLatin1String("(TipoVista=?)")))
                     r << s + QStringLiteral(" => ") + paso;
         }
         return r;
@@ -790,12 +802,14 @@ private slots:
     void sinRecorridos()
     {
         ImportacionVendedores ven;
-        QCOMPARE(Recorridos(ven, "0\tUNO\t1\t80\t20-12345678-6\t\t\t\t\t\t\t\t"), QStringList());
+        Sin(Recorridos(ven, "0\tUNO\t1\t80\t20-12345678-6\t\t\t\t\t\t\t\t"));
         ImportacionArticulos art;
-        QCOMPARE(Recorridos(art, "\tTORNILLO\t\t\t1\t\t\t2\t1\t\t"), QStringList());
+        Sin(Recorridos(art, "\tTORNILLO\t\t\t1\t\t\t2\t1\t\t\r\n"
+                            "A9\tTUERCA\tP1\tFERRETERIA\t1\tACME\tKILOGRAMO\t2\t1\t779\t21\t\t\t\t211010002"));
         ImportacionCliProv cli;
         cli.setLeerOpciones([] { return ImportacionCliProv::Opciones{false, QStringLiteral("11201"), QStringLiteral("21101")}; });
-        QCOMPARE(Recorridos(cli, "0\tCLIENTE\t1\t\t80\t20-12345678-6"), QStringList());
+        Sin(Recorridos(cli, "0\tCLIENTE\t1\t\t80\t20-12345678-6\r\n"
+                            "0\tOTRO\t1\t\t80\t27 22222222 3\t\t\t\t\t\tSANTA FE\t1"));
     }
 };
 
