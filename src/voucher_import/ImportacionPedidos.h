@@ -31,7 +31,7 @@ void FijarFechaLocal(const QDate& fecha);
 QString ProgramaCelda();
 QString InterpreteCelda();
 void FijarInterpreteCelda(const QString& programa);
-// Seconds one status write may take before it is stopped.
+// How long (ms) one status write may take before it is stopped.
 constexpr int kEsperaCeldaMs = 60000;
 
 // Stand-ins of the database's order procedures on the embedded engine, registered once:

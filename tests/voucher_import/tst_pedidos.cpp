@@ -349,6 +349,27 @@ private slots:
                  QStringList{"999700000001X|2763.05"});
     }
 
+    // A file already holding the new name is never replaced: the workbook keeps its name
+    // and its statuses.
+    void nombreOcupado()
+    {
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        const QString nuevo = pedidos::NombreProcesado(ruta, QDate(2024, 3, 5));
+        {
+            QFile f(nuevo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("otro");
+        }
+        const Corrida c = Correr(ruta);
+        QCOMPARE(c.mensajes.size(), 1);
+        QVERIFY2(c.mensajes.first().contains(QStringLiteral("ya existe un archivo con ese nombre")),
+                 qPrintable(c.mensajes.first()));
+        QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "999700000001X TR: N 1", "999700000002X TR: N 1"}));
+        QFile f(nuevo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("otro"));
+    }
+
     // The write-back on its own.
     void escrituraCelda()
     {
