@@ -51,7 +51,8 @@ public:
         int arribaCancel = 0, izquierdaCancel = 0;
     };
     // The places after the control took d.alto x d.ancho; a size that would come out
-    // negative leaves its widget as it was.
+    // negative leaves its widget as it was. (On screen the control's box layout gives the
+    // grid the same height: what the bars leave.)
     static Disposicion Redimensionar(Disposicion d);
 
     void LoadQzDBGrid();
