@@ -164,6 +164,12 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QWidget(parent)
 
 BusquedaCodigo::~BusquedaCodigo() = default;
 
+void BusquedaCodigo::UsarConexion(std::unique_ptr<Conexion> c)
+{
+    cnn_ = std::move(c);
+    conexionAbierta_ = false;
+}
+
 int BusquedaCodigo::px(int twips) const
 {
     const double t = forms::TwipsPorPixel(this);
@@ -288,11 +294,9 @@ QString BusquedaCodigo::sp_Cfg(const QString& Campo, QString& ValorAux)
             QCoreApplication::processEvents();
             if (!cnn_)
                 throw KtError(3709, QStringLiteral("La conexión no está abierta."), QStringLiteral("BusquedaCodigo"));
-            // The key is bound: on the embedded engine the stand-in is called with it directly.
-            if (cnn_->esSqlite())
-                f = ConfiguracionEmbebida(*cnn_, {Campo});
-            else
-                f = cnn_->consultar(QStringLiteral("EXEC sp1_getCfg @Campo = ?"), {Campo});
+            // The key is bound to the procedure's one parameter (@Campo); the embedded engine
+            // hands it to the registered stand-in.
+            f = cnn_->consultar(QStringLiteral("EXEC sp1_getCfg ?"), {Campo});
         },
         [&] {
             if (f.filas.isEmpty()) {

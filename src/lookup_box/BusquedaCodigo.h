@@ -75,6 +75,9 @@ public:
     // ---- what a host or a test reaches ----
     bool ConexionAbierta() const { return conexionAbierta_; }
     Conexion* Cnn() const { return cnn_.get(); }
+    // A connection object of the host's making in place of the box's own; AbrirConexion
+    // opens it from gConnString as it would its own.
+    void UsarConexion(std::unique_ptr<Conexion> c);
     const busqueda::EstadoTabla& estado() const { return estado_; }
     int LargoCodigo() const { return largoCodigo_; }
     QString Tag() const { return tag_; }

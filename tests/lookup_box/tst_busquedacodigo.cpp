@@ -53,6 +53,25 @@ Registrado Registrar(const QString& nombre, bool sinArticulos = false)
 
 QString TextoConexion(const BaseDePrueba& b) { return QStringLiteral("Server=sqlite;Database=") + b.archivo(); }
 
+// A SQL Server connection over the embedded file whose procedures run as their stand-ins,
+// as the server would run its own; it records each call with its values.
+class ConexionServidor : public ConexionDoble {
+public:
+    QList<QPair<QString, QVariantList>> llamadas;
+
+protected:
+    Filas ejecutarUna(const QString& sql, const QVariantList& valores) override
+    {
+        if (!sql.trimmed().startsWith(QLatin1String("EXEC"), Qt::CaseInsensitive))
+            return ConexionDoble::ejecutarUna(sql, valores);
+        llamadas.append({sql, valores});
+        QStringList args;
+        for (const QVariant& v : valores)
+            args << v.toString();
+        return Conexion::procedimientoRegistrado(sql.trimmed().section(QLatin1Char(' '), 1, 1))(*this, args);
+    }
+};
+
 constexpr int kAltasPorCaja = 60;
 const char* const kVariableTrabajador = "KT_TRABAJADOR_ALTAS";
 
@@ -774,6 +793,45 @@ private slots:
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(DISTINCT Codigo) FROM TA_PAISES")).toInt(), antes + 2 * kAltasPorCaja);
         for (int n = antes + 1; n <= antes + 2 * kAltasPorCaja; ++n)
             QVERIFY2(codigos.contains(QString::number(n)), qPrintable(QString::number(n)));
+    }
+
+    // On a SQL Server connection (a double that runs the server's statements on the embedded
+    // file): the configuration procedure, the search, the rights and a creation under the
+    // server's locks.
+    void servidor()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('ana', 'D010301')"));
+        Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('DeshabilitaBusquedaCodigoArt', 'G', 'SI')"));
+        platform::ScopedScript s;
+        auto* doble = new ConexionServidor;
+        BusquedaCodigo c;
+        c.UsarConexion(std::unique_ptr<Conexion>(doble));
+        c.setGConnString(QStringLiteral("Provider=SQLOLEDB;Server=doble;Database=") + base_->archivo());
+        c.Usuario = QStringLiteral("ana");
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("TA_PAISES")));
+        QVERIFY(c.ConexionAbierta());
+        QVERIFY(!c.Cnn()->esSqlite());
+        QVERIFY(!c.imgMas->isHidden());
+        // Both switches read through the procedure, each key bound.
+        QCOMPARE(doble->llamadas.size(), 2);
+        QCOMPARE(doble->llamadas[0].first, QStringLiteral("EXEC sp1_getCfg ?"));
+        QCOMPARE(doble->llamadas[0].second, QVariantList{QStringLiteral("DeshabilitaBusquedaCodigoArt")});
+        QCOMPARE(doble->llamadas[1].second, QVariantList{QStringLiteral("DeshabilitaBusquedaCodigo")});
+        QVERIFY(c.DeshabilitarBCArticulos);
+        QVERIFY(!c.DeshabilitarBCTodos);
+
+        c.TxtBusqueda->setText(QStringLiteral("argen"));
+        QCOMPARE(Lineas(c), QStringList{QStringLiteral("ARGENTINA")});
+        QVERIFY(doble->enviadas.contains(QStringLiteral(
+            "select top 100 DESCRIPCION,CODIGO from TA_PAISES where (DESCRIPCION like ? or CODIGO like ? )   order by DESCRIPCION")));
+        c.TxtBusqueda->setText(QStringLiteral("Uruguay"));
+        c.imgMas_Click();
+        QCOMPARE(s->shown.size(), 0);
+        QCOMPARE(c.codigo, QStringLiteral("2"));
+        QCOMPARE(Valor(QStringLiteral("SELECT Descripcion FROM TA_PAISES WHERE Codigo = '   2'")).toString(),
+                 QStringLiteral("Uruguay"));
+        QVERIFY(doble->enviadas.contains(QStringLiteral("SELECT MAX(CODIGO) as CODIGO FROM TA_PAISES WITH (UPDLOCK, HOLDLOCK) "
+                                                        "where (left(CODIGO,1) = ' ' or left(CODIGO,1) = '9') ")));
     }
 
     void escape()
