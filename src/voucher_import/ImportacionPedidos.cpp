@@ -526,9 +526,10 @@ void MotorImportacion::ImportarNotasPedidos()
         progreso();
     };
 
-    // 5. Second pass, to the end of the file.
+    // 5. Second pass, to the end of the file. An error that leaves the pass closes the open
+    // order first: its lines get the run and its header the total.
     e.Linea = 0;
-    {
+    try {
         LineasTrabajo lt(trabajo);
         while (!lt.fin()) {
             const QStringList c = lt.leer().split(QLatin1Char('\t'));
@@ -552,12 +553,15 @@ void MotorImportacion::ImportarNotasPedidos()
                     e.TextoEstado = QStringLiteral(" No se pudo escribir el estado de la fila ")
                         + QString::number(e.Linea + 1);
                     progreso();
-                    ui().messageBox(QStringLiteral("No se pudo escribir el estado de la fila %1 del libro (%2): %3.\r\n"
-                                                   "La importacion se detuvo y el libro no se renombro; el pedido %2 "
-                                                   "quedo grabado pero su fila no quedo marcada.")
+                    QString texto = QStringLiteral("No se pudo escribir el estado de la fila %1 del libro (%2): %3.\r\n"
+                                                   "La importacion se detuvo y el libro no se renombro.")
                                         .arg(e.Linea + 1)
-                                        .arg(estadoFila, detalle),
-                                    platform::vbCritical, QStringLiteral("Atencion"));
+                                        .arg(estadoFila, detalle);
+                    if (estadoFila == idPedido)
+                        texto += QStringLiteral(" El pedido ") + idPedido
+                            + QStringLiteral(" quedo grabado pero su fila no quedo marcada: escriba \"") + valor
+                            + QStringLiteral("\" en su columna H antes de importar el libro otra vez.");
+                    ui().messageBox(texto, platform::vbCritical, QStringLiteral("Atencion"));
                     return;
                 }
             }
@@ -565,6 +569,9 @@ void MotorImportacion::ImportarNotasPedidos()
             e.TextoEstado = QStringLiteral("Contando...") + QString::number(e.Linea);
             progreso();
         }
+    } catch (...) {
+        cerrar();
+        throw;
     }
     // 6.-7.
     cerrar();
