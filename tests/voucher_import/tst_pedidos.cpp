@@ -461,6 +461,29 @@ print(json.dumps({
         QCOMPARE(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), QStringList{"formatos.xls"});
     }
 
+    // EXEC with bound values on the embedded engine reaches the stand-in with the values in
+    // place of the marks (a quoted '?' stays a value); a count that does not match fails.
+    void execConValores()
+    {
+        QStringList recibidos;
+        Conexion::registrarProcedimiento(QStringLiteral("sp_prueba_marcas"),
+                                         [&](Conexion&, const QStringList& a) {
+                                             recibidos = a;
+                                             return Conexion::Filas{};
+                                         });
+        gDB().gCnn->consultar(QStringLiteral("EXEC sp_prueba_marcas ?, '?', 5, ?"),
+                              {QStringLiteral("a'b"), QDate(2024, 3, 5)});
+        QCOMPARE(recibidos, (QStringList{"a'b", "?", "5", "2024-03-05"}));
+        bool fallo = false;
+        try {
+            gDB().gCnn->consultar(QStringLiteral("EXEC sp_prueba_marcas ?"), {1, 2});
+        } catch (const KtError&) {
+            fallo = true;
+        }
+        Conexion::registrarProcedimiento(QStringLiteral("sp_prueba_marcas"), {});
+        QVERIFY(fallo);
+    }
+
     // On SQL Server the three procedures are called with their values bound, in order.
     void sentenciasServidor()
     {
