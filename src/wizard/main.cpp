@@ -81,7 +81,13 @@ int main(int argc, char** argv)
         } else if (!interactivo) {
             std::printf("Usuario: %s\nBase de datos: %s\nServidor: %s\n", qPrintable(gUsuarioLogeado),
                         qPrintable(gDB().gDBName), qPrintable(gDB().gServidor));
-            std::fprintf(stderr, "KTImportarComprobantes: el asistente de importacion necesita una pantalla\n");
+            if (EsModoMaestro(modo)) {
+                // A master-data form is all such a start does: without it the run failed.
+                std::fprintf(stderr, "KTImportarComprobantes: el formulario de importacion necesita una pantalla\n");
+                codigo = 1;
+            } else {
+                std::fprintf(stderr, "KTImportarComprobantes: el asistente de importacion necesita una pantalla\n");
+            }
         } else {
             for (const char* m : {"VENDEDORES", "ARTICULOS", "CLIPROV"})
                 RegistrarFormularioMaestro(QLatin1String(m), [m] { MostrarFormularioMaestro(QLatin1String(m)); });

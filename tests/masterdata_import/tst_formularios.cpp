@@ -1,6 +1,7 @@
 // The three master-data import forms driven offscreen: captions, control names, filters,
 // the "Aviso" messages, the model workbook copied and opened, the start modes. With
 // KT_CAPTURAS set, each form is also saved there as a picture.
+#include "data/DB_Dll.h"
 #include "masterdata_import/FormImportacionMaestros.h"
 #include "masterdata_import/ImportacionMaestros.h"
 #include "masterdata_import/frmKTImportarArticulos.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "support/BaseDePrueba.h"
+#include "support/HerramientasDePrueba.h"
 #include "wizard/ArranqueImportacion.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -186,6 +189,40 @@ private slots:
         QVERIFY(clicSegundo);
         QCOMPARE(script->ofKind(QStringLiteral("open")).size(), 1);
         QCOMPARE(f.findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("Finalizado"));
+    }
+
+    void sinPantalla()
+    {
+        // The built program in each master-data start mode without a display: it says so on
+        // its error output and ends with a failure.
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty() || !QFile::exists(bin + QStringLiteral("/KTImportarComprobantes")))
+            QSKIP("the built program is not at hand");
+        const QString base = base_->archivo();
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        QVERIFY(!linea.isEmpty());
+        for (const char* modo : {"VENDEDORES", "ARTICULOS", "CLIPROV"}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), temp_.path());
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            p.setProcessEnvironment(env);
+            p.start(bin + QStringLiteral("/KTImportarComprobantes"),
+                    {QString(linea).replace(QStringLiteral("orbe@"),
+                                            QStringLiteral("@ParametroAdicional=%1; orbe@").arg(QLatin1String(modo)))});
+            if (!p.waitForFinished(60000)) {
+                p.kill();
+                p.waitForFinished();
+                QFAIL(modo);
+            }
+            const QByteArray errores = p.readAllStandardError();
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(p.exitCode() == 1, modo);
+            QVERIFY2(errores.contains("necesita una pantalla"), errores.constData());
+        }
     }
 
     void modosDeArranque()
