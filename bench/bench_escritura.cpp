@@ -7,8 +7,9 @@
 //  2. the same 2,000 vouchers imported into ledgers pre-filled to 10,000 and to 1,000,000
 //     lines: per-voucher cost of each and their ratio (goal <= 1.2);
 //  3. peak resident memory of importing a 1,000,000-line file (goal < 100 MB).
-// Run by hand: bench_escritura [folder for the databases] (default: the temporary folder;
-// on a memory-backed folder the figures show the processor's work without disk syncs).
+// Run by hand: bench_escritura [folder for the databases [figures, e.g. 12]] (default: the
+// temporary folder and every figure; on a memory-backed folder the figures show the
+// processor's work without disk syncs).
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
@@ -29,11 +30,21 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <sqlite3.h>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
 
 QTextStream out(stdout);
+
+// Processor time of this process, in seconds: under a loaded machine it tells the work
+// done apart from the time spent waiting for a processor.
+double Procesador()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
 
 QString Coma(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
@@ -120,8 +131,8 @@ bool Prellenar(const QString& archivo, int filas)
     return ok;
 }
 
-// One engine run of a custom sales file on `base`; seconds, or -1.
-double Importar(const QString& base, const QString& ruta, qint64* altas = nullptr)
+// One engine run of a custom sales file on `base`; seconds, or -1 (and its processor seconds).
+double Importar(const QString& base, const QString& ruta, qint64* altas = nullptr, double* cpu = nullptr)
 {
     LiberarGDB();
     DB_Dll& g = gDB();
@@ -140,8 +151,11 @@ double Importar(const QString& base, const QString& ruta, qint64* altas = nullpt
     MotorImportacion m(o);
     QElapsedTimer t;
     t.start();
+    const double p0 = Procesador();
     const ResultadoImportacion r = m.ControlImportacion();
     const double s = t.nsecsElapsed() / 1e9;
+    if (cpu)
+        *cpu = Procesador() - p0;
     if (altas)
         *altas = r.Altas;
     LiberarGDB();
@@ -226,8 +240,9 @@ QString ClaveComprobante(const Fila& f, const char* tc, const char* suc, const c
     return v(tc) + QLatin1Char('|') + v(suc) + v(nro) + v(letra);
 }
 
-// Replays the engine's rows into `destino`; vouchers per second, or -1.
-double Replicar(const QString& origen, const QString& destino)
+// Replays the engine's rows into `destino`; vouchers per second, or -1 (and its processor
+// seconds).
+double Replicar(const QString& origen, const QString& destino, double* cpu)
 {
     double r = -1;
     {
@@ -252,6 +267,7 @@ double Replicar(const QString& origen, const QString& destino)
             bool ok = cabeceras.size() == auditoria.size() && controles.size() >= cabeceras.size();
             QElapsedTimer t;
             t.start();
+            const double p0 = Procesador();
             for (int i = 0; ok && i < cabeceras.size(); ++i) {
                 const Fila& cab = cabeceras.at(i);
                 auto v = [&cab](const char* c) { return cab.valores.at(cab.columnas.indexOf(QString::fromLatin1(c))).toString(); };
@@ -268,6 +284,7 @@ double Replicar(const QString& origen, const QString& destino)
             }
             if (ok)
                 r = cabeceras.size() / (t.nsecsElapsed() / 1e9);
+            *cpu = Procesador() - p0;
         }
         a.close();
         b.close();
@@ -289,6 +306,75 @@ int HijoMemoria(const QString& base, const QString& ruta)
     return 0;
 }
 
+// What a figure ends in: 0 goal met, 2 goal missed, 1 the run failed.
+enum { Cumplida = 0, Fallida = 1, NoCumplida = 2 };
+
+// 1. Engine against the bare writer.
+int Figura1(const QDir& d, const QString& archivo, int vouchers)
+{
+    const QString motor = d.filePath(QStringLiteral("motor.db")), bare = d.filePath(QStringLiteral("bare.db"));
+    qint64 altas = 0;
+    double cpuMotor = 0, cpuBare = 0;
+    const double sMotor = CrearDemo(motor) ? Importar(motor, archivo, &altas, &cpuMotor) : -1;
+    const double vMotor = altas / sMotor;
+    const double vBare = CrearDemo(bare) && sMotor > 0 ? Replicar(motor, bare, &cpuBare) : -1;
+    if (sMotor < 0 || vBare < 0 || altas != vouchers) {
+        out << "1. engine or bare writer failed (" << altas << " vouchers written)" << Qt::endl;
+        return Fallida;
+    }
+    const double ratio = vMotor / vBare;
+    out << "1. engine " << qRound(vMotor) << " vouchers/s, bare writer " << qRound(vBare) << " vouchers/s, ratio "
+        << QString::number(ratio, 'f', 2) << " (goal >= 0.50)" << Qt::endl;
+    out << "   processor time per voucher: engine " << QString::number(cpuMotor * 1000 / vouchers, 'f', 3)
+        << " ms, bare writer " << QString::number(cpuBare * 1000 / vouchers, 'f', 3) << " ms, ratio "
+        << QString::number(cpuBare / cpuMotor, 'f', 2) << Qt::endl;
+    return ratio >= 0.5 ? Cumplida : NoCumplida;
+}
+
+// 2. Per-voucher cost against the ledger's size.
+int Figura2(const QDir& d, const QString& archivo, int vouchers)
+{
+    double costo[2] = {0, 0}, cpu[2] = {0, 0};
+    const int filas[2] = {10000, 1000000};
+    for (int k = 0; k < 2; ++k) {
+        const QString base = d.filePath(QStringLiteral("libro_%1.db").arg(filas[k]));
+        qint64 altas = 0;
+        const double s = CrearDemo(base) && Prellenar(base, filas[k]) ? Importar(base, archivo, &altas, &cpu[k]) : -1;
+        if (s < 0 || altas != vouchers) {
+            out << "2. import on a ledger of " << filas[k] << " lines failed" << Qt::endl;
+            return Fallida;
+        }
+        costo[k] = s * 1000 / vouchers;
+        out << "2. ledger of " << filas[k] << " lines: " << QString::number(costo[k], 'f', 2)
+            << " ms per voucher (processor " << QString::number(cpu[k] * 1000 / vouchers, 'f', 2) << " ms)" << Qt::endl;
+    }
+    const double crece = costo[1] / costo[0];
+    out << "2. 1,000,000 vs 10,000 lines: " << QString::number(crece, 'f', 2) << " (goal <= 1.20; processor time "
+        << QString::number(cpu[1] / cpu[0], 'f', 2) << ")" << Qt::endl;
+    return crece <= 1.2 ? Cumplida : NoCumplida;
+}
+
+// 3. Peak memory of a 1,000,000-line file (2,000 vouchers among subtotal lines), in a
+//    process of its own.
+int Figura3(const QDir& d, int vouchers)
+{
+    const QString grande = Archivo(d.filePath(QStringLiteral("millon.txt")), vouchers, 1000000 - vouchers - 1);
+    const QString base3 = d.filePath(QStringLiteral("memoria.db"));
+    QProcess hijo;
+    hijo.setStandardErrorFile(QProcess::nullDevice());
+    if (CrearDemo(base3))
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria"), base3, grande});
+    if (!hijo.waitForFinished(-1) || hijo.exitCode() != 0) {
+        out << "3. the import of the 1,000,000-line file failed" << Qt::endl;
+        return Fallida;
+    }
+    const QStringList r = QString::fromLatin1(hijo.readAllStandardOutput()).split(QLatin1Char(' '));
+    const double mb = r.value(0).toDouble() / 1024.0;
+    out << "3. 1,000,000-line file (" << r.value(1).trimmed() << " vouchers): peak RSS " << QString::number(mb, 'f', 1)
+        << " MB (goal < 100 MB)" << Qt::endl;
+    return mb < 100 ? Cumplida : NoCumplida;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -307,57 +393,13 @@ int main(int argc, char** argv)
     const QDir d(dir.path());
     const int vouchers = 2000;
     const QString archivo = Archivo(d.filePath(QStringLiteral("ventas.txt")), vouchers);
-    bool bien = true;
-
-    // 1. Engine against the bare writer.
-    const QString motor = d.filePath(QStringLiteral("motor.db")), bare = d.filePath(QStringLiteral("bare.db"));
-    qint64 altas = 0;
-    const double sMotor = CrearDemo(motor) ? Importar(motor, archivo, &altas) : -1;
-    const double vMotor = altas / sMotor;
-    const double vBare = CrearDemo(bare) && sMotor > 0 ? Replicar(motor, bare) : -1;
-    if (sMotor < 0 || vBare < 0 || altas != vouchers) {
-        out << "1. engine or bare writer failed (" << altas << " vouchers written)" << Qt::endl;
-        return 1;
-    }
-    const double ratio = vMotor / vBare;
-    out << "1. engine " << qRound(vMotor) << " vouchers/s, bare writer " << qRound(vBare) << " vouchers/s, ratio "
-        << QString::number(ratio, 'f', 2) << " (goal >= 0.50)" << Qt::endl;
-    bien = bien && ratio >= 0.5;
-
-    // 2. Per-voucher cost against the ledger's size.
-    double costo[2] = {0, 0};
-    const int filas[2] = {10000, 1000000};
-    for (int k = 0; k < 2; ++k) {
-        const QString base = d.filePath(QStringLiteral("libro_%1.db").arg(filas[k]));
-        const double s = CrearDemo(base) && Prellenar(base, filas[k]) ? Importar(base, archivo, &altas) : -1;
-        if (s < 0 || altas != vouchers) {
-            out << "2. import on a ledger of " << filas[k] << " lines failed" << Qt::endl;
-            return 1;
-        }
-        costo[k] = s * 1000 / vouchers;
-        out << "2. ledger of " << filas[k] << " lines: " << QString::number(costo[k], 'f', 2) << " ms per voucher"
-            << Qt::endl;
-    }
-    const double crece = costo[1] / costo[0];
-    out << "2. 1,000,000 vs 10,000 lines: " << QString::number(crece, 'f', 2) << " (goal <= 1.20)" << Qt::endl;
-    bien = bien && crece <= 1.2;
-
-    // 3. Peak memory of a 1,000,000-line file (2,000 vouchers among subtotal lines), in a
-    //    process of its own.
-    const QString grande = Archivo(d.filePath(QStringLiteral("millon.txt")), vouchers, 1000000 - vouchers - 1);
-    const QString base3 = d.filePath(QStringLiteral("memoria.db"));
-    QProcess hijo;
-    hijo.setStandardErrorFile(QProcess::nullDevice());
-    if (CrearDemo(base3))
-        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria"), base3, grande});
-    if (!hijo.waitForFinished(-1) || hijo.exitCode() != 0) {
-        out << "3. the import of the 1,000,000-line file failed" << Qt::endl;
-        return 1;
-    }
-    const QStringList r = QString::fromLatin1(hijo.readAllStandardOutput()).split(QLatin1Char(' '));
-    const double mb = r.value(0).toDouble() / 1024.0;
-    out << "3. 1,000,000-line file (" << r.value(1).trimmed() << " vouchers): peak RSS " << QString::number(mb, 'f', 1)
-        << " MB (goal < 100 MB)" << Qt::endl;
-    bien = bien && mb < 100;
-    return bien ? 0 : 2;
+    const QString figuras = args.value(2, QStringLiteral("123"));
+    int r = Cumplida;
+    if (figuras.contains(QLatin1Char('1')))
+        r = std::max(r, Figura1(d, archivo, vouchers));
+    if (r != Fallida && figuras.contains(QLatin1Char('2')))
+        r = std::max(r, Figura2(d, archivo, vouchers));
+    if (r != Fallida && figuras.contains(QLatin1Char('3')))
+        r = std::max(r, Figura3(d, vouchers));
+    return r == Fallida ? 1 : r;
 }

@@ -89,6 +89,8 @@ bool tieneTexto(const QString& s, const char* w)
 // Identifier tokens only: words outside literals and comments.
 bool palabraEnIdentificadores(const QString& sql, const QString& fragmento)
 {
+    if (!sql.contains(fragmento, Qt::CaseInsensitive))
+        return false;  // no token can hold it then; spares the tokenizer on every statement
     for (const auto& t : ps::tokenize(sql))
         if ((t.kind == ps::TokenKind::Word || t.kind == ps::TokenKind::QuotedIdent)
             && t.text.contains(fragmento, Qt::CaseInsensitive))
@@ -99,6 +101,8 @@ bool palabraEnIdentificadores(const QString& sql, const QString& fragmento)
 // Removes every "@Admin_" prefix from identifiers.
 QString quitarPrefijoAdmin(const QString& sql)
 {
+    if (!sql.contains(QLatin1String("@admin_"), Qt::CaseInsensitive))
+        return sql;
     auto t = ps::tokenize(sql);
     bool cambio = false;
     for (auto& k : t) {
@@ -442,6 +446,17 @@ QString DB_Dll::SS_TSinonimos(const QString& sql)
         return quitarPrefijoAdmin(sql);
     if (palabraEnIdentificadores(sql, QStringLiteral("MV_ASIENTOS")) && !gConfidencialidad)
         return quitarPrefijoAdmin(sql);
+    // The same few texts come for every row of an import: their substitution is kept.
+    const QString clave = (gConfidencialidad ? QStringLiteral("1") : QStringLiteral("0")) + sql;
+    if (const auto it = sinonimosHechos_.constFind(clave); it != sinonimosHechos_.constEnd())
+        return it.value();
+    if (sinonimosHechos_.size() > 500)
+        sinonimosHechos_.clear();
+    return sinonimosHechos_[clave] = sustituirSinonimos(sql);
+}
+
+QString DB_Dll::sustituirSinonimos(const QString& sql)
+{
     auto t = ps::tokenize(sql);
     aplicarSinonimo(t, QStringLiteral("MA_CUENTAS"), QStringLiteral("SS_MA_CUENTAS"), true);
     bool conPrefijo = false;
@@ -583,6 +598,19 @@ void DB_Dll::EjecutaConsultaSQL(const QString& SentenciaSQL, qint32* RecordsAffe
 
 void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, qint32* RecordsAffected, Recordset* LRCS)
 {
+    ejecutarConsulta(SentenciaSQL, nullptr, RecordsAffected, LRCS);
+}
+
+void DB_Dll::EjecutaConsultaSQLConValores(const QString& SentenciaSQL, const QVariantList& Valores,
+                                          qint32* RecordsAffected)
+{
+    QString s = SentenciaSQL;
+    ejecutarConsulta(s, &Valores, RecordsAffected, nullptr);
+}
+
+void DB_Dll::ejecutarConsulta(QString& SentenciaSQL, const QVariantList* Valores, qint32* RecordsAffected,
+                              Recordset* LRCS)
+{
     SentenciaSQL = usaSinonimos(SentenciaSQL) ? SS_TSinonimos(SentenciaSQL) : quitarPrefijoAdmin(SentenciaSQL);
     qint32 dummy = 0;
     qint32& afectadas = RecordsAffected ? *RecordsAffected : dummy;
@@ -591,6 +619,11 @@ void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, qint32* RecordsAffected, 
     const int nivelAntes = gCnn->nivelTransaccion();
     while (true) {
         try {
+            if (Valores) {
+                // One statement with its values bound (no batch, no transaction words).
+                afectadas = gCnn->consultar(gCnn->esOracle() ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL, *Valores).afectadas;
+                return;
+            }
             if (gCnn->esOracle()) {
                 EjecutaLoteOracle(SentenciaSQL, afectadas);
                 return;
@@ -881,12 +914,32 @@ bool condicionTieneWhere(const QString& c)
     return c.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
 }
 
+// Opens a recordset of a lookup with its key value bound (none when the caller wrote the
+// whole condition); keeps its own cursor and lock types when given -1.
+void abrirLookup(Recordset& rs, const QString& sql, const QVariantList& valores, Conexion& cn, int cursor, int bloqueo)
+{
+    if (valores.isEmpty()) {
+        rs.Open(sql, cn, cursor, bloqueo);
+        return;
+    }
+    if (rs.State() != adStateClosed)
+        throw KtError(ErrAdo::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
+                      QStringLiteral("ADODB.Recordset"), QStringLiteral("Open"));
+    if (cursor >= 0)
+        rs.CursorType = cursor;
+    if (bloqueo >= 0)
+        rs.LockType = bloqueo;
+    const Conexion::Filas f = cn.consultar(sql, valores);
+    rs.abrirConFilas(f.nombres, f.filas, f.tipos);
+}
+
 // Opens the caller's recordset of a lookup; true when the statement found a row.
-bool abrirRecordsetDeLookup(Recordset& rs, const QString& sql, Conexion& cn, bool SoloLectura)
+bool abrirRecordsetDeLookup(Recordset& rs, const QString& sql, const QVariantList& valores, Conexion& cn,
+                            bool SoloLectura)
 {
     if (rs.State() != adStateClosed)
         rs.Close();
-    rs.Open(sql, cn, SoloLectura ? adOpenForwardOnly : -1, SoloLectura ? adLockReadOnly : -1);
+    abrirLookup(rs, sql, valores, cn, SoloLectura ? adOpenForwardOnly : -1, SoloLectura ? adLockReadOnly : -1);
     return !rs.Bof();
 }
 }  // namespace
@@ -929,14 +982,26 @@ int DB_Dll::tratarErrorDeLookup(const KtError& e, int& contador, bool esDatosTab
 bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
                            const QVariant& Tipodato, const QString& Condicion, bool SoloLectura)
 {
+    return ExisteEnTabla(Tabla, ValorBuscado, Campo, LRCS, Tipodato, Condicion, SoloLectura, QVariantList());
+}
+
+bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
+                           const QVariant& Tipodato, const QString& Condicion, bool SoloLectura,
+                           const QVariantList& ValoresCondicion)
+{
     const int kind = Tipodato.toString() == u"'" ? 8 : Tipodato.toInt();
     QString s;
+    // A text key is bound, never written into the statement: the text is then the same for
+    // every key, and the connection translates and prepares it once.
+    QVariantList valores;
     if (!Condicion.isEmpty()) {
+        valores = ValoresCondicion;
         s = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock) ")
             + (condicionTieneWhere(Condicion) ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) + Condicion;
     } else if (kind == 8) {
         s = QStringLiteral("SELECT TOP 1  * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") + Campo
-            + QStringLiteral(")) ='") + LibFunciones::TextoSQL(ValorBuscado.trimmed()) + QStringLiteral("'");
+            + QStringLiteral(")) =?");
+        valores << ValorBuscado.trimmed();
     } else {
         s = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE ")
             + comparacionNoTexto(Campo, ValorBuscado, kind, false);
@@ -951,13 +1016,13 @@ bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, co
         return resultado;
     if (LRCS) {
         // the caller's recordset; only when that step is skipped does the plain check run
-        const Desenlace d = paso([&] { resultado = abrirRecordsetDeLookup(*LRCS, s, *gCnn, SoloLectura); });
+        const Desenlace d = paso([&] { resultado = abrirRecordsetDeLookup(*LRCS, s, valores, *gCnn, SoloLectura); });
         if (d != Desenlace::Omitido)
             return resultado;
     }
     paso([&] {
         Recordset rs;
-        rs.Open(ORACLE_Dicc(s), *gCnn, adOpenForwardOnly, adLockReadOnly);
+        abrirLookup(rs, ORACLE_Dicc(s), valores, *gCnn, adOpenForwardOnly, adLockReadOnly);
         resultado = !rs.Bof();
         rs.Close();
     });
@@ -969,12 +1034,13 @@ bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, 
 {
     const int kind = Tipodato.toString() == u"'" ? 8 : Tipodato.toInt();
     QString s;
+    QVariantList valores;  // the text key, bound
     if (!Condicion.isEmpty()) {
         s = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)  ")
             + (condicionTieneWhere(Condicion) ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) + Condicion;
     } else if (kind == 8) {
-        s = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)   WHERE ") + Campo
-            + QStringLiteral(" ='") + LibFunciones::TextoSQL(ValorBuscado) + QStringLiteral("'");
+        s = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)   WHERE ") + Campo + QStringLiteral(" =?");
+        valores << ValorBuscado;
     } else {
         s = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)   WHERE ")
             + comparacionNoTexto(Campo, ValorBuscado, kind, false);
@@ -984,11 +1050,11 @@ bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, 
     EjecutarPasoCon([&](const KtError& e, int, const QString&) { return tratarErrorDeLookup(e, contador, false); },
                     QStringLiteral("ExisteEnTablaST"), 18, [&] {
                         if (LRCS) {
-                            resultado = abrirRecordsetDeLookup(*LRCS, s, *gCnn, SoloLectura);
+                            resultado = abrirRecordsetDeLookup(*LRCS, s, valores, *gCnn, SoloLectura);
                             return;
                         }
                         Recordset rs;
-                        rs.Open(s, *gCnn, adOpenForwardOnly, adLockReadOnly);
+                        abrirLookup(rs, s, valores, *gCnn, adOpenForwardOnly, adLockReadOnly);
                         resultado = !rs.Bof();
                         rs.Close();
                     });
@@ -1003,13 +1069,13 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
         Tipodato = 8;
     const int kind = Tipodato.toInt();
     QString s = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla;
+    QVariantList valores;  // the text key, bound
     if (kind == 8) {
         if (UsaTrim)
-            s += QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") + Campo + QStringLiteral(")) ='")
-                 + LibFunciones::TextoSQL(ValorBuscado.trimmed()) + QStringLiteral("' ");
+            s += QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") + Campo + QStringLiteral(")) =? ");
         else
-            s += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" ='")
-                 + LibFunciones::TextoSQL(ValorBuscado) + QStringLiteral("' ");
+            s += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" =? ");
+        valores << (UsaTrim ? ValorBuscado.trimmed() : ValorBuscado);
     } else {
         s += QStringLiteral(" with(nolock)  WHERE ") + comparacionNoTexto(Campo, ValorBuscado, kind, true);
         if (kind != 7 && kind != 3 && kind != 4 && kind != 5)
@@ -1026,15 +1092,21 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
     Recordset rs;
     const std::function<void()> pasos[] = {
         [&] {
+            if (leerSoloColumna(s, CampoDevuelto, valores, rs)) {
+                sinConexion = !gOpenFlag;
+                return;
+            }
             if (IgnoraError) {
                 s = SS_TSinonimos(s);
                 if (!AsegurarConexion()) {
                     sinConexion = true;
                     return;
                 }
-                rs.Open(ORACLE_Dicc(s), *gCnn, adOpenForwardOnly, adLockReadOnly);
-            } else {
+                abrirLookup(rs, ORACLE_Dicc(s), valores, *gCnn, adOpenForwardOnly, adLockReadOnly);
+            } else if (valores.isEmpty()) {
                 AbrirRecordset(s, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+            } else {
+                abrirRecordset(s, &valores, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
             }
             sinConexion = !gOpenFlag;
         },
@@ -1057,6 +1129,34 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
             return {};
     }
     return resultado;
+}
+
+// On the embedded engine the row's one column is asked for, not all of them: the statement
+// stays the same for every key and the engine and the driver describe one column, not the
+// table's every column, on each call. Anything but a plain column name, or any failure (a
+// column the table lacks included), leaves the lookup to the statement as written, with
+// its own treatment; false then.
+bool DB_Dll::leerSoloColumna(const QString& sql, const QString& columna, const QVariantList& valores, Recordset& rs)
+{
+    static const QString todas = QStringLiteral("SELECT TOP 1 * ");
+    if (!gCnn->esSqlite() || !gOpenFlag || !gCnn->isOpen() || !sql.startsWith(todas) || columna.isEmpty())
+        return false;
+    for (int i = 0; i < columna.size(); ++i) {
+        const QChar c = columna.at(i);
+        if (!(c == u'_' || (c.unicode() < 128 && (c.isLetter() || (i > 0 && c.isDigit())))))
+            return false;
+    }
+    const QString texto = SS_TSinonimos(QStringLiteral("SELECT TOP 1 ") + columna + QLatin1Char(' ') + sql.mid(todas.size()));
+    try {
+        const Conexion::Filas f = valores.isEmpty() ? gCnn->consultar(texto) : gCnn->consultar(texto, valores);
+        if (rs.isOpen())
+            rs.Close();
+        rs.abrirConFilas(f.nombres, f.filas, f.tipos);
+    } catch (const KtError&) {
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
 }
 
 QVariant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, const QVariant& Tipo,

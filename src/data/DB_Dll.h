@@ -8,6 +8,7 @@
 #include "platform/core/KtError.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -53,6 +54,10 @@ public:
     bool ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo = QStringLiteral("Codigo"),
                        Recordset* LRCS = nullptr, const QVariant& Tipodato = 8, const QString& Condicion = QString(),
                        bool SoloLectura = true);
+    // The same with a condition whose "?" marks take `ValoresCondicion`, bound.
+    bool ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
+                       const QVariant& Tipodato, const QString& Condicion, bool SoloLectura,
+                       const QVariantList& ValoresCondicion);
     // The text of column CampoDevuelto of the first matching row; "" when none; a null
     // QVariant when the connection is not usable.
     QVariant DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
@@ -101,6 +106,10 @@ public:
     // afterwards from gCnn->Errors (this object's own connection).
     void EjecutaConsultaSQL(QString& SentenciaSQL, qint32* RecordsAffected = nullptr, Recordset* LRCS = nullptr);
     void EjecutaConsultaSQL(const QString& SentenciaSQL, qint32* RecordsAffected = nullptr, Recordset* LRCS = nullptr);
+    // One statement with `Valores` bound to its "?" marks, as Conexion::consultar binds them;
+    // the text is pre-processed as above and failures are reported the same way.
+    void EjecutaConsultaSQLConValores(const QString& SentenciaSQL, const QVariantList& Valores,
+                                      qint32* RecordsAffected = nullptr);
     void EjecutaConsultaRSQL(QString& SentenciaSQL, qint32* RecordsAffected = nullptr, Recordset* LRCS = nullptr);
     void AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Conexion* Conexionactiva = nullptr,
                         int CursorType = adOpenForwardOnly, int LockType = adLockReadOnly, int Options = -1,
@@ -158,10 +167,14 @@ private:
     int tratarPerdidaConexion(const KtError& e, qint32 numero, int& contador, const QString& rutina, bool& terminado);
     void abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, Recordset& LRCS, Conexion* Conexionactiva,
                         int CursorType, int LockType, int Options, bool ConvOracle);
+    void ejecutarConsulta(QString& SentenciaSQL, const QVariantList* Valores, qint32* RecordsAffected, Recordset* LRCS);
+    QString sustituirSinonimos(const QString& sql);
+    bool leerSoloColumna(const QString& sql, const QString& columna, const QVariantList& valores, Recordset& rs);
 
     int contadorAbrirRecordset_ = 0;
     int contadorAsegurarConexion_ = 0;
     bool preguntaEnPantalla_ = false;
+    QHash<QString, QString> sinonimosHechos_;  // SS_TSinonimos of a user who is no administrator, by text
     QString connStringDeCampos_;      // gConnString as built from the fields
     ParametrosConexion paramsDeCampos_;
 };

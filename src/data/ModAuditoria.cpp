@@ -4,20 +4,10 @@
 #include "data/GlobalesDatos.h"
 #include "data/GlobalesProceso.h"
 #include "data/ModSentencias.h"
-#include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
 
 #include <functional>
-
-namespace {
-
-QString citado(const QString& v)
-{
-    return gDB().SQLValue(QVariant(v.isNull() ? QStringLiteral("") : v), QStringLiteral("'"));
-}
-
-}  // namespace
 
 void RegistraAccionComprobante(const QString& TC, const QString& IdComprobante, QString& IdComplemento, bool EsAlta,
                                bool EsModificacion, bool EsBaja, const QString& Texto, const QString& Cuenta,
@@ -28,50 +18,60 @@ void RegistraAccionComprobante(const QString& TC, const QString& IdComprobante, 
         IdComplemento = QStringLiteral("0");
 
     const QString complemento = IdComplemento;
-    const std::function<QString()> valores[] = {
-        [&] { return citado(LibFunciones::AlinearCodigo(TC.trimmed())); },
-        [&] { return citado(IdComprobante); },
+    const std::function<QVariant()> valores[] = {
+        [&] { return QVariant(LibFunciones::AlinearCodigo(TC.trimmed())); },
+        [&] { return QVariant(IdComprobante); },
         [&] {
             bool ok = false;
             const qint64 n = complemento.trimmed().toLongLong(&ok);
             if (!ok)
                 throw KtError(13, QStringLiteral("Type mismatch"));
-            return QString::number(n);
+            return QVariant(n);
         },
         [&] {
-            return QString(EsError ? QStringLiteral("'ER'")
-                           : EsAlta ? QStringLiteral("'A'")
-                           : EsModificacion ? QStringLiteral("'M'")
-                                            : QStringLiteral("'B'"));
+            return QVariant(EsError ? QStringLiteral("ER")
+                            : EsAlta ? QStringLiteral("A")
+                            : EsModificacion ? QStringLiteral("M")
+                                             : QStringLiteral("B"));
         },
-        [&] { return citado(platform::regional::formatDateTime(FechaServidor())); },
-        [&] { return citado(gUsuarioLogeado); },
-        [&] { return citado(LibSistema::NombreMaquina()); },
-        [&] { return citado(LibFunciones::CortarTextoMaximo(Texto, 255).trimmed()); },
+        [&] { return QVariant(FechaServidor()); },
+        [&] { return QVariant(gUsuarioLogeado); },
+        [&] { return QVariant(LibSistema::NombreMaquina()); },
+        [&] { return QVariant(LibFunciones::CortarTextoMaximo(Texto, 255).trimmed()); },
         [&] {
-            return citado(LibFunciones::CortarTextoMaximo(LibSistema::NombreEjecutable().trimmed() + QLatin1Char(' ')
-                                                              + gParametroAdicional, 255));
+            return QVariant(LibFunciones::CortarTextoMaximo(LibSistema::NombreEjecutable().trimmed() + QLatin1Char(' ')
+                                                                + gParametroAdicional, 255));
         },
-        [&] { return citado(LibFunciones::CortarTextoMaximo(gProcesoLote.trimmed(), 25).trimmed()); },
-        [&] { return citado(LibFunciones::CortarTextoMaximo(Cuenta.trimmed(), 15).trimmed()); },
+        [&] { return QVariant(LibFunciones::CortarTextoMaximo(gProcesoLote.trimmed(), 25).trimmed()); },
+        [&] { return QVariant(LibFunciones::CortarTextoMaximo(Cuenta.trimmed(), 15).trimmed()); },
     };
     static const char* const columnas[] = {"TC",         "IdComprobante", "IdComplemento", "Tipo_accion",
                                            "FECHAHORA",  "Usuario",       "PC",            "SYSTEMUSER",
                                            "Proceso",    "ProcesoLote",   "Cuenta"};
 
-    // A step that fails leaves its pair empty; the statement then fails and writes nothing.
+    // The values are bound: the statement's text is the same for every row, so the
+    // connection translates and prepares it once. A step that fails leaves its pair empty;
+    // the statement then fails and writes nothing.
     gCamposValores = ListaCamposValores(11);
+    QVariantList ligados;
+    bool completos = true;
     for (int i = 0; i < 11; ++i) {
+        gCamposValores[i].Campo = QLatin1String(columnas[i]);
         try {
-            gCamposValores[i].Campo = QLatin1String(columnas[i]);
-            gCamposValores[i].Valor = valores[i]();
+            const QVariant v = valores[i]();
+            ligados << v;
+            gCamposValores[i].Valor = QStringLiteral("?");
         } catch (...) {
+            completos = false;
         }
     }
     QString sql = QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ");
     ArmaValoresInsert(sql, gCamposValores, true);
     try {
-        gDB().EjecutaConsultaSQL(sql);
+        if (completos)
+            gDB().EjecutaConsultaSQLConValores(sql, ligados);
+        else
+            gDB().EjecutaConsultaSQL(sql);
     } catch (...) {
     }
 }

@@ -97,6 +97,32 @@ QString TextoInsert(const QString& tabla, const Fila& f)
     return Insert(tabla, f.columnas, v);
 }
 
+// A date text in the stored form of its column (`tipo`, the column's date kind). The
+// entry's dates come as dd/MM/yyyy: those are written directly, without the regional
+// reader's local-time conversion; any other text is read as the translation reads it.
+QString FechaIso(const QString& texto, int tipo, bool* ok)
+{
+    const QStringView t = QStringView(texto).trimmed();
+    const auto digitos = [&t](int desde, int n) {
+        int v = 0;
+        for (int i = desde; i < desde + n; ++i) {
+            if (t[i] < u'0' || t[i] > u'9')
+                return -1;
+            v = v * 10 + (t[i].unicode() - u'0');
+        }
+        return v;
+    };
+    if (t.size() == 10 && t[2] == u'/' && t[5] == u'/') {
+        const int a = digitos(6, 4), m = digitos(3, 2), d = digitos(0, 2);
+        if (a > 0 && m > 0 && d > 0 && QDate(a, m, d).isValid()) {
+            *ok = true;
+            return QDate(a, m, d).toString(QStringLiteral("yyyy-MM-dd"))
+                   + (tipo == platform::sql::sqlite::DateTime ? QStringLiteral(" 00:00:00") : QString());
+        }
+    }
+    return platform::sql::sqlite::isoDate(texto, tipo, ok);
+}
+
 // Inserts a row inside the open transaction: bound on the embedded engine, as text through
 // the data-access object elsewhere. A refusal throws Rechazo with the database's words.
 QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
@@ -143,7 +169,7 @@ QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
             // date is refused by the column.
             const QString texto = v.toString();
             bool ok = false;
-            const QString iso = platform::sql::sqlite::isoDate(texto, fecha, &ok);
+            const QString iso = FechaIso(texto, fecha, &ok);
             q.bindValue(i, texto.trimmed().isEmpty()
                                ? QString(fecha == platform::sql::sqlite::DateTime ? QStringLiteral("1900-01-01 00:00:00")
                                                                                   : QStringLiteral("1900-01-01"))

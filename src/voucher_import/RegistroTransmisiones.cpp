@@ -123,13 +123,13 @@ void MotorImportacion::GrabaControl(const QString& Cuenta, const QString& TC, co
         : Fecha.trimmed().isEmpty()             ? QVariant(QMetaType(QMetaType::QDate))
                                                 : QVariant(Fecha);
     try {
-        // IMPORTE goes as the numeral of the amount read: a parsed number, never the file's text.
+        // IMPORTE goes as the numeral of the amount read: a parsed number, never the file's
+        // text. Bound, so the statement is the same for every voucher.
         EjecutaSentenciaParametros(
             gDB(),
             QStringLiteral("INSERT INTO [dbo].[AUX_MV_CTROL_CPTE] (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, "
-                           "FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ")
-                + importe.toString() + QStringLiteral(", ?, ?, ?, ?, ?)"),
-            {TC, Suc, Nro, Letra, Cuenta, valorFecha, run.toString(0).toLongLong(),
+                           "FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {TC, Suc, Nro, Letra, importe.toString(), Cuenta, valorFecha, run.toString(0).toLongLong(),
              LibFunciones::CortarTextoMaximo(mensaje, 255), LibFunciones::CortarTextoMaximo(Detalle, 100)});
     } catch (const KtError&) {
         gDB().gCnn->Errors.Clear();

@@ -33,11 +33,11 @@ QString vistaDeCuentas(const QString& tabla)
 // walk every customer or supplier.
 bool BuscarPorDocumento(const QString& vista, const QString& documento, Recordset& rs)
 {
-    const QString valor = gDB().SQLValue(documento.trimmed(), QStringLiteral("'"));
-    const QString condicion =
-        QStringLiteral("WHERE CODIGO IN (SELECT CODIGO FROM MA_CUENTASADIC WITH (NOLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ")
-        + valor + QStringLiteral(") AND LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ") + valor;
-    return gDB().ExisteEnTabla(vista, documento, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, condicion, true);
+    const QString condicion = QStringLiteral(
+        "WHERE CODIGO IN (SELECT CODIGO FROM MA_CUENTASADIC WITH (NOLOCK) WHERE LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?) "
+        "AND LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?");
+    return gDB().ExisteEnTabla(vista, documento, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, condicion, true,
+                               {documento.trimmed(), documento.trimmed()});
 }
 
 // The document numbers that stand for the final consumer or sundry suppliers ("FP" vouchers

@@ -197,6 +197,40 @@ private slots:
                  QStringLiteral("2024"));
     }
 
+    // Text keys and the audit row's values are bound: a key holding quotes or marks is
+    // found as it is. A column read on its own answers as the whole row does: the row's
+    // value, the empty text without a row, the recordset's message for a column the row lacks.
+    void boundKeysAndSingleColumnReads()
+    {
+        DB_Dll& db = gDB();
+        db.EjecutaConsultaSQLConValores(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas, Descripcion) VALUES (?, ?)"),
+                                        {QStringLiteral("  21"), QStringLiteral("A'B ? --")});
+        QCOMPARE(db.gCnn->Errors.Count(), 0);
+        QCOMPARE(db.DatosTabla("V_TA_CAJAS", " 21 ", "Descripcion", "IdCajas").toString(), QStringLiteral("A'B ? --"));
+        QCOMPARE(db.DatosTabla("V_TA_CAJAS", "A'B ? --", "IdCajas", "Descripcion", 8, QString(), false).toString(),
+                 QStringLiteral("  21"));
+        QCOMPARE(db.DatosTabla("V_TA_CAJAS", "21", "Descripcion", "IdCajas", 8, "Descripcion LIKE 'A%'").toString(),
+                 QStringLiteral("A'B ? --"));
+        QVERIFY(db.ExisteEnTabla("V_TA_CAJAS", "A'B ? --", "Descripcion"));
+        QVERIFY(db.ExisteEnTablaST("V_TA_CAJAS", "  21", "IdCajas"));
+        QVERIFY(!db.ExisteEnTabla("V_TA_CAJAS", "' OR ''='", "Descripcion"));
+        Recordset rs;
+        QVERIFY(db.ExisteEnTabla("V_TA_CAJAS", "x", "x", &rs, 8, "Descripcion = ? AND IdCajas = ?", true,
+                                 {QStringLiteral("A'B ? --"), QStringLiteral("  21")}));
+        QCOMPARE(rs.texto("IdCajas"), QStringLiteral("  21"));
+        ScopedScript script;
+        QCOMPARE(db.DatosTabla("V_TA_CAJAS", "99", "NoExiste", "IdCajas").toString(), QString());
+        QCOMPARE(script->shown.size(), 0);
+        script->push(int(vbAbort));
+        QVERIFY(db.DatosTabla("V_TA_CAJAS", "21", "NoExiste", "IdCajas").toString().isEmpty());
+        QCOMPARE(script->shown.size(), 1);
+        // a refused bound statement is reported in Errors, not thrown
+        db.EjecutaConsultaSQLConValores(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES (?)"),
+                                        {QStringLiteral("  21")});
+        QCOMPARE(db.gCnn->Errors.Count(), 1);
+        QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 2627);
+    }
+
     // Each lookup's failure goes to its treatment; the answers retry, skip the step or leave.
     void lookupFailureAnswers_data()
     {
