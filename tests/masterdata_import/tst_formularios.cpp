@@ -14,6 +14,7 @@
 #include "wizard/ArranqueImportacion.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -189,6 +190,63 @@ private slots:
         QVERIFY(clicSegundo);
         QCOMPARE(script->ofKind(QStringLiteral("open")).size(), 1);
         QCOMPARE(f.findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("Finalizado"));
+    }
+
+    void cierreTerminaElPrograma_data()
+    {
+        QTest::addColumn<bool>("porSalir");
+        QTest::newRow("Salir") << true;
+        QTest::newRow("closing the window") << false;
+    }
+    void cierreTerminaElPrograma()
+    {
+        // "Salir" and closing the window both end the event loop the program runs.
+        QFETCH(bool, porSalir);
+        // Only the form itself may end the loop, not the last window going away.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const auto restaurar = qScopeGuard([] { QGuiApplication::setQuitOnLastWindowClosed(true); });
+        frmKTImportarArticulos f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTimer::singleShot(0, &f, [&] {
+            if (porSalir)
+                f.findChild<QPushButton*>(QStringLiteral("CmdSalir"))->click();
+            else
+                f.close();
+        });
+        QTimer limite;
+        limite.setSingleShot(true);
+        connect(&limite, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        limite.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void modelosJuntoAlPrograma()
+    {
+        // The build writes the three model workbooks beside the program: sheet "Datos" with
+        // the layout's column names, the same the form's layout grid lists.
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty() || !QFile::exists(bin + QStringLiteral("/KTImportarComprobantes")))
+            QSKIP("the built program is not at hand");
+        const char* leer = "import sys, xlrd\n"
+                           "hoja = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Datos')\n"
+                           "sys.stdout.buffer.write('\\t'.join(hoja.row_values(0)).encode('utf-8'))\n";
+        for (const QString& modo : {QStringLiteral("VENDEDORES"), QStringLiteral("ARTICULOS"), QStringLiteral("CLIPROV")}) {
+            const ResultadoHijo r = CorrerPython(
+                {QStringLiteral("-c"), QLatin1String(leer), bin + QStringLiteral("/MODELO_IMPORTACION_") + modo + QStringLiteral(".xls")});
+            QVERIFY2(r.bien(), r.errores.constData());
+            const QStringList titulos = QString::fromUtf8(r.salida).split(QLatin1Char('\t'));
+            auto f = Crear(modo);
+            auto* grilla = f->findChild<QTableWidget*>(QStringLiteral("MSFlexGrid1"));
+            if (!grilla) {
+                QCOMPARE(titulos.size(), 13);
+                QCOMPARE(titulos.first(), QStringLiteral("Codigo"));
+                continue;
+            }
+            QCOMPARE(titulos.size(), modo == u"ARTICULOS" ? 16 : 23);
+            for (int i = 0; i + 1 < grilla->rowCount(); ++i)
+                QCOMPARE(titulos.value(i), grilla->item(i, 1)->text());
+        }
     }
 
     void sinPantalla()
