@@ -2,8 +2,8 @@
 //  1. a 2,000-voucher custom sales import through the engine, then its rows (control row,
 //     voucher lines and header, audit row) replayed by a bare writer into a fresh demo
 //     database with the same settings (WAL, the engine's synchronous level, KT_CI), in the
-//     same transactions, prepared once and bound, no lookups: vouchers/s of each and their
-//     ratio (goal >= 0.5);
+//     same transactions, prepared once and bound, no lookups: vouchers/s of each (best of
+//     three runs) and their ratio (goal >= 0.5);
 //  2. the same 2,000 vouchers imported into ledgers pre-filled to 10,000 and to 1,000,000
 //     lines: per-voucher cost of each and their ratio (goal <= 1.2);
 //  3. peak resident memory of importing a 1,000,000-line file (goal < 100 MB).
@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <sqlite3.h>
+#include <algorithm>
 #include <ctime>
 #include <sys/resource.h>
 
@@ -309,22 +310,35 @@ int HijoMemoria(const QString& base, const QString& ruta)
 // What a figure ends in: 0 goal met, 2 goal missed, 1 the run failed.
 enum { Cumplida = 0, Fallida = 1, NoCumplida = 2 };
 
-// 1. Engine against the bare writer.
+// 1. Engine against the bare writer, each run three times on fresh databases: the best run
+//    of each (the least disturbed by other work on the machine) and the spread.
 int Figura1(const QDir& d, const QString& archivo, int vouchers)
 {
-    const QString motor = d.filePath(QStringLiteral("motor.db")), bare = d.filePath(QStringLiteral("bare.db"));
-    qint64 altas = 0;
-    double cpuMotor = 0, cpuBare = 0;
-    const double sMotor = CrearDemo(motor) ? Importar(motor, archivo, &altas, &cpuMotor) : -1;
-    const double vMotor = altas / sMotor;
-    const double vBare = CrearDemo(bare) && sMotor > 0 ? Replicar(motor, bare, &cpuBare) : -1;
-    if (sMotor < 0 || vBare < 0 || altas != vouchers) {
-        out << "1. engine or bare writer failed (" << altas << " vouchers written)" << Qt::endl;
-        return Fallida;
+    constexpr int kVeces = 3;
+    double vMotor = 0, vBare = 0, peorMotor = 1e18, peorBare = 1e18, cpuMotor = 1e18, cpuBare = 1e18;
+    const QString motor = d.filePath(QStringLiteral("motor.db"));
+    for (int i = 0; i < kVeces; ++i) {
+        const QString base = i == 0 ? motor : d.filePath(QStringLiteral("motor_%1.db").arg(i));
+        const QString bare = d.filePath(QStringLiteral("bare_%1.db").arg(i));
+        qint64 altas = 0;
+        double cpuM = 0, cpuB = 0;
+        const double s = CrearDemo(base) ? Importar(base, archivo, &altas, &cpuM) : -1;
+        const double b = CrearDemo(bare) && s > 0 ? Replicar(motor, bare, &cpuB) : -1;
+        if (s < 0 || b < 0 || altas != vouchers) {
+            out << "1. engine or bare writer failed (" << altas << " vouchers written)" << Qt::endl;
+            return Fallida;
+        }
+        vMotor = std::max(vMotor, altas / s);
+        peorMotor = std::min(peorMotor, altas / s);
+        vBare = std::max(vBare, b);
+        peorBare = std::min(peorBare, b);
+        cpuMotor = std::min(cpuMotor, cpuM);
+        cpuBare = std::min(cpuBare, cpuB);
     }
     const double ratio = vMotor / vBare;
-    out << "1. engine " << qRound(vMotor) << " vouchers/s, bare writer " << qRound(vBare) << " vouchers/s, ratio "
-        << QString::number(ratio, 'f', 2) << " (goal >= 0.50)" << Qt::endl;
+    out << "1. engine " << qRound(vMotor) << " vouchers/s (runs " << qRound(peorMotor) << "-" << qRound(vMotor)
+        << "), bare writer " << qRound(vBare) << " vouchers/s (runs " << qRound(peorBare) << "-" << qRound(vBare)
+        << "), ratio " << QString::number(ratio, 'f', 2) << " (goal >= 0.50)" << Qt::endl;
     out << "   processor time per voucher: engine " << QString::number(cpuMotor * 1000 / vouchers, 'f', 3)
         << " ms, bare writer " << QString::number(cpuBare * 1000 / vouchers, 'f', 3) << " ms, ratio "
         << QString::number(cpuBare / cpuMotor, 'f', 2) << Qt::endl;

@@ -442,12 +442,10 @@ QString DB_Dll::StripFileName(const QString& n) { return ::StripFileName(n); }
 
 QString DB_Dll::SS_TSinonimos(const QString& sql)
 {
-    if (gEsAdmin)
-        return quitarPrefijoAdmin(sql);
-    if (palabraEnIdentificadores(sql, QStringLiteral("MV_ASIENTOS")) && !gConfidencialidad)
-        return quitarPrefijoAdmin(sql);
+    if (gEsAdmin && !sql.contains(QLatin1String("@admin_"), Qt::CaseInsensitive))
+        return sql;
     // The same few texts come for every row of an import: their substitution is kept.
-    const QString clave = (gConfidencialidad ? QStringLiteral("1") : QStringLiteral("0")) + sql;
+    const QString clave = (gEsAdmin ? QStringLiteral("A") : gConfidencialidad ? QStringLiteral("1") : QStringLiteral("0")) + sql;
     if (const auto it = sinonimosHechos_.constFind(clave); it != sinonimosHechos_.constEnd())
         return it.value();
     if (sinonimosHechos_.size() > 500)
@@ -457,6 +455,10 @@ QString DB_Dll::SS_TSinonimos(const QString& sql)
 
 QString DB_Dll::sustituirSinonimos(const QString& sql)
 {
+    if (gEsAdmin)
+        return quitarPrefijoAdmin(sql);
+    if (palabraEnIdentificadores(sql, QStringLiteral("MV_ASIENTOS")) && !gConfidencialidad)
+        return quitarPrefijoAdmin(sql);
     auto t = ps::tokenize(sql);
     aplicarSinonimo(t, QStringLiteral("MA_CUENTAS"), QStringLiteral("SS_MA_CUENTAS"), true);
     bool conPrefijo = false;

@@ -174,7 +174,7 @@ private:
     int contadorAbrirRecordset_ = 0;
     int contadorAsegurarConexion_ = 0;
     bool preguntaEnPantalla_ = false;
-    QHash<QString, QString> sinonimosHechos_;  // SS_TSinonimos of a user who is no administrator, by text
+    QHash<QString, QString> sinonimosHechos_;  // SS_TSinonimos by user kind and text
     QString connStringDeCampos_;      // gConnString as built from the fields
     ParametrosConexion paramsDeCampos_;
 };

@@ -98,8 +98,9 @@ QString TextoInsert(const QString& tabla, const Fila& f)
 }
 
 // A date text in the stored form of its column (`tipo`, the column's date kind). The
-// entry's dates come as dd/MM/yyyy: those are written directly, without the regional
-// reader's local-time conversion; any other text is read as the translation reads it.
+// entry's dates come as dd/MM/yyyy (its recording time as dd/MM/yyyy HH:mm:ss): those are
+// written directly, without the regional reader's local-time conversion; any other text is
+// read as the translation reads it.
 QString FechaIso(const QString& texto, int tipo, bool* ok)
 {
     const QStringView t = QStringView(texto).trimmed();
@@ -112,12 +113,17 @@ QString FechaIso(const QString& texto, int tipo, bool* ok)
         }
         return v;
     };
-    if (t.size() == 10 && t[2] == u'/' && t[5] == u'/') {
+    const bool conHora = t.size() == 19 && t[10] == u' ' && t[13] == u':' && t[16] == u':';
+    if ((t.size() == 10 || conHora) && t[2] == u'/' && t[5] == u'/') {
         const int a = digitos(6, 4), m = digitos(3, 2), d = digitos(0, 2);
-        if (a > 0 && m > 0 && d > 0 && QDate(a, m, d).isValid()) {
+        const int h = conHora ? digitos(11, 2) : 0, mi = conHora ? digitos(14, 2) : 0, se = conHora ? digitos(17, 2) : 0;
+        if (a > 0 && m > 0 && d > 0 && QDate(a, m, d).isValid() && h >= 0 && mi >= 0 && se >= 0
+            && QTime(h, mi, se).isValid()) {
             *ok = true;
-            return QDate(a, m, d).toString(QStringLiteral("yyyy-MM-dd"))
-                   + (tipo == platform::sql::sqlite::DateTime ? QStringLiteral(" 00:00:00") : QString());
+            const QString dia = QDate(a, m, d).toString(QStringLiteral("yyyy-MM-dd"));
+            if (tipo != platform::sql::sqlite::DateTime)
+                return dia;
+            return dia + QLatin1Char(' ') + QTime(h, mi, se).toString(QStringLiteral("HH:mm:ss"));
         }
     }
     return platform::sql::sqlite::isoDate(texto, tipo, ok);
