@@ -553,19 +553,7 @@ void Conexion::cargarTiposFecha()
         c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(n).replace(u'"', QStringLiteral("\"\""))));
         QHash<QString, int> cols;
         while (c.next()) {
-            const QString tipo = c.value(2).toString().toUpper().section(u'(', 0, 0).trimmed();
-            static const QSet<QString> textos{"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT"};
-            static const QSet<QString> numeros{"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT", "DECIMAL",
-                                               "NUMERIC", "MONEY", "SMALLMONEY", "FLOAT", "REAL", "DOUBLE"};
-            int k = 0;
-            if (tipo == u"DATE")
-                k = sq::DateOnly;
-            else if (tipo.contains(u"DATETIME") || tipo == u"TIMESTAMP")
-                k = sq::DateTime;
-            else if (textos.contains(tipo))
-                k = sq::TextColumn;
-            else if (numeros.contains(tipo))
-                k = sq::NumberColumn;
+            const int k = sq::columnKind(c.value(2).toString());
             if (k)
                 cols.insert(c.value(1).toString().toUpper(), k);
         }

@@ -218,6 +218,8 @@ private slots:
         QTest::newRow("number text times a negative number") << "SELECT '5' * -1" << QVariant(-5);
         QTest::newRow("number text plus a negative number adds") << "SELECT '5' + -1" << QVariant(4);
         QTest::newRow("decimal text plus a negative decimal") << "SELECT '2.5' + -0.25" << QVariant(2.25);
+        QTest::newRow("number text plus an integer column")
+            << "SELECT '15' + Periodo FROM MV_EJERCICIOS WHERE Periodo = 2024" << QVariant(2039);
     }
     void answers()
     {
@@ -352,6 +354,10 @@ private slots:
         QTest::newRow("comma decimal text times a negative decimal") << "SELECT '1,5' * -1.5" << "to numeric" << 8114;
         QTest::newRow("trimmed text times a negative number")
             << "SELECT SUM(LTRIM(DESCRIPCION) * -1) FROM V_TA_CPTE" << "to data type int" << 245;
+        QTest::newRow("decimal text times an integer column")
+            << "SELECT '1.5' * Periodo FROM MV_EJERCICIOS WHERE Periodo = 2024" << "to data type int" << 245;
+        QTest::newRow("comma decimal text plus a decimal column")
+            << "SELECT '1,5' + Descuento FROM MA_CUENTASADIC" << "to numeric" << 8114;
     }
     void refusals()
     {
