@@ -2,14 +2,12 @@
 
 #include "data/ModErrores.h"
 #include "grid/QzDbGrid.h"
-#include "platform/ui/UserInteraction.h"
+#include "grid/VistaImpresion.h"
 #include "platform/util/LibSistema.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextDocument>
@@ -187,15 +185,9 @@ void VistaPreviaGrid(grid::MsFlexGrid& g)
     }
     if (ruta.isEmpty())
         return;
-    if (platform::ui().formAnswer(QStringLiteral("VistaPreviaGrid"), {{QStringLiteral("Archivo"), ruta}}))
-        return;
-    QTextDocument doc;
-    CargarDocumento(doc, ruta);
-    QPrinter impresora(QPrinter::HighResolution);
-    QPrintPreviewDialog dlg(&impresora, g.vista() ? g.vista()->window() : nullptr);
-    dlg.setWindowTitle(QStringLiteral("Vista previa"));
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&doc](QPrinter* p) { doc.print(p); });
-    dlg.exec();
+    grid::VistaImpresion(QStringLiteral("VistaPreviaGrid"), {{QStringLiteral("Archivo"), ruta}},
+                         [&ruta](QTextDocument& d) { CargarDocumento(d, ruta); },
+                         g.vista() ? g.vista()->window() : nullptr);
 }
 
 }  // namespace grid_variant
