@@ -43,7 +43,11 @@ BarraEstado::BarraEstado(QWidget* parent) : QStatusBar(parent)
 
 void BarraEstado::ActualizarFecha()
 {
-    etiquetas_[5]->setText(platform::regional::formatDate(QDate::currentDate()));
+    QLabel* fecha = etiquetas_[5];
+    fecha->setText(platform::regional::formatDate(QDate::currentDate()));
+    // A narrow form shrinks the other panels first: a cut date reads as another date.
+    fecha->setMinimumWidth(fecha->fontMetrics().horizontalAdvance(fecha->text()) + 2 * fecha->frameWidth() +
+                           2 * fecha->margin() + 6);
 }
 
 QLabel* BarraEstado::Panel(int indice) const

@@ -97,6 +97,11 @@ private slots:
                 QVERIFY2(qAbs(b.Panel(i)->width() - partes[i - 1] * ancho) <= 12,
                          qPrintable(QStringLiteral("panel %1: %2 of %3").arg(i).arg(b.Panel(i)->width()).arg(ancho)));
         }
+        // Narrower than the date's share: the date stays whole.
+        b.resize(500, 24);
+        QCoreApplication::processEvents();
+        QLabel* fecha = b.Panel(6);
+        QVERIFY(fecha->contentsRect().width() >= fecha->fontMetrics().horizontalAdvance(fecha->text()));
     }
 };
 
