@@ -301,9 +301,22 @@ int HijoMemoria(const QString& base, const QString& ruta)
     qint64 altas = 0;
     if (Importar(base, ruta, &altas) < 0)
         return 1;
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    out << u.ru_maxrss << ' ' << altas << Qt::endl;
+    // The peak of this program's own memory (VmHWM): getrusage's maximum also holds what the
+    // parent had when it started this process (Linux keeps it across the fork and exec), so
+    // after figures 1 and 2 it told the bench's size, not the import's.
+    qint64 kb = -1;
+    QFile estado(QStringLiteral("/proc/self/status"));
+    if (estado.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& l : estado.readAll().split('\n'))
+            if (l.startsWith("VmHWM:"))
+                kb = l.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    if (kb < 0) {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        kb = u.ru_maxrss;
+    }
+    out << kb << ' ' << altas << Qt::endl;
     return 0;
 }
 
