@@ -4,6 +4,7 @@
 // three, beside their goals. Not run by ctest.
 //
 //   bench_grida [folder]      (QT_QPA_PLATFORM=offscreen when there is no display)
+#include "BaseDeBench.h"
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
@@ -175,22 +176,14 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString carpeta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
     const QString archivo = QDir(carpeta).filePath(QStringLiteral("grida.db"));
-    QFile::remove(archivo);
     QString error;
-    if (!CrearBaseSqlite(archivo, {QDir(CarpetaEsquema()).filePath(QStringLiteral("schema.sql")),
-                                   QDir(CarpetaEsquema()).filePath(QStringLiteral("demo.sql"))},
-                         &error)) {
+    if (!CrearBaseDemo(archivo, &error)) {
         out << "base: " << error << Qt::endl;
         return 1;
     }
     if (!Llenar(archivo))
         return 1;
-    DB_Dll& db = gDB();
-    db.gServidor = QStringLiteral("sqlite");
-    db.gDBName = archivo;
-    db.OpenServerADODB(false, 3, QString(), false, false);
-    db.gEsAdmin = true;
-    if (!db.gOpenFlag) {
+    if (!AbrirGDB(archivo)) {
         out << "no connection" << Qt::endl;
         return 1;
     }

@@ -4,6 +4,7 @@
 // (milliseconds) and the peak resident memory so far. Not run by ctest.
 //
 //   visor_paginado [folder]      (QT_QPA_PLATFORM=offscreen when there is no display)
+#include "BaseDeBench.h"
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
@@ -139,11 +140,8 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString carpeta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
     const QString archivo = QDir(carpeta).filePath(QStringLiteral("visor.db"));
-    QFile::remove(archivo);
     QString error;
-    if (!CrearBaseSqlite(archivo, {QDir(CarpetaEsquema()).filePath(QStringLiteral("schema.sql")),
-                                   QDir(CarpetaEsquema()).filePath(QStringLiteral("demo.sql"))},
-                         &error)) {
+    if (!CrearBaseDemo(archivo, &error)) {
         out << "base: " << error << Qt::endl;
         return 1;
     }
@@ -155,12 +153,7 @@ int main(int argc, char** argv)
             return 1;
         out << "run " << i + 1 << ": " << tamanos[i] << " control rows written in " << t.elapsed() << " ms" << Qt::endl;
     }
-    DB_Dll& g = gDB();
-    g.gServidor = QStringLiteral("sqlite");
-    g.gDBName = archivo;
-    g.OpenServerADODB(false, 3, QString(), false, false);
-    g.gEsAdmin = true;
-    if (!g.gOpenFlag) {
+    if (!AbrirGDB(archivo)) {
         out << "no connection" << Qt::endl;
         return 1;
     }

@@ -83,6 +83,20 @@ void LlenarGrilla(MsFlexGrid& g)
         g.setColWidth(c, anchos[c]);
 }
 
+// That grid on a view of its own, under a parent widget the test may show.
+struct GrillaLlena {
+    QWidget dueno;
+    QStandardItemModel* modelo = new QStandardItemModel(&dueno);
+    QTableView* vista = new QTableView(&dueno);
+    MsFlexGrid g{vista, modelo, &dueno};
+
+    GrillaLlena()
+    {
+        vista->setModel(modelo);
+        LlenarGrilla(g);
+    }
+};
+
 const QString kConsulta = QStringLiteral(
     "SELECT ID, CANTIDAD, IMPORTE, CODIGO, FECHA, FECHAHORA, FhUltimoCosto, LOTE AS id, NOTA FROM T_EXPORTAR ORDER BY ID");
 
@@ -417,12 +431,8 @@ private slots:
     {
         QFETCH(bool, previa);
         platform::ScopedScript guion;
-        QWidget dueno;
-        auto* vista = new QTableView(&dueno);
-        auto* modelo = new QStandardItemModel(&dueno);
-        vista->setModel(modelo);
-        MsFlexGrid g(vista, modelo, &dueno);
-        LlenarGrilla(g);
+        GrillaLlena grilla;
+        MsFlexGrid& g = grilla.g;
         QVERIFY(g.ColWidth(2) <= 50);
         // Sheet column 3 holds dates.
         const QString ruta = ExportaExcelHFlexGrid(g, previa, "", "", 3);
@@ -494,12 +504,8 @@ private slots:
         QFETCH(int, filas);
         QFETCH(int, encabezado);
         platform::ScopedScript guion;
-        QWidget dueno;
-        auto* vista = new QTableView(&dueno);
-        auto* modelo = new QStandardItemModel(&dueno);
-        vista->setModel(modelo);
-        MsFlexGrid g(vista, modelo, &dueno);
-        LlenarGrilla(g);
+        GrillaLlena grilla;
+        MsFlexGrid& g = grilla.g;
         g.setRows(filas);
         const QString ruta = ExportaExcelHFlexGrid(g, false, "Movimientos", subtitulo);
         const QJsonObject l = Leer(ruta);
@@ -532,13 +538,9 @@ private slots:
         auto previa = platform::currentUserInteraction();
         auto guion = std::make_shared<ConVentanas>();
         platform::setUserInteraction(guion);
-        QWidget dueno;
-        auto* vista = new QTableView(&dueno);
-        auto* modelo = new QStandardItemModel(&dueno);
-        vista->setModel(modelo);
-        MsFlexGrid g(vista, modelo, &dueno);
-        LlenarGrilla(g);
-        dueno.show();
+        GrillaLlena grilla;
+        MsFlexGrid& g = grilla.g;
+        grilla.dueno.show();
         QString clase;
         bool modal = false;
         int vistas = 0;

@@ -53,25 +53,6 @@ Registrado Registrar(const QString& nombre, bool sinArticulos = false)
 
 QString TextoConexion(const BaseDePrueba& b) { return QStringLiteral("Server=sqlite;Database=") + b.archivo(); }
 
-// A SQL Server connection over the embedded file whose procedures run as their stand-ins,
-// as the server would run its own; it records each call with its values.
-class ConexionServidor : public ConexionDoble {
-public:
-    QList<QPair<QString, QVariantList>> llamadas;
-
-protected:
-    Filas ejecutarUna(const QString& sql, const QVariantList& valores) override
-    {
-        if (!sql.trimmed().startsWith(QLatin1String("EXEC"), Qt::CaseInsensitive))
-            return ConexionDoble::ejecutarUna(sql, valores);
-        llamadas.append({sql, valores});
-        QStringList args;
-        for (const QVariant& v : valores)
-            args << v.toString();
-        return Conexion::procedimientoRegistrado(sql.trimmed().section(QLatin1Char(' '), 1, 1))(*this, args);
-    }
-};
-
 constexpr int kAltasPorCaja = 60;
 const char* const kVariableTrabajador = "KT_TRABAJADOR_ALTAS";
 

@@ -2,6 +2,7 @@
 
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
+#include "platform/util/Moneda.h"
 #include "platform/sql/SqliteDialect.h"
 
 #include <QDir>
@@ -60,6 +61,40 @@ QVariant Valor(const QString& sql)
     Recordset rs;
     gDB().AbrirRecordset(sql, rs);
     return rs.Eof() ? QVariant() : rs.value(0);
+}
+
+namespace {
+
+QStringList FilasUnidas(const QString& sql, const QVariantList& valores, bool importes)
+{
+    Recordset rs;
+    gDB().AbrirRecordset(sql, valores, rs);
+    QStringList r;
+    for (; rs.isOpen() && !rs.Eof(); rs.MoveNext()) {
+        QStringList f;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QVariant v = rs.value(i);
+            const int t = v.typeId();
+            if (importes && (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong))
+                f << Moneda::fromVariant(v).toString();
+            else
+                f << rs.texto(rs.FieldName(i)).trimmed();
+        }
+        r << f.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+}  // namespace
+
+QStringList FilasTexto(const QString& sql, const QVariantList& valores)
+{
+    return FilasUnidas(sql, valores, false);
+}
+
+QStringList FilasConImportes(const QString& sql, const QVariantList& valores)
+{
+    return FilasUnidas(sql, valores, true);
 }
 
 void ConexionDoble::abrirFisico(const ParametrosConexion& p)
@@ -140,6 +175,18 @@ Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql, const QVariantLis
         return Conexion::ejecutarUna(st.sql, v);
     }
     return Conexion::ejecutarUna(sql, valores);
+}
+
+Conexion::Filas ConexionServidor::ejecutarUna(const QString& sql, const QVariantList& valores)
+{
+    if (!sql.trimmed().startsWith(QLatin1String("EXEC"), Qt::CaseInsensitive))
+        return ConexionDoble::ejecutarUna(sql, valores);
+    llamadas.append({sql, valores});
+    const QString nombre = sql.trimmed().section(QLatin1Char(' '), 1, 1);
+    QStringList args;
+    for (const QVariant& v : valores)
+        args << (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) : v.toString());
+    return Conexion::procedimientoRegistrado(nombre)(*this, args);
 }
 
 ConexionDoble& PonerConexionDoble(DB_Dll& db)

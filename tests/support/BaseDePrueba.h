@@ -5,6 +5,8 @@
 #include "data/Conexion.h"
 
 #include <QObject>
+#include <QPair>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -47,6 +49,10 @@ private slots:
 void Ejecutar(const QString& sql);
 // The first column of the first row a query on gDB returns; Null when it returns none.
 QVariant Valor(const QString& sql);
+// Rows of a query on gDB as "a|b|c" texts, each field trimmed.
+QStringList FilasTexto(const QString& sql, const QVariantList& valores = {});
+// The same, with number columns written as amounts ("15125.04").
+QStringList FilasConImportes(const QString& sql, const QVariantList& valores = {});
 
 // A connection that works on a real embedded database but can be told to fail: the next
 // statements lose the link (native 11 / ADO 3709), and the server can be "down" so that
@@ -78,3 +84,13 @@ private:
 
 // Puts a ConexionDoble in place of the object's connection, opened on the same database.
 ConexionDoble& PonerConexionDoble(DB_Dll& db);
+
+// A connection posing as SQL Server whose procedure calls (EXEC) run as their embedded
+// stand-ins, as the server would run its own; it keeps each call with its bound values.
+class ConexionServidor : public ConexionDoble {
+public:
+    QList<QPair<QString, QVariantList>> llamadas;
+
+protected:
+    Filas ejecutarUna(const QString& sql, const QVariantList& valores) override;
+};

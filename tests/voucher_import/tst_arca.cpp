@@ -39,21 +39,6 @@ QString Registro(const CpteImportado& c)
         .join(QLatin1Char('|'));
 }
 
-// Rows of a query as "a|b|c" texts.
-QStringList Filas(const QString& sql, const QVariantList& valores = {})
-{
-    Recordset rs;
-    gDB().AbrirRecordset(sql, valores, rs);
-    QStringList r;
-    for (; rs.isOpen() && !rs.Eof(); rs.MoveNext()) {
-        QStringList f;
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            f << rs.texto(rs.FieldName(i)).trimmed();
-        r << f.join(QLatin1Char('|'));
-    }
-    return r;
-}
-
 qint64 Contar(const QString& sql) { return Valor(sql).toLongLong(); }
 
 // A book line of the ledger: the first line of a voucher's entry.
@@ -148,7 +133,7 @@ class TstArca : public PruebaSobreBaseDemo {
 
     QStringList controles(const QString& run)
     {
-        return Filas(QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, MENSAJE, NOMBRE "
+        return FilasTexto(QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, MENSAJE, NOMBRE "
                                     "FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? ORDER BY id"),
                      {run.toLongLong()});
     }
@@ -367,7 +352,7 @@ private slots:
         QVERIFY(m.Cpte().CuentaContrapartida.isEmpty());
         QVERIFY(m.Estado().TextoEstado.startsWith(QStringLiteral("Procesando...") + m.Cpte().Fecha + QLatin1Char(' ')));
         // Its control row, the name as the file gives it.
-        const QStringList fila = Filas(QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, CUENTA, NOMBRE FROM AUX_MV_CTROL_CPTE "
+        const QStringList fila = FilasTexto(QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, CUENTA, NOMBRE FROM AUX_MV_CTROL_CPTE "
                                                       "WHERE TRANSMISION = 7 ORDER BY id DESC"));
         QVERIFY(!fila.isEmpty());
         const CpteImportado& c = m.Cpte();
@@ -541,7 +526,7 @@ private slots:
         QStringList estados;
         m.alMostrarEstado = [&](const QString& t, bool) { estados << t; };
         m.GrabaControlSistema(QStringLiteral("7"), fuente);
-        QCOMPARE(Filas(QStringLiteral("SELECT TC, NUMERO, IMPORTE, CUENTA, FECHA, MENSAJE FROM AUX_MV_CTROL_CPTE "
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT TC, NUMERO, IMPORTE, CUENTA, FECHA, MENSAJE FROM AUX_MV_CTROL_CPTE "
                                       "WHERE TRANSMISION = 7 ORDER BY id")),
                  esperado);
         QCOMPARE(Valor(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 6")).toString(),
@@ -564,7 +549,7 @@ private slots:
         SembrarLibro(QStringLiteral("CJA|0001|00000005|X|999|111010001|2024-09-02 00:00:00|3|"));
         MotorImportacion m(OpcionesImportacion{.tipo = 5});
         m.GrabaControlSistema(QStringLiteral("7"), QStringLiteral("mv_asientos"));
-        QCOMPARE(Filas(QStringLiteral("SELECT NUMERO, MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7 ORDER BY id")),
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT NUMERO, MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7 ORDER BY id")),
                  QStringList({"00000001|CORRECTO - SE DIO DE ALTA EN EL SISTEMA",
                               "00000002|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA", "00000003|ERROR, DIFIERE IMPORTES",
                               "00000004|EXISTE EN ARCHIVO NO EN SISTEMA"}));

@@ -39,26 +39,6 @@ QByteArray Huella(const QString& ruta)
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
 }
 
-// Rows of a query as "a|b|c" texts; numbers written as amounts ("15125.04").
-QStringList Filas(const QString& sql, const QVariantList& valores = {})
-{
-    Recordset rs;
-    gDB().AbrirRecordset(sql, valores, rs);
-    QStringList r;
-    for (; rs.isOpen() && !rs.Eof(); rs.MoveNext()) {
-        QStringList f;
-        for (int i = 0; i < rs.FieldCount(); ++i) {
-            const QVariant v = rs.value(i);
-            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                f << Moneda::fromVariant(v).toString();
-            else
-                f << rs.texto(rs.FieldName(i)).trimmed();
-        }
-        r << f.join(QLatin1Char('|'));
-    }
-    return r;
-}
-
 // Column H of sheet "Datos", rows 1 to `filas`.
 QStringList ColumnaH(const QString& ruta, int filas)
 {
@@ -93,26 +73,6 @@ Corrida Correr(const QString& ruta)
         c.mensajes << i.text;
     return c;
 }
-
-// A connection posing as SQL Server that runs the procedure calls it receives on the
-// embedded stand-ins, keeping each call with its bound values.
-class ConexionServidor : public ConexionDoble {
-public:
-    QList<QPair<QString, QVariantList>> llamadas;
-
-protected:
-    Filas ejecutarUna(const QString& sql, const QVariantList& valores) override
-    {
-        if (!sql.trimmed().startsWith(QLatin1String("EXEC"), Qt::CaseInsensitive))
-            return ConexionDoble::ejecutarUna(sql, valores);
-        llamadas.append({sql, valores});
-        const QString nombre = sql.trimmed().section(QLatin1Char(' '), 1, 1);
-        QStringList args;
-        for (const QVariant& v : valores)
-            args << (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) : v.toString());
-        return Conexion::procedimientoRegistrado(nombre)(*this, args);
-    }
-};
 
 }  // namespace
 
@@ -216,9 +176,9 @@ private slots:
                                                "FechaHora_Grabacion FROM V_MV_CPTE WHERE TC = 'NP' ORDER BY ID");
         const QString sqlLineas = QStringLiteral("SELECT IDCOMPROBANTE, idarticulo, Cantidad, Precio, IMPUESTOS, "
                                                  "TRANSMISION FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' ORDER BY ID");
-        QCOMPARE(Filas(sqlCpte), comprobantes);
-        QCOMPARE(Filas(sqlLineas), lineas);
-        QCOMPARE(Filas(QStringLiteral("SELECT Tipo, Transmision FROM MV_TRANSMISIONES")), QStringList{"N|1"});
+        QCOMPARE(FilasConImportes(sqlCpte), comprobantes);
+        QCOMPARE(FilasConImportes(sqlLineas), lineas);
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT Tipo, Transmision FROM MV_TRANSMISIONES")), QStringList{"N|1"});
 
         // Renamed at its last dot, the statuses in column H.
         const QString nuevo = QFileInfo(ruta).absolutePath() + QLatin1Char('/') + QFileInfo(ruta).completeBaseName()
@@ -236,8 +196,8 @@ private slots:
         const Corrida otra = Correr(nuevo);
         QCOMPARE(otra.r.fin, FinImportacion::Finalizada);
         QCOMPARE(otra.mensajes, QStringList{});
-        QCOMPARE(Filas(sqlCpte), comprobantes);
-        QCOMPARE(Filas(sqlLineas), lineas);
+        QCOMPARE(FilasConImportes(sqlCpte), comprobantes);
+        QCOMPARE(FilasConImportes(sqlLineas), lineas);
         QCOMPARE(ColumnaH(NombreProcesado2(nuevo), int(h.size())), h);
     }
 
@@ -297,8 +257,8 @@ private slots:
         const Corrida c = Correr(ruta);
         QCOMPARE(c.mensajes, QStringList{mensaje});
         QCOMPARE(Huella(ruta), antes);
-        QCOMPARE(Filas(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")), QStringList{"0"});
-        QCOMPARE(Filas(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), QStringList{"0"});
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")), QStringList{"0"});
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), QStringList{"0"});
     }
 
     // A header procedure that fails leaves the row without status; the next run creates the order.
@@ -318,13 +278,13 @@ private slots:
         QVERIFY2(c.mensajes.first().contains(QStringLiteral("Fila 2: el pedido 999700000001X no se grabo: sin permiso"))
                      && c.mensajes.first().contains(QStringLiteral("Fila 3: el pedido 999700000001X no se grabo")),
                  qPrintable(c.mensajes.first()));
-        QCOMPARE(Filas(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), QStringList{"0"});
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), QStringList{"0"});
         const QString nuevo = pedidos::NombreProcesado(ruta, QDate(2024, 3, 5));
         QCOMPARE(ColumnaH(nuevo, 3), (QStringList{"Verificar", "", ""}));
 
         const Corrida otra = Correr(nuevo);
         QCOMPARE(otra.mensajes, QStringList{});
-        QCOMPARE(Filas(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE ORDER BY ID")),
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE ORDER BY ID")),
                  (QStringList{"999700000001X", "999700000002X"}));
         QCOMPARE(ColumnaH(NombreProcesado2(nuevo), 3),
                  (QStringList{"Verificar", "999700000001X TR: N 2", "999700000002X TR: N 2"}));
@@ -345,7 +305,7 @@ private slots:
         QVERIFY(QFileInfo::exists(ruta));
         QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "", ""}));
         // The order was created and closed; the next one was not started.
-        QCOMPARE(Filas(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE")),
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE")),
                  QStringList{"999700000001X|2763.05"});
     }
 
@@ -565,7 +525,7 @@ print(json.dumps({
         QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
         QVERIFY2(r.salida.contains("Transmision: 1\n"), r.salida.constData());
         QVERIFY(AbrirBaseCompartida(base));
-        QCOMPARE(Filas(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE")),
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE")),
                  QStringList{"999700000001X|15125.04|1"});
         const QString nuevo = pedidos::NombreProcesado(ruta, QDate::currentDate());
         QCOMPARE(ColumnaH(nuevo, 2), (QStringList{"Verificar", "999700000001X TR: N 1"}));
