@@ -35,43 +35,6 @@ QTextStream out(stdout);
 
 const int kFilas = 100000;
 
-bool Llenar(const QString& archivo)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("llenado"));
-        db.setDatabaseName(archivo);
-        ok = db.open() && registrarColaciones(db);
-        QSqlQuery q(db);
-        ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && db.transaction();
-        ok = ok && q.prepare(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, "
-                                            "TRANSMISION, MENSAJE, NOMBRE) VALUES ('FC', '0001', ?, 'A', ?, '112010002', ?, 1, ?, ?)"));
-        const QDate inicio(2000, 1, 1);
-        for (int i = 0; ok && i < kFilas; ++i) {
-            q.addBindValue(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
-            q.addBindValue(100 + i % 1000);
-            q.addBindValue(inicio.addDays((i * 7919) % 9000).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-            q.addBindValue(i % 10 == 0 ? QStringLiteral("ERROR") : QStringLiteral("CORRECTO"));
-            q.addBindValue(QStringLiteral("CLIENTE %1").arg(i));
-            ok = q.exec();
-        }
-        ok = ok && db.commit();
-        if (!ok)
-            out << "llenado: " << q.lastError().text() << Qt::endl;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("llenado"));
-    return ok;
-}
-
-double Ms(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-
 double Mejor(const std::function<void()>& f)
 {
     double m = 1e18;
@@ -181,7 +144,7 @@ int main(int argc, char** argv)
         out << "base: " << error << Qt::endl;
         return 1;
     }
-    if (!Llenar(archivo))
+    if (!LlenarControl(archivo, kFilas, 1, QStringLiteral("ERROR"), QStringLiteral("CORRECTO"), out))
         return 1;
     if (!AbrirGDB(archivo)) {
         out << "no connection" << Qt::endl;

@@ -39,46 +39,6 @@ long RssMaxKiB()
     return u.ru_maxrss;
 }
 
-// Control rows of run `run`: one a day over the years, every tenth an error.
-bool Llenar(const QString& archivo, int run, int filas)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("llenado"));
-        db.setDatabaseName(archivo);
-        ok = db.open() && registrarColaciones(db);
-        QSqlQuery q(db);
-        ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && db.transaction();
-        ok = ok && q.prepare(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, "
-                                            "TRANSMISION, MENSAJE, NOMBRE) VALUES ('FC', '0001', ?, 'A', ?, '112010002', ?, ?, ?, ?)"));
-        const QDate inicio(2000, 1, 1);
-        for (int i = 0; ok && i < filas; ++i) {
-            q.addBindValue(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
-            q.addBindValue(100 + i % 1000);
-            q.addBindValue(inicio.addDays((i * 7919) % 9000).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-            q.addBindValue(run);
-            q.addBindValue(i % 10 == 0 ? QStringLiteral("ERROR - CUIT INVALIDO")
-                                       : QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA"));
-            q.addBindValue(QStringLiteral("CLIENTE %1").arg(i));
-            ok = q.exec();
-        }
-        ok = ok && db.commit();
-        if (!ok)
-            out << "llenado: " << q.lastError().text() << Qt::endl;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("llenado"));
-    return ok;
-}
-
-double Ms(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-
 struct Cifras {
     qint64 filas = 0;
     double conteo = 0, cargar = 0, siguiente = 0, anterior = 0, primera = 0, ultima = 0, salto = 0, errores = 0;
@@ -149,7 +109,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer t;
         t.start();
-        if (!Llenar(archivo, i + 1, tamanos[i]))
+        if (!LlenarControl(archivo, tamanos[i], i + 1, QStringLiteral("ERROR - CUIT INVALIDO"),
+                           QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA"), out))
             return 1;
         out << "run " << i + 1 << ": " << tamanos[i] << " control rows written in " << t.elapsed() << " ms" << Qt::endl;
     }
