@@ -78,17 +78,7 @@ class TstPadron : public QObject {
         QMap<QString, QString> a = ajustes_;
         for (auto it = cambios.begin(); it != cambios.end(); ++it)
             a.insert(it.key(), it.value());
-        QByteArray ini = "[Padron]\n";
-        for (auto it = a.begin(); it != a.end(); ++it)
-            ini += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
-        const QString ruta = dir_.filePath(QStringLiteral("instalacion.ini"));
-        QFile::remove(ruta);
-        QFile f(ruta);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-        f.close();
-        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        InstalacionConfig::EstablecerArchivo(ruta);
+        QVERIFY(EscribirInstalacionPadron(dir_.filePath(QStringLiteral("instalacion.ini")), a));
     }
     void olvidarTickets()
     {
@@ -99,13 +89,8 @@ class TstPadron : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-            qunsetenv(v);
         QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8());
-        QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("config"))));
-        LibFunciones::EstablecerArchivoClave(dir_.filePath(QStringLiteral("clave-sitio.key")));
-        QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("certs"))));
+        QVERIFY(PrepararEntornoPadron(dir_.path()));
         pki_ = std::make_unique<PkiDePrueba>(dir_.filePath(QStringLiteral("certs")));
         QVERIFY(pki_->ok);
         srv_ = std::make_unique<ServidorPadronFalso>(*pki_);
@@ -114,12 +99,7 @@ private slots:
         srv_->agregarPersona(QStringLiteral("20123456786"), QLatin1String(kMonotributo));
         srv_->agregarPersona(QStringLiteral("27111111113"), QLatin1String(kNoInscripto));
         srv_->agregarPersona(QStringLiteral("30522222224"), QLatin1String(kExento));
-        ajustes_ = {{QStringLiteral("DireccionAcceso"), srv_->direccionAcceso()},
-                    {QStringLiteral("DireccionPadron"), srv_->direccionPadron()},
-                    {QStringLiteral("CuitRepresentada"), QStringLiteral("20-99999999-1")},
-                    {QStringLiteral("CarpetaCertificado"), pki_->carpeta},
-                    {QStringLiteral("ConfianzaTLS"), pki_->confianza},
-                    {QStringLiteral("TiempoEspera"), QStringLiteral("10")}};
+        ajustes_ = AjustesPadron(*srv_, *pki_);
         base_ = std::make_unique<BaseDePrueba>(true);
         QVERIFY(base_->ok());
         DB_Dll& qz = gDB3();

@@ -27,10 +27,6 @@
 #include <QDir>
 #include <memory>
 
-// The salespeople import on a fresh demo database, headless: a file run twice (created, then
-// updated), its error file byte for byte, short lines, each run's own error file, the code
-// of a salesperson found by document number.
-namespace ven {
 namespace {
 
 QString Fixture(const QString& nombre)
@@ -51,6 +47,19 @@ QByteArray Esperado(const QStringList& lineas)
         b += platform::toWindows1252(l) + "\r\n";
     return b;
 }
+
+QString Fila(const QString& sql)
+{
+    return Valor(sql).toString();
+}
+
+}  // namespace
+
+// The salespeople import on a fresh demo database, headless: a file run twice (created, then
+// updated), its error file byte for byte, short lines, each run's own error file, the code
+// of a salesperson found by document number.
+namespace ven {
+namespace {
 
 QString Escribir(const QTemporaryDir& dir, const QString& nombre, const QByteArray& contenido)
 {
@@ -351,33 +360,6 @@ private slots:
 // (created, then updated), both rows read back, the error file byte for byte, automatic
 // accounts, the side held for the whole run, the account titles required.
 namespace cli {
-namespace {
-
-QString Fixture(const QString& nombre)
-{
-    return qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata_import/") + nombre;
-}
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QByteArray Esperado(const QStringList& lineas)
-{
-    QByteArray b;
-    for (const QString& l : lineas)
-        b += platform::toWindows1252(l) + "\r\n";
-    return b;
-}
-
-QString Fila(const QString& sql)
-{
-    return Valor(sql).toString();
-}
-
-}  // namespace
 
 class TstCliProv : public PruebaSobreBaseDemo {
     Q_OBJECT
@@ -518,22 +500,6 @@ private slots:
 // the last-cost date forms.
 namespace art {
 namespace {
-
-QString Fixture(const QString& nombre)
-{
-    return qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata_import/") + nombre;
-}
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QString Fila(const QString& sql)
-{
-    return Valor(sql).toString();
-}
 
 QString a25(const QString& c)
 {
@@ -817,10 +783,6 @@ private slots:
 
 namespace padron {
 
-using cli::Esperado;
-using cli::Fila;
-using cli::Leer;
-
 const char* const kEmpresa =
     "<datosGenerales><domicilioFiscal><codPostal>1425</codPostal><descripcionProvincia>CIUDAD AUTONOMA BUENOS AIRES"
     "</descripcionProvincia><direccion>AV SANTA FE 1234</direccion><idProvincia>0</idProvincia>"
@@ -856,13 +818,8 @@ class TstPadronCliProv : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-            qunsetenv(v);
         QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8());
-        QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("config"))));
-        LibFunciones::EstablecerArchivoClave(dir_.filePath(QStringLiteral("clave-sitio.key")));
-        QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("certs"))));
+        QVERIFY(PrepararEntornoPadron(dir_.path()));
         LibSistema::EstablecerBaseTemporal(dir_.path());
         pki_ = std::make_unique<PkiDePrueba>(dir_.filePath(QStringLiteral("certs")));
         QVERIFY(pki_->ok);
@@ -870,22 +827,7 @@ private slots:
         QVERIFY(srv_->ok());
         srv_->agregarPersona(QStringLiteral("30712345671"), QLatin1String(kEmpresa));
         srv_->agregarPersona(QStringLiteral("30522222220"), QLatin1String(kSinLocalidad));
-        const QMap<QString, QString> a = {{QStringLiteral("DireccionAcceso"), srv_->direccionAcceso()},
-                                          {QStringLiteral("DireccionPadron"), srv_->direccionPadron()},
-                                          {QStringLiteral("CuitRepresentada"), QStringLiteral("20-99999999-1")},
-                                          {QStringLiteral("CarpetaCertificado"), pki_->carpeta},
-                                          {QStringLiteral("ConfianzaTLS"), pki_->confianza},
-                                          {QStringLiteral("TiempoEspera"), QStringLiteral("10")}};
-        QByteArray ini = "[Padron]\n";
-        for (auto it = a.begin(); it != a.end(); ++it)
-            ini += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
-        const QString ruta = dir_.filePath(QStringLiteral("instalacion.ini"));
-        QFile f(ruta);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-        f.close();
-        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        InstalacionConfig::EstablecerArchivo(ruta);
+        QVERIFY(EscribirInstalacionPadron(dir_.filePath(QStringLiteral("instalacion.ini")), AjustesPadron(*srv_, *pki_)));
         base_ = std::make_unique<BaseDePrueba>(true);
         QVERIFY(base_->ok());
         DB_Dll& qz = gDB3();

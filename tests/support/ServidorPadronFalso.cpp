@@ -1,4 +1,7 @@
 #include "support/ServidorPadronFalso.h"
+#include "platform/util/LibFunciones.h"
+#include "startup/InstalacionConfig.h"
+#include <QDir>
 
 #include <QDateTime>
 #include <QFile>
@@ -457,4 +460,42 @@ QByteArray ServidorPadronFalso::persona(const QByteArray& cuerpo, int& estado)
                           "</ns2:getPersonaResponse></soap:Body></soap:Envelope>")
         .arg(datos, QDateTime::currentDateTime().toString(Qt::ISODate))
         .toUtf8();
+}
+
+bool PrepararEntornoPadron(const QString& carpeta)
+{
+    for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+        qunsetenv(v);
+    const QDir dir(carpeta);
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    if (!QDir().mkpath(dir.filePath(QStringLiteral("config"))))
+        return false;
+    LibFunciones::EstablecerArchivoClave(dir.filePath(QStringLiteral("clave-sitio.key")));
+    return QDir().mkpath(dir.filePath(QStringLiteral("certs")));
+}
+
+QMap<QString, QString> AjustesPadron(const ServidorPadronFalso& srv, const PkiDePrueba& pki)
+{
+    return {{QStringLiteral("DireccionAcceso"), srv.direccionAcceso()},
+            {QStringLiteral("DireccionPadron"), srv.direccionPadron()},
+            {QStringLiteral("CuitRepresentada"), QStringLiteral("20-99999999-1")},
+            {QStringLiteral("CarpetaCertificado"), pki.carpeta},
+            {QStringLiteral("ConfianzaTLS"), pki.confianza},
+            {QStringLiteral("TiempoEspera"), QStringLiteral("10")}};
+}
+
+bool EscribirInstalacionPadron(const QString& ruta, const QMap<QString, QString>& ajustes)
+{
+    QByteArray ini = "[Padron]\n";
+    for (auto it = ajustes.begin(); it != ajustes.end(); ++it)
+        ini += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    QFile::remove(ruta);
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
+        return false;
+    f.close();
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    InstalacionConfig::EstablecerArchivo(ruta);
+    return true;
 }

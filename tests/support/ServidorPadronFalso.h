@@ -5,6 +5,7 @@
 // answers tickets and registry queries in the services' shapes, and counts requests.
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -68,3 +69,14 @@ private:
     QStringList ids_, representadas_, tokens_, signs_, problemas_;
     std::thread hilo_;
 };
+
+// A registry test's surroundings under `carpeta`: no proxy, a private configuration folder
+// "config", a site key of its own and an empty "certs" folder for the test certificates.
+bool PrepararEntornoPadron(const QString& carpeta);
+
+// The installation's [Padron] settings pointing at the stand-in and the test certificates.
+QMap<QString, QString> AjustesPadron(const ServidorPadronFalso& srv, const PkiDePrueba& pki);
+
+// Writes `ajustes` as the [Padron] section of an installation file at `ruta` (0600, replacing
+// an earlier one) and makes it the program's installation file.
+bool EscribirInstalacionPadron(const QString& ruta, const QMap<QString, QString>& ajustes);
