@@ -315,26 +315,34 @@ void MotorImportacion::GrabarComprobante()
                 asiento_.Sentencias << Insertar(p, QStringLiteral("MV_ASIENTOS"), f);
             }
 
+            // What the sales and the purchase voucher headers share; the list's own rate only
+            // for the tax-site kind of that side.
+            auto cabecera = [&](int tipoConAlicuota) {
+                Fila f;
+                f.texto("TC", c.TC);
+                f.texto("IDCOMPROBANTE", id);
+                f.texto("CUENTA", c.Cuenta);
+                f.texto("FECHA", c.Fecha);
+                f.texto("NOMBRE", c.Razon.trimmed());
+                f.texto("DOMICILIO", QStringLiteral("."));
+                f.texto("LOCALIDAD", QStringLiteral("."));
+                f.texto("DOCUMENTOTIPO", c.TipoDocumento);
+                f.texto("DOCUMENTONUMERO", c.Cuit);
+                f.numero("IMPORTE", c.Total);
+                f.codigo("ImporteIva", Numero(Importe(c.Iva21) + Importe(c.Iva105)));
+                f.numero("NetoGravado", c.NetoGravado);
+                f.numero("AlicIva", tipo == tipoConAlicuota && !c.Alicuota21.trimmed().isEmpty() ? c.Alicuota21
+                                                                                               : QStringLiteral("21"));
+                f.numero("Transmision", e.NroTransmision);
+                return f;
+            };
+
             if (tipo != 5 && ventas) {
                 if (!Existe(QStringLiteral("SELECT TOP 1 TC FROM V_MV_Cpte WHERE TC = ? AND IDCOMPROBANTE = ? AND CUENTA = ?"),
                             {c.TC, id, c.Cuenta})) {
-                    Fila f;
-                    f.texto("TC", c.TC);
-                    f.texto("IDCOMPROBANTE", id);
-                    f.texto("CUENTA", c.Cuenta);
-                    f.texto("FECHA", c.Fecha);
+                    Fila f = cabecera(3);
                     f.texto("FECHAESTINICIO", c.Fecha);
                     f.texto("FECHAESTFIN", c.Fecha);
-                    f.texto("NOMBRE", c.Razon.trimmed());
-                    f.texto("DOMICILIO", QStringLiteral("."));
-                    f.texto("LOCALIDAD", QStringLiteral("."));
-                    f.texto("DOCUMENTOTIPO", c.TipoDocumento);
-                    f.texto("DOCUMENTONUMERO", c.Cuit);
-                    f.numero("IMPORTE", c.Total);
-                    f.codigo("ImporteIva", Numero(Importe(c.Iva21) + Importe(c.Iva105)));
-                    f.numero("NetoGravado", c.NetoGravado);
-                    f.numero("AlicIva", tipo == 3 && !c.Alicuota21.trimmed().isEmpty() ? c.Alicuota21 : QStringLiteral("21"));
-                    f.numero("Transmision", e.NroTransmision);
                     f.texto("USUARIO", QStringLiteral("IMPORTACION"));
                     asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_Cpte"), f);
                 }
@@ -367,23 +375,9 @@ void MotorImportacion::GrabarComprobante()
                     asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_CPTE_ELECTRONICOS"), f);
                 }
             } else if (tipo != 5 && !ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra)) {
-                Fila f;
-                f.texto("TC", c.TC);
-                f.texto("IDCOMPROBANTE", id);
-                f.texto("CUENTA", c.Cuenta);
-                f.texto("FECHA", c.Fecha);
+                Fila f = cabecera(2);
                 f.texto("VENCIMIENTO", c.Fecha);
-                f.texto("NOMBRE", c.Razon.trimmed());
-                f.texto("DOMICILIO", QStringLiteral("."));
-                f.texto("LOCALIDAD", QStringLiteral("."));
-                f.texto("DOCUMENTOTIPO", c.TipoDocumento);
-                f.texto("DOCUMENTONUMERO", c.Cuit);
-                f.numero("IMPORTE", c.Total);
-                f.codigo("ImporteIva", Numero(Importe(c.Iva21) + Importe(c.Iva105)));
-                f.numero("NetoGravado", c.NetoGravado);
                 f.texto("FechaSubdiario", c.Fecha);
-                f.numero("AlicIva", tipo == 2 && !c.Alicuota21.trimmed().isEmpty() ? c.Alicuota21 : QStringLiteral("21"));
-                f.numero("Transmision", e.NroTransmision);
                 f.texto("IdProvincia", c.Provincia);
                 f.texto("Usuario", QStringLiteral("IMPORTACION"));
                 asiento_.Sentencias << Insertar(p, QStringLiteral("C_MV_Cpte"), f);
