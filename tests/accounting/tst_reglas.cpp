@@ -51,8 +51,6 @@ void Linea(const QString& tc, const QString& suc, const QString& nro, const QStr
                  .arg(cabcuenta));
 }
 
-int Contar(const QString& sql) { return Valor(sql).toInt(); }
-
 int AlTrazar(unsigned, void* ctx, void* p, void*)
 {
     if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p))) {
