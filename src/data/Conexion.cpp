@@ -776,6 +776,12 @@ void Conexion::RollbackTrans()
         baseQt().rollback();
 }
 
+void Conexion::RollbackSiAbierta()
+{
+    if (nivelTransaccion_ > 0 || transaccionPerdida_)
+        RollbackTrans();
+}
+
 void Conexion::exigirTraducible(const QString& construccion)
 {
     if (!construccion.isEmpty())

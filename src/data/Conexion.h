@@ -145,6 +145,9 @@ public:
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
+    // Ends a transaction still open or lost, as after a failure inside it (a refused commit
+    // may have ended it already); throws as RollbackTrans does.
+    void RollbackSiAbierta();
     int nivelTransaccion() const { return nivelTransaccion_; }
     // A lost link took the open transaction along. Until the caller ends it (RollbackTrans
     // ends it quietly, CommitTrans refuses), every statement fails: run on their own, the

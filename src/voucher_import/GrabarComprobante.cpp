@@ -397,8 +397,7 @@ void MotorImportacion::GrabarComprobante()
             // The transaction ends here whatever happened; a commit the engine refused may
             // already have ended it.
             try {
-                if (cn.nivelTransaccion() > 0 || cn.transaccionPerdida())
-                    cn.RollbackTrans();
+                cn.RollbackSiAbierta();
             } catch (const KtError&) {
             }
             throw;

@@ -342,8 +342,7 @@ void MotorImportacion::ImportarNotasPedidos()
                                        {pedidos::kTC, idPedido});
             cn.CommitTrans();
         } catch (const KtError& err) {
-            if (cn.nivelTransaccion() > 0 || cn.transaccionPerdida())
-                cn.RollbackTrans();
+            cn.RollbackSiAbierta();
             fallo(QStringLiteral("el pedido %1 no se pudo cerrar: %2").arg(idPedido, err.description));
         }
         id = 0;
@@ -440,8 +439,7 @@ void MotorImportacion::ImportarNotasPedidos()
             cn.CommitTrans();
             id = leido;
         } catch (const KtError& err) {
-            if (cn.nivelTransaccion() > 0 || cn.transaccionPerdida())
-                cn.RollbackTrans();
+            cn.RollbackSiAbierta();
             // The row keeps no status, so the next run tries the order again.
             estadoFila.clear();
             fallo(QStringLiteral("el pedido %1 no se grabo: %2").arg(idPedido, err.description));
@@ -511,8 +509,7 @@ void MotorImportacion::ImportarNotasPedidos()
                 {idPedido, pedidos::kTC, codigo.trimmed()});
             cn.CommitTrans();
         } catch (const KtError& err) {
-            if (cn.nivelTransaccion() > 0 || cn.transaccionPerdida())
-                cn.RollbackTrans();
+            cn.RollbackSiAbierta();
             fallo(QStringLiteral("el articulo %1 no se agrego al pedido %2: %3")
                       .arg(codigo.trimmed(), idPedido, err.description));
             return;

@@ -83,8 +83,7 @@ ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<vo
                 ++r.borrados;
             } catch (...) {
                 try {
-                    if (cn.nivelTransaccion() > 0 || cn.transaccionPerdida())
-                        cn.RollbackTrans();
+                    cn.RollbackSiAbierta();
                 } catch (const KtError&) {
                 }
                 throw;
