@@ -612,8 +612,8 @@ void BusquedaCodigo::CrearCodigo()
         cnn_->CommitTrans();
     } catch (const KtError&) {
         try {
-            if (cnn_ && cnn_->nivelTransaccion() > 0)
-                cnn_->RollbackTrans();
+            if (cnn_)
+                cnn_->RollbackSiAbierta();
         } catch (const KtError&) {
         }
         platform::ui().messageBox(kMensajeAlta + QStringLiteral("\r\n") + estado_.Tabla + sentencia, platform::vbOKOnly,

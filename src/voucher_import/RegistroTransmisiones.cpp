@@ -56,8 +56,7 @@ QString MotorImportacion::ObtenerNroTransmision(bool Ventas, const QString& Tipo
                 candidato = asientos;
         }
     } catch (...) {
-        if (cn.nivelTransaccion() > 0)
-            cn.RollbackTrans();
+        cn.RollbackSiAbierta();
         throw;
     }
     const QString numero = candidato.toString(0);
@@ -72,8 +71,7 @@ QString MotorImportacion::ObtenerNroTransmision(bool Ventas, const QString& Tipo
              LibFunciones::CortarTextoMaximo(CaptionTipoImportacion(opciones_.tipo), 50)});
     } catch (const KtError&) {
         // The register's write errors are read and dropped; the number is returned anyway.
-        if (cn.nivelTransaccion() > 0)
-            cn.RollbackTrans();
+        cn.RollbackSiAbierta();
         cn.Errors.Clear();
         return numero;
     }

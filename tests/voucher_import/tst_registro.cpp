@@ -153,6 +153,34 @@ private slots:
         QVERIFY(rs.isNull("registros_enviados"));
     }
 
+    // A link lost inside the number's transaction, at each of its statements: whether the
+    // call fails or returns its number, the connection takes the next statement (the lost
+    // transaction does not hold it).
+    void enlacePerdidoAlNumerar_data()
+    {
+        QTest::addColumn<int>("correctas");
+        for (int i : {0, 1, 2, 3})
+            QTest::newRow(qPrintable(QStringLiteral("%1 statements run first").arg(i))) << i;
+    }
+    void enlacePerdidoAlNumerar()
+    {
+        QFETCH(int, correctas);
+        ConexionDoble& d = PonerConexionDoble(gDB());
+        platform::ScopedScript script;
+        d.correctasAntes = correctas;
+        d.fallarProximas = 1;
+        MotorImportacion m;
+        try {
+            m.ObtenerNroTransmision(true, QStringLiteral("R"));
+        } catch (const KtError&) {
+        }
+        QVERIFY(!gDB().gCnn->transaccionPerdida());
+        QCOMPARE(gDB().gCnn->nivelTransaccion(), 0);
+        gDB().gCnn->Errors.Clear();
+        gDB().EjecutaConsultaSQL(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision) VALUES ('R', 900)"));
+        QCOMPARE(gDB().gCnn->Errors.Count(), 0);
+    }
+
     // The counts go to the voucher-import run of that number, never to an orders run.
     void actualizaSoloElRun()
     {
