@@ -133,7 +133,7 @@ bool LectorArca::verificarFormato(MotorImportacion& motor, const QString& primer
     return false;
 }
 
-ResultadoLectura LectorArca::leer(MotorImportacion& motor)
+ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
 {
     EstadoImportacion& e = motor.Estado();
     CpteImportado& c = motor.Cpte();

@@ -25,7 +25,9 @@ public:
 
     explicit LectorArca(bool emitidos) : emitidos_(emitidos) {}
 
-    ResultadoLectura leer(MotorImportacion& motor) override;
+    ResultadoLectura leer(MotorImportacion& motor) override { return LeerFilaArca(motor); }
+    // One line of the list into Cpte(): the account resolved and the control row written.
+    ResultadoLectura LeerFilaArca(MotorImportacion& motor);
     bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) override;
 
     // Why the line's fields do not fit the list's layout ("" when they do).

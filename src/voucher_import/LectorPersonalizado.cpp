@@ -106,7 +106,7 @@ bool LectorPersonalizado::verificarFormato(MotorImportacion& motor, const QStrin
     return true;
 }
 
-ResultadoLectura LectorPersonalizado::leer(MotorImportacion& motor)
+ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& motor)
 {
     EstadoImportacion& e = motor.Estado();
     CpteImportado& c = motor.Cpte();

@@ -5,10 +5,11 @@
 
 class LectorPersonalizado : public LectorComprobantes {
 public:
-    // LeerFilaPersonalizada: the line in Estado().Campos into Cpte(); the account resolved
-    // and the control row written. Lines that are no vouchers are skipped without a trace;
-    // a voucher line that cannot be read whole is reported in the run's report and skipped.
-    ResultadoLectura leer(MotorImportacion& motor) override;
+    ResultadoLectura leer(MotorImportacion& motor) override { return LeerFilaPersonalizada(motor); }
+    // The line in Estado().Campos into Cpte(); the account resolved and the control row
+    // written. Lines that are no vouchers are skipped without a trace; a voucher line that
+    // cannot be read whole is reported in the run's report and skipped.
+    ResultadoLectura LeerFilaPersonalizada(MotorImportacion& motor);
     // The first voucher line of the file (10 or more fields, a date at position 8) must
     // have the 19 documented columns.
     bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) override;
