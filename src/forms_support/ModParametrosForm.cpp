@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QList>
@@ -153,10 +155,40 @@ bool EsDialogoFijo(const QWidget* f)
 
 }  // namespace
 
+namespace {
+
+// Saved values must outlive the temporary folder, which the system empties at boot (an
+// unattended run reads its mode from them): they live in the user's configuration folder.
+// A file an earlier version left in the temporary folder is moved there when first asked for.
+QString RutaParametros(const QString& nombre)
+{
+    const QString carpeta = LibSistema::CarpetaConfiguracion();
+    const QString ruta = carpeta + nombre;
+    const QString anterior = LibFunciones::AgregarBarra(LibSistema::CarpetaTemporal()) + nombre;
+    QDir().mkpath(QFileInfo(carpeta.chopped(1)).absolutePath());
+    const bool carpetaLista = platform::ensurePrivateDir(carpeta);
+    const QFileInfo viejo(anterior);
+    if (carpetaLista && !QFileInfo::exists(ruta) && viejo.isFile() && !viejo.isSymLink()) {
+        QFile origen(anterior);
+        QFile destino(ruta);
+        if (platform::openNoFollow(origen, QIODevice::ReadOnly) && platform::createExclusive(destino)) {
+            const QByteArray datos = origen.readAll();
+            const bool bien = destino.write(datos) == datos.size() && destino.flush();
+            destino.close();
+            if (bien)
+                QFile::remove(anterior);
+            else
+                QFile::remove(ruta);
+        }
+    }
+    return ruta;
+}
+
+}  // namespace
+
 QString ArchivoParametrosForm(const QWidget* Formulario, const QString& Sufijo)
 {
-    return LibFunciones::AgregarBarra(LibSistema::CarpetaTemporal()) + Formulario->objectName() + Sufijo +
-           QStringLiteral(".PRM");
+    return RutaParametros(Formulario->objectName() + Sufijo + QStringLiteral(".PRM"));
 }
 
 void PreparaParametrosForm(QWidget*, const QString&) {}
@@ -164,7 +196,7 @@ void PreparaParametrosForm(QWidget*, const QString&) {}
 QHash<QString, QString> LeerParametrosForm(const QString& NombreForm, const QString& Sufijo)
 {
     QHash<QString, QString> valores;
-    QFile f(LibFunciones::AgregarBarra(LibSistema::CarpetaTemporal()) + NombreForm + Sufijo + QStringLiteral(".PRM"));
+    QFile f(RutaParametros(NombreForm + Sufijo + QStringLiteral(".PRM")));
     if (!platform::openNoFollow(f, QIODevice::ReadOnly))
         return valores;
     const QByteArray datos = f.readAll();

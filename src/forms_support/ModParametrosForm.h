@@ -1,6 +1,6 @@
 #pragma once
 // Saved form control values: what the user last entered in a form, and where the form
-// stood, kept from one run to the next in <temporary folder>/<form><suffix>.PRM.
+// stood, kept from one run to the next in <configuration folder>/<form><suffix>.PRM.
 //
 // The file is a sequence of 281-byte records (no header), in Windows-1252:
 //   offset 0, 25 bytes   the control's name ("txtfields2" for element 2 of an array),
@@ -25,7 +25,8 @@ QByteArray RegistroPrm(const QString& nombre, const QString& valor);
 double TwipsPorPixel(const QWidget* formulario);
 }  // namespace forms
 
-// The file of a form: the temporary folder, the form's object name, the suffix, ".PRM".
+// The file of a form: the user's configuration folder, the form's object name, the suffix,
+// ".PRM" (moved there from the temporary folder, where earlier versions kept it).
 QString ArchivoParametrosForm(const QWidget* Formulario, const QString& Sufijo);
 void GuardaParametrosForm(QWidget* Formulario, const QString& Sufijo);
 // NombreControl empty restores every control; otherwise only that one (its key, as saved).

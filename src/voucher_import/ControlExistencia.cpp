@@ -1,7 +1,11 @@
 // The duplicate test and compare-only mode.
 #include "voucher_import/MotorImportacion.h"
 
+#include "accounting/UtilContable.h"
 #include "accounting/ast.h"
+#include "data/DB_Dll.h"
+#include "data/Recordset.h"
+#include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
@@ -20,7 +24,136 @@ QString ImporteInforme(const Moneda& m)
     return t;
 }
 
+// The document numbers that name nobody in particular (final consumer, sundry suppliers).
+bool DocumentoGenerico(const QString& cuit)
+{
+    const QString c = cuit.trimmed();
+    return c.isEmpty() || c == u"1" || c == u"0" || c == u".";
+}
+
+QString DocumentoSinGuiones(const QString& cuit)
+{
+    return QString(cuit).remove(u'-').trimmed();
+}
+
+bool MismaCuenta(const QString& a, const QString& b)
+{
+    return !a.trimmed().isEmpty() && a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The stored CUIT of an entry's first line, as compared: without blanks or hyphens.
+const QString kCuitGuardado = QStringLiteral("REPLACE(LTRIM(RTRIM(COALESCE(MV_ASIENTOS.CabCUIT, ''))), '-', '')");
+
+// The first line of the voucher's entry (type, branch, number and letter) that also meets
+// `condicion`; served by the ledger's voucher index.
+bool PrimeraLinea(const CpteImportado& c, const QString& condicion, const QVariantList& valores, Recordset& rs)
+{
+    const QStringList tcs = contable::VariantesCodigo(LibFunciones::AlinearCodigo(c.TC.trimmed(), 4));
+    QVariantList v;
+    for (const QString& t : tcs)
+        v << t;
+    v << c.Suc.trimmed() << c.Nro << c.Letra;
+    v += valores;
+    AbrirRecordsetParametros(gDB(),
+                             QStringLiteral("SELECT TOP 1 MV_ASIENTOS.liva_impnetograv, MV_ASIENTOS.LIVA_TOTAL, "
+                                            "MV_ASIENTOS.Liva_ImpIva, MV_ASIENTOS.Liva_ImpIva2, MV_ASIENTOS.Importe "
+                                            "FROM MV_ASIENTOS  with(nolock)  WHERE MV_ASIENTOS.TC IN (")
+                                 + contable::Marcadores(int(tcs.size()))
+                                 + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND "
+                                                  "MV_ASIENTOS.LETRA = ? AND ")
+                                 + condicion,
+                             v, rs);
+    return !rs.Eof();
+}
+
+QString DeVista(const char* tipoVista)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM MA_CUENTAS  with(nolock)  WHERE MA_CUENTAS.CODIGO = MV_ASIENTOS.CUENTA "
+                          "AND MA_CUENTAS.TipoVista = '")
+           + QLatin1String(tipoVista) + QStringLiteral("')");
+}
+
 }  // namespace
+
+bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado)
+{
+    const EstadoImportacion& e = estado_;
+    const CpteImportado& c = cpte_;
+    hallado = ComprobanteRegistrado();
+    const QString cuit = DocumentoSinGuiones(c.Cuit);
+    const bool generico = DocumentoGenerico(cuit);
+    const QString cuentaVarios = e.Ventas ? e.CuentaConsumidorFinal : e.CuentaProveedoresVarios;
+    // On the sundry accounts many counterparts share the account: there the CUIT is part of
+    // the voucher's key. A line stored without one (or with a generic one) names nobody and
+    // does not tell vouchers apart.
+    const QString mismoDocumento = QStringLiteral("(") + kCuitGuardado + QStringLiteral(" IN ('', '1', '0', '.', ?))");
+    Recordset rs;
+    const auto leer = [&](const char* campo) { return rs.value(QLatin1String(campo)); };
+
+    if (e.Ventas) {
+        QString condicion = DeVista("CL");
+        QVariantList valores;
+        if (!generico && !cuentaVarios.trimmed().isEmpty()) {
+            condicion += QStringLiteral(" AND (MV_ASIENTOS.CUENTA <> ? OR ") + mismoDocumento + QStringLiteral(")");
+            valores << cuentaVarios.trimmed() << cuit;
+        }
+        if (PrimeraLinea(c, condicion, valores, rs)) {
+            hallado.existe = true;
+            const QVariant neto = leer("liva_impnetograv"), total = leer("LIVA_TOTAL");
+            // A voucher whose line carries no VAT-book amounts (a ticket type) stands in the
+            // ledger all the same, with nothing to compare.
+            hallado.conImportes = !neto.isNull() && !total.isNull();
+            if (hallado.conImportes) {
+                hallado.neto = Moneda::fromVariant(neto);
+                hallado.total = Moneda::fromVariant(total);
+                for (const char* iva : {"Liva_ImpIva", "Liva_ImpIva2"})
+                    if (!leer(iva).isNull())
+                        hallado.iva += Moneda::fromVariant(leer(iva));
+            }
+            return true;
+        }
+    } else {
+        // The supplier's line on `cuenta`; `documento` adds the CUIT to the key.
+        const auto proveedor = [&](const QString& cuenta, const QString& documento) {
+            QString condicion = DeVista("PR") + QStringLiteral(" AND MV_ASIENTOS.CUENTA = ?");
+            QVariantList valores{cuenta};
+            if (!documento.isEmpty()) {
+                condicion += QStringLiteral(" AND ") + documento;
+                valores << cuit;
+            }
+            if (!PrimeraLinea(c, condicion, valores, rs))
+                return false;
+            if (leer("Importe").isNull())
+                throw KtError(94, QStringLiteral("Invalid use of Null (Importe)"), QStringLiteral("ControlarExistencia"));
+            hallado.existe = hallado.conImportes = true;
+            hallado.total = Moneda::fromVariant(leer("Importe"));
+            return true;
+        };
+        const bool enVarios = MismaCuenta(c.Cuenta, cuentaVarios);
+        if (proveedor(c.Cuenta, enVarios && !generico ? mismoDocumento : QString()))
+            return true;
+        // Booked on the sundry account before its supplier existed: the same CUIT there.
+        if (!enVarios && !generico && !cuentaVarios.trimmed().isEmpty()
+            && proveedor(cuentaVarios, kCuitGuardado + QStringLiteral(" = ?")))
+            return true;
+    }
+
+    // A zero total writes no customer or supplier line: the entry's first line, which keeps
+    // the voucher's CUIT, tells whether it is booked.
+    if (LibFunciones::TextoAMoneda(c.Total).isZero()) {
+        QString condicion = QStringLiteral("MV_ASIENTOS.Secuencia = 1");
+        QVariantList valores;
+        if (!e.Ventas || !generico) {
+            condicion += QStringLiteral(" AND ") + kCuitGuardado + QStringLiteral(" = ?");
+            valores << cuit;
+        }
+        if (PrimeraLinea(c, condicion, valores, rs)) {
+            hallado.existe = true;
+            return true;
+        }
+    }
+    return false;
+}
 
 ResultadoExistencia MotorImportacion::ControlarExistencia()
 {
@@ -36,58 +169,41 @@ ResultadoExistencia MotorImportacion::ControlarExistencia()
         MostrarProgresoImportacion();
     };
 
-    if (e.Ventas) {
-        Moneda neto, total, iva;
-        bool hallado = false, sinImportes = false;
-        try {
-            hallado = ImportesIvaCliente(c.TC, c.Suc, c.Nro, c.Letra, neto, total, iva);
-        } catch (const KtError& err) {
-            // A booked voucher whose line carries no VAT-book amounts (a ticket type): it
-            // stands in the ledger all the same, and there is nothing to compare.
-            if (err.number != 94)
-                throw;
-            hallado = sinImportes = true;
-        }
-        if (hallado && sinImportes) {
-            yaExiste();
+    ComprobanteRegistrado r;
+    if (BuscarComprobanteRegistrado(r)) {
+        yaExiste();
+        if (!r.conImportes)
             return ResultadoExistencia::Omitir;
-        }
-        if (hallado) {
-            yaExiste();
+        if (e.Ventas) {
             const Moneda netoArchivo = LibFunciones::TextoAMoneda(c.NetoGravado);
             const Moneda totalArchivo = LibFunciones::TextoAMoneda(c.Total);
             const Moneda ivaArchivo = LibFunciones::TextoAMoneda(c.Iva21);
-            const bool coincide = (neto.abs() - netoArchivo).abs() <= kTolerancia
-                                  && (total.abs() - totalArchivo).abs() <= kTolerancia
-                                  && (iva.abs() - ivaArchivo).abs() <= kTolerancia;
+            const bool coincide = (r.neto.abs() - netoArchivo).abs() <= kTolerancia
+                                  && (r.total.abs() - totalArchivo).abs() <= kTolerancia
+                                  && (r.iva.abs() - ivaArchivo).abs() <= kTolerancia;
             if (!coincide)
                 informar(QStringLiteral("DIFIERE TOTAL excel:") + c.Total + QStringLiteral(" registro: ")
-                         + ImporteInforme(total) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
+                         + ImporteInforme(r.total) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
                          + comprobante + QStringLiteral(", ") + c.Fecha);
-            if (c.TC.trimmed().compare(QLatin1String("NC"), Qt::CaseInsensitive) == 0 && neto > Moneda())
+            if (c.TC.trimmed().compare(QLatin1String("NC"), Qt::CaseInsensitive) == 0 && r.neto > Moneda())
                 informar(QStringLiteral("DIFIERE TOTAL NC excel:") + c.Total + QStringLiteral(" registro: ")
-                         + ImporteInforme(neto) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
+                         + ImporteInforme(r.neto) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
                          + comprobante + QStringLiteral(", ") + c.Fecha);
-            return ResultadoExistencia::Omitir;
-        }
-    } else {
-        Moneda importe;
-        if (ImporteCuentaProveedor(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, importe)) {
-            yaExiste();
+        } else {
             const Moneda totalArchivo = LibFunciones::TextoAMoneda(c.Total);
-            if ((importe.abs() - totalArchivo.abs()).abs() > kTolerancia)
+            if ((r.total.abs() - totalArchivo.abs()).abs() > kTolerancia)
                 informar(QStringLiteral("DIFIERE TOTAL excel:") + c.Total + QStringLiteral(" registro: ")
-                         + ImporteInforme(importe) + u',' + nombre + QStringLiteral(", ") + c.TC
+                         + ImporteInforme(r.total) + u',' + nombre + QStringLiteral(", ") + c.TC
                          + QStringLiteral(", ") + comprobante + QStringLiteral(", ") + c.Fecha);
             else
                 informar(QStringLiteral("CORRECTO ,") + nombre + u',' + c.TC + u',' + comprobante + u',' + c.Fecha);
-            return ResultadoExistencia::Omitir;
         }
+        return ResultadoExistencia::Omitir;
     }
 
     ++e.NoEncontrados;
-    // Custom purchase files (kind 1) are written in both modes.
-    if (SoloComparar() && (e.Ventas || e.ArcaRecibidos || e.ArcaEmitidos)) {
+    // Compare-only writes nothing, whatever the kind.
+    if (SoloComparar()) {
         informar(QStringLiteral("No registrado ,") + nombre + u',' + c.TC + u',' + comprobante + u',' + c.Fecha);
         return ResultadoExistencia::Omitir;
     }

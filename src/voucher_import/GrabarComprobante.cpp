@@ -211,6 +211,19 @@ QString Campo(const EstadoImportacion& e, int i)
     return e.Campos.at(i);
 }
 
+// Whether the run holds a control row of the voucher.
+bool HayFilaDeControl(const QString& nroTransmision, const CpteImportado& c)
+{
+    try {
+        return Existe(QStringLiteral("SELECT TOP 1 id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND TC = ? AND "
+                                     "SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
+                      {QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)), c.TC, c.Suc, c.Nro,
+                       c.Letra});
+    } catch (const KtError&) {
+        return false;
+    }
+}
+
 // The control row just written for a refused voucher takes the refusal as its message.
 void MarcarControlRechazado(const QString& nroTransmision, const CpteImportado& c, const QString& mensaje)
 {
@@ -430,6 +443,9 @@ void MotorImportacion::GrabarComprobante()
                               c.Cuenta, true);
     grabarInexistentes(QStringLiteral("Nuevo registro NO SE PUDO GRABAR, ERROR: ") + descripcion + QLatin1Char(' ') + cola,
                        e.ArchivoInforme);
-    GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
+    // The reader's row for the voucher says what happened to it; one is written only when
+    // the reader wrote none.
+    if (!HayFilaDeControl(e.NroTransmision, c))
+        GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
     MarcarControlRechazado(e.NroTransmision, c, QStringLiteral("ERROR AL GRABAR: ") + descripcion);
 }

@@ -143,10 +143,14 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
     // Branch and number from "Nro Factura" as it stands in the file.
     const QString n = campos.at(6);
     QString suc, nro;
-    if (n.size() > 11 && n.contains(u'-')) {
+    if (n.contains(u'-')) {
+        // Split at the hyphen whatever the lengths: "0001-1234" is branch 1, number 1234.
         const qsizetype guion = n.indexOf(u'-');
         suc = Cortar(FormatoCeros(n.left(guion).trimmed(), 4), 4);
         nro = Cortar(FormatoCeros(n.mid(guion + 1).trimmed(), 8), 8);
+        static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
+        if (n.trimmed().size() <= 11 && (!digitos.match(suc).hasMatch() || !digitos.match(nro).hasMatch()))
+            return malformada(QStringLiteral("Nro Factura no es un numero: ") + n.trimmed());
     } else if (n.size() > 11) {
         suc = QStringLiteral("0000");
         nro = FormatoCeros(Cortar(n.trimmed(), 8), 8);

@@ -302,10 +302,9 @@ ResultadoLectura LectorPxSolCaja::leerLinea(MotorImportacion& motor)
     }
     c.Total = importe.toString();
 
-    // 10-11. Already booked: the balance counts unless most of the file was booked before.
-    const bool conSaldo = !(e.Registrados > e.Nuevos);
-    if (registrado(c.CuentaContrapartida, fecha, detalleGuardado(c.Razon, c.Cuenta), importe, c.Reserva,
-                   conSaldo ? &c.Saldo : nullptr)) {
+    // 10-11. Already booked: the same movement, its balance included. A second payment of a
+    // reservation on the same day, for the same amount, differs only in its balance.
+    if (registrado(c.CuentaContrapartida, fecha, detalleGuardado(c.Razon, c.Cuenta), importe, c.Reserva, &c.Saldo)) {
         // The detail is the row's message in every run, not only unattended (GrabaControl's rule
         // for hotel runs): the viewer must not list a booked line as missing from the system.
         {
@@ -333,6 +332,18 @@ ResultadoLectura LectorPxSolCaja::leerLinea(MotorImportacion& motor)
                                      e.ArchivoInforme);
             return ResultadoLectura::Omitir;
         }
+    }
+
+    // Not booked: compare-only lists it and writes nothing, not even a series number.
+    ++e.NoEncontrados;
+    if (motor.SoloComparar()) {
+        motor.grabarInexistentes(QStringLiteral("No registrado ,")
+                                     + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50)
+                                     + QLatin1Char(',') + c.TC + QLatin1Char(',') + c.Suc
+                                     + LibFunciones::CortarTextoMaximo(c.Reserva, 8) + c.Letra + QLatin1Char(',')
+                                     + c.FechaTexto,
+                                 e.ArchivoInforme);
+        return ResultadoLectura::Omitir;
     }
 
     // 12. The series gives branch and number; read again, and advanced, inside the voucher's

@@ -145,9 +145,15 @@ ResultadoLectura leerVentas(MotorImportacion& motor)
     if (blanco >= 1)
         l = l.mid(blanco).trimmed();
 
-    // 7. Due in 15 days; a date that is no date stops here (the run's error handler).
-    if (!fecha.isValid())
-        throw KtError(13, QStringLiteral("Type mismatch (fecha \"%1\")").arg(textoFecha));
+    // 7. Due in 15 days. A date that is no date leaves the line out, reported with its number;
+    // the run goes on with the next.
+    if (!fecha.isValid()) {
+        motor.grabarInexistentes(QStringLiteral("Linea %1 con formato incorrecto (fecha \"%2\"), no se importo")
+                                     .arg(e.Linea)
+                                     .arg(textoFecha),
+                                 e.ArchivoInforme);
+        return ResultadoLectura::Omitir;
+    }
     c.FechaTexto = fechaTexto;
     c.Vencimiento = platform::regional::formatDate(fecha.addDays(15));
 

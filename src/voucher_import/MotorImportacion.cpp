@@ -16,12 +16,14 @@
 #include "platform/util/LibSistema.h"
 #include "startup/Configuracion.h"
 #include "startup/Globales.h"
+#include "voucher_import/LectorPxSolComun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -43,9 +45,16 @@ public:
             archivo_.skip(3);
         }
     }
-    bool fin() { return pendientes_.isEmpty() && archivo_.atEnd(); }
+    bool fin() { return !devuelta_ && pendientes_.isEmpty() && archivo_.atEnd(); }
+    // The line read last goes back: the next leer() answers it again.
+    void devolver(const QString& linea) { devuelta_ = linea; }
     QString leer()
     {
+        if (devuelta_) {
+            const QString l = *devuelta_;
+            devuelta_.reset();
+            return l;
+        }
         if (pendientes_.isEmpty()) {
             if (archivo_.atEnd())
                 throw KtError(62, QStringLiteral("Input past end of file"), QStringLiteral("ControlImportacion"));
@@ -69,6 +78,7 @@ private:
     QFile archivo_;
     bool utf8_ = false;
     QList<QByteArray> pendientes_;
+    std::optional<QString> devuelta_;
 };
 
 void ProcesarEventos()
@@ -520,6 +530,9 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     estado_.NoEncontrados = 0;
     estado_.Linea = 0;
     {
+        // Hotel exports: the field count of the header (the first line, or the latest line
+        // with a field "Fecha"), which a line broken in two makes up again.
+        int camposCabecera = 0;
         LectorLineas l;
         if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
@@ -539,10 +552,19 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 if (pxSol) {
                     if (estado_.TextoLinea.contains(QLatin1Char('|'))) {
                         estado_.Campos = estado_.TextoLinea.split(QLatin1Char('|'));
-                    } else if (estado_.Campos.size() < 31 && estado_.Linea > 1 && !l.fin()) {
-                        // A movement broken over two lines of the export: joined once.
-                        estado_.TextoLinea += l.leer();
-                        estado_.Campos = estado_.TextoLinea.split(QLatin1Char('\t'));
+                    } else if (estado_.Linea == 1 || pxsol::EsCabecera(estado_.Campos, QStringLiteral("Fecha"))) {
+                        camposCabecera = int(estado_.Campos.size());
+                    } else if (estado_.Campos.size() < camposCabecera && !l.fin()) {
+                        // A line broken in two by the export: joined once, and only when the
+                        // two make the header's fields; otherwise each is read on its own.
+                        const QString siguiente = l.leer();
+                        const QStringList unidos = (estado_.TextoLinea + siguiente).split(QLatin1Char('\t'));
+                        if (unidos.size() == camposCabecera) {
+                            estado_.TextoLinea += siguiente;
+                            estado_.Campos = unidos;
+                        } else {
+                            l.devolver(siguiente);
+                        }
                     }
                 }
             });
@@ -594,10 +616,14 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     if (pxSol && paso([&] { InformarEstadisticaImportacion(); }) == Desenlace::Abandonado)
         return FinImportacion::Abortada;
 
-    // 16. Unattended end. The source stays when the database refused a voucher of it.
+    // 16. Unattended end. The export goes only when every voucher of it is booked or was
+    // found booked: one the database refused, one only compared, one left out with a report
+    // line keeps it for the next run.
     if (opciones_.autoPxSol) {
         if (paso([&] {
-                if (estado_.Rechazados == 0 && ArchivoLegible(ruta))
+                const bool completa = estado_.Rechazados == 0 && estado_.NoEncontrados <= estado_.Altas
+                                      && !estado_.hayCtaInexistenteEnRun;
+                if (completa && ArchivoLegible(ruta))
                     QFile::remove(ruta);
             }) == Desenlace::Abandonado)
             return FinImportacion::Abortada;
@@ -633,8 +659,9 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     if (!pasoFinal([&] { ui().timedNotice(QStringLiteral("Finalizado"), 0, QStringLiteral("ATENCION"), 2); }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
-            // Any voucher of the run with a missing account counts, not only the last.
-            if (!estado_.hayCtaInexistenteEnRun && estado_.NoEncontrados == 0)
+            // Any difference the report holds counts, not only the last voucher's account.
+            if (!estado_.hayCtaInexistenteEnRun && !estado_.hayDiferenciaEnRun && estado_.NoEncontrados == 0
+                && estado_.Rechazados == 0)
                 grabarInexistentes(QStringLiteral("NO HAY DIFERENCIA   ") + cpte_.FechaTexto, estado_.ArchivoInforme);
         }))
         return FinImportacion::Abortada;

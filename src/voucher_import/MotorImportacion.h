@@ -34,6 +34,13 @@
 enum class ResultadoLectura { Listo, Omitir, Detener };
 // What the duplicate test answers for one voucher.
 enum class ResultadoExistencia { Continuar, Omitir };
+// The booked voucher the duplicate test found: the amounts of its customer or supplier line
+// (sales: net, total and VAT; purchases: the total in `total`), when it has them.
+struct ComprobanteRegistrado {
+    bool existe = false;
+    bool conImportes = false;
+    Moneda neto, total, iva;
+};
 
 // How a run ended.
 enum class FinImportacion {
@@ -107,7 +114,8 @@ struct EstadoImportacion {
     qint64 Rechazados = 0;     // vouchers whose write the database refused
     QString TextoEstado;
     bool hayCtaInexistente = false;        // the last VerificarCuenta's answer
-    bool hayCtaInexistenteEnRun = false;   // any voucher of the run had one (sticky)
+    bool hayCtaInexistenteEnRun = false;   // a voucher of the run was left out with a report line (sticky)
+    bool hayDiferenciaEnRun = false;       // a booked voucher's amounts differ from the file's (sticky)
     QHash<QString, bool> CuentasPorOmisionVerificadas;  // "run|account" -> in MA_CUENTAS (once per run)
 };
 
@@ -228,6 +236,9 @@ public:
 
     // ---- per-voucher steps ----
     ResultadoExistencia ControlarExistencia();
+    // Whether the current voucher already stands in the ledger (what ControlarExistencia
+    // tests; also usable inside the voucher's write transaction).
+    bool BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado);
     void ArmarAsiento();
     void AgregarLineaAsiento(const QString& CuentaLinea, const QString& DebeHaber, const Moneda& ImporteLinea);
     // The Detalle an entry line stores for a voucher's Razon (what a booked test compares).

@@ -12,6 +12,7 @@
 #include "startup/Configuracion.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -262,6 +263,9 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
                                           bool& hayCtaInexistente)
 {
     hayCtaInexistente = false;
+    // Compare-only writes nothing: no account is created either.
+    if (SoloComparar())
+        altaCuentaAuto = false;
     const QString vista = vistaDeCuentas(TablaActiva);
     const bool generico = esDocumentoGenerico(Cuit);
     const auto noResuelta = [&] {
@@ -277,19 +281,27 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
 
     bool porOmision = false;
     Recordset rs;
+    const QString cuit = Cuit.trimmed();
+    // An empty document names nobody: it would match any account stored without one.
+    const auto porDocumento = [&] {
+        bool hallada = !cuit.isEmpty() && BuscarPorDocumento(vista, cuit, rs);
+        if (!hallada && !cuit.isEmpty())
+            hallada = BuscarPorDocumento(vista, cuit.left(2) + u'-' + cuit.mid(2, 8) + u'-' + cuit.right(1), rs);
+        return hallada;
+    };
     if (!Cuenta.trimmed().isEmpty()) {
         if (gDB().ExisteEnTabla(vista, Cuenta, QStringLiteral("CODIGO"), &rs, 8, QString(), true)) {
             Razon = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("razon_social"))).trimmed();
+        } else if (altaCuentaAuto && !generico && porDocumento()) {
+            // The account an earlier run created for this CUIT: a second one would book
+            // the same vouchers again.
+            Cuenta = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("CODIGO")));
         } else if (!altaCuentaAuto || generico || !crear()) {
             noResuelta();
             return Cuenta;
         }
     } else {
-        const QString cuit = Cuit.trimmed();
-        // An empty document names nobody: it would match any account stored without one.
-        bool hallada = !cuit.isEmpty() && BuscarPorDocumento(vista, cuit, rs);
-        if (!hallada && !cuit.isEmpty())
-            hallada = BuscarPorDocumento(vista, cuit.left(2) + u'-' + cuit.mid(2, 8) + u'-' + cuit.right(1), rs);
+        const bool hallada = porDocumento();
         if (hallada) {
             Cuenta = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("CODIGO")));
         } else if (!altaCuentaAuto || generico) {
@@ -363,7 +375,8 @@ bool MotorImportacion::AltaProveedor(const QString& nombre, const QString& Cuit,
         d.calle = Calle;
     }
     QString creada;
-    if (!crearCuenta(Cfg(QStringLiteral("TituloProveedores")).trimmed(), QString(), d, creada))
+    // A code the file gives is tried first, as for customers: the next run finds it.
+    if (!crearCuenta(Cfg(QStringLiteral("TituloProveedores")).trimmed(), Cuenta, d, creada))
         return false;
     Cuenta = creada;
     return true;
@@ -387,6 +400,16 @@ QString MotorImportacion::obtenerCodigoProvincia(const QString& nombreProv)
 
 void MotorImportacion::grabarInexistentes(const QString& texto, const QString& Archivo)
 {
+    // The run's report and its closing line must agree: a different amount is a difference,
+    // and any line but a match, a booked or a missing voucher tells of one left out.
+    if (!Archivo.isEmpty() && Archivo == estado_.ArchivoInforme) {
+        static const QStringList kSinFalta{QStringLiteral("CORRECTO ,"), QStringLiteral("Nuevo registro grabado,"),
+                                           QStringLiteral("No registrado ,"), QStringLiteral("NO HAY DIFERENCIA")};
+        if (texto.startsWith(QLatin1String("DIFIERE TOTAL")))
+            estado_.hayDiferenciaEnRun = true;
+        else if (std::none_of(kSinFalta.cbegin(), kSinFalta.cend(), [&](const QString& p) { return texto.startsWith(p); }))
+            estado_.hayCtaInexistenteEnRun = true;
+    }
     const QString rutina = QStringLiteral("GrabarInexistentes  ") + Archivo;
     QFile f(Archivo);
     QByteArray linea = platform::toWindows1252(texto);

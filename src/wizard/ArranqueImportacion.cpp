@@ -385,6 +385,13 @@ int ArranqueImportacion::CorrerPxSol()
         registrarCorrida(r);
         if (r.fin != FinImportacion::Finalizada || r.Rechazados > 0)
             salida = SalidaIncompleta;
+        // The run keeps its copy when a voucher of it is not booked (compared only, refused,
+        // left out): the export goes back under its own name, for the next run to take.
+        if (QFileInfo::exists(copia)) {
+            salida = SalidaIncompleta;
+            if (!QFileInfo::exists(fi.absoluteFilePath()) && !QFile::rename(copia, fi.absoluteFilePath()))
+                platform::logLine(QStringLiteral("Importacion tipo %1: %2 queda como %3").arg(t).arg(fi.absoluteFilePath(), copia));
+        }
         tipo = -1;
     }
     return salida;

@@ -100,7 +100,11 @@ class TstParametrosForm : public QObject {
     QTemporaryDir temp_;
 
 private slots:
-    void initTestCase() { LibSistema::EstablecerBaseTemporal(temp_.path()); }
+    void initTestCase()
+    {
+        LibSistema::EstablecerBaseTemporal(temp_.path());
+        qputenv("XDG_CONFIG_HOME", temp_.filePath(QStringLiteral("config")).toUtf8());
+    }
 
     void fileMatchesTheRecordLayout()
     {
@@ -108,7 +112,7 @@ private slots:
         f.Llenar();
         GuardaParametrosForm(&f.form, QStringLiteral("_X"));
         const QString ruta = ArchivoParametrosForm(&f.form, QStringLiteral("_X"));
-        QVERIFY(ruta.startsWith(LibSistema::CarpetaTemporal()));
+        QVERIFY(ruta.startsWith(LibSistema::CarpetaConfiguracion()));
         QVERIFY(ruta.endsWith(QStringLiteral("/frmPrueba_X.PRM")));
         const QByteArray escrito = Leer(ruta);
         QCOMPARE(escrito, Leer(qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/forms_support/frmPrueba_X.PRM")));

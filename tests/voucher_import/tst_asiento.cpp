@@ -588,12 +588,15 @@ private slots:
     void rechazado_data()
     {
         QTest::addColumn<bool>("confirmacion");
-        QTest::newRow("a due date that is no date") << false;
-        QTest::newRow("commit refused") << true;
+        QTest::addColumn<bool>("filaDelLector");   // the reader wrote the voucher's control row
+        QTest::newRow("a due date that is no date") << false << false;
+        QTest::newRow("commit refused") << true << false;
+        QTest::newRow("refused after the reader's control row") << false << true;
     }
     void rechazado()
     {
         QFETCH(bool, confirmacion);
+        QFETCH(bool, filaDelLector);
         platform::ScopedScript guion;
         ConexionDoble* doble = confirmacion ? &PonerConexionDoble(gDB()) : nullptr;
         motor(0);
@@ -602,6 +605,8 @@ private slots:
             doble->rechazarConfirmaciones = 1;
         else
             c.Vencimiento = QStringLiteral("a convenir");
+        if (filaDelLector)
+            m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, m_->Estado().NroTransmision, c.Razon);
         grabar();
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE"), 0);
@@ -623,6 +628,8 @@ private slots:
                        "NOMBRE = 'CLIENTE DEMO UNO S.R.L.'")
                      .toString(),
                  QStringLiteral("ERROR AL GRABAR: ") + avisos[0].text);
+        // One control row for the voucher, saying what happened to it.
+        QCOMPARE(Contar("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7 AND NUMERO = '00000001'"), 1);
 
         // The next voucher is written.
         llenar({});

@@ -45,6 +45,8 @@ void PrepararMotor(MotorImportacion& m, const QString& informe, bool ventas)
     e.TablaActiva = ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
     e.CuentaConsumidorFinal = QStringLiteral("112010001");
     e.CuentaProveedoresVarios = QStringLiteral("211010001");
+    // Accounts are created only by a run that books vouchers.
+    m.Opciones().soloComparar = false;
 }
 
 // A connection that refuses the statements holding a given text.
@@ -108,7 +110,7 @@ int Trabajador(const QString& archivo, const QString& prefijo, const QString& ca
     OpcionesImportacion o;
     o.tipo = 0;
     o.ruta = ruta;
-    o.soloComparar = true;
+    o.soloComparar = false;
     o.altaCuentaAuto = true;
     o.ctaCompra = QStringLiteral("411010001");
     o.ctaIva = QStringLiteral("213010001");
@@ -539,7 +541,9 @@ private slots:
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(DISTINCT TRANSMISION) FROM AUX_MV_CTROL_CPTE")), 2);
         Recordset rs;
         db.AbrirRecordset(QStringLiteral("SELECT A.CUENTA, A.NOMBRE, C.RAZON_SOCIAL, C.NUMERO_DOCUMENTO FROM "
-                                         "AUX_MV_CTROL_CPTE A LEFT JOIN VT_CLIENTES C ON C.CODIGO = A.CUENTA"),
+                                         "AUX_MV_CTROL_CPTE A LEFT JOIN VT_CLIENTES C ON C.CODIGO = A.CUENTA "
+                                         // the other importer's vouchers, added by the reconciliation
+                                         "WHERE A.MENSAJE <> 'EXISTE EN SISTEMA Y NO EN ARCHIVO'"),
                           rs);
         QSet<QString> cuentas;
         int vouchers = 0;

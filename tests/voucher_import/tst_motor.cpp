@@ -486,11 +486,12 @@ private slots:
         QCOMPARE(r.TotalLineas, 4);
     }
 
-    // Hotel exports: "|" lines split on "|", a short line joined once with the next, never
-    // the first line, and nothing to join at the end of the file.
+    // Hotel exports: "|" lines split on "|"; a short line joined once with the next when the
+    // two make the header's field count, never the first line, and nothing to join at the
+    // end of the file.
     void unionHotel()
     {
-        QByteArray datos = Campos(5, "Cabecera") + "\r\n";
+        QByteArray datos = Campos(31, "Cabecera") + "\r\n";
         datos += "a|b,c|d\r\n";
         datos += Campos(20, "corta") + "\r\n" + Campos(12, "resto") + "\r\n";
         datos += Campos(31, "entera") + "\r\n";
@@ -503,7 +504,7 @@ private slots:
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(lector->llamadas.size(), 5);
         QCOMPARE(lector->llamadas[0].linea, 1);
-        QCOMPARE(lector->llamadas[0].campos.size(), 5);
+        QCOMPARE(lector->llamadas[0].campos.size(), 31);
         QCOMPARE(lector->llamadas[1].campos, (QStringList{"a", "b,c", "d"}));
         QCOMPARE(lector->llamadas[2].linea, 3);
         QCOMPARE(lector->llamadas[2].texto, QString::fromLatin1(Campos(20, "corta") + Campos(12, "resto")));
@@ -513,6 +514,39 @@ private slots:
         QCOMPARE(lector->llamadas[4].linea, 5);
         QCOMPARE(lector->llamadas[4].campos.size(), 3);
         QVERIFY(s->ofKind(QStringLiteral("message")).isEmpty());
+    }
+
+    // Lines that do not make the header's field count together are each read on their own.
+    void unionHotelSegunCabecera_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QList<int>>("lineas");     // fields of each line after the header
+        QTest::addColumn<QList<int>>("leidas");     // fields of each line the reader gets
+        QTest::newRow("25 columns, whole lines") << 4 << QList<int>{25, 25, 25} << QList<int>{25, 25, 25};
+        QTest::newRow("a short movement before a whole one") << 5 << QList<int>{20, 31, 31} << QList<int>{20, 31, 31};
+        QTest::newRow("a broken line of a 25-column export") << 4 << QList<int>{10, 16, 25} << QList<int>{25, 25};
+        QTest::newRow("two short lines that make too many") << 5 << QList<int>{20, 20} << QList<int>{20, 20};
+    }
+    void unionHotelSegunCabecera()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QList<int>, lineas);
+        QFETCH(QList<int>, leidas);
+        const int columnas = tipo == 4 ? 25 : 31;
+        QByteArray datos = Campos(columnas, "Fecha") + "\r\n";
+        for (int n : lineas)
+            datos += Campos(n, "x") + "\r\n";
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(tipo, archivo(QStringLiteral("hotel.txt"), datos)));
+        auto lector = std::make_shared<LectorDePrueba>();
+        lector->propias = tipo == 5;
+        m.RegistrarLector(tipo, lector);
+        QCOMPARE(m.ControlImportacion().fin, FinImportacion::Finalizada);
+        QList<int> obtenidas;
+        for (const auto& l : std::as_const(lector->llamadas).mid(1))
+            if (!l.texto.isEmpty())
+                obtenidas << int(l.campos.size());
+        QCOMPARE(obtenidas, leidas);
     }
 
     // Lines of a file are read as UTF-8 when they are, else as Windows-1252.
@@ -660,16 +694,50 @@ private slots:
         QVERIFY(!Leer(r.ArchivoInforme).contains("NO HAY DIFERENCIA"));
     }
 
+    // The closing line agrees with the report: any difference or voucher left out withholds it.
+    void cierreDelInforme_data()
+    {
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<bool>("sinDiferencia");
+        QTest::newRow("a match") << "CORRECTO ,211010002 PROVEEDOR,FCC,000100000001A,01/03/2024" << true;
+        QTest::newRow("a different total") << "DIFIERE TOTAL excel:121 registro: 100,112010002 X, FC, 000100000001A, 01/03/2024"
+                                           << false;
+        QTest::newRow("a cash account missing") << "Cuenta Inexistente - Caja : 511,77777,05/03/2024,555,Pago, no se importo"
+                                                << false;
+        QTest::newRow("a line left out") << "Linea 2 con formato incorrecto (fecha \"x\"), no se importo" << false;
+    }
+    void cierreDelInforme()
+    {
+        QFETCH(QString, linea);
+        QFETCH(bool, sinDiferencia);
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        lector->alLeer = [&](MotorImportacion& mm) {
+            mm.grabarInexistentes(linea, mm.Estado().ArchivoInforme);
+            return ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(Leer(r.ArchivoInforme).contains("NO HAY DIFERENCIA"), sinDiferencia);
+    }
+
     void finDesatendido_data()
     {
         QTest::addColumn<int>("rechazados");
+        QTest::addColumn<int>("noEncontrados");
+        QTest::addColumn<int>("altas");
         QTest::addColumn<bool>("fuenteBorrada");
-        QTest::newRow("todo grabado") << 0 << true;
-        QTest::newRow("un rechazo") << 1 << false;
+        QTest::newRow("todo grabado") << 0 << 1 << 1 << true;
+        QTest::newRow("un rechazo") << 1 << 1 << 0 << false;
+        QTest::newRow("solo comparado, uno sin grabar") << 0 << 1 << 0 << false;
     }
     void finDesatendido()
     {
         QFETCH(int, rechazados);
+        QFETCH(int, noEncontrados);
+        QFETCH(int, altas);
         QFETCH(bool, fuenteBorrada);
         platform::ScopedScript s;
         OpcionesImportacion o = Opciones(4, archivo(QStringLiteral("171224101010.csv"), "Numero Comprobante;CAE\r\nx;1\r\n"));
@@ -677,8 +745,11 @@ private slots:
         MotorImportacion m(o);
         auto lector = std::make_shared<LectorDePrueba>();
         lector->alLeer = [&](MotorImportacion& mm) {
-            if (mm.Estado().Linea == 2)
+            if (mm.Estado().Linea == 2) {
                 mm.Estado().Rechazados += rechazados;
+                mm.Estado().NoEncontrados += noEncontrados;
+                mm.Estado().Altas += altas;
+            }
             return ResultadoLectura::Omitir;
         };
         m.RegistrarLector(4, lector);

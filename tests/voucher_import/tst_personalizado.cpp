@@ -103,12 +103,12 @@ class TstPersonalizado : public PruebaSobreBaseDemo {
 
     // A booked voucher: the first line of its entry on the account.
     static void Asentar(const QString& cuenta, const QString& tc, const QString& nro, const QString& neto,
-                        const QString& total, const QString& iva, const QString& importe)
+                        const QString& total, const QString& iva, const QString& importe, const QString& cuit = QString())
     {
         Ejecutar(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, CUENTA, Secuencia, "
-                                "liva_impnetograv, LIVA_TOTAL, Liva_ImpIva, Liva_ImpIva2, Importe, [DEBE-HABER]) VALUES "
-                                "('%1', '0001', '%2', 'A', '%3', 1, %4, %5, %6, NULL, %7, 'D')")
-                     .arg(LibTexto(tc), nro, cuenta, neto, total, iva, importe));
+                                "liva_impnetograv, LIVA_TOTAL, Liva_ImpIva, Liva_ImpIva2, Importe, [DEBE-HABER], CabCUIT) "
+                                "VALUES ('%1', '0001', '%2', 'A', '%3', 1, %4, %5, %6, NULL, %7, 'D', '%8')")
+                     .arg(LibTexto(tc), nro, cuenta, neto, total, iva, importe, cuit));
     }
     static QString LibTexto(const QString& tc) { return tc.rightJustified(4, u' '); }
 
@@ -144,6 +144,14 @@ private slots:
         QTest::newRow("twelve-digit number after a hyphen")
             << Linea({{6, "5-123456789012"}}) << true << "" << listo
             << QVariantMap{{"Suc", "0005"}, {"Nro", "12345678"}} << 1 << "";
+        QTest::newRow("short branch and number with a hyphen")
+            << Linea({{6, "0001-1234"}}) << true << "" << listo << QVariantMap{{"Suc", "0001"}, {"Nro", "00001234"}}
+            << 1 << "";
+        QTest::newRow("one-digit branch, two-digit number") << Linea({{6, " 3-45 "}}) << true << "" << listo
+                                                            << QVariantMap{{"Suc", "0003"}, {"Nro", "00000045"}} << 1 << "";
+        QTest::newRow("short hyphen form that is no number")
+            << Linea({{6, "A-12"}}) << true << "" << omitir << QVariantMap{{"Nro", ""}} << 0
+            << mal.arg("Nro Factura no es un numero: A-12");
         QTest::newRow("twelve digits without hyphen") << Linea({{6, "123456789012"}}) << true << "" << listo
                                                       << QVariantMap{{"Suc", "0000"}, {"Nro", "12345678"}} << 1 << "";
         QTest::newRow("short number, branch at 19") << Linea({{6, "1234"}, {19, " 3 "}}, 20) << true << "" << listo
@@ -400,8 +408,35 @@ private slots:
         QTest::newRow("not booked, compare only, kind 2")
             << 2 << true << "FCC" << "211010002" << "121" << QStringList{} << omitir << 0 << 1
             << "No registrado ," + pro + ",FCC,000100000123A,15/03/2024\r\n";
-        QTest::newRow("not booked, compare only, kind 1: written")
-            << 1 << true << "FCC" << "211010002" << "121" << QStringList{} << seguir << 0 << 1 << "";
+        QTest::newRow("not booked, compare only, kind 1: listed")
+            << 1 << true << "FCC" << "211010002" << "121" << QStringList{} << omitir << 0 << 1
+            << "No registrado ," + pro + ",FCC,000100000123A,15/03/2024\r\n";
+        // On the sundry-suppliers and final-consumer accounts the CUIT is part of the key.
+        const QString varios = QStringLiteral("211010001 PROVEEDOR DEMO S.A.");
+        QTest::newRow("purchase on the sundry account, another CUIT")
+            << 1 << false << "FCC" << "211010001" << "121"
+            << QStringList{"211010001", "FCC", "100", "121", "21", "121", "20111111112"} << seguir << 0 << 1 << "";
+        QTest::newRow("purchase on the sundry account, same CUIT")
+            << 1 << false << "FCC" << "211010001" << "121"
+            << QStringList{"211010001", "FCC", "100", "121", "21", "121", "30700000007"} << omitir << 1 << 0
+            << "CORRECTO ," + varios + ",FCC,000100000123A,15/03/2024\r\n";
+        QTest::newRow("purchase booked on the sundry account before its supplier existed")
+            << 1 << false << "FCC" << "211010002" << "121"
+            << QStringList{"211010001", "FCC", "100", "121", "21", "121", "30700000007"} << omitir << 1 << 0
+            << "CORRECTO ," + pro + ",FCC,000100000123A,15/03/2024\r\n";
+        QTest::newRow("final-consumer sale, another CUIT")
+            << 0 << false << "FC" << "112010001" << "121"
+            << QStringList{"112010001", "FC", "100", "121", "21", "121", "20111111112"} << seguir << 0 << 1 << "";
+        QTest::newRow("final-consumer sale, same CUIT")
+            << 0 << false << "FC" << "112010001" << "121"
+            << QStringList{"112010001", "FC", "100", "121", "21", "121", "30700000007"} << omitir << 1 << 0 << "";
+        // A zero total writes no customer or supplier line: the voucher's other lines tell.
+        QTest::newRow("sales, zero total, booked") << 0 << false << "FC" << "112010002" << "0"
+                                                   << QStringList{"411010001", "FC", "0", "0", "0", "100", "30700000007"}
+                                                   << omitir << 1 << 0 << "";
+        QTest::newRow("purchase, zero total, booked")
+            << 1 << false << "FCC" << "211010002" << "0"
+            << QStringList{"511010001", "FCC", "0", "0", "0", "100", "30700000007"} << omitir << 1 << 0 << "";
         QTest::newRow("not booked, create missing vouchers")
             << 0 << false << "FC" << "112010002" << "121" << QStringList{} << seguir << 0 << 1 << "";
     }
@@ -419,7 +454,7 @@ private slots:
         QFETCH(QString, informe);
         if (!asentado.isEmpty())
             Asentar(asentado[0], asentado[1], QStringLiteral("00000123"), asentado[2], asentado[3], asentado[4],
-                    asentado[5]);
+                    asentado[5], asentado.value(6));
         MotorImportacion& m = motor(tipo, soloComparar);
         CpteImportado& c = m.Cpte();
         c.Cuenta = cuenta;
@@ -432,6 +467,7 @@ private slots:
         c.Total = total;
         c.NetoGravado = QStringLiteral("100");
         c.Iva21 = QStringLiteral("21");
+        c.Cuit = tc == u"FP" ? QStringLiteral("1") : QStringLiteral("30700000007");
         QCOMPARE(m.ControlarExistencia(), resultado);
         QCOMPARE(m.Estado().YaExiste, qint64(yaExiste));
         QCOMPARE(m.Estado().NoEncontrados, qint64(noEncontrados));
@@ -457,8 +493,73 @@ private slots:
                                            + QStringLiteral(",FC,000100000001B,01/02/2024\r\n"));
     }
 
+    // A purchase file imported again and again, with and without account creation: the
+    // first run books every voucher once, the later ones find them. A supplier code that
+    // does not exist is created under that code and found by its CUIT afterwards; two
+    // unknown suppliers with one voucher key both have their entry on the sundry account.
+    void comprasRepetidas_data()
+    {
+        QTest::addColumn<QStringList>("lineas");
+        QTest::addColumn<bool>("alta");
+        QTest::addColumn<int>("vouchers");
+        QTest::addColumn<int>("proveedoresNuevos");
+        const QString linea = QStringLiteral("%1\t%2\t%3\tCALLE\t\t05/03/2024\t%4\tA\t05/03/2024\t100,00\t0\t21,00\t0\t0\t0"
+                                             "\tCABA\t121,00\tFCC\t");
+        QTest::newRow("a new supplier code")
+            << QStringList{linea.arg("211019999", "PROVEEDOR NUEVO", "30-70000000-7", "0001-00000010")} << true << 1 << 1;
+        QTest::newRow("two unknown suppliers, one key, sundry account")
+            << QStringList{linea.arg("", "PROVEEDOR UNO", "30-70000000-7", "0001-00000010"),
+                           linea.arg("", "PROVEEDOR DOS", "20-11111111-2", "0001-00000010")}
+            << false << 2 << 0;
+    }
+    void comprasRepetidas()
+    {
+        QFETCH(QStringList, lineas);
+        QFETCH(bool, alta);
+        QFETCH(int, vouchers);
+        QFETCH(int, proveedoresNuevos);
+        platform::ScopedScript guion;
+        const QString ruta = dir_.filePath(QStringLiteral("compras.dat"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(lineas.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        }
+        OpcionesImportacion o;
+        o.tipo = 1;
+        o.ruta = ruta;
+        o.soloComparar = false;
+        o.altaCuentaAuto = alta;
+        o.ctaCompra = QStringLiteral("511010001");
+        o.ctaIva = QStringLiteral("113010001");
+        const qint64 cuentasAntes = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+        qint64 lineasAsiento = 0;
+        for (int vez = 0; vez < 3; ++vez) {
+            MotorImportacion m(o);
+            const ResultadoImportacion r = m.ControlImportacion();
+            QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+            QCOMPARE(r.Rechazados, 0);
+            QCOMPARE(r.Altas, qint64(vez == 0 ? vouchers : 0));
+            QCOMPARE(r.YaExiste, qint64(vez == 0 ? 0 : vouchers));
+            if (vez == 0)
+                lineasAsiento = Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), lineasAsiento);
+            // One header per key and account (the table's key), one entry per voucher.
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE")), 1);
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(DISTINCT CabCUIT) FROM MV_ASIENTOS WHERE Secuencia = 1")),
+                     qint64(vouchers));
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentasAntes + proveedoresNuevos);
+        }
+        if (proveedoresNuevos)
+            QCOMPARE(Valor(QStringLiteral("SELECT CODIGO FROM VT_PROVEEDORES WHERE NUMERO_DOCUMENTO = '30700000007'"))
+                         .toString()
+                         .trimmed(),
+                     QStringLiteral("211019999"));
+    }
+
     // Whole runs of the fixtures, with missing accounts created; the same file imported
-    // again books nothing twice. Custom purchase files are written in compare-only mode too.
+    // again books nothing twice. Compare-only writes no voucher and no account, account
+    // creation ticked or not.
     void archivoCompleto_data()
     {
         QTest::addColumn<QString>("archivo");
@@ -474,14 +575,14 @@ private slots:
         QTest::newRow("sales, CSV") << "personalizado_ventas.csv" << 0 << false << 4 << 4 << QStringList{"20304050609"}
                                     << QStringList{};
         QTest::newRow("sales, CSV, compare only")
-            << "personalizado_ventas.csv" << 0 << true << 4 << 0 << QStringList{"20304050609"}
+            << "personalizado_ventas.csv" << 0 << true << 4 << 0 << QStringList{}
             << QStringList{"No registrado ,112010002 CLIENTE DEMO UNO S.R.L.,FC,000100000101A,15/03/2024",
                            "No registrado ,112010001 CONSUMIDOR FINAL,FC,000100000104B,19/03/2024"};
         QTest::newRow("purchases, text") << "personalizado_compras.txt" << 1 << false << 4 << 4
                                          << QStringList{"30708090103", "27405060707"} << QStringList{};
-        QTest::newRow("purchases, text, compare only: written all the same")
-            << "personalizado_compras.txt" << 1 << true << 4 << 4 << QStringList{"30708090103", "27405060707"}
-            << QStringList{};
+        QTest::newRow("purchases, text, compare only")
+            << "personalizado_compras.txt" << 1 << true << 4 << 0 << QStringList{}
+            << QStringList{"No registrado ,211010001 PROVEEDOR NUEVO S.R.L.,FCC,000100000010A,07/03/2024"};
         QTest::newRow("sales sample") << "samples/personalizado_ventas_demo.txt" << 0 << false << 5 << 5
                                       << QStringList{"20304050609"} << QStringList{};
         QTest::newRow("purchase sample") << "samples/personalizado_compras_demo.txt" << 1 << false << 3 << 3
@@ -542,7 +643,9 @@ private slots:
             QVERIFY2(textoInforme.contains(l), qPrintable(textoInforme));
         QCOMPARE(r.Altas, qint64(altas));
         QCOMPARE(r.Rechazados, 0);
-        QCOMPARE(r.NoEncontrados, qint64(soloComparar && tipo == 0 ? controles : altas));
+        QCOMPARE(r.NoEncontrados, qint64(soloComparar ? controles : altas));
+        if (soloComparar)
+            QCOMPARE(Contar(QStringLiteral("SELECT (SELECT COUNT(*) FROM V_MV_CPTE) + (SELECT COUNT(*) FROM C_MV_CPTE)")), 0);
         const qint64 lineas = Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
         QCOMPARE(lineas > 0, altas > 0);
         QCOMPARE(Valor(QStringLiteral("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Transmision = %1")

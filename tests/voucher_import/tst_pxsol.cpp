@@ -633,6 +633,74 @@ private slots:
                  3);
     }
 
+    // A second payment of a reservation (same day, amount and description, its own balance)
+    // is booked, also when most lines of the export were booked before; the first is found.
+    void segundoPagoCaja()
+    {
+        platform::ScopedScript guion;
+        SerieCaja(15);
+        const QMap<QString, QString> pago{{"ID de Cuenta", "27563"}, {"Fecha", "05/03/2024"},
+                                          {"Descripcion", "Pago efectivo"}, {"Reserva", "555"},
+                                          {"Cargos", "0"}, {"Creditos", "1000.00"}, {"Saldo", "1000.00"},
+                                          {"Tipo de cambio", "1"}, {"Moneda Original de la Cuenta", "ARS"}};
+        QMap<QString, QString> segundo = pago;
+        segundo["Saldo"] = QStringLiteral("2000.00");
+        const QString primera = dir_.filePath(QStringLiteral("caja_1.txt"));
+        EscribirArchivo(primera, (cabCaja_ + "\r\n" + LineaCon(cabCaja_, pago)).toUtf8());
+        MotorImportacion m(Opciones(5, primera));
+        QCOMPARE(m.ControlImportacion().Altas, 1);
+        const QString segunda = dir_.filePath(QStringLiteral("caja_2.txt"));
+        EscribirArchivo(segunda, (cabCaja_ + "\r\n" + LineaCon(cabCaja_, pago) + "\r\n" + LineaCon(cabCaja_, segundo))
+                                     .toUtf8());
+        for (int vez = 0; vez < 2; ++vez) {
+            MotorImportacion otra(Opciones(5, segunda));
+            const ResultadoImportacion r = otra.ControlImportacion();
+            QCOMPARE(r.fin, FinImportacion::Finalizada);
+            QCOMPARE(r.Altas, vez == 0 ? 1 : 0);
+            QCOMPARE(r.YaExiste, vez == 0 ? 1 : 2);
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 4);
+        }
+    }
+
+    // Compare-only books no movement and moves no series: the missing ones are listed.
+    void cajaSoloComparar()
+    {
+        platform::ScopedScript guion;
+        SerieCaja(15);
+        OpcionesImportacion o = Opciones(5, Fixture(QStringLiteral("pxsol_caja.txt")));
+        o.soloComparar = true;
+        MotorImportacion m(o);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Altas, 0);
+        QCOMPARE(r.NoEncontrados, 3);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+        QCOMPARE(Contar(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = ' CJA'")), 15);
+        const QString texto = LeerTexto(r.ArchivoInforme);
+        QCOMPARE(texto.count(QStringLiteral("No registrado ,112010001 ")), 3);
+        QVERIFY(!texto.contains(QStringLiteral("NO HAY DIFERENCIA")));
+    }
+
+    // A sales line whose date is no date is reported with its number and skipped; the
+    // vouchers after it are booked.
+    void ventasFechaIlegible()
+    {
+        platform::ScopedScript guion;
+        QStringList lineas = LeerLineas(Fixture(QStringLiteral("pxsol_ventas.txt")));
+        lineas[1].replace(QStringLiteral("05/03/2024 10:15"), QStringLiteral("31/02/2024"));
+        const QString ruta = dir_.filePath(QStringLiteral("ventas_fecha.txt"));
+        EscribirArchivo(ruta, lineas.join(QStringLiteral("\r\n")).toUtf8());
+        MotorImportacion m(Opciones(4, ruta));
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Altas, 3);
+        QVERIFY(guion->ofKind(QStringLiteral("message")).isEmpty());
+        const QString texto = LeerTexto(r.ArchivoInforme);
+        QVERIFY2(texto.contains(QStringLiteral("Linea 2 con formato incorrecto (fecha \"31/02/2024\"), no se importo")),
+                 qPrintable(texto));
+        QVERIFY(!texto.contains(QStringLiteral("NO HAY DIFERENCIA")));
+    }
+
     // No "CJA"/"X" series: every movement is reported and nothing is booked.
     void cajaSinSerie()
     {

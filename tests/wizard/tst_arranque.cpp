@@ -42,7 +42,8 @@ void GuardarValores(const QList<std::pair<QString, QString>>& valores)
     QByteArray d;
     for (const auto& [k, v] : valores)
         d += forms::RegistroPrm(k, v);
-    Escribir(LibSistema::CarpetaTemporal() + QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"), d);
+    QDir().mkpath(LibSistema::CarpetaConfiguracion());
+    Escribir(LibSistema::CarpetaConfiguracion() + QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"), d);
 }
 
 const QByteArray CabeceraVentas = "ID|Fecha de Creación|Numero Comprobante|Total|CAE\r\n1|05/03/2024|2201|1210|7412\r\n";
@@ -60,6 +61,7 @@ class TstArranque : public PruebaSobreBaseDemo {
     {
         gUsuarioLogeado = QStringLiteral("DEMO");
         QDir(LibSistema::CarpetaTemporal()).remove(QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"));
+        QDir(LibSistema::CarpetaConfiguracion()).remove(QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"));
         InstalarPreProcesoArca({});
     }
 
@@ -93,6 +95,27 @@ private slots:
         QVERIFY(temporal_.isValid() && datos_.isValid());
         LibSistema::EstablecerBaseTemporal(temporal_.path());
         qputenv("XDG_DATA_HOME", datos_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", datos_.filePath(QStringLiteral("config")).toUtf8());
+    }
+
+    // Saved values outlive the temporary folder: read from the configuration folder, and
+    // taken once from the temporary folder where an earlier version left them.
+    void valoresGuardadosAnteriores()
+    {
+        const QString nombre = QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM");
+        Escribir(LibSistema::CarpetaTemporal() + nombre,
+                 forms::RegistroPrm(QStringLiteral("OptAfip1"), QStringLiteral("Verdadero"))
+                     + forms::RegistroPrm(QStringLiteral("txtruta"), QStringLiteral("/datos/ventas.txt")));
+        ArranqueImportacion a;
+        a.CargarValoresGuardados();
+        QVERIFY(!a.soloComparar);
+        QCOMPARE(a.ruta, QStringLiteral("/datos/ventas.txt"));
+        QVERIFY(!QFile::exists(LibSistema::CarpetaTemporal() + nombre));
+        QVERIFY(QFile::exists(LibSistema::CarpetaConfiguracion() + nombre));
+        QVERIFY(!(QFileInfo(LibSistema::CarpetaConfiguracion()).permissions() & (QFile::ReadOther | QFile::ReadGroup)));
+        ArranqueImportacion b;
+        b.CargarValoresGuardados();
+        QVERIFY(!b.soloComparar);
     }
 
     void modos_data()
@@ -324,6 +347,28 @@ private slots:
         QVERIFY(QDir(d.path()).entryList(QDir::Files).isEmpty());
         QVERIFY(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).toInt() > 0);
         QVERIFY(s->ofKind(QStringLiteral("form")).isEmpty());
+    }
+
+    // Without saved values the run only compares: nothing is booked, the export stays under
+    // its own name for the next run, and the run says so with 6.
+    void exportacionSoloComparada()
+    {
+        QTemporaryDir d;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        const QString exportacion = d.filePath(QStringLiteral("ventas.txt"));
+        QVERIFY(QFile::copy(QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/pxsol_ventas_demo.txt"),
+                            exportacion));
+        const QByteArray original = Leer(exportacion);
+        platform::ScopedScript s;
+        s->setInteractive(false);
+        ArranqueImportacion a;
+        a.CargarValoresGuardados();
+        QVERIFY(a.soloComparar);
+        QCOMPARE(a.CorrerPxSol(), int(SalidaIncompleta));
+        QCOMPARE(QDir(d.path()).entryList(QDir::Files), QStringList{QStringLiteral("ventas.txt")});
+        QCOMPARE(Leer(exportacion), original);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).toInt(), 0);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")).toInt(), 0);
     }
 
     void arcaModo_data()

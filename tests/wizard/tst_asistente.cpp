@@ -62,6 +62,7 @@ class TstAsistente : public PruebaSobreBaseDemo {
     {
         gUsuarioLogeado = QStringLiteral("DEMO");
         QDir(LibSistema::CarpetaTemporal()).remove(QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"));
+        QDir(LibSistema::CarpetaConfiguracion()).remove(QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"));
     }
 
     static void Transmision(int nro, const QString& archivo)
@@ -78,6 +79,7 @@ private slots:
     {
         QVERIFY(temporal_.isValid());
         LibSistema::EstablecerBaseTemporal(temporal_.path());
+        qputenv("XDG_CONFIG_HOME", temporal_.filePath(QStringLiteral("config")).toUtf8());
     }
 
     // Purchases keep the sales discount account; hotel kinds touch nothing.
