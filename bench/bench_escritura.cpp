@@ -1,15 +1,18 @@
 // The voucher write against what the database itself allows, and how it holds up:
-//  1. a 2,000-voucher custom sales import through the engine, then its rows (control row,
+//  1. a 3,000-voucher custom sales import through the engine, then its rows (control row,
 //     voucher lines and header, audit row) replayed by a bare writer into a fresh demo
-//     database with the same settings (WAL, the engine's synchronous level, KT_CI), in the
-//     same transactions, prepared once and bound, no lookups: vouchers/s of each (best of
-//     three runs) and their ratio (goal >= 0.5);
-//  2. the same 2,000 vouchers imported into ledgers pre-filled to 10,000 and to 1,000,000
-//     lines: per-voucher cost of each and their ratio (goal <= 1.2);
-//  3. peak resident memory of importing a 1,000,000-line file (goal < 100 MB).
-// Run by hand: bench_escritura [folder for the databases [figures, e.g. 12]] (default: the
-// temporary folder and every figure; on a memory-backed folder the figures show the
-// processor's work without disk syncs).
+//     database with the same settings (WAL, the engine's synchronous level, KT_CI), one
+//     transaction per voucher, prepared once and bound, no lookups: vouchers/s of each (best
+//     of three runs) and their ratio, on the databases' disk (goal >= 0.8);
+//  2. the same on a memory-backed folder, where no sync waits: the processor's work only
+//     (goal >= 0.6);
+//  3. commits per booked voucher of the engine's run, each one fdatasync of the journal with
+//     synchronous FULL (goal 1.0);
+//  4. the same vouchers imported into ledgers pre-filled to 10,000 and to 1,000,000 lines:
+//     per-voucher cost of each and their ratio (goal <= 1.2);
+//  5. peak resident memory of importing a 1,000,000-line file (goal < 100 MB).
+// Run by hand: bench_escritura [folder for the databases [figures, e.g. 135]] (default: the
+// temporary folder and every figure; figure 2 uses /dev/shm, or says it has none).
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -132,8 +136,18 @@ bool Prellenar(const QString& archivo, int filas)
     return ok;
 }
 
-// One engine run of a custom sales file on `base`; seconds, or -1 (and its processor seconds).
-double Importar(const QString& base, const QString& ruta, qint64* altas = nullptr, double* cpu = nullptr)
+sqlite3* Manejador(const QSqlDatabase& db) { return *static_cast<sqlite3* const*>(db.driver()->handle().data()); }
+
+int ContarConfirmacion(void* n)
+{
+    ++*static_cast<qint64*>(n);
+    return 0;
+}
+
+// One engine run of a custom sales file on `base`; seconds, or -1 (and its processor
+// seconds, its commits and the connection's synchronous level).
+double Importar(const QString& base, const QString& ruta, qint64* altas = nullptr, double* cpu = nullptr,
+                qint64* confirmaciones = nullptr, int* sincronico = nullptr)
 {
     LiberarGDB();
     DB_Dll& g = gDB();
@@ -143,6 +157,13 @@ double Importar(const QString& base, const QString& ruta, qint64* altas = nullpt
     g.gEsAdmin = true;
     if (!g.gOpenFlag)
         return -1;
+    qint64 cuenta = 0;
+    sqlite3* h = Manejador(g.gCnn->baseQt());
+    sqlite3_commit_hook(h, &ContarConfirmacion, &cuenta);
+    if (sincronico) {
+        QSqlQuery q(g.gCnn->baseQt());
+        *sincronico = q.exec(QStringLiteral("PRAGMA synchronous")) && q.next() ? q.value(0).toInt() : -1;
+    }
     OpcionesImportacion o;
     o.tipo = 0;
     o.ruta = ruta;
@@ -159,6 +180,9 @@ double Importar(const QString& base, const QString& ruta, qint64* altas = nullpt
         *cpu = Procesador() - p0;
     if (altas)
         *altas = r.Altas;
+    sqlite3_commit_hook(h, nullptr, nullptr);
+    if (confirmaciones)
+        *confirmaciones = cuenta;
     LiberarGDB();
     return r.fin == FinImportacion::Finalizada ? s : -1;
 }
@@ -241,9 +265,9 @@ QString ClaveComprobante(const Fila& f, const char* tc, const char* suc, const c
     return v(tc) + QLatin1Char('|') + v(suc) + v(nro) + v(letra);
 }
 
-// Replays the engine's rows into `destino`; vouchers per second, or -1 (and its processor
-// seconds).
-double Replicar(const QString& origen, const QString& destino, double* cpu)
+// Replays the engine's rows into `destino`, one transaction per voucher, at the engine's
+// synchronous level; vouchers per second, or -1 (and its processor seconds).
+double Replicar(const QString& origen, const QString& destino, int sincronico, double* cpu)
 {
     double r = -1;
     {
@@ -259,13 +283,18 @@ double Replicar(const QString& origen, const QString& destino, double* cpu)
             QHash<QString, QList<Fila>> porCpte;
             for (const Fila& f : lineas)
                 porCpte[ClaveComprobante(f, "TC", "Sucursal", "Numero", "Letra")] << f;
+            QHash<QString, Fila> control;
+            for (const Fila& f : controles)
+                control.insert(ClaveComprobante(f, "TC", "SUCURSAL", "NUMERO", "LETRA"), f);
             // The same connection settings as the engine's.
             QSqlQuery q(b);
             q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-            sqlite3* h = *static_cast<sqlite3* const*>(b.driver()->handle().data());
+            if (sincronico >= 0)
+                q.exec(QStringLiteral("PRAGMA synchronous=%1").arg(sincronico));
+            sqlite3* h = Manejador(b);
             Escritor w(h);
-            bool ok = cabeceras.size() == auditoria.size() && controles.size() >= cabeceras.size();
+            bool ok = cabeceras.size() == auditoria.size() && control.size() == cabeceras.size();
             QElapsedTimer t;
             t.start();
             const double p0 = Procesador();
@@ -274,11 +303,10 @@ double Replicar(const QString& origen, const QString& destino, double* cpu)
                 auto v = [&cab](const char* c) { return cab.valores.at(cab.columnas.indexOf(QString::fromLatin1(c))).toString(); };
                 const QString id = v("IDCOMPROBANTE");
                 const QString clave = v("TC").trimmed() + QLatin1Char('|') + id;
-                ok = w.control("BEGIN") && w.insertar(QStringLiteral("AUX_MV_CTROL_CPTE"), controles.at(i))
-                     && w.control("COMMIT") && w.control("BEGIN IMMEDIATE");
+                ok = w.control("BEGIN IMMEDIATE") && w.insertar(QStringLiteral("AUX_MV_CTROL_CPTE"), control.value(clave));
                 for (const Fila& l : porCpte.value(clave))
                     ok = ok && w.insertar(QStringLiteral("MV_ASIENTOS"), l);
-                ok = ok && w.insertar(QStringLiteral("V_MV_CPTE"), cab) && w.control("COMMIT") && w.control("BEGIN")
+                ok = ok && w.insertar(QStringLiteral("V_MV_CPTE"), cab)
                      && w.insertar(QStringLiteral("V_MV_CPTEACCIONES"), auditoria.at(i)) && w.control("COMMIT");
                 if (!ok)
                     out << "replica: " << QString::fromUtf8(sqlite3_errmsg(h)) << Qt::endl;
@@ -323,43 +351,60 @@ int HijoMemoria(const QString& base, const QString& ruta)
 // What a figure ends in: 0 goal met, 2 goal missed, 1 the run failed.
 enum { Cumplida = 0, Fallida = 1, NoCumplida = 2 };
 
-// 1. Engine against the bare writer, each run three times on fresh databases: the best run
-//    of each (the least disturbed by other work on the machine) and the spread.
-int Figura1(const QDir& d, const QString& archivo, int vouchers)
+// 1 and 2. Engine against the bare writer in folder `d`, each run three times on fresh
+//    databases: the best run of each (the least disturbed by other work on the machine) and
+//    the spread. The engine's first run gives figure 3's commits.
+int Figura12(int numero, const QString& lugar, double meta, const QDir& d, const QString& archivo, int vouchers,
+             qint64* confirmaciones)
 {
     constexpr int kVeces = 3;
     double vMotor = 0, vBare = 0, peorMotor = 1e18, peorBare = 1e18, cpuMotor = 1e18, cpuBare = 1e18;
-    const QString motor = d.filePath(QStringLiteral("motor.db"));
     for (int i = 0; i < kVeces; ++i) {
-        const QString base = i == 0 ? motor : d.filePath(QStringLiteral("motor_%1.db").arg(i));
+        const QString base = d.filePath(QStringLiteral("motor_%1.db").arg(i));
         const QString bare = d.filePath(QStringLiteral("bare_%1.db").arg(i));
-        qint64 altas = 0;
+        qint64 altas = 0, commits = 0;
+        int sincronico = -1;
         double cpuM = 0, cpuB = 0;
-        const double s = CrearDemo(base) ? Importar(base, archivo, &altas, &cpuM) : -1;
-        const double b = CrearDemo(bare) && s > 0 ? Replicar(motor, bare, &cpuB) : -1;
+        const double s = CrearDemo(base) ? Importar(base, archivo, &altas, &cpuM, &commits, &sincronico) : -1;
+        const double b = CrearDemo(bare) && s > 0 ? Replicar(base, bare, sincronico, &cpuB) : -1;
         if (s < 0 || b < 0 || altas != vouchers) {
-            out << "1. engine or bare writer failed (" << altas << " vouchers written)" << Qt::endl;
+            out << numero << ". engine or bare writer failed (" << altas << " vouchers written)" << Qt::endl;
             return Fallida;
         }
+        if (i == 0 && confirmaciones)
+            *confirmaciones = commits;
+        if (i == 0)
+            out << numero << ". " << lugar << " " << d.path() << ", synchronous " << sincronico << Qt::endl;
         vMotor = std::max(vMotor, altas / s);
         peorMotor = std::min(peorMotor, altas / s);
         vBare = std::max(vBare, b);
         peorBare = std::min(peorBare, b);
         cpuMotor = std::min(cpuMotor, cpuM);
         cpuBare = std::min(cpuBare, cpuB);
+        QFile::remove(base);
+        QFile::remove(bare);
     }
     const double ratio = vMotor / vBare;
-    out << "1. engine " << qRound(vMotor) << " vouchers/s (runs " << qRound(peorMotor) << "-" << qRound(vMotor)
+    out << numero << ". engine " << qRound(vMotor) << " vouchers/s (runs " << qRound(peorMotor) << "-" << qRound(vMotor)
         << "), bare writer " << qRound(vBare) << " vouchers/s (runs " << qRound(peorBare) << "-" << qRound(vBare)
-        << "), ratio " << QString::number(ratio, 'f', 2) << " (goal >= 0.50)" << Qt::endl;
+        << "), ratio " << QString::number(ratio, 'f', 2) << " (goal >= " << QString::number(meta, 'f', 2) << ")" << Qt::endl;
     out << "   processor time per voucher: engine " << QString::number(cpuMotor * 1000 / vouchers, 'f', 3)
         << " ms, bare writer " << QString::number(cpuBare * 1000 / vouchers, 'f', 3) << " ms, ratio "
         << QString::number(cpuBare / cpuMotor, 'f', 2) << Qt::endl;
-    return ratio >= 0.5 ? Cumplida : NoCumplida;
+    return ratio >= meta ? Cumplida : NoCumplida;
 }
 
-// 2. Per-voucher cost against the ledger's size.
-int Figura2(const QDir& d, const QString& archivo, int vouchers)
+// 3. Commits of the engine's run per booked voucher: each commit is one sync of the journal.
+int Figura3(qint64 confirmaciones, int vouchers)
+{
+    const double porVoucher = double(confirmaciones) / vouchers;
+    out << "3. commits (fdatasync) per booked voucher: " << QString::number(porVoucher, 'f', 3) << " (" << confirmaciones
+        << " for " << vouchers << "; goal 1.0)" << Qt::endl;
+    return porVoucher < 1.005 ? Cumplida : NoCumplida;
+}
+
+// 4. Per-voucher cost against the ledger's size.
+int Figura4(const QDir& d, const QString& archivo, int vouchers)
 {
     double costo[2] = {0, 0}, cpu[2] = {0, 0};
     const int filas[2] = {10000, 1000000};
@@ -368,22 +413,22 @@ int Figura2(const QDir& d, const QString& archivo, int vouchers)
         qint64 altas = 0;
         const double s = CrearDemo(base) && Prellenar(base, filas[k]) ? Importar(base, archivo, &altas, &cpu[k]) : -1;
         if (s < 0 || altas != vouchers) {
-            out << "2. import on a ledger of " << filas[k] << " lines failed" << Qt::endl;
+            out << "4. import on a ledger of " << filas[k] << " lines failed" << Qt::endl;
             return Fallida;
         }
         costo[k] = s * 1000 / vouchers;
-        out << "2. ledger of " << filas[k] << " lines: " << QString::number(costo[k], 'f', 2)
+        out << "4. ledger of " << filas[k] << " lines: " << QString::number(costo[k], 'f', 2)
             << " ms per voucher (processor " << QString::number(cpu[k] * 1000 / vouchers, 'f', 2) << " ms)" << Qt::endl;
     }
     const double crece = costo[1] / costo[0];
-    out << "2. 1,000,000 vs 10,000 lines: " << QString::number(crece, 'f', 2) << " (goal <= 1.20; processor time "
+    out << "4. 1,000,000 vs 10,000 lines: " << QString::number(crece, 'f', 2) << " (goal <= 1.20; processor time "
         << QString::number(cpu[1] / cpu[0], 'f', 2) << ")" << Qt::endl;
     return crece <= 1.2 ? Cumplida : NoCumplida;
 }
 
-// 3. Peak memory of a 1,000,000-line file (2,000 vouchers among subtotal lines), in a
-//    process of its own.
-int Figura3(const QDir& d, int vouchers)
+// 5. Peak memory of a 1,000,000-line file (the vouchers among subtotal lines), in a process
+//    of its own.
+int Figura5(const QDir& d, int vouchers)
 {
     const QString grande = Archivo(d.filePath(QStringLiteral("millon.txt")), vouchers, 1000000 - vouchers - 1);
     const QString base3 = d.filePath(QStringLiteral("memoria.db"));
@@ -392,12 +437,12 @@ int Figura3(const QDir& d, int vouchers)
     if (CrearDemo(base3))
         hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria"), base3, grande});
     if (!hijo.waitForFinished(-1) || hijo.exitCode() != 0) {
-        out << "3. the import of the 1,000,000-line file failed" << Qt::endl;
+        out << "5. the import of the 1,000,000-line file failed" << Qt::endl;
         return Fallida;
     }
     const QStringList r = QString::fromLatin1(hijo.readAllStandardOutput()).split(QLatin1Char(' '));
     const double mb = r.value(0).toDouble() / 1024.0;
-    out << "3. 1,000,000-line file (" << r.value(1).trimmed() << " vouchers): peak RSS " << QString::number(mb, 'f', 1)
+    out << "5. 1,000,000-line file (" << r.value(1).trimmed() << " vouchers): peak RSS " << QString::number(mb, 'f', 1)
         << " MB (goal < 100 MB)" << Qt::endl;
     return mb < 100 ? Cumplida : NoCumplida;
 }
@@ -418,15 +463,27 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir(QDir(args.size() > 1 ? args.at(1) : QDir::tempPath()).filePath(QStringLiteral("bench-XXXXXX")));
     const QDir d(dir.path());
-    const int vouchers = 2000;
+    const int vouchers = 3000;
     const QString archivo = Archivo(d.filePath(QStringLiteral("ventas.txt")), vouchers);
-    const QString figuras = args.value(2, QStringLiteral("123"));
+    const QString figuras = args.value(2, QStringLiteral("12345"));
     int r = Cumplida;
-    if (figuras.contains(QLatin1Char('1')))
-        r = std::max(r, Figura1(d, archivo, vouchers));
-    if (r != Fallida && figuras.contains(QLatin1Char('2')))
-        r = std::max(r, Figura2(d, archivo, vouchers));
-    if (r != Fallida && figuras.contains(QLatin1Char('3')))
-        r = std::max(r, Figura3(d, vouchers));
+    qint64 confirmaciones = -1;
+    if (figuras.contains(QLatin1Char('1')) || figuras.contains(QLatin1Char('3')))
+        r = std::max(r, Figura12(1, QStringLiteral("disk:"), 0.8, d, archivo, vouchers, &confirmaciones));
+    if (r != Fallida && figuras.contains(QLatin1Char('2'))) {
+        const QString shm = QStringLiteral("/dev/shm");
+        if (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable()) {
+            QTemporaryDir memoria(QDir(shm).filePath(QStringLiteral("bench-XXXXXX")));
+            r = std::max(r, Figura12(2, QStringLiteral("memory:"), 0.6, QDir(memoria.path()), archivo, vouchers, nullptr));
+        } else {
+            out << "2. no memory-backed folder (/dev/shm)" << Qt::endl;
+        }
+    }
+    if (r != Fallida && confirmaciones >= 0)
+        r = std::max(r, Figura3(confirmaciones, vouchers));
+    if (r != Fallida && figuras.contains(QLatin1Char('4')))
+        r = std::max(r, Figura4(d, archivo, vouchers));
+    if (r != Fallida && figuras.contains(QLatin1Char('5')))
+        r = std::max(r, Figura5(d, vouchers));
     return r == Fallida ? 1 : r;
 }

@@ -162,9 +162,11 @@ bool ImportesIvaCliente(const QString& TC, const QString& Sucursal, const QStrin
     AbrirRecordsetParametros(
         gDB(),
         // The customer test is a lookup per line, so the voucher's own lines drive the
-        // query and the number of customers does not matter.
+        // query and the number of customers does not matter. Inside a write transaction the
+        // range read stays locked until the commit, so a second run cannot book it meanwhile.
         QStringLiteral("SELECT TOP 1 MV_ASIENTOS.liva_impnetograv, MV_ASIENTOS.LIVA_TOTAL, MV_ASIENTOS.Liva_ImpIva, "
-                       "MV_ASIENTOS.Liva_ImpIva2 FROM MV_ASIENTOS  with(nolock)  WHERE MV_ASIENTOS.TC IN (")
+                       "MV_ASIENTOS.Liva_ImpIva2 FROM MV_ASIENTOS ")
+            + SugerenciaLectura(gDB()) + QStringLiteral(" WHERE MV_ASIENTOS.TC IN (")
             + Marcadores(int(c.tipos.size()))
             + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND MV_ASIENTOS.LETRA = ? "
                              "AND EXISTS (SELECT 1 FROM MA_CUENTAS  with(nolock)  WHERE MA_CUENTAS.CODIGO = "
@@ -199,9 +201,10 @@ bool ImporteCuentaProveedor(const QString& Cuenta, const QString& TC, const QStr
     Recordset rs;
     AbrirRecordsetParametros(
         gDB(),
-        QStringLiteral("SELECT TOP 1 MV_ASIENTOS.Importe FROM MV_ASIENTOS  with(nolock)  INNER JOIN MA_CUENTAS ON "
-                       " MV_ASIENTOS.CUENTA = MA_CUENTAS.CODIGO "
-                       " WHERE MA_CUENTAS.TipoVista = 'PR' AND  MV_ASIENTOS.TC IN (")
+        QStringLiteral("SELECT TOP 1 MV_ASIENTOS.Importe FROM MV_ASIENTOS ") + SugerenciaLectura(gDB())
+            + QStringLiteral(" INNER JOIN MA_CUENTAS ON "
+                             " MV_ASIENTOS.CUENTA = MA_CUENTAS.CODIGO "
+                             " WHERE MA_CUENTAS.TipoVista = 'PR' AND  MV_ASIENTOS.TC IN (")
             + Marcadores(int(c.tipos.size()))
             + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND MV_ASIENTOS.LETRA = ? "
                              "AND MV_ASIENTOS.CUENTA = ?"),
@@ -223,7 +226,8 @@ bool ExisteCuentaEnComprobante(const QString& Cuenta, const QString& TC, const Q
     valores << (c.sucursal + Numero.trimmed() + Letra.trimmed()) << Cuenta;
     Recordset rs;
     AbrirRecordsetParametros(gDB(),
-                             QStringLiteral("SELECT TOP 1 TC FROM c_mv_cpte  with(nolock)   WHERE  TC IN (")
+                             QStringLiteral("SELECT TOP 1 TC FROM c_mv_cpte ") + SugerenciaLectura(gDB())
+                                 + QStringLiteral("  WHERE  TC IN (")
                                  + Marcadores(int(c.tipos.size()))
                                  + QStringLiteral(") AND idcomprobAnte = ? AND CUENTA = ?"),
                              valores, rs);

@@ -9,10 +9,23 @@
 
 #include <functional>
 
+QDateTime RelojServidor::ahora()
+{
+    if (!base_.isValid()) {
+        base_ = FechaServidor();
+        desde_.start();
+    }
+    const QDateTime t = base_.addMSecs(desde_.elapsed());
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
 void RegistraAccionComprobante(const QString& TC, const QString& IdComprobante, QString& IdComplemento, bool EsAlta,
                                bool EsModificacion, bool EsBaja, const QString& Texto, const QString& Cuenta,
-                               bool EsError)
+                               bool EsError, const QDateTime& FechaHora)
 {
+    // Neither changes while the program runs: read once, not for every row.
+    static const QString maquina = LibSistema::NombreMaquina();
+    static const QString ejecutable = LibSistema::NombreEjecutable().trimmed();
     Q_UNUSED(EsBaja);
     if (IdComplemento.isEmpty())
         IdComplemento = QStringLiteral("0");
@@ -34,12 +47,12 @@ void RegistraAccionComprobante(const QString& TC, const QString& IdComprobante, 
                             : EsModificacion ? QStringLiteral("M")
                                              : QStringLiteral("B"));
         },
-        [&] { return QVariant(FechaServidor()); },
+        [&] { return QVariant(FechaHora.isValid() ? FechaHora : FechaServidor()); },
         [&] { return QVariant(gUsuarioLogeado); },
-        [&] { return QVariant(LibSistema::NombreMaquina()); },
+        [&] { return QVariant(maquina); },
         [&] { return QVariant(LibFunciones::CortarTextoMaximo(Texto, 255).trimmed()); },
         [&] {
-            return QVariant(LibFunciones::CortarTextoMaximo(LibSistema::NombreEjecutable().trimmed() + QLatin1Char(' ')
+            return QVariant(LibFunciones::CortarTextoMaximo(ejecutable + QLatin1Char(' ')
                                                                 + gParametroAdicional, 255));
         },
         [&] { return QVariant(LibFunciones::CortarTextoMaximo(gProcesoLote.trimmed(), 25).trimmed()); },
@@ -78,8 +91,8 @@ void RegistraAccionComprobante(const QString& TC, const QString& IdComprobante, 
 
 void RegistraAccionComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento,
                                bool EsAlta, bool EsModificacion, bool EsBaja, const QString& Texto,
-                               const QString& Cuenta, bool EsError)
+                               const QString& Cuenta, bool EsError, const QDateTime& FechaHora)
 {
     QString c = IdComplemento;
-    RegistraAccionComprobante(TC, IdComprobante, c, EsAlta, EsModificacion, EsBaja, Texto, Cuenta, EsError);
+    RegistraAccionComprobante(TC, IdComprobante, c, EsAlta, EsModificacion, EsBaja, Texto, Cuenta, EsError, FechaHora);
 }

@@ -1,6 +1,7 @@
-// The voucher write transaction: the entry number, the lines, the header and the electronic
-// row are written in one transaction of gDB's connection, one statement at a time; the
-// voucher stands whole or not at all.
+// The voucher write transaction: the duplicate test again, the entry number, the lines, the
+// header and the electronic row, the control rows waiting and the audit row are written in
+// one transaction of gDB's connection, one statement at a time, with one commit; the voucher
+// stands whole or not at all, and never twice.
 #include "voucher_import/MotorImportacion.h"
 
 #include "accounting/ModTalonarios.h"
@@ -211,34 +212,6 @@ QString Campo(const EstadoImportacion& e, int i)
     return e.Campos.at(i);
 }
 
-// Whether the run holds a control row of the voucher.
-bool HayFilaDeControl(const QString& nroTransmision, const CpteImportado& c)
-{
-    try {
-        return Existe(QStringLiteral("SELECT TOP 1 id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND TC = ? AND "
-                                     "SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                      {QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)), c.TC, c.Suc, c.Nro,
-                       c.Letra});
-    } catch (const KtError&) {
-        return false;
-    }
-}
-
-// The control row just written for a refused voucher takes the refusal as its message.
-void MarcarControlRechazado(const QString& nroTransmision, const CpteImportado& c, const QString& mensaje)
-{
-    try {
-        EjecutaSentenciaParametros(
-            gDB(),
-            QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id = (SELECT MAX(id) FROM AUX_MV_CTROL_CPTE "
-                           "WHERE TRANSMISION = ? AND TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?)"),
-            {LibFunciones::CortarTextoMaximo(mensaje, 255), QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)), c.TC, c.Suc, c.Nro,
-             c.Letra});
-    } catch (const KtError& k) {
-        platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin marcar: ") + k.description);
-    }
-}
-
 }  // namespace
 
 void MotorImportacion::GrabarComprobante()
@@ -292,9 +265,18 @@ void MotorImportacion::GrabarComprobante()
     bool escrito = false;
     bool dejado = false;
     asiento_.Sentencias.clear();
+    // The duplicate test ran before the write, outside any lock: another run of the same file
+    // may have booked the voucher since. Repeated under the transaction's write lock (taken at
+    // its start on the embedded engine, range locks on SQL Server), the test and the write are
+    // one step. A reader that builds its own lines has its own test.
+    const bool recontrolar = tipo != 5 && !(lector_ && lector_->armaSusLineas());
     try {
         cn.BeginTrans();
         try {
+            if (recontrolar && registradoEnTransaccion()) {
+                dejado = true;
+                throw Rechazo{};
+            }
             if (asiento_.NumerarEnTransaccion && !asiento_.NumerarEnTransaccion()) {
                 dejado = true;
                 throw Rechazo{};
@@ -404,8 +386,16 @@ void MotorImportacion::GrabarComprobante()
                                     QString::number(LibFunciones::TextoAMoneda(c.Nro).units() / Moneda::Escala + 1),
                                     letra, false, sql, false, false);
             }
+
+            // The control rows waiting (this voucher's and those of the lines before it) and
+            // the audit row commit with the voucher: a booked voucher always has both.
+            escribirControles();
+            RegistraAccionComprobante(c.TC, id, QStringLiteral("0"), true, false, false,
+                                      QStringLiteral("Importa Comprobantes "), c.Cuenta, false, relojAuditoria_.ahora());
             cn.CommitTrans();
             escrito = true;
+            controlesPendientes_.clear();
+            controlesDeLinea_ = 0;
         } catch (...) {
             // The transaction ends here whatever happened; a commit the engine refused may
             // already have ended it.
@@ -428,24 +418,55 @@ void MotorImportacion::GrabarComprobante()
     const QString cola = n + QLatin1Char(',') + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha;
     if (escrito) {
         ++e.Altas;
-        RegistraAccionComprobante(c.TC, id, QStringLiteral("0"), true, false, false, QStringLiteral("Importa Comprobantes "),
-                                  c.Cuenta);
         grabarInexistentes(QStringLiteral("Nuevo registro grabado,") + cola, e.ArchivoInforme);
         return;
     }
 
     // Refused: nothing of the voucher stays; said on screen, in the audit trail, in the
-    // report and in a control row the viewer's error filter finds.
+    // report and in a control row the viewer's error filter finds, written after the
+    // rollback. The voucher keeps one control row: the reader's, with the refusal as its
+    // message, or a new one when its reader wrote none.
     ++e.Rechazados;
     platform::logLine(QStringLiteral("Comprobante %1 %2 no grabado: %3").arg(c.TC, id, descripcion));
     platform::ui().timedNotice(descripcion, platform::vbCritical, QStringLiteral("Atencion"), 5);
     RegistraAccionComprobante(c.TC, id, QStringLiteral("0"), false, false, false, QStringLiteral("Importa Comprobantes "),
-                              c.Cuenta, true);
+                              c.Cuenta, true, relojAuditoria_.ahora());
     grabarInexistentes(QStringLiteral("Nuevo registro NO SE PUDO GRABAR, ERROR: ") + descripcion + QLatin1Char(' ') + cola,
                        e.ArchivoInforme);
-    // The reader's row for the voucher says what happened to it; one is written only when
-    // the reader wrote none.
-    if (!HayFilaDeControl(e.NroTransmision, c))
-        GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
-    MarcarControlRechazado(e.NroTransmision, c, QStringLiteral("ERROR AL GRABAR: ") + descripcion);
+    const QString mensaje = LibFunciones::CortarTextoMaximo(QStringLiteral("ERROR AL GRABAR: ") + descripcion, 255);
+    constexpr int kMensaje = 8;
+    if (controlesPendientes_.size() > controlesDeLinea_) {
+        controlesPendientes_.last()[kMensaje] = mensaje;
+    } else {
+        try {
+            QVariantList fila = filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
+            fila[kMensaje] = mensaje;
+            controlesPendientes_ << fila;
+        } catch (const KtError& k) {
+            platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin grabar: ") + k.description);
+        }
+    }
+    GrabarControlesPendientes();
+}
+
+bool MotorImportacion::registradoEnTransaccion()
+{
+    // The same test as before the write, answered as in a run that books (the mode only
+    // decides what a missing voucher is reported as). Counted once: a voucher found now was
+    // counted missing by the first test.
+    EstadoImportacion& e = estado_;
+    const qint64 yaExiste = e.YaExiste, noEncontrados = e.NoEncontrados;
+    struct Modo {
+        bool& solo;
+        const bool antes;
+        ~Modo() { solo = antes; }
+    } modo{opciones_.soloComparar, opciones_.soloComparar};
+    opciones_.soloComparar = false;
+    if (ControlarExistencia() == ResultadoExistencia::Continuar) {
+        e.YaExiste = yaExiste;
+        e.NoEncontrados = noEncontrados;
+        return false;
+    }
+    e.NoEncontrados = std::max<qint64>(0, noEncontrados - 1);
+    return true;
 }

@@ -282,6 +282,12 @@ ResultadoImportacion MotorImportacion::ControlImportacion()
         MotorImportacion* m;
         ~AlSalir()
         {
+            // What a run that ended early leaves of its control rows and report.
+            try {
+                m->GrabarControlesPendientes();
+            } catch (...) {
+            }
+            m->cerrarInforme();
             m->borrarCopias();
             m->lector_.reset();
             m->enCurso_ = false;
@@ -318,6 +324,10 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     cpte_ = CpteImportado();
     asiento_.Reiniciar();
     ultimoMostradoMs_ = -1;
+    controlesPendientes_.clear();
+    controlesDeLinea_ = 0;
+    cerrarInforme();
+    relojAuditoria_.reiniciar();
 
     // 1. Orders mode: that import is the whole run.
     if (opciones_.ImpBrumas) {
@@ -540,6 +550,9 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             ProcesarEventos();
             ++estado_.Linea;
             MostrarProgresoImportacion();
+            if (controlesPendientes_.size() >= kControlesPorLote)
+                GrabarControlesPendientes();
+            controlesDeLinea_ = controlesPendientes_.size();
 
             bool enBlanco = false;
             Desenlace d = paso([&] {
@@ -609,6 +622,8 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         // 13. End of file: the copies go.
         l.cerrar();
     }
+    if (paso([&] { GrabarControlesPendientes(); }) == Desenlace::Abandonado)
+        return FinImportacion::Abortada;
     mostrarEstado(textoProgreso_);
     borrarCopias();
 
@@ -665,6 +680,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 grabarInexistentes(QStringLiteral("NO HAY DIFERENCIA   ") + cpte_.FechaTexto, estado_.ArchivoInforme);
         }))
         return FinImportacion::Abortada;
+    cerrarInforme();
     if (!pasoFinal([&] { AbrirDocumento(estado_.ArchivoInforme, true); }))
         return FinImportacion::Abortada;
     rojo_ = false;

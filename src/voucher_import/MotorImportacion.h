@@ -19,9 +19,11 @@
 //   GrabaControlSistema.cpp    the file-against-system reconciliation
 //   LectorPxSol*.*             hotel-system sales and cash exports (kinds 4, 5)
 //   EstadisticaImportacion.cpp the run's statistics row
+#include "data/ModAuditoria.h"
 #include "platform/util/Moneda.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -222,6 +224,12 @@ public:
                       const QString& Letra, const QString& Fecha, const QString& Total,
                       const QString& NroTransmision, const QString& Detalle);
     QStringList CargarControl();
+    // Control rows taken during a run wait in the run's queue: a voucher that is booked
+    // writes them inside its own write transaction, and the rest go in groups of this many
+    // rows (and at the run's end). Outside a run a row is written at once.
+    static constexpr int kControlesPorLote = 250;
+    void GrabarControlesPendientes();
+    qsizetype ControlesPendientes() const { return controlesPendientes_.size(); }
 
     // ---- account resolution ----
     QString VerificarCuenta(QString& Cuenta, const QString& Cuit, QString& Razon, const QString& Calle,
@@ -278,4 +286,19 @@ private:
     bool rojo_ = false;
     // The voucher write's statements, prepared once per connection (GrabarComprobante.cpp).
     std::shared_ptr<struct SentenciasPreparadas> preparadas_;
+    // Control rows not written yet (RegistroTransmisiones.cpp), each the statement's values;
+    // those from controlesDeLinea_ on belong to the line being read.
+    QList<QVariantList> controlesPendientes_;
+    qsizetype controlesDeLinea_ = 0;
+    QVariantList filaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
+                             const QString& Letra, const QString& Fecha, const QString& Total,
+                             const QString& NroTransmision, const QString& Detalle) const;
+    void escribirControles();
+    // The run's report, open for the whole run (ResolucionCuentas.cpp).
+    QFile informe_;
+    void cerrarInforme() { informe_.close(); }
+    // The audit rows' server time, read once per run.
+    RelojServidor relojAuditoria_;
+    // GrabarComprobante.cpp: the duplicate test again, inside the write transaction.
+    bool registradoEnTransaccion();
 };

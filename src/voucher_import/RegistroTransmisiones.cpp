@@ -92,9 +92,10 @@ void MotorImportacion::ActualizaTransmision(qint64 Nro, qint64 grabados, qint64 
     }
 }
 
-void MotorImportacion::GrabaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
-                                    const QString& Letra, const QString& Fecha, const QString& Total,
-                                    const QString& NroTransmision, const QString& Detalle)
+QVariantList MotorImportacion::filaControl(const QString& Cuenta, const QString& TC, const QString& Suc,
+                                           const QString& Nro, const QString& Letra, const QString& Fecha,
+                                           const QString& Total, const QString& NroTransmision,
+                                           const QString& Detalle) const
 {
     // A total that holds no number is the run's error, never a guess.
     bool esNumero = false;
@@ -120,17 +121,64 @@ void MotorImportacion::GrabaControl(const QString& Cuenta, const QString& TC, co
     const QVariant valorFecha = fecha.isValid() ? QVariant(fecha)
         : Fecha.trimmed().isEmpty()             ? QVariant(QMetaType(QMetaType::QDate))
                                                 : QVariant(Fecha);
+    // IMPORTE goes as the numeral of the amount read: a parsed number, never the file's text.
+    return {TC, Suc, Nro, Letra, importe.toString(), Cuenta, valorFecha, run.toString(0).toLongLong(),
+            LibFunciones::CortarTextoMaximo(mensaje, 255), LibFunciones::CortarTextoMaximo(Detalle, 100)};
+}
+
+void MotorImportacion::GrabaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
+                                    const QString& Letra, const QString& Fecha, const QString& Total,
+                                    const QString& NroTransmision, const QString& Detalle)
+{
+    controlesPendientes_ << filaControl(Cuenta, TC, Suc, Nro, Letra, Fecha, Total, NroTransmision, Detalle);
+    if (!enCurso_)
+        GrabarControlesPendientes();
+}
+
+void MotorImportacion::escribirControles()
+{
+    // Bound, so the statement is the same for every row. A row the database refuses is
+    // left out, as it always was; the others go on.
+    for (const QVariantList& fila : std::as_const(controlesPendientes_)) {
+        try {
+            EjecutaSentenciaParametros(
+                gDB(),
+                QStringLiteral("INSERT INTO [dbo].[AUX_MV_CTROL_CPTE] (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, "
+                               "FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                fila);
+        } catch (const KtError&) {
+            gDB().gCnn->Errors.Clear();
+        }
+    }
+}
+
+void MotorImportacion::GrabarControlesPendientes()
+{
+    if (controlesPendientes_.isEmpty())
+        return;
+    // One transaction for the group: one commit (one sync) instead of one per row. A crash
+    // may lose the group; a rerun writes its rows again under its own run number.
+    Conexion& cn = *gDB().gCnn;
+    bool propia = false;
     try {
-        // IMPORTE goes as the numeral of the amount read: a parsed number, never the file's
-        // text. Bound, so the statement is the same for every voucher.
-        EjecutaSentenciaParametros(
-            gDB(),
-            QStringLiteral("INSERT INTO [dbo].[AUX_MV_CTROL_CPTE] (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, "
-                           "FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {TC, Suc, Nro, Letra, importe.toString(), Cuenta, valorFecha, run.toString(0).toLongLong(),
-             LibFunciones::CortarTextoMaximo(mensaje, 255), LibFunciones::CortarTextoMaximo(Detalle, 100)});
+        cn.BeginTrans();
+        propia = true;
     } catch (const KtError&) {
-        gDB().gCnn->Errors.Clear();
+        cn.Errors.Clear();
+    }
+    escribirControles();
+    controlesPendientes_.clear();
+    controlesDeLinea_ = 0;
+    if (!propia)
+        return;
+    try {
+        cn.CommitTrans();
+    } catch (const KtError&) {
+        try {
+            cn.RollbackSiAbierta();
+        } catch (const KtError&) {
+        }
+        cn.Errors.Clear();
     }
 }
 

@@ -411,7 +411,16 @@ void MotorImportacion::grabarInexistentes(const QString& texto, const QString& A
             estado_.hayCtaInexistenteEnRun = true;
     }
     const QString rutina = QStringLiteral("GrabarInexistentes  ") + Archivo;
-    QFile f(Archivo);
+    // The run's report is opened once and kept for the run; each line is flushed as it is
+    // written, so what a crash leaves holds every line up to it. Any other file is opened
+    // for the line.
+    const bool delRun = enCurso_ && !Archivo.isEmpty() && Archivo == estado_.ArchivoInforme;
+    QFile propio(Archivo);
+    if (delRun && informe_.fileName() != Archivo) {
+        informe_.close();
+        informe_.setFileName(Archivo);
+    }
+    QFile& f = delRun ? informe_ : propio;
     QByteArray linea = platform::toWindows1252(texto);
     linea.append("\r\n", 2);
     // open, write, close: retry repeats the step that failed, ignore goes on with the next
@@ -420,7 +429,7 @@ void MotorImportacion::grabarInexistentes(const QString& texto, const QString& A
         try {
             switch (paso) {
             case 1:
-                if (!platform::openNoFollow(f, QIODevice::WriteOnly | QIODevice::Append))
+                if (!f.isOpen() && !platform::openNoFollow(f, QIODevice::WriteOnly | QIODevice::Append))
                     throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + Archivo,
                                   QStringLiteral("ResolucionCuentas"), rutina);
                 break;
@@ -429,7 +438,10 @@ void MotorImportacion::grabarInexistentes(const QString& texto, const QString& A
                     throw KtError(57, QStringLiteral("Error de E/S en el dispositivo: ") + Archivo,
                                   QStringLiteral("ResolucionCuentas"), rutina);
                 break;
-            case 3: f.close(); break;
+            case 3:
+                if (!delRun)
+                    f.close();
+                break;
             }
             ++paso;
         } catch (const KtError& e) {

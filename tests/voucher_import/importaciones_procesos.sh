@@ -3,11 +3,14 @@
 #   (no argument)  A 2,000-voucher import killed with SIGKILL at random points, a few
 #                  times: after every kill the database holds whole vouchers only (all lines
 #                  of a voucher under one entry number, balanced, with their header; no
-#                  header without lines; no entry number shared by two vouchers). A last run
-#                  then completes and every voucher of the file stands exactly once. The seed
-#                  is printed; KT_SEMILLA=<seed> repeats a run.
+#                  header without lines; no entry number shared by two vouchers; each voucher
+#                  with its audit row and its control row under its run's number). A last
+#                  run then completes and every voucher of the file stands exactly once. The
+#                  seed is printed; KT_SEMILLA=<seed> repeats a run.
 #   simultaneas    Two imports of different files at once: distinct run numbers, every
 #                  voucher of both files written, no entry number holding two vouchers.
+#   mismoarchivo   The same file imported by two processes at once: every voucher of it
+#                  written once, whichever run booked it.
 set -euo pipefail
 MODO=${1:-matar}
 BUILD=${KT_BUILD_DIR:?KT_BUILD_DIR}
@@ -94,6 +97,21 @@ for k, n in cabeceras.items():
 for k in cptes:
     if k not in cabeceras:
         fallas.append("lineas sin cabecera: %s" % (k,))
+# Each voucher written commits with its audit row and its run's control row.
+auditoria = {}
+for tc, idc in db.execute("SELECT TC, IdComprobante FROM V_MV_CPTEACCIONES WHERE Tipo_accion = 'A'"):
+    k = (tc.strip(), idc[:4], idc[4:12], idc[12:])
+    auditoria[k] = auditoria.get(k, 0) + 1
+controles = set(db.execute("SELECT DISTINCT TRIM(TC), SUCURSAL, NUMERO, LETRA, TRANSMISION FROM AUX_MV_CTROL_CPTE"))
+runs = {}
+for tc, suc, nro, letra, run in db.execute("SELECT DISTINCT TC, Sucursal, Numero, Letra, Transmision FROM MV_ASIENTOS"):
+    runs.setdefault((tc.strip(), suc, nro, letra), set()).add(run)
+for k in cptes:
+    if auditoria.get(k, 0) != 1:
+        fallas.append("%d filas de auditoria: %s" % (auditoria.get(k, 0), k))
+    for run in runs.get(k, ()):
+        if k + (run,) not in controles:
+            fallas.append("sin fila de control en la transmision %s: %s" % (run, k))
 if completo:
     esperados = set()
     for parte in sys.argv[2].split():
@@ -132,9 +150,27 @@ if [ "$MODO" = simultaneas ]; then
   exit 0
 fi
 
+if [ "$MODO" = mismoarchivo ]; then
+  generar "$ARCHIVO" 0005 600
+  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$ARCHIVO" --alta >"$DIR/a.out" 2>/dev/null &
+  pa=$!
+  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$ARCHIVO" --alta >"$DIR/b.out" 2>/dev/null &
+  pb=$!
+  fin=0
+  wait "$pa" || fin=1
+  wait "$pb" || fin=1
+  cat "$DIR/a.out" "$DIR/b.out"
+  [ $fin = 0 ] || { echo "una importacion no llego a su fin"; exit 1; }
+  altas=0
+  for n in $(sed -n 's/.* Altas: \([0-9]*\) .*/\1/p' "$DIR/a.out" "$DIR/b.out"); do altas=$((altas + n)); done
+  [ "$altas" = 600 ] || { echo "las dos importaciones dieron $altas altas, no 600"; exit 1; }
+  verificar "0005:600"
+  exit 0
+fi
+
 generar "$ARCHIVO" 0002 2000
 for ((i = 1; i <= MUERTES; i++)); do
-  espera=$(( 300 + RANDOM % 5000 ))   # milliseconds into the run
+  espera=$(( 250 + RANDOM % 1500 ))   # milliseconds into the run (a whole run takes a few seconds)
   "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$ARCHIVO" --alta >"$DIR/salida.txt" 2>/dev/null &
   pid=$!
   sleep "$(printf '%d.%03d' $((espera / 1000)) $((espera % 1000)))"

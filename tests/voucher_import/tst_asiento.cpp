@@ -559,6 +559,47 @@ private slots:
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '00000042'"), 0);
     }
 
+    // Another run booked the voucher after this one's duplicate test: the test repeated
+    // inside the write transaction finds it, and nothing is written twice.
+    void yaGrabadoPorOtroRun_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::newRow("sales") << 0;
+        QTest::newRow("purchases") << 1;
+    }
+    void yaGrabadoPorOtroRun()
+    {
+        QFETCH(int, tipo);
+        platform::ScopedScript guion;
+        motor(tipo);
+        const CpteImportado v = llenar(De(tipo == 0 ? "FC" : "FCC"));
+        grabar();
+        QCOMPARE(m_->Estado().Altas, 1);
+        const qint64 lineas = Contar("SELECT COUNT(*) FROM MV_ASIENTOS");
+
+        motor(tipo);
+        nro_ = 1;
+        m_->Opciones().soloComparar = false;
+        m_->Cpte() = v;
+        m_->Estado().NoEncontrados = 1;  // what its first test counted
+        grabar();
+        QCOMPARE(m_->Estado().Altas, 0);
+        QCOMPARE(m_->Estado().Rechazados, 0);
+        QCOMPARE(m_->Estado().YaExiste, 1);
+        QCOMPARE(m_->Estado().NoEncontrados, 0);
+        QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), lineas);
+        QCOMPARE(Contar(tipo == 0 ? "SELECT COUNT(*) FROM V_MV_CPTE" : "SELECT COUNT(*) FROM C_MV_CPTE"), 1);
+        QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTEACCIONES"), 1);
+
+        // A voucher nobody booked is written, and counted once.
+        llenar(De(tipo == 0 ? "FC" : "FCC"));
+        grabar();
+        QCOMPARE(m_->Estado().Altas, 1);
+        QCOMPARE(m_->Estado().YaExiste, 1);
+        QCOMPARE(m_->Estado().NoEncontrados, 0);
+        verificarBalanceados();
+    }
+
     // On a server the rows go as statement texts, every value a literal.
     void comoServidor()
     {

@@ -12,11 +12,14 @@
 #include "voucher_import/UtilColumnas.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -82,6 +85,37 @@ OpcionesImportacion Opciones(int tipo, const QString& ruta)
     }
     return o;
 }
+
+// Custom sales lines of the demo customer, numbers `desde` to `hasta` of branch 0001; the
+// one numbered `sinFecha` carries a due date that is no date (its write is refused).
+QByteArray VentasDemo(int desde, int hasta, int sinFecha = 0)
+{
+    QByteArray datos;
+    for (int i = desde; i <= hasta; ++i)
+        datos += QByteArray(i % 2 ? "" : "112010002") + "\tCLIENTE DEMO UNO S.R.L.\t30-71111111-8\tCORRIENTES 1234\t\t"
+                 "05/03/2024\t0001-" + QByteArray::number(i).rightJustified(8, '0') + "\tA\t05/03/2024\t100,00\t0\t"
+                 "21,00\t0\t0\t0\tCABA\t121,00\tFC\t" + (i == sinFecha ? "a convenir" : "") + "\r\n";
+    return datos;
+}
+
+// Counts the commits of gDB's embedded connection while it lives.
+class ContadorConfirmaciones {
+public:
+    ContadorConfirmaciones() : h_(*static_cast<sqlite3* const*>(gDB().gCnn->baseQt().driver()->handle().data()))
+    {
+        sqlite3_commit_hook(h_, &ContadorConfirmaciones::contar, this);
+    }
+    ~ContadorConfirmaciones() { sqlite3_commit_hook(h_, nullptr, nullptr); }
+    qint64 cuenta = 0;
+
+private:
+    static int contar(void* p)
+    {
+        ++static_cast<ContadorConfirmaciones*>(p)->cuenta;
+        return 0;
+    }
+    sqlite3* h_;
+};
 
 // A line of n TAB-separated fields, the first one `primero`.
 QByteArray Campos(int n, const QByteArray& primero)
@@ -829,6 +863,56 @@ private slots:
         QVERIFY(s->ofKind(QStringLiteral("message")).isEmpty());
     }
 
+    // A booked voucher is one commit: its control row, lines, header and audit row together.
+    // A refused one keeps one control row, with the refusal, and its error audit row. A
+    // compare-only run writes its control rows in groups.
+    void unaConfirmacionPorComprobante()
+    {
+        platform::ScopedScript s;
+        OpcionesImportacion o = Opciones(0, archivo(QStringLiteral("ventas.dat"), VentasDemo(1, 30, 7)));
+        o.soloComparar = false;
+        MotorImportacion m(o);
+        qint64 confirmaciones = 0;
+        ResultadoImportacion r;
+        {
+            ContadorConfirmaciones c;
+            r = m.ControlImportacion();
+            confirmaciones = c.cuenta;
+        }
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Altas, 29);
+        QCOMPARE(r.Rechazados, 1);
+        // The run's own few (run number, last control rows, counts, reconciliation) aside.
+        QVERIFY2(confirmaciones >= r.Altas && confirmaciones <= r.Altas + 8, qPrintable(QString::number(confirmaciones)));
+        QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTE"), 29);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE Tipo_accion = 'A' AND SYSTEMUSER = 'Importa Comprobantes'"),
+                 29);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTE C WHERE NOT EXISTS (SELECT 1 FROM AUX_MV_CTROL_CPTE A WHERE "
+                       "A.TRANSMISION = 1 AND A.SUCURSAL + A.NUMERO + A.LETRA = C.IDCOMPROBANTE)"),
+                 0);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 1"), 30);
+        QCOMPARE(Valor("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE NUMERO = '00000007'").toString().left(17),
+                 QStringLiteral("ERROR AL GRABAR: "));
+        QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE Tipo_accion = 'ER' AND IdComprobante = '000100000007A'"),
+                 1);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE Tipo_accion = 'A' AND IdComprobante = '000100000007A'"),
+                 0);
+
+        // Compared only: 600 control rows in a few transactions, the ledger untouched.
+        MotorImportacion comparar(Opciones(0, archivo(QStringLiteral("mas.dat"), VentasDemo(1, 600))));
+        {
+            ContadorConfirmaciones c;
+            r = comparar.ControlImportacion();
+            confirmaciones = c.cuenta;
+        }
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.YaExiste, 29);
+        QCOMPARE(r.NoEncontrados, 571);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 2"), 600);
+        QVERIFY2(confirmaciones <= 600 / MotorImportacion::kControlesPorLote + 8, qPrintable(QString::number(confirmaciones)));
+        QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTE"), 29);
+    }
+
     // The command-line tool: exit 0 only when the run reached its end.
     void herramienta()
     {
@@ -862,6 +946,31 @@ private slots:
         QCOMPARE(correr({QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=otra; orbe@").arg(base),
                          "--tipo", "0", "--archivo", datos}),
                  3);
+    }
+
+    // The tool's progress on standard error: about ten lines a second at most, the last
+    // one the run's end.
+    void progresoDeLaHerramienta()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString base = base_->archivo();
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        QVERIFY(!linea.isEmpty());
+        const QString datos = archivo(QStringLiteral("ventas.dat"), VentasDemo(1, 3000));
+        QElapsedTimer reloj;
+        reloj.start();
+        const ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "0", "--archivo", datos}, temporal_.path());
+        const double segundos = reloj.elapsed() / 1000.0;
+        QVERIFY2(r.bien(), qPrintable(r.descripcion()));
+        const QList<QByteArray> lineas = r.errores.trimmed().split('\n');
+        QVERIFY2(lineas.size() <= segundos * 10 + 4,
+                 qPrintable(QStringLiteral("%1 lines in %2 s").arg(lineas.size()).arg(segundos)));
+        QVERIFY2(lineas.last().startsWith("Procesando...3000 de 3000 No encontrados: 3000 Ya existe: 0")
+                     && lineas.last().endsWith("Finalizado"),
+                 lineas.last().constData());
     }
 
     // A second run on the same engine while one is going is refused at once.

@@ -3,7 +3,9 @@
 //                     [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]
 // The command line is the suite's ("@Server=...; @DbName=...; @Usuario=...; @Password=...;").
 // Without --cuentas the kind's motive-1 accounts are used. Prints the run number, the
-// counters and the report's path; exit status 0 only when the run reached its end.
+// counters and the report's path; exit status 0 only when the run reached its end. Progress
+// goes to standard error, about ten lines a second at most: on a terminal one line rewritten
+// in place; the last line is always printed.
 #include "data/DB_Dll.h"
 #include "platform/ui/UserInteraction.h"
 #include "startup/ModInicio.h"
@@ -11,9 +13,11 @@
 #include "voucher_import/MotorImportacion.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +43,47 @@ const char* textoFin(FinImportacion f)
     }
     return "no iniciada";
 }
+
+// The run's progress on standard error, at most one line every 100 ms.
+class Progreso {
+public:
+    Progreso() : terminal_(::isatty(::fileno(stderr)) == 1) { reloj_.start(); }
+    void mostrar(const QString& texto)
+    {
+        pendiente_ = texto;
+        if (ultimo_ >= 0 && reloj_.elapsed() - ultimo_ < 100)
+            return;
+        ultimo_ = reloj_.elapsed();
+        escribir();
+    }
+    // The last text, when it was held back; a terminal's line is ended.
+    void terminar()
+    {
+        if (!pendiente_.isNull())
+            escribir();
+        if (terminal_ && escrito_)
+            std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+
+private:
+    void escribir()
+    {
+        const QByteArray t = pendiente_.toLocal8Bit();
+        if (terminal_)
+            std::fprintf(stderr, "\r%s\x1b[K", t.constData());
+        else
+            std::fprintf(stderr, "%s\n", t.constData());
+        std::fflush(stderr);
+        pendiente_ = QString();
+        escrito_ = true;
+    }
+    const bool terminal_;
+    QElapsedTimer reloj_;
+    qint64 ultimo_ = -1;
+    QString pendiente_;
+    bool escrito_ = false;
+};
 
 int importar(const QStringList& args)
 {
@@ -96,7 +141,10 @@ int importar(const QStringList& args)
     }
 
     MotorImportacion motor(o);
+    Progreso progreso;
+    motor.alMostrarEstado = [&progreso](const QString& texto, bool) { progreso.mostrar(texto); };
     const ResultadoImportacion r = motor.ControlImportacion();
+    progreso.terminar();
     std::printf("Transmision: %s\n", qPrintable(r.NroTransmision));
     std::printf("Lineas: %lld Ya existe: %lld No encontrados: %lld Altas: %lld Rechazados: %lld\n",
                 static_cast<long long>(r.TotalLineas), static_cast<long long>(r.YaExiste),
