@@ -151,16 +151,16 @@ private slots:
         QTest::newRow("short number, no branch") << Linea({{6, "1234"}}) << true << "" << listo
                                                  << QVariantMap{{"Suc", ""}, {"Nro", "00001234"}} << 1 << "";
         QTest::newRow("combined field, no type at 17")
-            << Linea({{17, ""}, {21, "NCC 0002-00000099B"}}, 22) << true << "FC" << listo
-            << QVariantMap{{"TC", "NCC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
+            << Linea({{17, ""}, {21, "NC 0002-00000099B"}}, 22) << true << "FC" << listo
+            << QVariantMap{{"TC", "NC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
         QTest::newRow("combined field, type at 17 wins")
-            << Linea({{17, "FCC"}, {21, "NCC 0002-00000099B"}}, 22) << true << "" << listo
-            << QVariantMap{{"TC", "FCC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
+            << Linea({{17, "ND"}, {21, "NC 0002-00000099B"}}, 22) << true << "" << listo
+            << QVariantMap{{"TC", "ND"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
         QTest::newRow("combined field, first word too long")
             << Linea({{21, "FACTURA 0002-00000099B"}}, 22) << true << "" << listo
             << QVariantMap{{"TC", "FC"}, {"Suc", "0001"}, {"Nro", "00000123"}, {"Letra", "A"}} << 1 << "";
         QTest::newRow("combined field too short") << Linea({{17, ""}, {21, "NC 0002-99B"}}, 22) << true << "NC" << listo
-                                                  << QVariantMap{{"TC", "NC"}, {"Suc", "0001"}} << 1 << "";
+                                                  << QVariantMap{{"TC", "FC"}, {"Suc", "0001"}} << 1 << "";
         QTest::newRow("combined field without a blank")
             << Linea({{21, "NCC0002-00000099B"}}, 22) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}} << 0
             << mal.arg("campo combinado sin blanco: NCC0002-00000099B");
@@ -180,8 +180,11 @@ private slots:
                                                  << "";
         QTest::newRow("NCFP without CUIT") << Linea({{17, "NCFP"}, {2, ""}}) << true << "" << listo
                                            << QVariantMap{{"Cuit", "1"}, {"Cuenta", "112010001"}} << 1 << "";
-        QTest::newRow("type carried over") << Linea({{17, ""}}) << true << "NC" << listo << QVariantMap{{"TC", "NC"}}
-                                           << 1 << "";
+        QTest::newRow("no type after a credit note: an invoice")
+            << Linea({{17, ""}}) << true << "NC" << listo << QVariantMap{{"TC", "FC"}} << 1 << "";
+        QTest::newRow("no type after an invoice, negative: a credit note")
+            << Linea({{17, ""}, {16, "-121,00"}}) << true << "FC" << listo << QVariantMap{{"TC", "NC"}, {"Total", "121"}}
+            << 1 << "";
         QTest::newRow("first sales line without a type")
             << Linea({{17, ""}}) << true << "" << listo << QVariantMap{{"TC", "FC"}} << 1 << "";
         QTest::newRow("first purchase line without a type")
@@ -196,8 +199,28 @@ private slots:
         QTest::newRow("a perception that is no number")
             << Linea({{14, "1,2,3x"}}) << true << "" << omitir << QVariantMap{} << 0
             << mal.arg("Percepcion IIBB no es un importe: 1,2,3x");
-        QTest::newRow("negative total stays") << Linea({{16, "-121,00"}}) << true << "" << listo
-                                              << QVariantMap{{"Total", "-121,00"}, {"TC", "FC"}} << 1 << "";
+        QTest::newRow("negative invoice: a credit note of the same amounts")
+            << Linea({{16, "-121,00"}, {9, "-100,00"}, {11, "-21"}}) << true << "" << listo
+            << QVariantMap{{"Total", "121"}, {"NetoGravado", "100"}, {"Iva21", "21"}, {"TC", "NC"}, {"IMPORTE", "121"}} << 1
+            << "";
+        QTest::newRow("negative purchase invoice: a purchase credit note")
+            << Linea({{16, "-121,00"}, {17, "FCC"}, {2, "30-72222222-9"}}) << false << "" << listo
+            << QVariantMap{{"Total", "121"}, {"TC", "NCC"}, {"Cuenta", "211010002"}} << 1 << "";
+        QTest::newRow("negative credit note stays")
+            << Linea({{16, "-121,00"}, {17, "NC"}}) << true << "" << listo << QVariantMap{{"Total", "-121,00"}, {"TC", "NC"}}
+            << 1 << "";
+        QTest::newRow("purchase type in a sales file")
+            << Linea({{17, "FCC"}}) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("tipo FCC de compras en un archivo de ventas");
+        QTest::newRow("sales type in a purchase file")
+            << Linea({{17, "fc"}, {2, "30-72222222-9"}}) << false << "" << omitir << QVariantMap{} << 0
+            << mal.arg("tipo fc de ventas en un archivo de compras");
+        QTest::newRow("purchase credit note from the combined field in a sales file")
+            << Linea({{17, ""}, {21, "NCC 0002-00000099B"}}, 22) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("tipo NCC de compras en un archivo de ventas");
+        QTest::newRow("total too large for an amount")
+            << Linea({{16, "99999999999999999999"}}) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("Total fuera de rango: 99999999999999999999");
         QTest::newRow("code found: its name")
             << Linea({{0, "112010002"}, {4, "411010001"}}) << true << "" << listo
             << QVariantMap{{"Razon", "CLIENTE DEMO UNO S.R.L."}, {"CuentaContrapartida", "411010001"}} << 1 << "";
