@@ -4,11 +4,16 @@
 
 #include "accounting/ast.h"
 #include "data/DB_Dll.h"
+#include "data/Recordset.h"
+#include "data/SentenciaParametros.h"
+#include "platform/core/Log.h"
 #include "masterdata/ModGlobal.h"
 #include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 #include "voucher_import/UtilColumnas.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +58,36 @@ const QStringList& TiposSinCabecera()
 }
 
 QString TextoDeTabla(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// Why an entry line cannot go on the account ("" when it can): it must exist and take entries.
+QString MotivoCuentaInvalida(const QString& cuenta)
+{
+    if (cuenta.trimmed().isEmpty())
+        return QStringLiteral("linea del asiento sin cuenta");
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(), QStringLiteral("SELECT TITULO FROM MA_CUENTAS WHERE CODIGO = ?"), {cuenta}, rs);
+    if (rs.Eof())
+        return QStringLiteral("la cuenta %1 no existe").arg(cuenta.trimmed());
+    if (rs.value(0).toInt() != 0)
+        return QStringLiteral("la cuenta %1 es un titulo").arg(cuenta.trimmed());
+    return QString();
+}
+
+// Whether the date falls in an exercise that is not closed.
+bool EnEjercicioAbierto(const QString& fecha)
+{
+    const QDate d = platform::regional::parseDate(fecha.trimmed());
+    if (!d.isValid())
+        return false;
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(),
+                             QStringLiteral("SELECT Cerrado FROM MV_EJERCICIOS WHERE [FECHA DESDE] <= ? AND [FECHA HASTA] >= ?"),
+                             {d, d}, rs);
+    for (; !rs.Eof(); rs.MoveNext())
+        if (rs.value(0).toInt() == 0)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -121,33 +156,122 @@ void MotorImportacion::ArmarAsiento()
     const QString resto = primero == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
 
     // 7. The lines, in order (a zero amount adds none).
-    AgregarLineaAsiento(c.Cuenta, primero, Importe(c.Total));
-    AgregarLineaAsiento(c.CuentaContrapartida, resto, Importe(c.NetoGravado));
-    if (Importe(c.NoGravado) > Moneda())
-        AgregarLineaAsiento(c.CuentaContrapartida, resto, Importe(c.NoGravado));
-    AgregarLineaAsiento(e.CTA_IVA, resto, Importe(c.Iva21));
-    AgregarLineaAsiento(e.CTA_IVA, resto, Importe(c.Iva105));
-    AgregarLineaAsiento(e.CTA_IVA, resto, Importe(c.Iva27));
-    AgregarLineaAsiento(e.CTA_PERCIIBB, resto, tipo <= 1 ? Importe(LibFunciones::ValorSinNulo(Campo(e, 14))) : Moneda());
+    const Moneda total = Importe(c.Total);
+    QList<QPair<QString, Moneda>> partes;
+    partes.append({c.CuentaContrapartida, Importe(c.NetoGravado)});
+    if (!Importe(c.NoGravado).isZero())
+        partes.append({c.CuentaContrapartida, Importe(c.NoGravado)});
+    partes.append({e.CTA_IVA, Importe(c.Iva21)});
+    partes.append({e.CTA_IVA, Importe(c.Iva105)});
+    partes.append({e.CTA_IVA, Importe(c.Iva27)});
+    partes.append({e.CTA_IVA, Importe(c.Iva4)});
+    partes.append({e.CTA_PERCIIBB, tipo <= 1 ? Importe(LibFunciones::ValorSinNulo(Campo(e, 14))) : Moneda()});
     Moneda percIva;
     if (tipo == 2)
         percIva = Importe(Campo(e, 27));
     else if (tipo <= 1)
         percIva = Importe(LibFunciones::ValorSinNulo(Campo(e, 13)));
-    AgregarLineaAsiento(e.CTA_PERCIVA, resto, percIva);
-    if (tipo == 4 && !e.CTA_DESCUENTOS.isEmpty())
-        AgregarLineaAsiento(e.CTA_DESCUENTOS, resto, Importe(CampoPorNombre(e, QStringLiteral("Reintegro"))));
+    partes.append({e.CTA_PERCIVA, percIva});
+    // The tax-site lists give a letter-C voucher only its total: all of it but the
+    // perception is the counter account's.
+    if ((tipo == 2 || tipo == 3) && c.Letra.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0)
+        partes.append({c.CuentaContrapartida, total.abs() - percIva.abs()});
+    partes.append({c.CuentaContrapartida, Importe(c.Exento)});
+    // Parts are taken without their sign, unless a part read negative (an untaxed amount
+    // that lowers the total) is what makes the voucher add up: that one goes on the other side.
+    Moneda sumaAbsoluta, sumaConSigno;
+    for (const auto& p : std::as_const(partes)) {
+        sumaAbsoluta += p.second.abs();
+        sumaConSigno += total.isNegative() ? -p.second : p.second;
+    }
+    const bool conSigno = (total.abs() - sumaConSigno).abs() < (total.abs() - sumaAbsoluta).abs();
+    AgregarLineaAsiento(c.Cuenta, primero, total);
+    for (const auto& p : std::as_const(partes)) {
+        const bool invertida = conSigno && (total.isNegative() ? p.second > Moneda() : p.second.isNegative());
+        AgregarLineaAsiento(p.first, invertida ? primero : resto, p.second);
+    }
+    // A discount lowers the sale: a debit on an invoice, a credit on a credit note. Without
+    // a discount account it lowers the sales account itself.
+    if (tipo == 4) {
+        const bool conColumna = obtenerIndiceColumna(e.CabeceraPxSol, QStringLiteral("Reintegro")) >= 0;
+        if (!e.CTA_DESCUENTOS.isEmpty() || conColumna) {
+            const Moneda reintegro = Importe(CampoPorNombre(e, QStringLiteral("Reintegro"))).abs();
+            AgregarLineaAsiento(e.CTA_DESCUENTOS.isEmpty() ? c.CuentaContrapartida : e.CTA_DESCUENTOS, primero, reintegro);
+        }
+    }
 
-    // The difference line: whatever makes the written debits equal the written credits
-    // (exempt amounts, VAT 27, perceptions, discounts, cents off), on the counter account.
+    // The difference line: rounding only (the cents a total differs from its parts). More
+    // than that is an amount misread or not read: the voucher is refused, never plugged.
     Moneda debe, haber;
     for (const LineaAsientoImportado& l : asiento_.Lineas)
         (l.DebeHaber == QLatin1String("D") ? debe : haber) += l.Importe;
     const Moneda diferencia = debe - haber;
+    const Moneda tolerancia = std::max(Moneda::fromUnits(500), Moneda::fromUnits(100) * qint64(asiento_.Lineas.size()));
+    if (diferencia.abs() > tolerancia) {
+        const Moneda partes = primero == QLatin1String("D") ? haber - (debe - total.abs()) : debe - (haber - total.abs());
+        RechazarAsiento(QStringLiteral("la suma de las partes (%1) no coincide con el total (%2)")
+                            .arg(partes.toString(2), total.abs().toString(2)));
+        return;
+    }
     if (diferencia > Moneda())
         AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("H"), diferencia);
     else if (diferencia < Moneda())
         AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), -diferencia);
+
+    // 8. Nothing is written on an account that is missing or a title, nor in a year that is
+    // closed or in none.
+    for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
+        const QString motivo = MotivoCuentaInvalida(l.Cuenta);
+        if (!motivo.isEmpty()) {
+            RechazarAsiento(motivo);
+            return;
+        }
+    }
+    if (!asiento_.Lineas.isEmpty() && !EnEjercicioAbierto(c.Fecha)) {
+        RechazarAsiento(QStringLiteral("fuera de ejercicio abierto"));
+        return;
+    }
+}
+
+void MotorImportacion::RechazarAsiento(const QString& motivo)
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    asiento_.Lineas.clear();
+    ++e.Rechazados;
+    e.hayCtaInexistenteEnRun = true;
+    const QString id = c.Suc + c.Nro + c.Letra;
+    const QString texto = QStringLiteral("Linea %1: %2").arg(e.Linea).arg(motivo);
+    grabarInexistentes(texto + QStringLiteral(", no se importo,")
+                           + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50)
+                           + QLatin1Char(',') + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha,
+                       e.ArchivoInforme);
+    // The reader's control row of the voucher says why it is not in the books.
+    try {
+        Recordset rs;
+        AbrirRecordsetParametros(gDB(),
+                                 QStringLiteral("SELECT MAX(id) AS id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND TC = ? "
+                                                "AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
+                                 {QVariant(qlonglong(Importe(e.NroTransmision).units() / Moneda::Escala)), c.TC, c.Suc,
+                                  c.Nro, c.Letra},
+                                 rs);
+        if (rs.Eof() || rs.value(QStringLiteral("id")).isNull()) {
+            rs.Close();
+            GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, Importe(c.Total).toString(), e.NroTransmision,
+                         c.Razon);
+            AbrirRecordsetParametros(gDB(),
+                                     QStringLiteral("SELECT MAX(id) AS id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? "
+                                                    "AND TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
+                                     {QVariant(qlonglong(Importe(e.NroTransmision).units() / Moneda::Escala)), c.TC,
+                                      c.Suc, c.Nro, c.Letra},
+                                     rs);
+        }
+        if (!rs.Eof() && !rs.value(QStringLiteral("id")).isNull())
+            EjecutaSentenciaParametros(gDB(), QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id = ?"),
+                                       {LibFunciones::CortarTextoMaximo(texto, 255), rs.value(QStringLiteral("id"))});
+    } catch (const KtError& k) {
+        platform::logLine(QStringLiteral("ArmarAsiento: fila de control sin marcar: ") + k.description);
+    }
 }
 
 void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QString& DebeHaber,
@@ -212,6 +336,11 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
             moneda = QStringLiteral("   2");
         if (moneda != QLatin1String("   1"))
             cotizacion = Importe(c.Cotizacion);
+    } else if (!c.CodigoMoneda.trimmed().isEmpty()) {
+        // A foreign-currency voucher: its amounts are pesos already, the line keeps the
+        // currency and the rate they were converted at.
+        moneda = c.CodigoMoneda;
+        cotizacion = Importe(c.Cotizacion);
     }
     texto("Moneda", moneda);
     numero("Cotizacion", cotizacion);
@@ -266,18 +395,20 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
         } else if (tipo <= 1) {
             perc = Importe(LibFunciones::ValorSinNulo(Campo(e, 13)));
         } else if (tipo == 2 && Importe(LibFunciones::ValorSinNulo(Campo(e, 13))).isZero()) {
-            const Moneda d = total - (Importe(c.NetoGravado) + Importe(c.NoGravado) + Importe(c.Iva21)
-                                      + Importe(c.Iva105) + Importe(c.Exento));
-            if (d.abs() > Moneda::fromUnits(1000))
+            // What the total has beyond its parts is the perception; a voucher that carries
+            // no VAT declares none.
+            const Moneda iva = Importe(c.Iva21) + Importe(c.Iva105) + Importe(c.Iva27) + Importe(c.Iva4);
+            const Moneda d = total - (Importe(c.NetoGravado) + Importe(c.NoGravado) + iva + Importe(c.Exento));
+            if (d.abs() > Moneda::fromUnits(1000) && !iva.isZero())
                 perc = d;
         }
         numero("LIVA_RET_PERC", perc);
         numero("LIVA_EXENTO", Importe(c.Exento));
-        numero("LIVA_ImpIVA4", Moneda());
+        numero("LIVA_ImpIVA4", libro(Importe(c.Iva4)));
         numero("LIVA_ALICIVA", Importe(c.Alicuota21));
         numero("LIVA_ALICIVA2", Importe(c.Alicuota105));
         numero("LIVA_ALICIVA3", Importe(c.Alicuota27));
-        numero("LIVA_ALICIVA4", Moneda());
+        numero("LIVA_ALICIVA4", Importe(c.Alicuota4));
         numero("LIVA_IMPIVAREC", Moneda());
         numero("LIVA_ALICIVAREC", Moneda());
         numero("LIVA_RET_GANANCIAS", Moneda());

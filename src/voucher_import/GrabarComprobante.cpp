@@ -324,10 +324,20 @@ void MotorImportacion::GrabarComprobante()
                 f.texto("DOCUMENTOTIPO", c.TipoDocumento);
                 f.texto("DOCUMENTONUMERO", c.Cuit);
                 f.numero("IMPORTE", c.Total);
-                f.codigo("ImporteIva", Numero(Importe(c.Iva21) + Importe(c.Iva105)));
+                f.codigo("ImporteIva", Numero(Importe(c.Iva21) + Importe(c.Iva105) + Importe(c.Iva27) + Importe(c.Iva4)));
                 f.numero("NetoGravado", c.NetoGravado);
-                f.numero("AlicIva", tipo == tipoConAlicuota && !c.Alicuota21.trimmed().isEmpty() ? c.Alicuota21
-                                                                                               : QStringLiteral("21"));
+                // The rate of the list's VAT amount, when it is not the general one.
+                QString alicuota = c.Alicuota21;
+                if (Importe(c.Iva21).isZero()) {
+                    if (!Importe(c.Iva105).isZero())
+                        alicuota = c.Alicuota105;
+                    else if (!Importe(c.Iva27).isZero())
+                        alicuota = c.Alicuota27;
+                    else if (!Importe(c.Iva4).isZero())
+                        alicuota = c.Alicuota4;
+                }
+                f.numero("AlicIva", tipo == tipoConAlicuota && !alicuota.trimmed().isEmpty() ? alicuota
+                                                                                          : QStringLiteral("21"));
                 f.numero("Transmision", e.NroTransmision);
                 return f;
             };

@@ -3,10 +3,12 @@
 
 #include "accounting/UtilContable.h"
 #include "data/DB_Dll.h"
+#include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -35,10 +37,39 @@ const FilaTipo kTipos[] = {
 // Positions of the amounts in each layout; -1: not in the layout.
 struct Posiciones {
     int neto, noGravado, iva21, iva105, iva27, exento, total, percepcion;
+    int iva25, iva5, cambio, moneda;
 };
-constexpr Posiciones kEmitidos17{11, 12, 15, -1, -1, -1, 16, -1};
-constexpr Posiciones kEmitidosAncho{22, 23, 18, 16, 20, 24, 27, -1};
-constexpr Posiciones kRecibidos{24, 25, 20, 18, 22, 26, 29, 27};
+constexpr Posiciones kEmitidos17{11, 12, 15, -1, -1, -1, 16, -1, -1, -1, 9, 10};
+constexpr Posiciones kEmitidosAncho{22, 23, 18, 16, 20, 24, 27, -1, 12, 14, 9, 10};
+constexpr Posiciones kRecibidos{24, 25, 20, 18, 22, 26, 29, 27, 14, 16, 11, 12};
+
+// The ledger's currency code for the list's currency: "" for pesos, "?" when it has none.
+QString CodigoMonedaLista(const QString& moneda)
+{
+    const QString m = moneda.trimmed().toUpper();
+    if (m.isEmpty() || m == QLatin1String("$") || m == QLatin1String("PES") || m == QLatin1String("ARS"))
+        return QString();
+    if (m == QLatin1String("DOL") || m == QLatin1String("USD") || m == QLatin1String("U$S") || m == QLatin1String("US$"))
+        return QStringLiteral("   2");
+    if (m == QLatin1String("060") || m == QLatin1String("EUR"))
+        return QStringLiteral("   3");
+    if (m == QLatin1String("CLP"))
+        return QStringLiteral("   4");
+    return QStringLiteral("?");
+}
+
+// The rate of a VAT amount over its taxed net, among the rates the suite books; 0 when it
+// fits none (rounding allowed: a cent, or a thousandth of the net).
+double AlicuotaDeImportes(const Moneda& neto, const Moneda& iva)
+{
+    const Moneda margen = std::max(Moneda::fromUnits(500), neto.abs() / 1000);
+    for (const char* r : {"21", "10.5", "27", "5", "2.5"}) {
+        const Moneda esperado = (neto * Moneda::parse(QString::fromLatin1(r)) / 100).roundHalfUp(2);
+        if ((esperado - iva).abs() <= margen)
+            return QString::fromLatin1(r).toDouble();
+    }
+    return 0;
+}
 
 const QString kFormatoIncorrecto = QStringLiteral("El archivo seleccionado no tiene el formato correcto.");
 
@@ -75,7 +106,11 @@ bool ImporteValido(const QString& t)
         if (c.isLetter())
             return false;
     bool esNumero = false;
-    LibFunciones::TextoAMoneda(t, &esNumero);
+    try {
+        LibFunciones::TextoAMoneda(t, &esNumero);
+    } catch (const KtError&) {
+        return false;  // too large for an amount
+    }
     return esNumero;
 }
 
@@ -184,7 +219,7 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     // Positions read for this voucher: letter C reads only the total.
     QList<int> leidas{p.total, p.percepcion};
     if (!letraC)
-        leidas << p.neto << p.noGravado << p.iva21 << p.iva105 << p.iva27 << p.exento;
+        leidas << p.neto << p.noGravado << p.iva21 << p.iva105 << p.iva27 << p.exento << p.iva25 << p.iva5;
     for (int q : leidas)
         if (q >= 0 && !ImporteValido(pos(q)))
             return rechazar(QStringLiteral("importe de la columna %1: %2").arg(q + 1).arg(pos(q)));
@@ -220,26 +255,95 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     // Values are bound downstream: the name stays as the file gives it (O'NEIL).
     c.Razon = LibFunciones::CortarTextoMaximo(pos(8), 50).trimmed();
 
-    c.Total = importe(p.total);
+    // A foreign-currency row is booked in pesos at the row's rate, each amount to the cent.
+    const QString codigoMoneda = CodigoMonedaLista(pos(p.moneda));
+    if (codigoMoneda == QLatin1String("?"))
+        return rechazar(QStringLiteral("moneda sin equivalencia: ") + pos(p.moneda));
+    Moneda cambio = Moneda::fromInt(1);
+    if (!codigoMoneda.isEmpty()) {
+        bool esNumero = false;
+        try {
+            cambio = LibFunciones::TextoAMoneda(pos(p.cambio), &esNumero);
+        } catch (const KtError&) {
+            esNumero = false;
+        }
+        if (!esNumero || cambio <= Moneda())
+            return rechazar(QStringLiteral("tipo de cambio ") + pos(p.cambio));
+    }
+    c.CodigoMoneda = codigoMoneda;
+    c.Cotizacion = codigoMoneda.isEmpty() ? QString() : cambio.toString();
+    QString fueraDeRango;
+    const auto enPesos = [&](int q) {
+        const QString t = importe(q);
+        if (q < 0 || codigoMoneda.isEmpty())
+            return t;
+        try {
+            return (LibFunciones::TextoAMoneda(t) * cambio).roundHalfUp(2).toString();
+        } catch (const KtError&) {
+            fueraDeRango = t;
+            return QString();
+        }
+    };
+
+    c.Total = enPesos(p.total);
     c.Alicuota105.clear();
     c.Alicuota27.clear();
+    c.Iva4 = QStringLiteral("0");
+    c.Alicuota4.clear();
+    if (p.percepcion >= 0)
+        e.Campos[p.percepcion] = enPesos(p.percepcion);
     if (letraC) {
         c.NetoGravado = c.NoGravado = c.Iva21 = c.Iva105 = c.Iva27 = c.Exento = QStringLiteral("0");
         c.Alicuota21 = QStringLiteral("0");
     } else {
-        c.NetoGravado = importe(p.neto);
-        c.NoGravado = importe(p.noGravado);
-        c.Iva21 = importe(p.iva21);
-        c.Iva105 = importe(p.iva105);
-        c.Iva27 = importe(p.iva27);
-        c.Exento = importe(p.exento);
-        // The 17-field list's one VAT amount is taken at the general rate.
+        c.NetoGravado = enPesos(p.neto);
+        c.NoGravado = enPesos(p.noGravado);
+        c.Iva21 = enPesos(p.iva21);
+        c.Iva105 = enPesos(p.iva105);
+        c.Iva27 = enPesos(p.iva27);
+        c.Exento = enPesos(p.exento);
         c.Alicuota21 = QStringLiteral("21");
         if (p.iva105 >= 0) {
             c.Alicuota105 = QStringLiteral("10.5");
             c.Alicuota27 = QStringLiteral("27");
         }
+        // VAT at 2.5 or 5 goes to the book's fourth rate; it holds one of them.
+        const QString iva25 = enPesos(p.iva25), iva5 = enPesos(p.iva5);
+        const bool con25 = !LibFunciones::TextoAMoneda(iva25).isZero(), con5 = !LibFunciones::TextoAMoneda(iva5).isZero();
+        if (con25 && con5)
+            return rechazar(QStringLiteral("IVA 2,5% e IVA 5% en un mismo comprobante"));
+        if (con25 || con5) {
+            c.Iva4 = con25 ? iva25 : iva5;
+            c.Alicuota4 = con25 ? QStringLiteral("2.5") : QStringLiteral("5");
+        }
+        // The 17-field list gives one VAT amount and no rate: the rate is the amount's
+        // over the taxed net.
+        if (p.iva105 < 0 && fueraDeRango.isEmpty()) {
+            const Moneda neto = LibFunciones::TextoAMoneda(c.NetoGravado);
+            const Moneda iva = LibFunciones::TextoAMoneda(c.Iva21);
+            if (!iva.isZero()) {
+                const double alicuota = AlicuotaDeImportes(neto, iva);
+                if (alicuota == 0)
+                    return rechazar(QStringLiteral("IVA %1 sobre neto %2 no es de una alicuota").arg(c.Iva21, c.NetoGravado));
+                if (alicuota != 21) {
+                    const QString monto = c.Iva21;
+                    c.Iva21 = QStringLiteral("0");
+                    if (alicuota == 10.5) {
+                        c.Iva105 = monto;
+                        c.Alicuota105 = QStringLiteral("10.5");
+                    } else if (alicuota == 27) {
+                        c.Iva27 = monto;
+                        c.Alicuota27 = QStringLiteral("27");
+                    } else {
+                        c.Iva4 = monto;
+                        c.Alicuota4 = alicuota == 5 ? QStringLiteral("5") : QStringLiteral("2.5");
+                    }
+                }
+            }
+        }
     }
+    if (!fueraDeRango.isEmpty())
+        return rechazar(QStringLiteral("importe fuera de rango en pesos: ") + fueraDeRango);
 
     e.TextoEstado = QStringLiteral("Procesando...") + c.Fecha + QLatin1Char(' ') + c.Cuit + QLatin1Char(' ') + c.TC
                     + QLatin1Char(' ') + c.Suc + c.Nro + c.Letra;

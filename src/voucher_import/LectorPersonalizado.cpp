@@ -1,6 +1,7 @@
 // The reader of the custom sales and purchase files.
 #include "voucher_import/LectorPersonalizado.h"
 
+#include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
@@ -180,16 +181,47 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
     const QString total = t(16);
     if (total.isEmpty())
         return ResultadoLectura::Omitir;
-    // An amount that holds no number would be booked as 0.
+    // An amount that holds no number would be booked as 0; one too large for an amount
+    // leaves this line only.
+    Moneda importeTotal;
     for (const ColumnaImporte& col : kImportes) {
         const QString v = t(col.posicion);
         bool esNumero = false;
-        if (!v.isEmpty() && (LibFunciones::TextoAMoneda(v, &esNumero), !esNumero))
+        try {
+            const Moneda m = v.isEmpty() ? Moneda() : LibFunciones::TextoAMoneda(v, &esNumero);
+            if (col.posicion == 16)
+                importeTotal = m;
+        } catch (const KtError&) {
+            return malformada(QStringLiteral("%1 fuera de rango: %2").arg(QLatin1String(col.titulo), v));
+        }
+        if (!v.isEmpty() && !esNumero)
             return malformada(QStringLiteral("%1 no es un importe: %2").arg(QLatin1String(col.titulo), v));
     }
     if (!t(17).isEmpty())
         tipo = t(17);
     cuit.remove(u'-');
+
+    // A line without a type is the side's invoice; a negative invoice is the side's credit
+    // note, with its amounts as they stand on one. The line before never decides.
+    const QString factura = e.Ventas ? QStringLiteral("FC") : QStringLiteral("FCC");
+    if (tipo.trimmed().isEmpty())
+        tipo = factura;
+    bool invertir = false;
+    if (importeTotal.isNegative() && tipo.trimmed().compare(factura, Qt::CaseInsensitive) == 0) {
+        tipo = e.Ventas ? QStringLiteral("NC") : QStringLiteral("NCC");
+        invertir = true;
+    }
+    // A type of the other side would be booked with this side's rules.
+    static const QStringList kTiposVentas{QStringLiteral("FC"), QStringLiteral("NC"), QStringLiteral("ND")};
+    static const QStringList kTiposCompras{QStringLiteral("FCC"), QStringLiteral("NCC"), QStringLiteral("NDC")};
+    if (LibFunciones::EstaEnLista(tipo.trimmed().toUpper(), e.Ventas ? kTiposCompras : kTiposVentas))
+        return malformada(QStringLiteral("tipo %1 de %2 en un archivo de %3")
+                              .arg(tipo.trimmed(), e.Ventas ? QStringLiteral("compras") : QStringLiteral("ventas"),
+                                   e.Ventas ? QStringLiteral("ventas") : QStringLiteral("compras")));
+    const auto importe = [&](int p) {
+        const QString v = t(p);
+        return invertir && LibFunciones::TextoAMoneda(v).isNegative() ? LibFunciones::TextoAMoneda(v).abs().toString() : v;
+    };
 
     // From here on the line is a voucher.
     c.Fecha = fecha;
@@ -200,18 +232,18 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
     c.Suc = suc;
     c.Nro = nro;
     c.Razon = razon;
-    c.Total = total;
-    c.NetoGravado = t(9);
-    c.NoGravado = t(10);
-    // A line without a type keeps the previous voucher's; the first one takes the side's own.
-    if (!tipo.isEmpty())
-        c.TC = tipo;
-    else if (c.TC.trimmed().isEmpty())
-        c.TC = e.Ventas ? QStringLiteral("FC") : QStringLiteral("FCC");
+    c.Total = importe(16);
+    c.NetoGravado = importe(9);
+    c.NoGravado = importe(10);
+    c.TC = tipo;
     c.Alicuota21 = QStringLiteral("21");
-    c.Iva21 = t(11);
+    c.Iva21 = importe(11);
     c.Alicuota105 = QStringLiteral("10.5");
-    c.Iva105 = t(12);
+    c.Iva105 = importe(12);
+    // The entry reads the perceptions from the line itself.
+    if (invertir)
+        for (int p : {13, 14})
+            e.Campos[p] = importe(p);
     c.Cuenta = t(0);
     const QString tc = c.TC.trimmed();
     if (tc.compare(QLatin1String("FP"), Qt::CaseInsensitive) == 0

@@ -5,6 +5,7 @@
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 #include "voucher_import/LectorPxSolComun.h"
+#include "voucher_import/UtilColumnas.h"
 
 namespace {
 
@@ -188,6 +189,31 @@ ResultadoLectura leerVentas(MotorImportacion& motor)
         campo(QStringLiteral("Reintegro"));
     if (campos.size() < 12)
         throw pxsol::ColumnaFaltante(e.CabeceraPxSol.section(QLatin1Char(','), 11, 11).trimmed());
+
+    // An amount that is no number, or too large for an amount, leaves this line only.
+    QStringList columnasImporte{QStringLiteral("Total"), QStringLiteral("Neto Gravado"), QStringLiteral("Neto No gravado"),
+                                QStringLiteral("IVA")};
+    if (obtenerIndiceColumna(e.CabeceraPxSol, QStringLiteral("Reintegro")) >= 0)
+        columnasImporte << QStringLiteral("Reintegro");
+    for (const QString& columna : std::as_const(columnasImporte)) {
+        const QString v = campo(columna).trimmed();
+        bool esNumero = false;
+        QString motivo;
+        try {
+            LibFunciones::TextoAMoneda(v, &esNumero);
+            if (!v.isEmpty() && !esNumero)
+                motivo = QStringLiteral("%1 no es un importe: %2").arg(columna, v);
+        } catch (const KtError&) {
+            motivo = QStringLiteral("%1 fuera de rango: %2").arg(columna, v);
+        }
+        if (!motivo.isEmpty()) {
+            e.hayCtaInexistenteEnRun = true;
+            motor.grabarInexistentes(
+                QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo),
+                e.ArchivoInforme);
+            return ResultadoLectura::Omitir;
+        }
+    }
 
     // 14-17. The hotel's account; the voucher keeps the line's name.
     cuit.remove(QLatin1Char('-'));

@@ -63,6 +63,9 @@ struct CpteImportado {
     QString NetoGravado, NoGravado, Exento, Iva21, Iva105, Iva27;
     QString Alicuota21, Alicuota105, Alicuota27;
     QString Total, CAE, TipoDocumento, TipoDocArca, Provincia;
+    // VAT at 2.5 or 5 (the book's fourth rate), and the currency of a foreign-currency
+    // voucher ("" for pesos) whose rate is Cotizacion; its amounts are already in pesos.
+    QString Iva4, Alicuota4, CodigoMoneda;
     // hotel-system cash
     QString Cotizacion, Reserva, Saldo;
     bool EsEcheq = false;
@@ -249,6 +252,9 @@ public:
     bool BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado);
     void ArmarAsiento();
     void AgregarLineaAsiento(const QString& CuentaLinea, const QString& DebeHaber, const Moneda& ImporteLinea);
+    // Leaves the voucher out of the books: its lines dropped, the report line and its control
+    // row saying why.
+    void RechazarAsiento(const QString& motivo);
     // The Detalle an entry line stores for a voucher's Razon (what a booked test compares).
     static QString DetalleAsiento(const QString& Razon);
     void GrabarComprobante();

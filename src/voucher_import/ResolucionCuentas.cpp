@@ -5,6 +5,7 @@
 #include "data/Recordset.h"
 #include "data/SentenciaParametros.h"
 #include "masterdata/KT_ImportacionMaestros.h"
+#include "masterdata/ast.h"
 #include "masterdata/ModCuitAFIP.h"
 #include "platform/os/SafeFile.h"
 #include "platform/text/Windows1252.h"
@@ -191,11 +192,57 @@ bool tieneCodigo(const QString& tabla, const QString& codigo)
     return !rs.Eof() && rs.value(0).toLongLong() > 0;
 }
 
+// The chart's code length, from the digits of its levels (0 when they are not set).
+int LargoDelPlan()
+{
+    int n = 0;
+    for (int k = 1; k <= 6; ++k)
+        n += gDigitosCuenta[k];
+    return n;
+}
+
+// A code of the title's range: the title's digits, then digits up to the chart's length.
+bool CodigoDelTitulo(const QString& codigo, const QString& titulo, int largo)
+{
+    if (largo <= titulo.size())
+        return true;  // no chart length to hold it to
+    if (codigo.size() != largo || !codigo.startsWith(titulo, Qt::CaseInsensitive))
+        return false;
+    for (qsizetype i = titulo.size(); i < codigo.size(); ++i)
+        if (!codigo[i].isDigit())
+            return false;
+    return true;
+}
+
+// The lowest code of the title's range no account holds, "" when the range is full: used
+// when the code after the greatest one would leave the range.
+QString PrimerCodigoLibre(const QString& titulo, int largo)
+{
+    if (largo <= titulo.size())
+        return QString();
+    QString candidato = titulo + QString(largo - titulo.size() - 1, u'0') + u'1';
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(), QStringLiteral("SELECT CODIGO FROM MA_CUENTAS WHERE CODIGO LIKE ? ORDER BY CODIGO"),
+                             {titulo + QString(largo - titulo.size(), u'_')}, rs);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QString c = rs.texto(QStringLiteral("CODIGO")).trimmed();
+        if (!CodigoDelTitulo(c, titulo, largo) || c < candidato)
+            continue;
+        if (c != candidato)
+            break;
+        candidato = codigoSiguiente(candidato);
+    }
+    return CodigoDelTitulo(candidato, titulo, largo) ? candidato : QString();
+}
+
 // Both rows of a new account in one write transaction, under the next code of the title.
 // A code another import took meanwhile (a row already holds it, or a duplicate key) moves
-// on to the next code. `dado`, when not empty, is tried first. False when no account
-// could be created (the failure is left in the connection's Errors).
-bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d, QString& creada)
+// on to the next code. `dado`, when not empty, is tried first if it is a code of the
+// title's range (*descartado tells it was not). Codes never leave the title's range nor the
+// chart's length. False when no account could be created (the failure is left in the
+// connection's Errors).
+bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d, QString& creada,
+                 bool* descartado = nullptr)
 {
     constexpr int kIntentos = 50;
     Conexion& cn = *gDB().gCnn;
@@ -214,9 +261,21 @@ bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d,
             }
             if (!tomado.isEmpty() && !codigoPosterior(codigo, tomado))
                 codigo = codigoSiguiente(tomado);
-            if (probarDado && !dado.trimmed().isEmpty() && dado.trimmed().size() == codigo.size()) {
-                codigo = dado.trimmed();
-                esDado = true;
+            const int largo = LargoDelPlan();
+            if (!CodigoDelTitulo(codigo, titulo, largo)) {
+                codigo = PrimerCodigoLibre(titulo, largo);
+                if (codigo.isEmpty() || (!tomado.isEmpty() && codigo == tomado)) {
+                    cn.RollbackTrans();
+                    return false;
+                }
+            }
+            if (probarDado && !dado.trimmed().isEmpty()) {
+                if (CodigoDelTitulo(dado.trimmed(), titulo, largo) && dado.trimmed().size() == codigo.size()) {
+                    codigo = dado.trimmed();
+                    esDado = true;
+                } else if (descartado) {
+                    *descartado = true;
+                }
             }
             probarDado = false;
             if (tieneCodigo(QStringLiteral("MA_CUENTAS"), codigo) || tieneCodigo(QStringLiteral("MA_CUENTASADIC"), codigo)) {
@@ -342,8 +401,13 @@ bool MotorImportacion::AltaCliente(const QString& nombre, const QString& Cuit, Q
     d.localidad = QStringLiteral(".");
     d.provincia = QStringLiteral("   1");
     QString creada;
-    if (!crearCuenta(Cfg(QStringLiteral("TituloClientes")).trimmed(), Cuenta, d, creada))
+    bool descartado = false;
+    if (!crearCuenta(Cfg(QStringLiteral("TituloClientes")).trimmed(), Cuenta, d, creada, &descartado))
         return false;
+    if (descartado)
+        grabarInexistentes(QStringLiteral("Codigo %1 fuera del titulo de clientes, se creo la cuenta %2 - CUIT : %3 | Razon : %4")
+                               .arg(Cuenta.trimmed(), creada, Cuit, nombre),
+                           estado_.ArchivoInforme);
     Cuenta = creada;
     return true;
 }

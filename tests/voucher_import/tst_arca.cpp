@@ -286,8 +286,8 @@ private slots:
                                         << QStringLiteral("02/10/2025|FC|B|0005|00000502|75111111111112|96|   3|25123456|"
                                                           "GARCÍA, ÑANDÚ|112010001|1155|1000|0|0|105|0|50|21|10.5|27")
                                         << "";
-        QTest::newRow("28 USD") << e28 << 3 << 4
-                                << "03/10/2025|FC|A|0005|00000503|75111111111113|80|   1|" + cliente + "|121|100|0|21|0|0|0|21|10.5|27"
+        QTest::newRow("28 USD, in pesos at 1475,006") << e28 << 3 << 4
+                                << "03/10/2025|FC|A|0005|00000503|75111111111113|80|   1|" + cliente + "|178475.73|147500.6|0|30975.13|0|0|0|21|10.5|27"
                                 << "";
         QTest::newRow("28 NC IVA 27") << e28 << 3 << 5
                                       << "04/10/2025|NC|A|0005|00000504|75111111111114|80|   1|" + cliente
@@ -666,6 +666,120 @@ private slots:
             QVERIFY2(r.codigo == 0, r.salida.constData());
             QVERIFY2(r.salida.contains("Altas: 4 Rechazados: 0\n"), r.salida.constData());
         }
+    }
+
+    // Hand-written lines of each layout read and booked: each line's account, side and
+    // amount and the VAT-book columns, against values computed by hand.
+    void asientos_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("columnas");
+        QTest::addColumn<QVariantMap>("celdas");   // position -> text
+        QTest::addColumn<QStringList>("lineas");   // "CUENTA side amount"; empty: refused
+        QTest::addColumn<QString>("libro");        // TOTAL IVA IVA2 IVA3 IVA4 ALIC2 ALIC4 PERC Moneda Cotizacion, header's AlicIva
+        QTest::addColumn<QString>("informe");
+        const QString cli = "112010002", vta = "411010001", ivav = "213010001";
+        const QString pro = "211010002", cpr = "511010001", ivac = "113010001";
+        const auto mal = [](const QString& m) {
+            return QStringLiteral("Linea 5 con formato incorrecto (%1), no se importo\r\n").arg(m);
+        };
+        QTest::newRow("17, VAT 10.5 by its rate")
+            << 3 << 17 << QVariantMap{{"11", "1000"}, {"15", "105"}, {"16", "1105"}}
+            << QStringList{cli + " D 1105", vta + " H 1000", ivav + " H 105"} << "1105 0 105 0 0 10.5 0 0 1 1 10.5" << "";
+        QTest::newRow("17, VAT 21")
+            << 3 << 17 << QVariantMap{{"11", "1000"}, {"15", "210"}, {"16", "1210"}}
+            << QStringList{cli + " D 1210", vta + " H 1000", ivav + " H 210"} << "1210 210 0 0 0 0 0 0 1 1 21" << "";
+        QTest::newRow("17, VAT of no single rate")
+            << 3 << 17 << QVariantMap{{"11", "1000"}, {"15", "157.5"}, {"16", "1157.5"}} << QStringList{} << ""
+            << mal("IVA 157.5 sobre neto 1000 no es de una alicuota");
+        QTest::newRow("28, VAT 27")
+            << 3 << 28 << QVariantMap{{"20", "27"}, {"22", "100"}, {"27", "127"}}
+            << QStringList{cli + " D 127", vta + " H 100", ivav + " H 27"} << "127 0 0 27 0 10.5 0 0 1 1 27" << "";
+        QTest::newRow("28, dollars at their rate")
+            << 3 << 28 << QVariantMap{{"9", "1475,006"}, {"10", "USD"}, {"18", "21"}, {"22", "100"}, {"27", "121"}}
+            << QStringList{cli + " D 178475.73", vta + " H 147500.6", ivav + " H 30975.13"}
+            << "178475.73 30975.13 0 0 0 10.5 0 0 2 1475.006 21" << "";
+        QTest::newRow("28, dollars at rate 0")
+            << 3 << 28 << QVariantMap{{"9", "0"}, {"10", "USD"}, {"18", "21"}, {"22", "100"}, {"27", "121"}} << QStringList{}
+            << "" << mal("tipo de cambio 0");
+        QTest::newRow("28, dollars without a rate")
+            << 3 << 28 << QVariantMap{{"9", ""}, {"10", "DOL"}, {"18", "21"}, {"22", "100"}, {"27", "121"}} << QStringList{}
+            << "" << mal("tipo de cambio ");
+        QTest::newRow("30, VAT 27 is no perception")
+            << 2 << 30 << QVariantMap{{"22", "27"}, {"24", "100"}, {"29", "127"}}
+            << QStringList{pro + " H 127", cpr + " D 100", ivac + " D 27"} << "127 0 0 27 0 10.5 0 0 1 1 27" << "";
+        QTest::newRow("30, letter C declares no VAT nor perception")
+            << 2 << 30 << QVariantMap{{"1", "11"}, {"29", "500"}} << QStringList{pro + " H 500", cpr + " D 500"}
+            << "500 0 0 0 0 0 0 0 1 1 0" << "";
+        QTest::newRow("30, VAT 5 and its net")
+            << 2 << 30 << QVariantMap{{"16", "5"}, {"17", "100"}, {"24", "100"}, {"29", "105"}}
+            << QStringList{pro + " H 105", cpr + " D 100", ivac + " D 5"} << "105 0 0 0 5 10.5 5 0 1 1 5" << "";
+        QTest::newRow("30, VAT 2.5 and 5 together")
+            << 2 << 30 << QVariantMap{{"14", "2.5"}, {"15", "100"}, {"16", "5"}, {"17", "100"}, {"24", "200"}, {"29", "207.5"}}
+            << QStringList{} << "" << mal("IVA 2,5% e IVA 5% en un mismo comprobante");
+        QTest::newRow("30, other taxes")
+            << 2 << 30 << QVariantMap{{"20", "2100"}, {"24", "10000"}, {"27", "300"}, {"29", "12400"}}
+            << QStringList{pro + " H 12400", cpr + " D 10000", ivac + " D 2100", ivac + " D 300"}
+            << "12400 2100 0 0 0 10.5 0 300 1 1 21" << "";
+        QTest::newRow("30, total too large for an amount")
+            << 2 << 30 << QVariantMap{{"20", "21"}, {"24", "100"}, {"29", "99999999999999999999"}} << QStringList{} << ""
+            << mal("importe de la columna 30: 99999999999999999999");
+    }
+    void asientos()
+    {
+        QFETCH(int, tipo);
+        QFETCH(int, columnas);
+        QFETCH(QVariantMap, celdas);
+        QFETCH(QStringList, lineas);
+        QFETCH(QString, libro);
+        QFETCH(QString, informe);
+        platform::ScopedScript guion;
+        MotorImportacion& m = motor(tipo);
+        EstadoImportacion& e = m.Estado();
+        e.CTA_COMPRA = tipo == 3 ? QStringLiteral("411010001") : QStringLiteral("511010001");
+        e.CTA_IVA = e.CTA_PERCIVA = e.CTA_PERCIIBB = tipo == 3 ? QStringLiteral("213010001") : QStringLiteral("113010001");
+        QStringList f(columnas, QString());
+        f[0] = QStringLiteral("15/10/2024");
+        f[1] = QStringLiteral("1");
+        f[2] = QStringLiteral("00003");
+        f[3] = f[4] = QStringLiteral("77");
+        f[5] = QStringLiteral("74123456789012");
+        f[6] = QStringLiteral("80");
+        f[7] = tipo == 3 ? QStringLiteral("30711111118") : QStringLiteral("30722222229");
+        f[8] = QStringLiteral("RAZON");
+        const int cambio = columnas == 30 ? 11 : 9;
+        f[cambio] = QStringLiteral("1");
+        f[cambio + 1] = QStringLiteral("$");
+        for (auto it = celdas.cbegin(); it != celdas.cend(); ++it)
+            f[it.key().toInt()] = it->toString();
+        e.Linea = 5;
+        e.Campos = f;
+        e.TextoLinea = f.join(QLatin1Char('\t'));
+        LectorArca lector(tipo == 3);
+        const ResultadoLectura r = lector.leer(m);
+        QCOMPARE(LeerTexto(this->informe()), informe);
+        if (lineas.isEmpty()) {
+            QCOMPARE(r, ResultadoLectura::Omitir);
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 0);
+            return;
+        }
+        QCOMPARE(r, ResultadoLectura::Listo);
+        m.ArmarAsiento();
+        m.GrabarComprobante();
+        QCOMPARE(m.Estado().Altas, 1);
+        QStringList hechas;
+        for (const QString& l : FilasConImportes(QStringLiteral("SELECT CUENTA, [DEBE-HABER], Importe FROM MV_ASIENTOS "
+                                                                 "ORDER BY Secuencia")))
+            hechas << l.split(QLatin1Char('|')).join(QLatin1Char(' '));
+        QCOMPARE(hechas, lineas);
+        const QStringList cab = FilasConImportes(
+            QStringLiteral("SELECT LIVA_TOTAL, LIVA_ImpIVA, LIVA_ImpIVA2, LIVA_ImpIVA3, LIVA_ImpIVA4, LIVA_ALICIVA2, "
+                           "LIVA_ALICIVA4, LIVA_RET_PERC, Moneda, Cotizacion FROM MV_ASIENTOS WHERE Secuencia = 1"));
+        QCOMPARE(cab.size(), 1);
+        const QString alic = FilasConImportes(QStringLiteral("SELECT AlicIva FROM %1")
+                                                  .arg(tipo == 3 ? QStringLiteral("V_MV_CPTE") : QStringLiteral("C_MV_CPTE")))
+                                 .value(0);
+        QCOMPARE(QString(cab.first()).replace(QLatin1Char('|'), QLatin1Char(' ')) + QLatin1Char(' ') + alic, libro);
     }
 
     // A list of no layout of this reader is refused before anything is written.

@@ -5,6 +5,7 @@
 #include "data/DB_Dll.h"
 #include "data/Recordset.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
 #include "support/BaseDePrueba.h"
 #include "voucher_import/MotorImportacion.h"
 
@@ -215,11 +216,10 @@ private slots:
                                         << "H 21";
         QTest::newRow("negative total, positive parts") << 0 << "FC" << QStringList{"-121", "100", "", "21", "", "", "", "", ""}
                                                         << 3 << "H 21";
-        QTest::newRow("zero total") << 0 << "FC" << QStringList{"0", "100", "", "21", "", "", "", "", ""} << 3 << "D 121";
         QTest::newRow("cents off") << 0 << "FC" << QStringList{"121.03", "100", "", "21", "", "", "", "", ""} << 4 << "H 0.03";
         QTest::newRow("cents short") << 0 << "FC" << QStringList{"120.98", "100", "", "21", "", "", "", "", ""} << 4
                                      << "D 0.02";
-        QTest::newRow("untaxed -5") << 0 << "FC" << QStringList{"116", "100", "-5", "21", "", "", "", "", ""} << 4 << "D 5";
+        QTest::newRow("untaxed -5") << 0 << "FC" << QStringList{"116", "100", "-5", "21", "", "", "", "", ""} << 4 << "H 21";
         QTest::newRow("untaxed 0.0001") << 0 << "FC" << QStringList{"121.0001", "100", "0.0001", "21", "", "", "", "", ""}
                                         << 4 << "H 21";
         QTest::newRow("difference 0.0001") << 0 << "FC" << QStringList{"121.0001", "100", "", "21", "", "", "", "", ""} << 4
@@ -300,6 +300,9 @@ private slots:
         v.iva21 = iva21;
         v.perc13 = perc13;
         llenar(v);
+        // The received list's other taxes make up what the parts leave of the total.
+        if (tipo == 2)
+            m_->Estado().Campos[27] = (LibFunciones::TextoAMoneda(total) - Moneda::fromInt(121)).toString();
         grabar();
         const QVariantList f = Filas(QStringLiteral("LIVA_TOTAL, LIVA_ImpIVA, LIVA_RET_PERC, LIVA_TIPO, CabCondIVA"),
                                      m_->Cpte().Nro)
@@ -339,20 +342,25 @@ private slots:
             QCOMPARE(l.Campos.size(), 24);
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS WHERE CabCuenta IS NOT NULL"), 0);
 
-        // A zero total: the net line is the first, with the header fields on its own account.
+        // A zero total against parts of 121 is no rounding: nothing of it is written.
         llenar(De("FC", "B", "0"));
+        grabar();
+        QVERIFY(Filas(QStringLiteral("Secuencia"), m_->Cpte().Nro).isEmpty());
+        QVERIFY2(textoInforme().contains(QLatin1String("la suma de las partes (121.00) no coincide con el total (0.00)")),
+                 qPrintable(textoInforme()));
+
+        llenar(De("FC", "B"));
         grabar();
         const QVariantList p = Filas(QStringLiteral("Secuencia, CUENTA, CabCuenta, CabCondIVA"), m_->Cpte().Nro).value(0);
         QCOMPARE(p.value(0).toInt(), 1);
-        QCOMPARE(p.value(1).toString(), QStringLiteral("411010001"));
-        QCOMPARE(p.value(2).toString(), QStringLiteral("411010001"));
+        QCOMPARE(p.value(1).toString(), QStringLiteral("112010002"));
         QCOMPARE(p.value(3).toString(), QStringLiteral("   1"));  // letter B: the customer's condition
 
         // An existing header: the lines are written, no second header.
         const QString nro = m_->Cpte().Nro;
         Ejecutar(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE Numero = '%1'").arg(nro));
         --nro_;
-        llenar(De("FC", "B", "0"));
+        llenar(De("FC", "B"));
         grabar();
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE IDCOMPROBANTE = '0001%1B'").arg(nro)), 1);
         QCOMPARE(Filas(QStringLiteral("Secuencia"), nro).size(), 3);
@@ -678,6 +686,156 @@ private slots:
         QCOMPARE(m_->Estado().Altas, 1);
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 3);
         verificarBalanceados();
+    }
+
+    // Each line's account, side and amount and the VAT-book columns, computed by hand; no
+    // difference line beyond rounding.
+    void cuentasLadosImportes_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QVariantMap>("v");
+        QTest::addColumn<QStringList>("lineas");   // "CUENTA side amount", by Secuencia
+        QTest::addColumn<QString>("libro");        // LIVA_TOTAL ImpIVA3 RET_PERC ImpIVA4 ALICIVA4 Moneda Cotizacion
+        const QString cli = "112010002", vta = "411010001", ivav = "213010001";
+        const QString pro = "211010002", cpr = "511010001", ivac = "113010001";
+        QTest::newRow("hotel invoice, discount on its account")
+            << 4 << QVariantMap{{"total", "1150"}, {"neto", "1000"}, {"iva21", "210"}, {"reintegro", "60"}, {"descuentos", cpr}}
+            << QStringList{cli + " D 1150", vta + " H 1000", ivav + " H 210", cpr + " D 60"} << "1150 0 0 0 0    1 1";
+        QTest::newRow("hotel credit note, discount")
+            << 4 << QVariantMap{{"tc", "NC"}, {"total", "1150"}, {"neto", "1000"}, {"iva21", "210"}, {"reintegro", "60"},
+                               {"descuentos", cpr}}
+            << QStringList{cli + " H 1150", vta + " D 1000", ivav + " D 210", cpr + " H 60"} << "-1150 0 0 0 0    1 1";
+        QTest::newRow("hotel invoice, discount without its account")
+            << 4 << QVariantMap{{"total", "1150"}, {"neto", "1000"}, {"iva21", "210"}, {"reintegro", "60"}}
+            << QStringList{cli + " D 1150", vta + " H 1000", ivav + " H 210", vta + " D 60"} << "1150 0 0 0 0    1 1";
+        QTest::newRow("received, VAT 27 is no perception")
+            << 2 << QVariantMap{{"tc", "FCC"}, {"total", "127"}, {"neto", "100"}, {"iva21", ""}, {"iva27", "27"}}
+            << QStringList{pro + " H 127", cpr + " D 100", ivac + " D 27"} << "127 27 0 0 0    1 1";
+        QTest::newRow("received, other taxes")
+            << 2 << QVariantMap{{"tc", "FCC"}, {"total", "131"}, {"c27", "10"}}
+            << QStringList{pro + " H 131", cpr + " D 100", ivac + " D 21", ivac + " D 10"} << "131 0 10 0 0    1 1";
+        QTest::newRow("received, letter C")
+            << 2 << QVariantMap{{"tc", "FCC"}, {"letra", "C"}, {"total", "500"}, {"neto", "0"}, {"iva21", "0"}}
+            << QStringList{pro + " H 500", cpr + " D 500"} << "500 0 0 0 0    1 1";
+        QTest::newRow("received, letter C with other taxes")
+            << 2 << QVariantMap{{"tc", "FCC"}, {"letra", "C"}, {"total", "500"}, {"neto", "0"}, {"iva21", "0"}, {"c27", "20"}}
+            << QStringList{pro + " H 500", ivac + " D 20", cpr + " D 480"} << "500 0 0 0 0    1 1";
+        QTest::newRow("received, VAT 5")
+            << 2 << QVariantMap{{"tc", "FCC"}, {"total", "105"}, {"iva21", ""}, {"iva4", "5"}, {"alic4", "5"}}
+            << QStringList{pro + " H 105", cpr + " D 100", ivac + " D 5"} << "105 0 0 5 5    1 1";
+        QTest::newRow("issued, dollars in pesos")
+            << 3 << QVariantMap{{"total", "1210"}, {"neto", "1000"}, {"iva21", "210"}, {"moneda", "   2"}, {"cotizacion", "10"}}
+            << QStringList{cli + " D 1210", vta + " H 1000", ivav + " H 210"} << "1210 0 0 0 0    2 10";
+        QTest::newRow("untaxed read negative lowers the total")
+            << 0 << QVariantMap{{"total", "116"}, {"nograv", "-5"}}
+            << QStringList{cli + " D 116", vta + " H 100", vta + " D 5", ivav + " H 21"} << "116 0 0 0 0    1 1";
+        QTest::newRow("exempt amount on the counter account")
+            << 0 << QVariantMap{{"total", "171"}, {"exento", "50"}}
+            << QStringList{cli + " D 171", vta + " H 100", ivav + " H 21", vta + " H 50"} << "171 0 0 0 0    1 1";
+        QTest::newRow("two cents of rounding stay")
+            << 0 << QVariantMap{{"total", "121.02"}}
+            << QStringList{cli + " D 121.02", vta + " H 100", ivav + " H 21", vta + " H 0.02"} << "121.02 0 0 0 0    1 1";
+    }
+    void cuentasLadosImportes()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QVariantMap, v);
+        QFETCH(QStringList, lineas);
+        QFETCH(QString, libro);
+        platform::ScopedScript guion;
+        motor(tipo);
+        if (tipo == 4) {
+            m_->Estado().Campos[3] = v.value("reintegro", "0").toString();
+            m_->Estado().CTA_DESCUENTOS = v.value("descuentos").toString();
+        }
+        Cpte d = De(v.value("tc", tipo == 1 || tipo == 2 ? "FCC" : "FC").toString(), v.value("letra", "A").toString(),
+                    v.value("total").toString());
+        d.neto = v.value("neto", d.neto).toString();
+        d.nograv = v.value("nograv").toString();
+        d.iva21 = v.value("iva21", d.iva21).toString();
+        d.iva27 = v.value("iva27").toString();
+        d.exento = v.value("exento").toString();
+        CpteImportado& c = llenar(d);
+        c.Iva4 = v.value("iva4").toString();
+        c.Alicuota4 = v.value("alic4").toString();
+        c.CodigoMoneda = v.value("moneda").toString();
+        c.Cotizacion = v.value("cotizacion").toString();
+        if (tipo == 2)
+            m_->Estado().Campos[27] = v.value("c27").toString();
+        grabar();
+        QCOMPARE(m_->Estado().Rechazados, 0);
+        QStringList hechas;
+        for (const QVariantList& f : Filas(QStringLiteral("CUENTA, [DEBE-HABER], Importe"), c.Nro))
+            hechas << QStringLiteral("%1 %2 %3").arg(f[0].toString(), f[1].toString(), QString::number(f[2].toDouble()));
+        QCOMPARE(hechas, lineas);
+        const QVariantList f = Filas(QStringLiteral("LIVA_TOTAL, LIVA_ImpIVA3, LIVA_RET_PERC, LIVA_ImpIVA4, LIVA_ALICIVA4, "
+                                                    "Moneda, Cotizacion"),
+                                     c.Nro)
+                                   .value(0);
+        QStringList t;
+        for (int i = 0; i < f.size(); ++i)
+            t << (i == 5 ? f[i].toString() : QString::number(f[i].toDouble()));
+        QCOMPARE(t.join(QLatin1Char(' ')), libro);
+        verificarBalanceados();
+    }
+
+    // A voucher that would need more than rounding to balance, a line on an account that is
+    // missing or a title, or a date outside the open exercises: nothing written, a report
+    // line and a control row that say why.
+    void rechazos_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QVariantMap>("v");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("1.500 read as 1.5")
+            << 0 << QVariantMap{{"total", "1.500"}, {"neto", "1239.67"}, {"iva21", "260.33"}}
+            << "Linea 9: la suma de las partes (1500.00) no coincide con el total (1.50)";
+        QTest::newRow("total above its parts")
+            << 0 << QVariantMap{{"total", "1300"}, {"neto", "1000"}, {"iva21", "210"}}
+            << "Linea 9: la suma de las partes (1210.00) no coincide con el total (1300.00)";
+        QTest::newRow("six cents on three lines")
+            << 0 << QVariantMap{{"total", "121.06"}} << "la suma de las partes (121.00) no coincide con el total (121.06)";
+        QTest::newRow("blank perception account")
+            << 1 << QVariantMap{{"total", "131"}, {"perc13", "10"}, {"percIva", ""}} << "Linea 9: linea del asiento sin cuenta";
+        QTest::newRow("counter account that does not exist")
+            << 0 << QVariantMap{{"total", "121"}, {"contrapartida", "419999999"}} << "Linea 9: la cuenta 419999999 no existe";
+        QTest::newRow("counter account that is a title")
+            << 0 << QVariantMap{{"total", "121"}, {"contrapartida", "1"}} << "Linea 9: la cuenta 1 es un titulo";
+        QTest::newRow("closed exercise") << 0 << QVariantMap{{"total", "121"}, {"fecha", "15/03/2023"}}
+                                         << "Linea 9: fuera de ejercicio abierto";
+        QTest::newRow("in no exercise") << 1 << QVariantMap{{"total", "121"}, {"fecha", "15/03/1999"}}
+                                        << "Linea 9: fuera de ejercicio abierto";
+    }
+    void rechazos()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QVariantMap, v);
+        QFETCH(QString, motivo);
+        platform::ScopedScript guion;
+        motor(tipo);
+        m_->Estado().Linea = 9;
+        if (v.contains("percIva"))
+            m_->Estado().CTA_PERCIVA = v.value("percIva").toString();
+        Cpte d = De(tipo == 1 ? "FCC" : "FC", "A", v.value("total").toString());
+        d.neto = v.value("neto", d.neto).toString();
+        d.iva21 = v.value("iva21", d.iva21).toString();
+        d.perc13 = v.value("perc13").toString();
+        CpteImportado& c = llenar(d);
+        c.CuentaContrapartida = v.value("contrapartida").toString();
+        if (v.contains("fecha"))
+            c.Fecha = v.value("fecha").toString();
+        // The reader's control row of the voucher.
+        m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, m_->Estado().NroTransmision, c.Razon);
+        grabar();
+        QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);
+        QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE") + Contar("SELECT COUNT(*) FROM C_MV_CPTE"), 0);
+        QCOMPARE(m_->Estado().Altas, 0);
+        QCOMPARE(m_->Estado().Rechazados, 1);
+        QVERIFY2(textoInforme().contains(motivo + QStringLiteral(", no se importo,")), qPrintable(textoInforme()));
+        QVERIFY(!textoInforme().contains(QLatin1String("Nuevo registro grabado")));
+        QCOMPARE(Contar("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7"), 1);
+        QVERIFY2(Valor("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7").toString().endsWith(motivo.section(": ", 1)),
+                 qPrintable(Valor("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE").toString()));
     }
 
 private:

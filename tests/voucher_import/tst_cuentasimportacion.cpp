@@ -195,7 +195,16 @@ private slots:
         QTest::newRow("creation on, free code of the right length")
             << true << true << "112010050" << "20111111112" << "DADO" << "112010050" << "DADO" << false << "" << 1;
         QTest::newRow("creation on, code of another length")
-            << true << true << "999" << "20111111112" << "DADO" << "" << "DADO" << false << "" << 1;
+            << true << true << "999" << "20111111112" << "DADO" << "" << "DADO" << false
+            << "Codigo 999 fuera del titulo de clientes, se creo la cuenta 112010042 - CUIT : 20111111112 | Razon : DADO" << 1;
+        QTest::newRow("creation on, code in the sales chapter")
+            << true << true << "411019999" << "20111111112" << "DADO" << "" << "DADO" << false
+            << "Codigo 411019999 fuera del titulo de clientes, se creo la cuenta 112010042 - CUIT : 20111111112 | Razon : DADO"
+            << 1;
+        QTest::newRow("creation on, code among VAT liabilities")
+            << true << true << "213010009" << "20111111112" << "DADO" << "" << "DADO" << false
+            << "Codigo 213010009 fuera del titulo de clientes, se creo la cuenta 112010042 - CUIT : 20111111112 | Razon : DADO"
+            << 1;
         QTest::newRow("creation on, customer without CUIT")
             << true << true << "" << "" << "SIN CUIT" << "" << "SIN CUIT" << true << faltante + " | Razon : SIN CUIT" << 0;
         QTest::newRow("creation on, customer code given without CUIT")
@@ -357,6 +366,26 @@ private slots:
                  QStringLiteral("20333333334"));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO = '112010042' AND TipoVista = 'CL'")),
                  0);
+    }
+
+    // After the last code of the title's range is taken, new codes are the free ones of the
+    // range, at the chart's length, never the code after it.
+    void codigosDentroDelTitulo()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TipoVista) VALUES "
+                                "('112019999', 'ULTIMO', 0, 'CL')"));
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('112019999', '20000000001')"));
+        MotorImportacion m;
+        PrepararMotor(m, informe(), true);
+        for (const char* esperado : {"112010003", "112010004"}) {
+            QString cuenta, razon = QStringLiteral("NUEVO");
+            bool inexistente = true;
+            m.VerificarCuenta(cuenta, QString::number(20333333334LL + qint64(esperado[8] - '0')), razon, QStringLiteral("C"),
+                              QStringLiteral("VT_CLIENTES"), true, true, inexistente);
+            QVERIFY(!inexistente);
+            QCOMPARE(cuenta, QString::fromLatin1(esperado));
+        }
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO LIKE '11201%' AND LENGTH(CODIGO) <> 9")), 0);
     }
 
     // An insert the connection refuses: nothing of the account stays, the voucher is

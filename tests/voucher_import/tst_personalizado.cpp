@@ -159,16 +159,16 @@ private slots:
         QTest::newRow("short number, no branch") << Linea({{6, "1234"}}) << true << "" << listo
                                                  << QVariantMap{{"Suc", ""}, {"Nro", "00001234"}} << 1 << "";
         QTest::newRow("combined field, no type at 17")
-            << Linea({{17, ""}, {21, "NCC 0002-00000099B"}}, 22) << true << "FC" << listo
-            << QVariantMap{{"TC", "NCC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
+            << Linea({{17, ""}, {21, "NC 0002-00000099B"}}, 22) << true << "FC" << listo
+            << QVariantMap{{"TC", "NC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
         QTest::newRow("combined field, type at 17 wins")
-            << Linea({{17, "FCC"}, {21, "NCC 0002-00000099B"}}, 22) << true << "" << listo
-            << QVariantMap{{"TC", "FCC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
+            << Linea({{17, "ND"}, {21, "NC 0002-00000099B"}}, 22) << true << "" << listo
+            << QVariantMap{{"TC", "ND"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
         QTest::newRow("combined field, first word too long")
             << Linea({{21, "FACTURA 0002-00000099B"}}, 22) << true << "" << listo
             << QVariantMap{{"TC", "FC"}, {"Suc", "0001"}, {"Nro", "00000123"}, {"Letra", "A"}} << 1 << "";
         QTest::newRow("combined field too short") << Linea({{17, ""}, {21, "NC 0002-99B"}}, 22) << true << "NC" << listo
-                                                  << QVariantMap{{"TC", "NC"}, {"Suc", "0001"}} << 1 << "";
+                                                  << QVariantMap{{"TC", "FC"}, {"Suc", "0001"}} << 1 << "";
         QTest::newRow("combined field without a blank")
             << Linea({{21, "NCC0002-00000099B"}}, 22) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}} << 0
             << mal.arg("campo combinado sin blanco: NCC0002-00000099B");
@@ -188,8 +188,11 @@ private slots:
                                                  << "";
         QTest::newRow("NCFP without CUIT") << Linea({{17, "NCFP"}, {2, ""}}) << true << "" << listo
                                            << QVariantMap{{"Cuit", "1"}, {"Cuenta", "112010001"}} << 1 << "";
-        QTest::newRow("type carried over") << Linea({{17, ""}}) << true << "NC" << listo << QVariantMap{{"TC", "NC"}}
-                                           << 1 << "";
+        QTest::newRow("no type after a credit note: an invoice")
+            << Linea({{17, ""}}) << true << "NC" << listo << QVariantMap{{"TC", "FC"}} << 1 << "";
+        QTest::newRow("no type after an invoice, negative: a credit note")
+            << Linea({{17, ""}, {16, "-121,00"}}) << true << "FC" << listo << QVariantMap{{"TC", "NC"}, {"Total", "121"}}
+            << 1 << "";
         QTest::newRow("first sales line without a type")
             << Linea({{17, ""}}) << true << "" << listo << QVariantMap{{"TC", "FC"}} << 1 << "";
         QTest::newRow("first purchase line without a type")
@@ -204,8 +207,28 @@ private slots:
         QTest::newRow("a perception that is no number")
             << Linea({{14, "1,2,3x"}}) << true << "" << omitir << QVariantMap{} << 0
             << mal.arg("Percepcion IIBB no es un importe: 1,2,3x");
-        QTest::newRow("negative total stays") << Linea({{16, "-121,00"}}) << true << "" << listo
-                                              << QVariantMap{{"Total", "-121,00"}, {"TC", "FC"}} << 1 << "";
+        QTest::newRow("negative invoice: a credit note of the same amounts")
+            << Linea({{16, "-121,00"}, {9, "-100,00"}, {11, "-21"}}) << true << "" << listo
+            << QVariantMap{{"Total", "121"}, {"NetoGravado", "100"}, {"Iva21", "21"}, {"TC", "NC"}, {"IMPORTE", "121"}} << 1
+            << "";
+        QTest::newRow("negative purchase invoice: a purchase credit note")
+            << Linea({{16, "-121,00"}, {17, "FCC"}, {2, "30-72222222-9"}}) << false << "" << listo
+            << QVariantMap{{"Total", "121"}, {"TC", "NCC"}, {"Cuenta", "211010002"}} << 1 << "";
+        QTest::newRow("negative credit note stays")
+            << Linea({{16, "-121,00"}, {17, "NC"}}) << true << "" << listo << QVariantMap{{"Total", "-121,00"}, {"TC", "NC"}}
+            << 1 << "";
+        QTest::newRow("purchase type in a sales file")
+            << Linea({{17, "FCC"}}) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("tipo FCC de compras en un archivo de ventas");
+        QTest::newRow("sales type in a purchase file")
+            << Linea({{17, "fc"}, {2, "30-72222222-9"}}) << false << "" << omitir << QVariantMap{} << 0
+            << mal.arg("tipo fc de ventas en un archivo de compras");
+        QTest::newRow("purchase credit note from the combined field in a sales file")
+            << Linea({{17, ""}, {21, "NCC 0002-00000099B"}}, 22) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("tipo NCC de compras en un archivo de ventas");
+        QTest::newRow("total too large for an amount")
+            << Linea({{16, "99999999999999999999"}}) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("Total fuera de rango: 99999999999999999999");
         QTest::newRow("code found: its name")
             << Linea({{0, "112010002"}, {4, "411010001"}}) << true << "" << listo
             << QVariantMap{{"Razon", "CLIENTE DEMO UNO S.R.L."}, {"CuentaContrapartida", "411010001"}} << 1 << "";
@@ -252,6 +275,91 @@ private slots:
         QCOMPARE(m.Estado().hayCtaInexistente, informe.startsWith(QLatin1String("Cuenta")));
         QCOMPARE(m.Estado().hayCtaInexistenteEnRun, !informe.isEmpty());
         QCOMPARE(guion->ofKind(QStringLiteral("message")).size(), 0);
+    }
+
+    // Custom lines read and booked: each line's account, side and amount and the VAT-book
+    // columns against values computed by hand; what cannot be booked soundly writes nothing
+    // and says why, naming the line.
+    void asentadas_data()
+    {
+        QTest::addColumn<QStringList>("campos");
+        QTest::addColumn<bool>("ventas");
+        QTest::addColumn<QString>("percIva");      // the run's VAT perception account
+        QTest::addColumn<QStringList>("lineas");   // "CUENTA side amount"; empty: nothing written
+        QTest::addColumn<QString>("libro");        // TC, LIVA_TOTAL, LIVA_IMPNETOGRAV, LIVA_ImpIVA, LIVA_RET_PERC
+        QTest::addColumn<QString>("informe");      // a text the report holds
+        const QString cli = "112010002", vta = "411010001", ivav = "213010001";
+        const QString pro = "211010002", cpr = "511010001", ivac = "113010001";
+        const QString prov = "30-72222222-9";
+        QTest::newRow("invoice") << Linea() << true << ivav
+                                 << QStringList{cli + " D 121", vta + " H 100", ivav + " H 21"} << "FC|121|100|21|0"
+                                 << "Nuevo registro grabado";
+        QTest::newRow("negative invoice: a credit note")
+            << Linea({{16, "-121,00"}, {9, "-100"}, {11, "-21"}}) << true << ivav
+            << QStringList{cli + " H 121", vta + " D 100", ivav + " D 21"} << "NC|-121|-100|-21|0" << "Nuevo registro grabado";
+        QTest::newRow("negative purchase without a type, with a perception")
+            << Linea({{2, prov}, {17, ""}, {16, "-131"}, {9, "-100"}, {11, "-21"}, {13, "-10"}}) << false << ivac
+            << QStringList{pro + " D 131", cpr + " H 100", ivac + " H 21", ivac + " H 10"} << "NCC|-131|-100|-21|-10"
+            << "Nuevo registro grabado";
+        QTest::newRow("1.500 read as one and a half")
+            << Linea({{16, "1.500"}, {9, "1239,67"}, {11, "260,33"}}) << true << ivav << QStringList{} << ""
+            << "Linea 4: la suma de las partes (1500.00) no coincide con el total (1.50), no se importo";
+        QTest::newRow("total of 1300 against parts of 1210")
+            << Linea({{16, "1300"}, {9, "1000"}, {11, "210"}}) << true << ivav << QStringList{} << ""
+            << "Linea 4: la suma de las partes (1210.00) no coincide con el total (1300.00), no se importo";
+        QTest::newRow("a VAT the layout does not read")
+            << Linea({{2, prov}, {17, "FCC"}, {16, "105"}, {9, "100"}, {11, "0"}}) << false << ivac << QStringList{} << ""
+            << "Linea 4: la suma de las partes (100.00) no coincide con el total (105.00), no se importo";
+        QTest::newRow("perception without its account")
+            << Linea({{16, "131"}, {13, "10"}}) << true << "" << QStringList{} << ""
+            << "Linea 4: linea del asiento sin cuenta, no se importo";
+        QTest::newRow("imputacion that is no account")
+            << Linea({{4, "419999999"}}) << true << ivav << QStringList{} << ""
+            << "Linea 4: la cuenta 419999999 no existe, no se importo";
+        QTest::newRow("imputacion on a title")
+            << Linea({{4, "1"}}) << true << ivav << QStringList{} << "" << "Linea 4: la cuenta 1 es un titulo, no se importo";
+        QTest::newRow("closed exercise")
+            << Linea({{8, "15/03/2023"}}) << true << ivav << QStringList{} << ""
+            << "Linea 4: fuera de ejercicio abierto, no se importo";
+    }
+    void asentadas()
+    {
+        QFETCH(QStringList, campos);
+        QFETCH(bool, ventas);
+        QFETCH(QString, percIva);
+        QFETCH(QStringList, lineas);
+        QFETCH(QString, libro);
+        QFETCH(QString, informe);
+        platform::ScopedScript guion;
+        MotorImportacion& m = motor(ventas ? 0 : 1);
+        EstadoImportacion& e = m.Estado();
+        e.UnidadNegocio = QStringLiteral("   1");
+        e.CTA_COMPRA = ventas ? QStringLiteral("411010001") : QStringLiteral("511010001");
+        e.CTA_IVA = e.CTA_PERCIIBB = ventas ? QStringLiteral("213010001") : QStringLiteral("113010001");
+        e.CTA_PERCIVA = percIva;
+        e.Campos = campos;
+        e.TextoLinea = campos.join(u'\t');
+        LectorPersonalizado lector;
+        QCOMPARE(lector.leer(m), ResultadoLectura::Listo);
+        m.ArmarAsiento();
+        m.GrabarComprobante();
+        QVERIFY2(LeerTexto(this->informe()).contains(informe), qPrintable(LeerTexto(this->informe())));
+        QStringList hechas;
+        for (const QString& l : FilasConImportes(QStringLiteral("SELECT CUENTA, [DEBE-HABER], Importe FROM MV_ASIENTOS "
+                                                                 "ORDER BY Secuencia")))
+            hechas << l.split(u'|').join(u' ');
+        QCOMPARE(hechas, lineas);
+        if (lineas.isEmpty()) {
+            QCOMPARE(m.Estado().Rechazados, 1);
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")) + Contar(QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE")),
+                     0);
+            // The reader's control row says why the voucher is not in the books.
+            QVERIFY(informe.contains(Valor(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE")).toString()));
+            return;
+        }
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT TC, LIVA_TOTAL, LIVA_IMPNETOGRAV, LIVA_ImpIVA, LIVA_RET_PERC "
+                                                 "FROM MV_ASIENTOS WHERE Secuencia = 1")),
+                 QStringList{libro});
     }
 
     // The control row of a voucher holds what the reader resolved.

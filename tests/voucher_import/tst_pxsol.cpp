@@ -317,6 +317,73 @@ private slots:
         QCOMPARE(Valor(QStringLiteral("SELECT NUMERO FROM AUX_MV_CTROL_CPTE")).toString(), c.Nro);
     }
 
+    // Hotel sales lines read and booked: each line's account, side and amount against values
+    // computed by hand, with no difference line; an amount out of reach leaves its line only.
+    void ventasAsentadas_data()
+    {
+        QTest::addColumn<QVariantMap>("cambios");
+        QTest::addColumn<QString>("descuentos");
+        QTest::addColumn<QStringList>("lineas");   // "CUENTA side amount"; empty: skipped
+        QTest::addColumn<QString>("informe");
+        const QString cli = "112010001", vta = "411010001", iva = "213010001", dto = "511010001";
+        QTest::newRow("invoice, discount on its account")
+            << QVariantMap{{"Total", "1150"}, {"Reintegro", "60"}} << dto
+            << QStringList{cli + " D 1150", vta + " H 1000", iva + " H 210", dto + " D 60"} << "";
+        QTest::newRow("credit note, discount on its account")
+            << QVariantMap{{"Comprobante", "Nota de Credito"}, {"Tipo", "Nota de Credito B"}, {"Total", "1150"},
+                           {"Reintegro", "60"}}
+            << dto << QStringList{cli + " H 1150", vta + " D 1000", iva + " D 210", dto + " H 60"} << "";
+        QTest::newRow("invoice, discount without its account")
+            << QVariantMap{{"Total", "1150"}, {"Reintegro", "60"}} << ""
+            << QStringList{cli + " D 1150", vta + " H 1000", iva + " H 210", vta + " D 60"} << "";
+        QTest::newRow("total too large for an amount")
+            << QVariantMap{{"Total", "99999999999999999999"}} << "" << QStringList{}
+            << "Linea 5 con formato incorrecto (Total fuera de rango: 99999999999999999999), no se importo\r\n";
+        QTest::newRow("net that is no number")
+            << QVariantMap{{"Neto Gravado", "mil"}} << "" << QStringList{}
+            << "Linea 5 con formato incorrecto (Neto Gravado no es un importe: mil), no se importo\r\n";
+    }
+    void ventasAsentadas()
+    {
+        QFETCH(QVariantMap, cambios);
+        QFETCH(QString, descuentos);
+        QFETCH(QStringList, lineas);
+        QFETCH(QString, informe);
+        platform::ScopedScript guion;
+        MotorImportacion& m = motor(4);
+        EstadoImportacion& e = m.Estado();
+        e.CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabVentas_);
+        e.CTA_COMPRA = QStringLiteral("411010001");
+        e.CTA_IVA = e.CTA_PERCIVA = e.CTA_PERCIIBB = QStringLiteral("213010001");
+        e.CTA_DESCUENTOS = descuentos;
+        QMap<QString, QString> valores{{"ID", "1001"},        {"Fecha de Creaci\u00f3n", "05/03/2024"},
+                                       {"Comprobante", "Factura"}, {"Tipo", "Factura B"},
+                                       {"Punto de Venta", "3"}, {"Numero Comprobante", "1234"},
+                                       {"Razon Social", "Ana"}, {"Documento", "1"},
+                                       {"Neto Gravado", "1000"}, {"Neto No gravado", "0"},
+                                       {"IVA", "210"},          {"Condicion fiscal", "Consumidor Final"},
+                                       {"Total", "1210"},       {"Reintegro", "0"}};
+        for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
+            valores[it.key()] = it.value().toString();
+        PonerLinea(m, LineaCon(cabVentas_, valores), 5);
+        const ResultadoLectura r = LeerFilaPxSolVentas(m);
+        QCOMPARE(LeerTexto(this->informe()), informe);
+        if (lineas.isEmpty()) {
+            QCOMPARE(r, ResultadoLectura::Omitir);
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 0);
+            return;
+        }
+        QCOMPARE(r, ResultadoLectura::Listo);
+        m.ArmarAsiento();
+        m.GrabarComprobante();
+        QCOMPARE(m.Estado().Altas, 1);
+        QStringList hechas;
+        for (const QString& l : FilasConImportes(QStringLiteral("SELECT CUENTA, [DEBE-HABER], Importe FROM MV_ASIENTOS "
+                                                                 "ORDER BY Secuencia")))
+            hechas << l.split(QLatin1Char('|')).join(QLatin1Char(' '));
+        QCOMPARE(hechas, lineas);
+    }
+
     // Creation off and no customer 112010001: reported, control row, skipped.
     void ventasSinCuenta()
     {
