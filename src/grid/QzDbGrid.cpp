@@ -810,8 +810,13 @@ void QzDbGrid::LoadQzDBGrid()
     CargarCampos();
     cancelarCarga_ = false;
     // The button's own setting: the form holding the grid may not be shown yet.
-    if (!cmdColumnas_->isHidden())
+    if (!cmdColumnas_->isHidden()) {
+        const QString antes = c_.CamposSel;
         LeerCampos();
+        // The search fields and the date columns follow the stored choice.
+        if (c_.CamposSel != antes)
+            CargarCampos();
+    }
     ConfigurarFlexGridModern();
     CargarPaginas();
 }

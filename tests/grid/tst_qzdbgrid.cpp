@@ -119,6 +119,32 @@ private slots:
         }
     }
 
+    // The chosen order holds through the pages wherever the current cell goes, until the
+    // user sorts again.
+    void ordenSeMantiene()
+    {
+        auto g = Cargar();
+        grid::MsFlexGrid& m = *g->MsFlexGrid();
+        m.setRow(1);
+        m.setCol(g->IndexColGrid(QStringLiteral("FECHA")));
+        g->ImgOrdenDesc_Click();
+        const QString orden = g->OrderBy();
+        QList<QDate> todas = Fechas(*g);
+        m.setRow(2);
+        m.setCol(g->IndexColGrid(QStringLiteral("NOMBRE")));
+        g->cmdSiguiente_Click();
+        todas += Fechas(*g);
+        m.setCol(g->IndexColGrid(QStringLiteral("IMPORTE")));
+        g->cmdSiguiente_Click();
+        todas += Fechas(*g);
+        QCOMPARE(g->OrderBy(), orden);
+        QCOMPARE(todas.size(), 25);
+        QVERIFY(std::is_sorted(todas.rbegin(), todas.rend()));
+        // A new sort takes the current column.
+        g->ImgOrdenAsc_Click();
+        QVERIFY2(g->OrderBy().contains(QStringLiteral("[IMPORTE] Asc")), qPrintable(g->OrderBy()));
+    }
+
     void paginasYMovimientos()
     {
         auto g = Cargar();
