@@ -29,6 +29,45 @@ QString sinBlancos(QString s)
     return s;
 }
 
+// The names a select list gives its columns ("," or "|" between items): an item's alias,
+// or its column without brackets.
+QStringList nombresDeLista(const QString& lista)
+{
+    QStringList items;
+    QString actual;
+    int nivel = 0;
+    bool corchete = false;
+    for (QChar ch : lista) {
+        if (ch == u'[')
+            corchete = true;
+        else if (ch == u']')
+            corchete = false;
+        else if (!corchete && ch == u'(')
+            ++nivel;
+        else if (!corchete && ch == u')')
+            --nivel;
+        if ((ch == u',' || ch == u'|') && nivel == 0 && !corchete) {
+            items << actual;
+            actual.clear();
+        } else {
+            actual += ch;
+        }
+    }
+    items << actual;
+    QStringList nombres;
+    for (QString it : std::as_const(items)) {
+        it = it.trimmed();
+        if (it.isEmpty())
+            continue;
+        const int as = int(it.lastIndexOf(QStringLiteral(" as "), -1, Qt::CaseInsensitive));
+        if (as >= 0 && !it.mid(as).contains(QLatin1Char(')')))
+            it = it.mid(as + 4);
+        it.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        nombres << it.trimmed();
+    }
+    return nombres;
+}
+
 constexpr int adDate = 135, adNumeric = 131, adCurrency = 6, adLongVarWChar = 203, adLongVarBinary = 205;
 
 }  // namespace
@@ -223,13 +262,14 @@ QStringList ConsultaPaginada::CargarCampos(const QList<CampoSonda>& campos)
             Campos += (Campos.isEmpty() ? QString() : QStringLiteral(", ")) + K;
             CamposDisponibles += (CamposDisponibles.isEmpty() ? QString() : QStringLiteral(", ")) + K;
         }
-        // The chosen columns, key column last (not offered as a search field).
-        QString el = CamposSel;
-        el.replace(QStringLiteral(", "), QStringLiteral("|"));
-        el.replace(QLatin1Char(','), QLatin1Char('|'));
-        for (QString s : el.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-            s.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-            busqueda << s.trimmed();
+        // The chosen columns, key column last (not offered as a search field). The date
+        // columns are told by their place in this list, as the grid shows them.
+        ColumnasFecha.clear();
+        const QStringList elegidas = nombresDeLista(CamposSel);
+        for (int i = 0; i < elegidas.size(); ++i) {
+            busqueda << elegidas[i];
+            if (TipoCampo(elegidas[i]) == adDate)
+                ColumnasFecha += QLatin1Char('|') + QString::number(i) + QLatin1Char('|');
         }
         if (!busqueda.isEmpty())
             busqueda.removeLast();
@@ -254,7 +294,10 @@ void ConsultaPaginada::ArmarWhere()
         const int fin = o >= 0 ? idx(sql, QStringLiteral("order by")) : sql.size();
         ClausulaWhere = fin > w ? sql.mid(w, fin - w) : sql.mid(w);
         if (!FiltroBusqueda.isEmpty()) {
-            ClausulaWhere += QStringLiteral(" AND ") + FiltroBusqueda;
+            // The host's condition stays whole: an OR in it must not take the search as
+            // its last term.
+            ClausulaWhere = ClausulaWhere.left(5) + QStringLiteral(" (") + condicionPropia() + QStringLiteral(") AND ")
+                            + FiltroBusqueda;
             filtroEnWhere_ = true;
         }
     } else if (!FiltroBusqueda.isEmpty()) {
@@ -267,14 +310,46 @@ void ConsultaPaginada::ArmarWhere()
 
 QString ConsultaPaginada::condicionPropia() const
 {
-    // The source statement's own condition: the WHERE clause without the search.
-    QString c = ClausulaWhere;
-    c.remove(QStringLiteral("where "), Qt::CaseInsensitive);
-    if (!FiltroBusqueda.trimmed().isEmpty()) {
-        c.remove(QStringLiteral(" and ") + FiltroBusqueda, Qt::CaseInsensitive);
-        c.remove(FiltroBusqueda, Qt::CaseInsensitive);
+    // The source statement's own condition: between its WHERE and its ORDER BY.
+    const int w = idx(sql, QStringLiteral("WHERE"));
+    if (w < 0)
+        return {};
+    const int o = idx(sql, QStringLiteral("order by"), w);
+    return (o >= 0 ? sql.mid(w + 5, o - w - 5) : sql.mid(w + 5)).trimmed();
+}
+
+QString ConsultaPaginada::conFiltro(const QString& fuente) const
+{
+    if (FiltroBusqueda.isEmpty())
+        return fuente;
+    const int w = idx(fuente, QStringLiteral("WHERE"));
+    if (w < 0)
+        return fuente + QStringLiteral(" where ") + FiltroBusqueda;
+    if (contiene(fuente.mid(w), QStringLiteral(" group by ")))
+        return fuente + QStringLiteral(" and ") + FiltroBusqueda;
+    return fuente.left(w + 5) + QStringLiteral(" (") + fuente.mid(w + 5).trimmed() + QStringLiteral(") and ")
+           + FiltroBusqueda;
+}
+
+QString ConsultaPaginada::ordenServidor(bool fuera) const
+{
+    bool expresion = false, mixto = false;
+    const QList<ItemOrden> items = itemsOrden(&expresion, &mixto);
+    QString K = PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey.trimmed();
+    if (K.startsWith(QLatin1Char('[')) && K.endsWith(QLatin1Char(']')))
+        K = K.mid(1, K.size() - 2);
+    const bool desc = !items.isEmpty() && !mixto && items.first().desc;
+    QStringList partes;
+    bool conClave = false;
+    for (const ItemOrden& it : items) {
+        partes << (fuera ? it.expresion : it.texto) + (it.desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        conClave = conClave || it.nombre.compare(K, Qt::CaseInsensitive) == 0;
     }
-    return c;
+    // The server refuses a column named twice in an order.
+    if (!conClave)
+        partes << (fuera ? QStringLiteral("Paginacion.[") + K + QLatin1Char(']') : K)
+                      + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    return QStringLiteral(" ORDER BY ") + partes.join(QStringLiteral(", ")) + QLatin1Char(' ');
 }
 
 QString ConsultaPaginada::ArmarPaginacion(qint64 pagina) const
@@ -291,25 +366,27 @@ QString ConsultaPaginada::ArmarPaginacion(qint64 pagina) const
     const qint64 N = PageSize;
     const qint64 S = N * pagina - N;
     QString s;
+    const QString orden = ordenServidor(false);
     if (dialecto == Dialecto::Oracle) {
         // Rows S+1..S+N of the ordered source: ROWNUM is taken outside the ordered
         // subquery, after the order has been applied.
         s = QStringLiteral(" FROM (SELECT * FROM (SELECT KT_Q.*, ROWNUM AS KT_FILA FROM (SELECT * FROM ") + T
-            + QLatin1Char(' ') + ClausulaWhere + QLatin1Char(' ') + OrderBy + QStringLiteral(") KT_Q WHERE ROWNUM<=")
+            + QLatin1Char(' ') + ClausulaWhere + orden + QStringLiteral(") KT_Q WHERE ROWNUM<=")
             + QString::number(S + N) + QStringLiteral(") WHERE KT_FILA>") + QString::number(S);
         s += QStringLiteral(")  Paginacion ");
         return s;
     }
     s = QStringLiteral(" FROM (SELECT TOP ") + QString::number(N) + QStringLiteral(" *  FROM ") + T
         + QStringLiteral(" WHERE ") + P + QStringLiteral(" NOT IN (SELECT TOP ") + QString::number(S) + QLatin1Char(' ')
-        + P + QStringLiteral(" FROM ") + T + QLatin1Char(' ') + ClausulaWhere + QLatin1Char(' ') + OrderBy
-        + QStringLiteral(") ");
-    if (Find != 1 && !FiltroBusqueda.isEmpty())
+        + P + QStringLiteral(" FROM ") + T + QLatin1Char(' ') + ClausulaWhere + orden + QStringLiteral(") ");
+    // The page's rows carry the search whichever way the last search was made: the outer
+    // selection keeps it too.
+    if (!FiltroBusqueda.isEmpty())
         s += QStringLiteral(" and ") + FiltroBusqueda;
     const QString C = condicionPropia();
-    if (!C.trimmed().isEmpty())
-        s += QStringLiteral(" and ") + C;
-    s += QLatin1Char(' ') + OrderBy + QStringLiteral(") AS Paginacion ");
+    if (!C.isEmpty())
+        s += QStringLiteral(" and (") + C + QLatin1Char(')');
+    s += orden + QStringLiteral(") AS Paginacion ");
     return s;
 }
 
@@ -358,7 +435,7 @@ Sentencia ConsultaPaginada::SentenciaPagina(qint64 pagina, Movimiento mov)
     QString s = QStringLiteral("SELECT ") + QLatin1Char(' ') + listaSeleccion(*this);
     s += QLatin1Char(' ') + ArmarPaginacion(pagina);
     s += QLatin1Char(' ') + ClausulaWhere;
-    s += QLatin1Char(' ') + OrderBy;
+    s += ordenServidor(true);
     s.replace(QLatin1Char('|'), QLatin1Char(','));
     r.texto = s;
     // The search condition appears once per copy of it in the text, in mark order.
@@ -416,6 +493,7 @@ QList<ConsultaPaginada::ItemOrden> ConsultaPaginada::itemsOrden(bool* expresion,
             parte.chop(4);
         }
         parte = parte.trimmed();
+        it.texto = parte;
         (it.desc ? hayDesc : hayAsc) = true;
         QString nombre = parte;
         if (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']')) && nombre.count(QLatin1Char('[')) == 1)
@@ -445,7 +523,7 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     bool expresion = false, mixto = false;
     QList<ItemOrden> items = itemsOrden(&expresion, &mixto);
     const bool desc = !items.isEmpty() && !mixto && items.first().desc;
-    items << ItemOrden{QStringLiteral("Paginacion.[") + K + QLatin1Char(']'), K, desc};
+    items << ItemOrden{QStringLiteral("Paginacion.[") + K + QLatin1Char(']'), K, K, desc};
 
     // The order key's columns, returned after the shown ones (dates as their stored text).
     QString ocultas;
@@ -462,11 +540,8 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     }
 
     const QString firma = OrderBy + QLatin1Char('\n') + FiltroBusqueda + QLatin1Char('\n') + sql;
-    bool clavesUtiles = !expresion && !mixto && ordenClaves_ == firma;
-    for (const QVariant& v : std::as_const(clavePrimera_))
-        clavesUtiles = clavesUtiles && !v.isNull();
-    for (const QVariant& v : std::as_const(claveUltima_))
-        clavesUtiles = clavesUtiles && !v.isNull();
+    const bool clavesUtiles = !expresion && !mixto && ordenClaves_ == firma && !clavePrimera_.isEmpty()
+                              && clavePrimera_.size() == columnasClave.size() && claveUltima_.size() == columnasClave.size();
 
     const qint64 N = PageSize;
     QString where;
@@ -480,18 +555,41 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     }
     bool invertir = false;
     qint64 limite = N, desde = 0;
-    auto marcasClave = [&](const QVariantList& clave) {
-        QStringList m;
-        for (int i = 0; i < clave.size(); ++i)
-            m << QStringLiteral("?");
-        return m.join(QStringLiteral(", "));
-    };
+    // Rows past the kept key in the page order (`mayor`) or before it. The engine sorts
+    // Nulls lowest, as the server does: a Null is never compared, it is placed.
     auto seek = [&](const QVariantList& clave, bool mayor) {
-        const QString op = mayor != desc ? QStringLiteral(" > ") : QStringLiteral(" < ");
+        const bool subir = mayor != desc;  // past the key means greater
+        QStringList alternativas, iguales;
+        QVariantList valoresIguales;
+        for (int i = 0; i < columnasClave.size() && i < clave.size(); ++i) {
+            const QString& col = columnasClave[i];
+            const QVariant& v = clave[i];
+            QString paso;
+            QVariantList valoresPaso = valoresIguales;
+            if (v.isNull()) {
+                if (subir)
+                    paso = col + QStringLiteral(" IS NOT NULL");
+            } else {
+                // The key, last, is never Null.
+                const bool clave = i == columnasClave.size() - 1;
+                paso = subir || clave ? col + (subir ? QStringLiteral(" > ?") : QStringLiteral(" < ?"))
+                                      : QLatin1Char('(') + col + QStringLiteral(" < ? OR ") + col + QStringLiteral(" IS NULL)");
+                valoresPaso << v;
+            }
+            if (!paso.isEmpty()) {
+                alternativas << QLatin1Char('(') + QStringList(iguales + QStringList{paso}).join(QStringLiteral(" AND "))
+                                    + QLatin1Char(')');
+                valores += valoresPaso;
+            }
+            if (v.isNull()) {
+                iguales << col + QStringLiteral(" IS NULL");
+            } else {
+                iguales << col + QStringLiteral(" = ?");
+                valoresIguales << v;
+            }
+        }
         where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QLatin1Char('(')
-                 + columnasClave.join(QStringLiteral(", ")) + QLatin1Char(')') + op + QLatin1Char('(') + marcasClave(clave)
-                 + QLatin1Char(')');
-        valores += clave;
+                 + (alternativas.isEmpty() ? QStringLiteral("0") : alternativas.join(QStringLiteral(" OR "))) + QLatin1Char(')');
     };
     if (pagina <= 1) {
         // first page: no key, no offset
@@ -555,13 +653,12 @@ Sentencia ConsultaPaginada::SentenciaConteo()
         SqlExportar = sql;
         ValoresExportar.clear();
     } else {
-        const QString union_ = contiene(sql, QStringLiteral("Where")) ? QStringLiteral(" and ") : QStringLiteral(" where ");
-        fuente = cortada + union_ + FiltroBusqueda;
+        fuente = conFiltro(cortada);
         // What the Excel key exports: the listed columns with the search.
         QString copia = CamposSel.isEmpty() ? Campos : CamposSel;
         QString exportar = QStringLiteral("SELECT ") + AplicarAlias(copia);
-        const int f = idx(cortada, QStringLiteral(" FROM "));
-        exportar += (f >= 0 ? cortada.mid(f) : QString()) + union_ + FiltroBusqueda;
+        const int f = idx(fuente, QStringLiteral(" FROM "));
+        exportar += f >= 0 ? fuente.mid(f) : QString();
         exportar.replace(QLatin1Char('|'), QLatin1Char(','));
         SqlExportar = exportar;
         ValoresExportar = ValoresFiltro;

@@ -151,11 +151,18 @@ private:
                     QString* exterior) const;
     QString fuenteSinOrden() const;
     QString condicionPropia() const;
+    // The source with the search added to its own condition (kept whole in parentheses).
+    QString conFiltro(const QString& fuente) const;
+    // The page order of the server dialects with the key as the last column; `fuera`
+    // names plain columns through the derived table (a bare name would bind to an alias
+    // of the select list, a date's text).
+    QString ordenServidor(bool fuera) const;
     Sentencia paginaSqlite(qint64 pagina, Movimiento mov);
 
     struct ItemOrden {
         QString expresion;  // on Paginacion's columns
         QString nombre;     // plain column name, empty for an expression
+        QString texto;      // as written, without its direction
         bool desc = false;
     };
     QList<ItemOrden> itemsOrden(bool* expresion, bool* mixto) const;

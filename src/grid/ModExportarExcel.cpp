@@ -333,10 +333,16 @@ public:
     // A flex-grid cell's text (ExportaExcelHFlexGrid's rules, numbers as numbers). In a
     // date column every cell carries the column's "d/m/yyyy;@" (a text shows as it is),
     // and any date text is a date; a date in the two-digit form turns it "dd/mm/yyyy".
-    void textoGrilla(int fila, int col, const QString& t, bool columnaFecha)
+    void textoGrilla(int fila, int col, const QString& t, bool columnaFecha, bool columnaTexto = false)
     {
         const QString limpio = t.trimmed();
         const EstiloCelda deColumna = columnaFecha ? EstiloCelda{kColumnaFecha} : EstiloCelda{};
+        if (columnaTexto && !columnaFecha) {
+            // A code such as 0001 stays the text it is.
+            libro.texto(fila, col, limpio, EstiloCelda{QStringLiteral("@")});
+            medir(col, int(limpio.size()));
+            return;
+        }
         bool esNumero = false;
         try {
             LibFunciones::TextoAMoneda(limpio, &esNumero);
@@ -457,6 +463,16 @@ QString parcialDe(const QString& final_)
 }
 
 // Closes the workbook beside its destination and moves it into place; reports a failure.
+// The finished workbook opened; when no program opens it, the user is told where it was
+// written rather than left with nothing.
+void abrirLibro(const QString& ruta)
+{
+    if (LibSistema::AbrirConShell(ruta))
+        return;
+    platform::ui().messageBox(QStringLiteral("No hay un programa para abrir el libro de Excel. Se grab\u00f3 en:\n") + ruta,
+                              platform::vbInformation, QStringLiteral("Aviso al Usuario"));
+}
+
 bool terminar(LibroXlsx& libro, const QString& parcial, const QString& final_, const QString& rutina)
 {
     QString why;
@@ -683,7 +699,7 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
     if (!terminar(*libro, parcial, final_, p.rutina))
         return QString();
     if (Preview || ElNombre.isEmpty())
-        AbrirDocumento(final_);
+        abrirLibro(final_);
     return final_;
 }
 
@@ -710,7 +726,8 @@ QString ExportarConsultaExcel(QString& sql, bool Preview, const QString& ElTitul
 }
 
 QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo,
-                              const QString& Subtitulo, qint16 ColFecha1, qint16 ColFecha2, qint16 ColFecha3)
+                              const QString& Subtitulo, qint16 ColFecha1, qint16 ColFecha2, qint16 ColFecha3,
+                              const QList<int>& ColumnasTexto)
 {
     GuardaEnCurso guarda;
     if (!guarda.tomado)
@@ -753,7 +770,8 @@ QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QStr
                                        QString::number(f) + QStringLiteral(" de ") + QString::number(filas));
             }
             for (int k = 0; k < visibles.size(); ++k)
-                hoja.textoGrilla(filaEnc + f - 1, k, Grilla.TextMatrix(f, visibles[k]), esFecha(k + 1));
+                hoja.textoGrilla(filaEnc + f - 1, k, Grilla.TextMatrix(f, visibles[k]), esFecha(k + 1),
+                                 ColumnasTexto.contains(visibles[k]));
         }
     }
     hoja.ajustarAlFinal();
@@ -765,14 +783,14 @@ QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QStr
         VistaImpresion(QStringLiteral("VistaPreviaExcel"), {{QStringLiteral("Archivo"), final_}, {QStringLiteral("Html"), html}},
                        [&html](QTextDocument& doc) { doc.setHtml(html); }, padre);
     }
-    AbrirDocumento(final_);
+    abrirLibro(final_);
     return final_;
 }
 
 QString ExportarGrillaExcel(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo, const QString& Subtitulo,
-                            qint16 ColFecha1, qint16 ColFecha2, qint16 ColFecha3)
+                            qint16 ColFecha1, qint16 ColFecha2, qint16 ColFecha3, const QList<int>& ColumnasTexto)
 {
-    return ExportaExcelHFlexGrid(Grilla, Preview, Titulo, Subtitulo, ColFecha1, ColFecha2, ColFecha3);
+    return ExportaExcelHFlexGrid(Grilla, Preview, Titulo, Subtitulo, ColFecha1, ColFecha2, ColFecha3, ColumnasTexto);
 }
 
 }  // namespace grid

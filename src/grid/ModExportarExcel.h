@@ -60,9 +60,11 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
 // (opened); returns the path.
 QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo,
                               const QString& Subtitulo, qint16 ColFecha1 = -1, qint16 ColFecha2 = -1,
-                              qint16 ColFecha3 = -1);
+                              qint16 ColFecha3 = -1, const QList<int>& ColumnasTexto = {});
+// `ColumnasTexto`: grid columns whose cells are written as texts, as the query shows them.
 QString ExportarGrillaExcel(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo, const QString& Subtitulo,
-                            qint16 ColFecha1 = -1, qint16 ColFecha2 = -1, qint16 ColFecha3 = -1);
+                            qint16 ColFecha1 = -1, qint16 ColFecha2 = -1, qint16 ColFecha3 = -1,
+                            const QList<int>& ColumnasTexto = {});
 
 // True while an export runs.
 bool ExportacionEnCurso();

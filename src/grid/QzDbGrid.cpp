@@ -717,6 +717,7 @@ void QzDbGrid::setOrderBy(const QString& v)
 void QzDbGrid::setOrdenSent(qint16 v)
 {
     c_.OrdenSent = v;
+    ordenPendiente_ = true;
     emit propertyChanged(QStringLiteral("OrdenSent"));
 }
 
@@ -805,10 +806,17 @@ void QzDbGrid::LoadQzDBGrid()
     c_.ClausulaWhere.clear();
     c_.ColumnasFecha.clear();
     c_.OlvidarClaves();
+    ordenPendiente_ = true;
     CargarCampos();
     cancelarCarga_ = false;
-    if (cmdColumnas_->isVisible())
+    // The button's own setting: the form holding the grid may not be shown yet.
+    if (!cmdColumnas_->isHidden()) {
+        const QString antes = c_.CamposSel;
         LeerCampos();
+        // The search fields and the date columns follow the stored choice.
+        if (c_.CamposSel != antes)
+            CargarCampos();
+    }
     ConfigurarFlexGridModern();
     CargarPaginas();
 }
@@ -912,9 +920,10 @@ bool QzDbGrid::aplicarEleccion(const QString& gCamposSel, const QString& gOrdina
     ordinalSel_ = gOrdinalSel;
     c_.Campos = gCamposOrden;
     CargarCampos();
-    if (cmdColumnas_->isVisible() || columnas_)
+    if (!cmdColumnas_->isHidden() || columnas_)
         GrabaCampos();
     c_.OrdenSent = 0;
+    ordenPendiente_ = true;
     CargarGrid();
     return true;
 }
@@ -1077,8 +1086,9 @@ void QzDbGrid::llenarGrilla(Recordset& rs, const Sentencia& s)
     modelo_->clear();
     modelo_->setColumnCount(visibles + 1);
     QStringList cab{QString()};
+    // A date's alias suffix belongs to the statement, not to the header.
     for (int i = 0; i < visibles; ++i)
-        cab << rs.FieldName(i);
+        cab << c_.SinSufijoFecha(rs.FieldName(i));
     modelo_->setHorizontalHeaderLabels(cab);
     for (auto& f : todas)
         modelo_->appendRow(f);
@@ -1088,18 +1098,23 @@ void QzDbGrid::llenarGrilla(Recordset& rs, const Sentencia& s)
 void QzDbGrid::CargarGrid()
 {
     Pbar->setValue(10);
-    const int col = MsFlexGrid_->Col();
-    c_.ColumnaOrden = qint16(col);
-    QString cab;
-    try {
-        if (col >= 0 && col < MsFlexGrid_->Cols())
-            cab = MsFlexGrid_->TextMatrix(0, col);
-    } catch (...) {
-    }
-    try {
-        c_.ArmarOrden(cab);
-        panelOrden_->setText(QStringLiteral(" Orden: ") + c_.OrderBy);
-    } catch (...) {
+    // The order is taken from the current column only when it is asked for (a load or a
+    // sort); moving through the pages keeps it, wherever the current cell went since.
+    if (ordenPendiente_) {
+        ordenPendiente_ = false;
+        const int col = MsFlexGrid_->Col();
+        c_.ColumnaOrden = qint16(col);
+        QString cab;
+        try {
+            if (col >= 0 && col < MsFlexGrid_->Cols())
+                cab = MsFlexGrid_->TextMatrix(0, col);
+        } catch (...) {
+        }
+        try {
+            c_.ArmarOrden(cab);
+            panelOrden_->setText(QStringLiteral(" Orden: ") + c_.OrderBy);
+        } catch (...) {
+        }
     }
     Pbar->setValue(30);
     c_.dialecto = gDB().gCnn->dialecto();
@@ -1129,6 +1144,8 @@ void QzDbGrid::CargarGrid()
         llenarGrilla(rs, s);
     }
     Pbar->setValue(70);
+    // Ordinals, amounts and totals first: the columns are fitted to what they show.
+    AsignarOrdinal();
     if (!anchoColFijo_)
         AjustarColumnas();
     Pbar->setValue(80);
@@ -1151,7 +1168,6 @@ void QzDbGrid::CargarGrid()
                 MsFlexGrid_->setColWidth(c, anchoTwips(2 * int(MsFlexGrid_->TextMatrix(0, c).size())));
     }
     Pbar->setValue(90);
-    AsignarOrdinal();
     Pbar->setValue(100);
     cancelarCarga_ = false;
     emit PaginaCargada(c_.PaginaActual);
@@ -1230,7 +1246,9 @@ void QzDbGrid::AsignarOrdinal()
         }
     };
     const QStringList nombres = pCamposTotalizar.split(QLatin1Char(','));
-    const bool totalizar = nombres.size() > 1 || !pCamposTotalizar.trimmed().isEmpty();
+    // An empty result has no rows to total: its one blank row gets no totals row.
+    const bool conFilas = c_.TotalRegistros > 0;
+    const bool totalizar = conFilas && (nombres.size() > 1 || !pCamposTotalizar.trimmed().isEmpty());
     // A name that matches no header is left out (it would total the ordinal column).
     QList<int> indices(nombres.size(), -1);
     QList<Moneda> sumas(nombres.size());
@@ -1239,7 +1257,7 @@ void QzDbGrid::AsignarOrdinal()
             for (int k = 0; k < nombres.size(); ++k)
                 if (g.TextMatrix(0, c).compare(nombres[k], Qt::CaseInsensitive) == 0)
                     indices[k] = c;
-    // Amounts fitted to 15 characters line up on the right only in a column aligned so
+    // Amounts padded to 15 characters (a longer one whole) line up on the right only in a column aligned so
     // (the grid's font is not of fixed width).
     auto alinearDerecha = [&](int r, int c) {
         if (QStandardItem* it = modelo_->item(r - 1, c))
@@ -1258,7 +1276,7 @@ void QzDbGrid::AsignarOrdinal()
                     if (crudo.trimmed().isEmpty())
                         return;
                     sumas[k] += LibFunciones::TextoAMoneda(crudo);
-                    g.setTextMatrix(r, indices[k], LibFunciones::AjustarAncho(FmtMoneda(crudo, 2, true, 0), 15));
+                    g.setTextMatrix(r, indices[k], importeAlineado(FmtMoneda(crudo, 2, true, 0)));
                     alinearDerecha(r, indices[k]);
                 });
             }
@@ -1281,7 +1299,7 @@ void QzDbGrid::AsignarOrdinal()
             for (int k = 0; k < nombres.size(); ++k) {
                 if (indices[k] < 0)
                     continue;
-                g.setTextMatrix(t, indices[k], LibFunciones::AjustarAncho(FmtMoneda(sumas[k], 2, true, 0), 15));
+                g.setTextMatrix(t, indices[k], importeAlineado(FmtMoneda(sumas[k], 2, true, 0)));
                 g.pintar(t, indices[k], kAmarillo);
                 alinearDerecha(t, indices[k]);
             }
@@ -1298,7 +1316,13 @@ void QzDbGrid::AsignarOrdinal()
             g.setRow(1);
         g.SetFocus();
     });
-    LblTotalReg->setText(QStringLiteral("Total Reg: ") + QString::number(g.Rows() - 1));
+    // Data rows only: the totals row is none.
+    LblTotalReg->setText(QStringLiteral("Total Reg: ") + QString::number(conFilas ? R - 1 : 0));
+}
+
+QString QzDbGrid::importeAlineado(const QString& importe)
+{
+    return LibFunciones::AjustarAncho(importe, std::max(15, int(importe.size())));
 }
 
 qint16 QzDbGrid::IndexColGrid(const QString& titulo) const
@@ -1596,18 +1620,21 @@ void QzDbGrid::BuscarEnGrilla()
 void QzDbGrid::ImgOrdenAsc_Click()
 {
     c_.OrdenSent = 1;
+    ordenPendiente_ = true;
     CargarGrid();
 }
 
 void QzDbGrid::ImgOrdenDesc_Click()
 {
     c_.OrdenSent = 2;
+    ordenPendiente_ = true;
     CargarGrid();
 }
 
 void QzDbGrid::ImgOrdenN_Click()
 {
     c_.OrdenSent = 0;
+    ordenPendiente_ = true;
     CargarGrid();
 }
 

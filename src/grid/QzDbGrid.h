@@ -186,6 +186,8 @@ public:
     void AsignarOrdinal();
     void TotalizadorFinal();
     qint16 IndexColGrid(const QString& titulo) const;
+    // An amount as the totalled columns show it: right-aligned in 15 characters, never cut.
+    static QString importeAlineado(const QString& importe);
     virtual void AjustarColumnas();
     void ConfigurarFlexGridModern();
 
@@ -308,6 +310,7 @@ private:
     bool cancelarCarga_ = false;
     bool llenandoCombos_ = false;
     Movimiento movimiento_ = Movimiento::Salto;
+    bool ordenPendiente_ = true;  // the next page load takes the order from the current column
     QStringList nombresSonda_;
     int contadorBajar_ = 0;
     int contadorSubir_ = 0;

@@ -107,6 +107,16 @@ QzDbGridA::QzDbGridA(QWidget* parent) : grid::QzDbGrid(parent)
 
     QFrame* barra = barraFiltros();
     auto* hf = qobject_cast<QHBoxLayout*>(barra->layout());
+    // This control's own captions and tooltips for the engine's keys.
+    if (auto* b = barra->findChild<QToolButton*>(QStringLiteral("ACTUALIZAR"))) {
+        b->setText(QStringLiteral("F9-Act"));
+        b->setToolTip(QStringLiteral("Actualizar [F9]"));
+    }
+    if (auto* b = barra->findChild<QToolButton*>(QStringLiteral("AJUSTACOL"))) {
+        b->setText(QStringLiteral("Col"));
+        b->setToolTip(QStringLiteral("Ajustar Columnas"));
+    }
+    cboRegistros()->setToolTip(QStringLiteral("Registros por pagina"));
     btnVistaPrevia_ = new QToolButton(barra);
     btnVistaPrevia_->setText(QStringLiteral("V. Prev."));
     btnVistaPrevia_->setObjectName(QStringLiteral("ViSTAPREVIA"));
@@ -245,8 +255,19 @@ qint16 QzDbGridA::queCol(const QString& nombre) const
 void QzDbGridA::Toolbar1_ButtonClick(const QString& clave)
 {
     if (clave.compare(QStringLiteral("Excel"), Qt::CaseInsensitive) == 0) {
-        // The page as shown.
-        grid::ExportarGrillaExcel(*MsFlexGrid(), true, QString(), QString(), -1, -1, -1);
+        // The page as shown; a text column stays text (a code 0001 is no number 1).
+        QList<int> textos;
+        const grid::MsFlexGrid& g = *MsFlexGrid();
+        for (int c = 1; c < g.Cols(); ++c) {
+            switch (consulta().TipoCampo(consulta().SinSufijoFecha(g.TextMatrix(0, c)))) {
+            case 8: case 129: case 130: case 200: case 201: case 202: case 203:
+                textos << c;
+                break;
+            default:
+                break;
+            }
+        }
+        grid::ExportarGrillaExcel(g, true, QString(), QString(), -1, -1, -1, textos);
         return;
     }
     if (clave.compare(QStringLiteral("VISTAPREVIA"), Qt::CaseInsensitive) == 0) {

@@ -134,7 +134,10 @@ QString EscribirPrevia(grid::MsFlexGrid& g, const QDateTime& ahora)
     int ultimaFila = -1, ultimaCol = -1;
     for (int i = 0; i < g.Rows(); ++i) {
         item(QStringLiteral("<TR>"));
-        for (int j = 1; j <= g.Cols() - 2; ++j) {
+        // Every shown column but the ordinal one; a hidden column (the key) is not printed.
+        for (int j = 1; j <= g.Cols() - 1; ++j) {
+            if (g.ColWidth(j) == 0)
+                continue;
             const QString c = ColorARGB(QString::number(qint32(ValorColorCelda(g, i, j))));
             const QString x = Escapar(g.TextMatrix(i, j));
             if (c.compare(QStringLiteral("#050000"), Qt::CaseInsensitive) == 0)

@@ -90,11 +90,11 @@ void FrmControl::cargarSentencia(const QString& sql)
     paso([&] { QzDbGrid1->setPrimaryKey(QStringLiteral("id")); });
     paso([&] { QzDbGrid1->setSql(sql); });
     paso([&] { QzDbGrid1->setColumnas(true); });
+    // Set before the load, so that the first page shows its totals too.
+    paso([&] { QzDbGrid1->pCamposTotalizar = QStringLiteral("IMPORTE"); });
     paso([&] { QzDbGrid1->AjustarColumnas(); });
     paso([&] { QzDbGrid1->LoadQzDBGrid(); });
     paso([&] { QzDbGrid1->AjustarColumnas(); });
-    // From the next page load on, the amounts are totalled.
-    paso([&] { QzDbGrid1->pCamposTotalizar = QStringLiteral("IMPORTE"); });
 }
 
 void FrmControl::Cargar(const QString& NroTransmision)

@@ -9,7 +9,9 @@
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -68,6 +70,39 @@ protected:
     }
 
 private slots:
+    // The viewer loads its grid before the form shows: the stored choice applies at once,
+    // and an all-fields search for a date still finds it by its place in the choice.
+    void eleccionLeidaAntesDeMostrar()
+    {
+        QVERIFY(columnas::Grabar(columnas::ClavePrograma(), gDB().gUsuario,
+                                 QStringLiteral("[NOMBRE], CONVERT(NVARCHAR,[FECHA],103) AS [FECHA], [TC], id")));
+        auto g = std::make_unique<QzDbGrid>();
+        g->setPrimaryKey(QStringLiteral("id"));
+        g->setSql(kSql);
+        g->setColumnas(true);
+        g->resize(900, 400);
+        g->LoadQzDBGrid();
+        QVERIFY(!g->isVisible());
+        QCOMPARE(Encabezados(*g), (QStringList{"NOMBRE", "FECHA", "TC", "id"}));
+        for (const QString& campo : {QStringLiteral("Todos"), QStringLiteral("FECHA")}) {
+            g->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+            QCOMPARE(g->TotalRegistros(), 5);
+            const int i = g->cboFiltroCampo()->findText(campo);
+            QVERIFY2(i >= 0, qPrintable(campo));
+            g->cboFiltroCampo()->setCurrentIndex(i);
+            g->txtBuscar()->setText(QStringLiteral("03/03/2024"));
+            g->BuscarEnGrilla();
+            QVERIFY2(g->FiltroBusqueda().contains(QStringLiteral("[FECHA] = ?")), qPrintable(g->FiltroBusqueda()));
+            QCOMPARE(g->TotalRegistros(), 1);
+            QCOMPARE(g->MsFlexGrid()->TextMatrix(1, 2), QStringLiteral("03/03/2024"));
+        }
+        // The search fields are the chosen columns, without the key.
+        QStringList campos;
+        for (int i = 0; i < g->cboFiltroCampo()->count(); ++i)
+            campos << g->cboFiltroCampo()->itemText(i);
+        QCOMPARE(campos, (QStringList{"Todos", "NOMBRE", "FECHA", "TC"}));
+    }
+
     void carga_data()
     {
         QTest::addColumn<QString>("campos");
@@ -233,6 +268,12 @@ private slots:
             QCOMPARE(g->CamposElegidos(), QStringLiteral("[NOMBRE], [FECHA], [TC], id"));
             QCOMPARE(Encabezados(*g), (QStringList{"NOMBRE", "FECHA", "TC", "id"}));
             QCOMPARE(g->MsFlexGrid()->TextMatrix(1, 2), QStringLiteral("01/03/2024"));
+            // A date is still found through every field after the choice.
+            g->cboFiltroCampo()->setCurrentIndex(0);
+            g->txtBuscar()->setText(QStringLiteral("02/03/2024"));
+            g->BuscarEnGrilla();
+            QCOMPARE(g->TotalRegistros(), 1);
+            g->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
             QCOMPARE(Valor("SELECT VALOR FROM TA_CONFIG_FORM WHERE NOMBRE = '@QZDBGRID'").toString(),
                      QStringLiteral("[NOMBRE]|CONVERT(NVARCHAR|[FECHA]|103)AS[FECHA]|[TC]|id"));
         }

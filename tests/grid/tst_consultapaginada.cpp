@@ -24,6 +24,8 @@ private slots:
     void paginaSqlServer_data();
     void paginaSqlServer();
     void paginaOracle();
+    void textosPorDialecto_data();
+    void textosPorDialecto();
     void paginaSqlite();
     void busquedaSqliteConAlias();
     void armarOrden();
@@ -96,7 +98,10 @@ void TstConsultaPaginada::armarWhere_data()
     QTest::addColumn<QString>("filtro");
     QTest::addColumn<QString>("clausula");
     QTest::newRow("where y order") << kFuente << "" << "WHERE TRANSMISION =7 ";
-    QTest::newRow("con busqueda") << kFuente << " [TC] = ?" << "WHERE TRANSMISION =7  AND  [TC] = ?";
+    // The host's condition is kept whole ahead of the search.
+    QTest::newRow("con busqueda") << kFuente << " [TC] = ?" << "WHERE (TRANSMISION =7) AND  [TC] = ?";
+    QTest::newRow("con OR") << "SELECT * FROM T WHERE A =1 OR B =2 ORDER BY A " << " [TC] = ?"
+                            << "WHERE (A =1 OR B =2) AND  [TC] = ?";
     QTest::newRow("sin where") << "SELECT * FROM T " << " [TC] = ?" << " where  [TC] = ?";
     QTest::newRow("nada") << "SELECT * FROM T " << "" << "";
 }
@@ -121,27 +126,26 @@ void TstConsultaPaginada::paginaSqlServer_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<int>("valores");
     const QString lista = QStringLiteral("SELECT  [id], CONVERT(Decimal(14,2),[IMPORTE]) AS [IMPORTE], CONVERT(NVARCHAR,[FECHA],103) AS [FECHA]");
-    // The worked example: page 3 of 10 rows, no search.
+    // Page 3 of 10 rows, no search. Inside, the order ends with the key so that ties
+    // never repeat or skip rows; outside, the columns are named through the derived
+    // table (a bare FECHA would be the date's text of the select list).
     QTest::newRow("ejemplo") << kFuente << 2 << false
                              << lista + QStringLiteral("  FROM (SELECT TOP 10 *  FROM AUX_MV_CTROL_CPTE WHERE id NOT IN (SELECT TOP 20 id "
-                                                       "FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7   ORDER BY FECHA  )  and TRANSMISION =7   "
-                                                       "ORDER BY FECHA  ) AS Paginacion  WHERE TRANSMISION =7   ORDER BY FECHA  ")
+                                                       "FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7  ORDER BY FECHA ASC, id ASC )  and "
+                                                       "(TRANSMISION =7) ORDER BY FECHA ASC, id ASC ) AS Paginacion  WHERE TRANSMISION =7  "
+                                                       "ORDER BY Paginacion.[FECHA] ASC, Paginacion.[id] ASC ")
                              << 0;
     const QString filtro = QStringLiteral(" CONVERT(NVARCHAR(MAX), [TC]) LIKE ?");
-    QTest::newRow("find 2") << kFuente << 2 << true
-                            << lista + QStringLiteral("  FROM (SELECT TOP 10 *  FROM AUX_MV_CTROL_CPTE WHERE id NOT IN (SELECT TOP 20 id "
-                                                      "FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7  AND ") + filtro
-                                   + QStringLiteral("  ORDER BY FECHA  )  and ") + filtro
-                                   + QStringLiteral(" and TRANSMISION =7   ORDER BY FECHA  ) AS Paginacion  WHERE TRANSMISION =7  AND ")
-                                   + filtro + QStringLiteral("  ORDER BY FECHA  ")
-                            << 3;
-    QTest::newRow("find 1") << kFuente << 1 << true
-                            << lista + QStringLiteral("  FROM (SELECT TOP 10 *  FROM AUX_MV_CTROL_CPTE WHERE id NOT IN (SELECT TOP 20 id "
-                                                      "FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7  AND ") + filtro
-                                   + QStringLiteral("  ORDER BY FECHA  )  and TRANSMISION =7   ORDER BY FECHA  ) AS Paginacion  "
-                                                    "WHERE TRANSMISION =7  AND ")
-                                   + filtro + QStringLiteral("  ORDER BY FECHA  ")
-                            << 2;
+    const QString conBusqueda =
+        lista + QStringLiteral("  FROM (SELECT TOP 10 *  FROM AUX_MV_CTROL_CPTE WHERE id NOT IN (SELECT TOP 20 id "
+                               "FROM AUX_MV_CTROL_CPTE WHERE (TRANSMISION =7) AND ") + filtro
+        + QStringLiteral(" ORDER BY FECHA ASC, id ASC )  and ") + filtro
+        + QStringLiteral(" and (TRANSMISION =7) ORDER BY FECHA ASC, id ASC ) AS Paginacion  WHERE (TRANSMISION =7) AND ")
+        + filtro + QStringLiteral(" ORDER BY Paginacion.[FECHA] ASC, Paginacion.[id] ASC ");
+    QTest::newRow("find 2") << kFuente << 2 << true << conBusqueda << 3;
+    // Searching the page after an all-pages search: the page's rows still carry that
+    // search inside, as the outer selection does.
+    QTest::newRow("find 1") << kFuente << 1 << true << conBusqueda << 3;
     const QString join = QStringLiteral("SELECT A.* FROM A inner join B on A.X = B.X ");
     QTest::newRow("join") << join << 2 << false << join << 0;
     const QString exec = QStringLiteral("exec SP_LISTA 7 ");
@@ -187,10 +191,88 @@ void TstConsultaPaginada::paginaOracle()
     const grid::Sentencia s = c.SentenciaPagina(3);
     // ROWNUM numbers the rows of the ordered source, outside its ORDER BY: rows 21..30.
     QCOMPARE(s.texto, QStringLiteral("SELECT  [id], [TC]  FROM (SELECT * FROM (SELECT KT_Q.*, ROWNUM AS KT_FILA FROM (SELECT * FROM "
-                                     "AUX_MV_CTROL_CPTE WHERE TRANSMISION =7  AND  CONVERT(NVARCHAR(MAX), [TC]) LIKE ?  ORDER BY FECHA  ) "
-                                     "KT_Q WHERE ROWNUM<=30) WHERE KT_FILA>20)  Paginacion  WHERE TRANSMISION =7  AND  "
-                                     "CONVERT(NVARCHAR(MAX), [TC]) LIKE ?  ORDER BY FECHA  "));
+                                     "AUX_MV_CTROL_CPTE WHERE (TRANSMISION =7) AND  CONVERT(NVARCHAR(MAX), [TC]) LIKE ? ORDER BY FECHA "
+                                     "ASC, id ASC ) KT_Q WHERE ROWNUM<=30) WHERE KT_FILA>20)  Paginacion  WHERE (TRANSMISION =7) AND  "
+                                     "CONVERT(NVARCHAR(MAX), [TC]) LIKE ? ORDER BY Paginacion.[FECHA] ASC, Paginacion.[id] ASC "));
     QCOMPARE(s.valores.size(), 2);
+}
+
+// What every dialect's page and count must say, whatever blanks surround it.
+void TstConsultaPaginada::textosPorDialecto_data()
+{
+    QTest::addColumn<int>("dialecto");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("orden");  // column sorted descending ("" the host's order)
+    QTest::addColumn<bool>("busqueda");
+    QTest::addColumn<QStringList>("enPagina");
+    QTest::addColumn<QStringList>("noEnPagina");
+    QTest::addColumn<QStringList>("enConteo");
+    const int ss = int(Dialecto::SqlServer), ora = int(Dialecto::Oracle), lite = int(Dialecto::Sqlite);
+    const QString conOr = QStringLiteral("SELECT * FROM T WHERE A =1 OR B =2 ORDER BY FECHA ");
+    const QString like = QStringLiteral("CONVERT(NVARCHAR(MAX), [TC]) LIKE ?");
+    // A host's OR never takes the search as its last term, in the count or the page.
+    for (const int d : {ss, ora})
+        QTest::newRow(qPrintable(QStringLiteral("OR %1").arg(d)))
+            << d << conOr << QString() << true
+            << QStringList{QStringLiteral("WHERE (A =1 OR B =2) AND  ") + like}
+            << QStringList{QStringLiteral("B =2 AND"), QStringLiteral("B =2 and")}
+            << QStringList{QStringLiteral("WHERE (A =1 OR B =2) and  ") + like};
+    QTest::newRow("OR sqlite") << lite << conOr << QString() << true
+                               << QStringList{QStringLiteral("FROM (SELECT * FROM T WHERE A =1 OR B =2) AS Paginacion WHERE ( ") + like}
+                               << QStringList{} << QStringList{QStringLiteral("WHERE (A =1 OR B =2) and  ") + like};
+    // The server pages keep the key as the last order column and order the outer
+    // selection by the column, not by the date's text of the same name.
+    QTest::newRow("fecha desc ss") << ss << kFuente << QStringLiteral("FECHA") << false
+                                   << QStringList{QStringLiteral("ORDER BY [FECHA] DESC, id DESC ) "),
+                                                  QStringLiteral("AS Paginacion  WHERE TRANSMISION =7  ORDER BY Paginacion.[FECHA] DESC, "
+                                                                 "Paginacion.[id] DESC ")}
+                                   << QStringList{QStringLiteral("Paginacion  WHERE TRANSMISION =7  ORDER BY [FECHA]")} << QStringList{};
+    QTest::newRow("fecha desc oracle") << ora << kFuente << QStringLiteral("FECHA") << false
+                                       << QStringList{QStringLiteral("ORDER BY [FECHA] DESC, id DESC ) KT_Q"),
+                                                      QStringLiteral("ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC ")}
+                                       << QStringList{} << QStringList{};
+    // Sorted on the key itself: the key is not named twice (the server refuses that).
+    QTest::newRow("por la clave") << ss << kFuente << QStringLiteral("id") << false
+                                  << QStringList{QStringLiteral("ORDER BY Paginacion.[id] DESC ")}
+                                  << QStringList{QStringLiteral("id DESC, id"), QStringLiteral("[id] DESC, Paginacion.[id]")}
+                                  << QStringList{};
+    // No order at all: the key still gives the pages one.
+    QTest::newRow("sin orden") << ss << QStringLiteral("SELECT * FROM T WHERE A =1 ") << QString() << false
+                               << QStringList{QStringLiteral("(SELECT TOP 20 id FROM T WHERE A =1  ORDER BY id ASC )"),
+                                              QStringLiteral("ORDER BY Paginacion.[id] ASC ")}
+                               << QStringList{} << QStringList{};
+}
+
+void TstConsultaPaginada::textosPorDialecto()
+{
+    QFETCH(int, dialecto);
+    QFETCH(QString, sql);
+    QFETCH(QString, orden);
+    QFETCH(bool, busqueda);
+    QFETCH(QStringList, enPagina);
+    QFETCH(QStringList, noEnPagina);
+    QFETCH(QStringList, enConteo);
+    ConsultaPaginada c{Dialecto(dialecto)};
+    c.sql = sql;
+    c.PrimaryKey = QStringLiteral("id");
+    c.PageSize = 10;
+    c.CargarCampos({{QStringLiteral("id"), 3}, {QStringLiteral("TC"), 200}, {QStringLiteral("FECHA"), 135}});
+    if (!orden.isEmpty())
+        c.OrdenSent = 2;
+    c.ArmarOrden(orden);
+    if (busqueda)
+        c.AgregarCondicion(c.ArmarCondicion(QStringLiteral("FC"), QStringLiteral("TC"), 2, {QStringLiteral("TC")}));
+    const grid::Sentencia s = c.SentenciaPagina(3);
+    for (const QString& t : enPagina)
+        QVERIFY2(s.texto.contains(t), qPrintable(s.texto));
+    for (const QString& t : noEnPagina)
+        QVERIFY2(!s.texto.contains(t), qPrintable(s.texto));
+    QCOMPARE(s.valores.size(), int(s.texto.count(u'?')));
+    const grid::Sentencia n = c.SentenciaConteo();
+    for (const QString& t : enConteo)
+        QVERIFY2(n.texto.contains(t), qPrintable(n.texto));
+    if (busqueda)
+        QVERIFY2(c.SqlExportar.contains(QStringLiteral("WHERE (A =1 OR B =2) and")), qPrintable(c.SqlExportar));
 }
 
 void TstConsultaPaginada::paginaSqlite()
@@ -212,15 +294,18 @@ void TstConsultaPaginada::paginaSqlite()
     QCOMPARE(s.columnasClave, 2);
     c.RecordarClaves(2, {QStringLiteral("2024-01-11 00:00:00"), 11}, {QStringLiteral("2024-01-20 00:00:00"), 20});
     s = c.SentenciaPagina(3, Movimiento::Siguiente);
-    QCOMPARE(s.texto, lista + QStringLiteral(" WHERE (Paginacion.[FECHA], Paginacion.[id]) > (?, ?) ORDER BY Paginacion.[FECHA] ASC, "
-                                             "Paginacion.[id] ASC LIMIT 10"));
-    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-20 00:00:00"), 20}));
+    QCOMPARE(s.texto, lista + QStringLiteral(" WHERE ((Paginacion.[FECHA] > ?) OR (Paginacion.[FECHA] = ? AND Paginacion.[id] > ?)) "
+                                             "ORDER BY Paginacion.[FECHA] ASC, Paginacion.[id] ASC LIMIT 10"));
+    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-20 00:00:00"), QStringLiteral("2024-01-20 00:00:00"), 20}));
     s = c.SentenciaPagina(1, Movimiento::Anterior);
     QVERIFY(!s.texto.contains(u'?'));
     c.RecordarClaves(3, {QStringLiteral("2024-01-21 00:00:00"), 21}, {QStringLiteral("2024-01-25 00:00:00"), 25});
     s = c.SentenciaPagina(2, Movimiento::Anterior);
     QVERIFY(s.invertida);
-    QVERIFY(s.texto.endsWith(QStringLiteral("< (?, ?) ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10")));
+    // Before a date come the earlier dates and the rows without one (Nulls sort first).
+    QVERIFY2(s.texto.endsWith(QStringLiteral(" WHERE (((Paginacion.[FECHA] < ? OR Paginacion.[FECHA] IS NULL)) OR (Paginacion.[FECHA] = ? "
+                                             "AND Paginacion.[id] < ?)) ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10")),
+             qPrintable(s.texto));
     s = c.SentenciaPagina(3, Movimiento::Ultimo);
     QVERIFY(s.invertida);
     QVERIFY(s.texto.endsWith(QStringLiteral("ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 5")));
@@ -229,9 +314,18 @@ void TstConsultaPaginada::paginaSqlite()
     c.ArmarOrden(QStringLiteral("MENSAJE"));
     s = c.SentenciaPagina(2, Movimiento::Siguiente);
     QVERIFY(s.texto.endsWith(QStringLiteral("ORDER BY Paginacion.[MENSAJE] DESC, Paginacion.[id] DESC LIMIT 10 OFFSET 10")));
-    // A Null boundary key falls back on the offset too.
+    // Descending, past a Null boundary only the Nulls of lower key remain; past a value,
+    // the Nulls come last.
+    c.SentenciaPagina(1, Movimiento::Salto);
     c.RecordarClaves(1, {QVariant(), 1}, {QVariant(), 10});
-    QVERIFY(c.SentenciaPagina(2, Movimiento::Siguiente).texto.endsWith(QStringLiteral("OFFSET 10")));
+    s = c.SentenciaPagina(2, Movimiento::Siguiente);
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE ((Paginacion.[MENSAJE] IS NULL AND Paginacion.[id] < ?)) ORDER BY")), qPrintable(s.texto));
+    QCOMPARE(s.valores, QVariantList{10});
+    c.RecordarClaves(2, {QStringLiteral("b"), 11}, {QStringLiteral("a"), 20});
+    s = c.SentenciaPagina(3, Movimiento::Siguiente);
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE (((Paginacion.[MENSAJE] < ? OR Paginacion.[MENSAJE] IS NULL)) OR "
+                                             "(Paginacion.[MENSAJE] = ? AND Paginacion.[id] < ?)) ORDER BY")),
+             qPrintable(s.texto));
 }
 
 void TstConsultaPaginada::busquedaSqliteConAlias()
@@ -360,7 +454,7 @@ void TstConsultaPaginada::conteoYPaginas()
     c.AgregarCondicion(c.ArmarCondicion(QStringLiteral("y"), QStringLiteral("TC"), 2, {}));
     s = c.SentenciaConteo();
     // Two searches narrow each other.
-    QVERIFY(s.texto.contains(QStringLiteral("TRANSMISION =7 and  CONVERT(NVARCHAR(MAX), [TC]) LIKE ? and  CONVERT")));
+    QVERIFY(s.texto.contains(QStringLiteral("WHERE (TRANSMISION =7) and  CONVERT(NVARCHAR(MAX), [TC]) LIKE ? and  CONVERT")));
     QCOMPARE(s.valores, (QVariantList{QStringLiteral("%x%"), QStringLiteral("%y%")}));
     QVERIFY(c.SqlExportar.startsWith(QStringLiteral("SELECT [id], [TC] FROM AUX_MV_CTROL_CPTE WHERE")));
     c.sql = QStringLiteral("exec SP 1 ");

@@ -116,6 +116,30 @@ protected:
     }
 
 private slots:
+    // No program opens the workbook: the user is told where it was written.
+    void sinProgramaQueLoAbra()
+    {
+        struct SinPrograma : platform::ScriptedInteraction {
+            bool openDocument(const QString& ruta) override
+            {
+                shown.append({QStringLiteral("open"), QString(), ruta, 0, false});
+                return false;
+            }
+        };
+        auto previa = platform::currentUserInteraction();
+        auto guion = std::make_shared<SinPrograma>();
+        platform::setUserInteraction(guion);
+        GrillaLlena grilla;
+        const QString ruta = ExportaExcelHFlexGrid(grilla.g, false, "Movimientos", "Enero");
+        platform::setUserInteraction(previa);
+        QVERIFY(QFile::exists(ruta));
+        const auto avisos = guion->ofKind(QStringLiteral("message"));
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos.first().text.endsWith(ruta), qPrintable(avisos.first().text));
+        QCOMPARE(avisos.first().title, QStringLiteral("Aviso al Usuario"));
+        QFile::remove(ruta);
+    }
+
     void letraColumna_data()
     {
         QTest::addColumn<int>("indice");

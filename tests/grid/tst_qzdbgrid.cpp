@@ -6,6 +6,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "support/BaseDePrueba.h"
+#include "RecorridoDePaginas.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -79,6 +80,71 @@ protected:
     }
 
 private slots:
+    // Every way through the pages shows every row once, in the order asked for, Nulls
+    // where the server puts them.
+    void recorridoCompleto_data()
+    {
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<bool>("desc");
+        for (const char* c : {"FECHA", "NOMBRE", "IMPORTE"})
+            for (const bool d : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(c), d ? QStringLiteral("desc") : QStringLiteral("asc"))))
+                    << QString::fromLatin1(c) << d;
+    }
+
+    void recorridoCompleto()
+    {
+        QFETCH(QString, columna);
+        QFETCH(bool, desc);
+        recorrido::Llenar();
+        auto g = Cargar(recorrido::Sql(), 5);
+        QCOMPARE(g->TotalRegistros(), recorrido::kFilas);
+        const QStringList esperado = recorrido::Esperado(columna, desc);
+        QCOMPARE(esperado.size(), recorrido::kFilas);
+        const recorrido::Vueltas v = recorrido::Recorrer(*g, columna, desc);
+        QCOMPARE(v.adelante, esperado);
+        QCOMPARE(v.atras, esperado);
+        QCOMPARE(v.porCaja, esperado);
+        QCOMPARE(v.primera, esperado.mid(0, 5));
+        QCOMPARE(v.ultima, esperado.mid(50));
+        if (columna == QLatin1String("FECHA")) {
+            // The four rows written without a date: first ascending, last descending.
+            const QStringList sinFecha = FilasTexto(QStringLiteral("SELECT id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 3 AND FECHA IS NULL ORDER BY id"));
+            QCOMPARE(sinFecha.size(), 4);
+            QStringList extremo = desc ? esperado.mid(recorrido::kFilas - 4) : esperado.mid(0, 4);
+            extremo.sort();
+            QStringList s = sinFecha;
+            s.sort();
+            QCOMPARE(extremo, s);
+        }
+    }
+
+    // The chosen order holds through the pages wherever the current cell goes, until the
+    // user sorts again.
+    void ordenSeMantiene()
+    {
+        auto g = Cargar();
+        grid::MsFlexGrid& m = *g->MsFlexGrid();
+        m.setRow(1);
+        m.setCol(g->IndexColGrid(QStringLiteral("FECHA")));
+        g->ImgOrdenDesc_Click();
+        const QString orden = g->OrderBy();
+        QList<QDate> todas = Fechas(*g);
+        m.setRow(2);
+        m.setCol(g->IndexColGrid(QStringLiteral("NOMBRE")));
+        g->cmdSiguiente_Click();
+        todas += Fechas(*g);
+        m.setCol(g->IndexColGrid(QStringLiteral("IMPORTE")));
+        g->cmdSiguiente_Click();
+        todas += Fechas(*g);
+        QCOMPARE(g->OrderBy(), orden);
+        QCOMPARE(todas.size(), 25);
+        QVERIFY(std::is_sorted(todas.rbegin(), todas.rend()));
+        // A new sort takes the current column.
+        g->ImgOrdenAsc_Click();
+        QVERIFY2(g->OrderBy().contains(QStringLiteral("[IMPORTE] Asc")), qPrintable(g->OrderBy()));
+    }
+
     void paginasYMovimientos()
     {
         auto g = Cargar();
@@ -310,7 +376,8 @@ private slots:
         const int ci = g->IndexColGrid(QStringLiteral("IMPORTE"));
         // Page 2: ten rows (in date order) whose amounts add up to 1350.
         QCOMPARE(f.Rows(), 13);
-        QCOMPARE(g->textoTotalReg(), QStringLiteral("Total Reg: 12"));
+        // The data rows only: neither totals row counts.
+        QCOMPARE(g->textoTotalReg(), QStringLiteral("Total Reg: 10"));
         const int total = f.Rows() - 2;
         QCOMPARE(f.fondo(total, ci), QColor(255, 255, 0));
         QCOMPARE(f.TextMatrix(total, ci).size(), 15);

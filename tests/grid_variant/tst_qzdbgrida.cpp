@@ -11,6 +11,7 @@
 #include "platform/ui/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "support/BaseDePrueba.h"
+#include "../grid/RecorridoDePaginas.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -123,13 +124,93 @@ protected:
     static QList<QDate> Fechas(QzDbGridA& g)
     {
         QList<QDate> d;
-        const int c = g.IndexColGrid(QStringLiteral("FECHA_"));
+        const int c = g.IndexColGrid(QStringLiteral("FECHA"));
         for (int r = 1; r < g.MsFlexGrid()->Rows(); ++r)
             d << QDate::fromString(g.MsFlexGrid()->TextMatrix(r, c), QStringLiteral("dd/MM/yyyy"));
         return d;
     }
 
 private slots:
+    // Every way through the pages shows every row once, in the order asked for.
+    void recorridoCompleto_data()
+    {
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<bool>("desc");
+        for (const char* c : {"FECHA", "NOMBRE", "IMPORTE"})
+            for (const bool d : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(c), d ? QStringLiteral("desc") : QStringLiteral("asc"))))
+                    << QString::fromLatin1(c) << d;
+    }
+
+    void recorridoCompleto()
+    {
+        QFETCH(QString, columna);
+        QFETCH(bool, desc);
+        recorrido::Llenar();
+        auto g = Cargar(recorrido::Sql(), 5);
+        QCOMPARE(g->TotalRegistros(), recorrido::kFilas);
+        const QStringList esperado = recorrido::Esperado(columna, desc);
+        const recorrido::Vueltas v = recorrido::Recorrer(*g, columna, desc);
+        QCOMPARE(v.adelante, esperado);
+        QCOMPARE(v.atras, esperado);
+        QCOMPARE(v.porCaja, esperado);
+        QCOMPARE(v.ultima, esperado.mid(50));
+    }
+
+    // The control's own captions and tooltips on the engine's keys.
+    void leyendas()
+    {
+        QzDbGridA g;
+        auto boton = [&](const char* clave) { return g.findChild<QToolButton*>(QString::fromLatin1(clave)); };
+        QVERIFY(boton("ACTUALIZAR") && boton("AJUSTACOL") && boton("Excel") && boton("ViSTAPREVIA"));
+        QCOMPARE(boton("ACTUALIZAR")->text(), QStringLiteral("F9-Act"));
+        QCOMPARE(boton("ACTUALIZAR")->toolTip(), QStringLiteral("Actualizar [F9]"));
+        QCOMPARE(boton("AJUSTACOL")->text(), QStringLiteral("Col"));
+        QCOMPARE(boton("AJUSTACOL")->toolTip(), QStringLiteral("Ajustar Columnas"));
+        QCOMPARE(boton("Excel")->toolTip(), QStringLiteral("Exportar a Excel"));
+        QCOMPARE(g.cboRegistros()->toolTip(), QStringLiteral("Registros por pagina"));
+    }
+
+    // Amounts of a thousand million and more: whole on the page, in the totals and in the
+    // workbook of the Excel key.
+    void importesGrandes()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, TRANSMISION) VALUES ('FC', '0001', 1234567890.12, 9)"));
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, TRANSMISION) VALUES ('FC', '0002', -1500000000, 9)"));
+        auto g = std::make_unique<QzDbGridA>();
+        g->resize(1000, 500);
+        g->setSql(QStringLiteral("SELECT NUMERO, IMPORTE, ID FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =9 ORDER BY ID "));
+        g->setPageSize(50);
+        g->pCamposTotalizar = QStringLiteral("IMPORTE");
+        g->LoadQzDBGrid();
+        const grid::MsFlexGrid& m = *g->MsFlexGrid();
+        const int ci = g->IndexColGrid(QStringLiteral("IMPORTE"));
+        QCOMPARE(m.TextMatrix(1, ci).trimmed(), QStringLiteral("1.234.567.890,12"));
+        QCOMPARE(m.TextMatrix(2, ci).trimmed(), QStringLiteral("-1.500.000.000,00"));
+        QCOMPARE(m.TextMatrix(3, ci).trimmed(), QStringLiteral("-265.432.109,88"));
+        QCOMPARE(m.TextMatrix(3, ci).size(), 15);  // a short amount keeps its 15 places
+        platform::ScopedScript guion;
+        g->Toolbar1_ButtonClick(QStringLiteral("Excel"));
+        const auto abiertos = guion->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        const QJsonObject celdas = LeerLibro(abiertos.first().text).value(QStringLiteral("cells")).toObject();
+        QFile::remove(abiertos.first().text);
+        QList<double> numeros;
+        QStringList codigos;
+        for (auto it = celdas.begin(); it != celdas.end(); ++it) {
+            const QJsonValue v = it.value().toObject().value(QStringLiteral("value"));
+            if (v.isDouble())
+                numeros << v.toDouble();
+            else if (v.toString().startsWith(QStringLiteral("000")))
+                codigos << v.toString();
+        }
+        QVERIFY2(numeros.contains(1234567890.12), qPrintable(QJsonDocument(celdas).toJson()));
+        QVERIFY(numeros.contains(-1500000000.0));
+        // The codes stay texts.
+        codigos.sort();
+        QCOMPARE(codigos, (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
+    }
+
     void listasDeCampos()
     {
         ConsultaPaginada c = ConsultaA();
@@ -207,8 +288,11 @@ private slots:
     void ordenYBusquedaPorFecha()
     {
         auto g = Cargar(Sql(1));
-        const int c = g->IndexColGrid(QStringLiteral("FECHA_"));
+        // The header is the column's name: the alias's "_" stays in the statement.
+        const int c = g->IndexColGrid(QStringLiteral("FECHA"));
         QVERIFY(c > 0 && c < g->MsFlexGrid()->Cols());
+        for (int k = 1; k < g->MsFlexGrid()->Cols(); ++k)
+            QVERIFY(!g->MsFlexGrid()->TextMatrix(0, k).endsWith(u'_'));
         g->MsFlexGrid()->setRow(1);
         g->MsFlexGrid()->setCol(c);
         g->ImgOrdenAsc_Click();
@@ -600,7 +684,8 @@ private slots:
         QVERIFY(cabecera.values().contains(QStringLiteral("NOMBRE")));
         QCOMPARE(columnas.value(QStringLiteral("NUMERO")).size(), 50);
         for (int r = 1; r <= 50; ++r) {
-            QCOMPARE(columnas[QStringLiteral("NUMERO")].value(r).toInt(), 50 + r);
+            // A code stays the text it is, leading zeros and all.
+            QCOMPARE(columnas[QStringLiteral("NUMERO")].value(r), QStringLiteral("%1").arg(50 + r, 8, 10, QLatin1Char('0')));
             QCOMPARE(columnas[QStringLiteral("NOMBRE")].value(r), QStringLiteral("Cliente %1").arg(50 + r));
         }
     }
@@ -703,6 +788,7 @@ private slots:
         m.pintar(1, 2, QColor(192, 232, 232));  // a search hit
         m.pintar(2, 1, QColor(240, 240, 240));  // banding
         m.pintar(3, 2, QColor(255, 255, 0));    // the sums row
+        m.setColWidth(3, 0);                    // the key, hidden by the fitting
         const QString ruta = grid_variant::EscribirPrevia(m, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
         QCOMPARE(QFileInfo(ruta).fileName(), QStringLiteral("C5320261479.htm"));
         QFile f(ruta);
@@ -723,6 +809,18 @@ private slots:
         QCOMPARE(leido, esperado);
         QCOMPARE(m.Row(), 3);
         QCOMPARE(m.Col(), 2);
+        // A last column that shows is printed too.
+        m.setColWidth(3, 600);
+        m.setTextMatrix(1, 3, QStringLiteral("ultima"));
+        {
+            QFile otra(grid_variant::EscribirPrevia(m, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))));
+            QVERIFY(otra.open(QIODevice::ReadOnly));
+            const QByteArray t = otra.readAll();
+            QVERIFY(t.contains("<TD bgcolor='white' > ID </TD>\r\n</TR>"));
+            QVERIFY(t.contains("<TD bgcolor='white' > ultima </TD>"));
+        }
+        m.setColWidth(3, 0);
+        m.setTextMatrix(1, 3, QString());
         // Written again within the second: the same file, overwritten.
         m.setTextMatrix(3, 1, QStringLiteral("otra"));
         QCOMPARE(grid_variant::EscribirPrevia(m, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))), ruta);

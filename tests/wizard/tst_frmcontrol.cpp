@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -108,10 +109,34 @@ private slots:
         const int ct = f.QzDbGrid1->IndexColGrid(QStringLiteral("TRANSMISION"));
         for (int r = 1; r <= filas; ++r)
             QCOMPARE(g.TextMatrix(r, ct), QStringLiteral("7"));
-        // The amounts are totalled from the second load on (a yellow row below the data).
+        // The amounts are totalled (a yellow row below the data).
         QCOMPARE(g.Rows(), int(filas) + 2);
         QCOMPARE(g.TextMatrix(g.Rows() - 1, f.QzDbGrid1->IndexColGrid(QStringLiteral("IMPORTE"))).trimmed(),
                  QString::number(filas * 10) + QStringLiteral(",00"));
+    }
+
+    // The first page already shows its totals, counted apart from the data rows, and the
+    // amounts' column is fitted to the amounts as shown, a thousand million and more whole.
+    void totalesDesdeLaPrimeraCarga()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES "
+                                "('FC', '1', 1234567890.12, '2024-01-02 00:00:00', 9, 'ERROR', 'X')"));
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES "
+                                "('FC', '2', 987654321.5, '2024-01-03 00:00:00', 9, 'ERROR', 'X')"));
+        FrmControl f;
+        f.Cargar(QStringLiteral("9"));
+        const grid::MsFlexGrid& g = *f.QzDbGrid1->MsFlexGrid();
+        const int ci = f.QzDbGrid1->IndexColGrid(QStringLiteral("IMPORTE"));
+        QCOMPARE(g.Rows(), 4);
+        QCOMPARE(g.TextMatrix(1, ci).trimmed(), QStringLiteral("1.234.567.890,12"));
+        QCOMPARE(g.TextMatrix(3, ci).trimmed(), QStringLiteral("2.222.222.211,62"));
+        QCOMPARE(f.QzDbGrid1->textoTotalReg(), QStringLiteral("Total Reg: 2"));
+        // A reload fits the column itself, after the amounts were formatted.
+        f.QzDbGrid1->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        QCOMPARE(g.Rows(), 4);
+        const QFontMetrics fm(g.vista()->font());
+        for (int r = 1; r < g.Rows(); ++r)
+            QVERIFY2(g.vista()->columnWidth(ci) >= fm.horizontalAdvance(g.TextMatrix(r, ci)), qPrintable(g.TextMatrix(r, ci)));
     }
 
     void vacioYNumeroMalo()

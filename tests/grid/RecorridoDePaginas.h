@@ -1,0 +1,100 @@
+#pragma once
+// A run of control rows whose sort columns hold Nulls, ties, case variants and trailing
+// blanks, and a walk through a paged grid's pages by every way there is, for both grids.
+#include "grid/QzDbGrid.h"
+#include "support/BaseDePrueba.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QStringList>
+
+namespace recorrido {
+
+constexpr int kRun = 3;
+constexpr int kFilas = 53;
+
+inline QString Sql()
+{
+    return QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =%1 ORDER BY FECHA ").arg(kRun);
+}
+
+// 53 rows: every 13th without a date (the engine writes those with an empty date),
+// seven dates repeated, names that differ only in case or trailing blanks, some Null,
+// amounts repeated and some Null.
+inline void Llenar()
+{
+    const char* const nombres[] = {"abc", "ABC", "abc  ", "Abd", "b", "B "};
+    for (int i = 1; i <= kFilas; ++i) {
+        const bool sinFecha = i % 13 == 0;
+        const QString fecha =
+            sinFecha ? QStringLiteral("NULL")
+                     : QLatin1Char('\'') + QDate(2024, 1, 1).addDays(i % 7).toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\'');
+        const QString nombre = i % 11 == 0 ? QStringLiteral("NULL")
+                                           : QLatin1Char('\'') + QString::fromLatin1(nombres[i % 6]) + QLatin1Char('\'');
+        const QString importe = i % 17 == 0 ? QStringLiteral("NULL") : QString::number((i % 5) * 10);
+        const QString mensaje = sinFecha ? QStringLiteral("ERROR - FECHA INVALIDA") : QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, MENSAJE, NOMBRE) "
+                                "VALUES ('FC', '%1', %2, %3, %4, '%5', %6)")
+                     .arg(i)
+                     .arg(importe, fecha)
+                     .arg(kRun)
+                     .arg(mensaje, nombre));
+    }
+}
+
+// The ids in the order the server gives them (Nulls first ascending, last descending),
+// the key breaking ties as the grid does.
+inline QStringList Esperado(const QString& columna, bool desc)
+{
+    const QString d = desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    return FilasTexto(QStringLiteral("SELECT id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 ORDER BY %2%3, id%3")
+                          .arg(kRun)
+                          .arg(columna, d));
+}
+
+inline QStringList Ids(grid::QzDbGrid& g)
+{
+    QStringList t;
+    const int c = g.IndexColGrid(QStringLiteral("id"));
+    for (int r = 1; r < g.MsFlexGrid()->Rows(); ++r)
+        t << g.MsFlexGrid()->TextMatrix(r, c);
+    return t;
+}
+
+struct Vueltas {
+    QStringList adelante;  // first, then next to the end
+    QStringList atras;     // last, then previous to the start
+    QStringList porCaja;   // the page box, from the last page down
+    QStringList primera, ultima;
+};
+
+// Sorts on `columna` the way a user does (a cell of it current, then the sort image) and
+// walks the pages.
+inline Vueltas Recorrer(grid::QzDbGrid& g, const QString& columna, bool desc)
+{
+    Vueltas v;
+    g.cmdPrimero_Click();
+    g.MsFlexGrid()->setRow(1);
+    g.MsFlexGrid()->setCol(g.IndexColGrid(columna));
+    desc ? g.ImgOrdenDesc_Click() : g.ImgOrdenAsc_Click();
+    v.adelante = Ids(g);
+    v.primera = v.adelante;
+    while (g.PaginaActual() < g.UltimaPagina()) {
+        g.cmdSiguiente_Click();
+        v.adelante += Ids(g);
+    }
+    v.atras = Ids(g);
+    while (g.PaginaActual() > 1) {
+        g.cmdAnterior_Click();
+        v.atras = Ids(g) + v.atras;
+    }
+    g.cmdUltimo_Click();
+    v.ultima = Ids(g);
+    for (int p = int(g.UltimaPagina()) - 1; p >= 0; --p) {
+        g.cboPagSelect()->setCurrentIndex(p);
+        v.porCaja = Ids(g) + v.porCaja;
+    }
+    return v;
+}
+
+}  // namespace recorrido
