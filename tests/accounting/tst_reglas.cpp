@@ -627,6 +627,60 @@ private slots:
                         }));
     }
 
+    // A Null amount is written as Null; a failing insert answered retry or ignore leaves
+    // neither repeated nor other missing rows, and the earlier journal is replaced.
+    void diarioNulosYRespuestas_data()
+    {
+        QTest::addColumn<int>("respuesta");  // 0: no failure; else the answer to a failing second insert
+        QTest::addColumn<QStringList>("cuentas");
+        QTest::newRow("null amounts") << 0 << QStringList{"21204|111010002", "21205|", "21300|"};
+        QTest::newRow("retry") << int(vbRetry) << QStringList{"21204|111010002", "21205|", "21300|"};
+        QTest::newRow("ignore") << int(vbIgnore) << QStringList{"21204|111010002", "21300|"};
+    }
+    void diarioNulosYRespuestas()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(QStringList, cuentas);
+        gUsuarioLogeado = QStringLiteral("ANA");
+        Linea("  FC", "0001", "1", "A", "  VE", 3, 1, 2024, "2024-03-05 00:00:00", "21204", "D");
+        Linea("  FC", "0001", "1", "A", "  VE", 3, 1, 2024, "2024-03-05 00:00:00", "21205", "D");
+        Linea("  FC", "0001", "1", "A", "  VE", 3, 1, 2024, "2024-03-05 00:00:00", "21300", "D");
+        Linea("  FC", "0001", "1", "A", "  VE", 3, 1, 2024, "2024-03-05 00:00:00", "111010002", "H");
+        Ejecutar(QStringLiteral("UPDATE MV_ASIENTOS SET CabImporte = NULL, Importe = NULL WHERE CUENTA = '21204'"));
+        ConexionDoble& doble = PonerConexionDoble(gDB());
+        ScopedScript script;
+        Lbc_Asiento a;
+        a.GeneraAuxiliarSubdiarios(QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"), QStringLiteral("VE"));
+        if (respuesta) {
+            // Again, with the second insert of the same run failing once.
+            int insertos = 0, fallo = -1;
+            for (int i = 0; i < doble.enviadas.size() && fallo < 0; ++i)
+                if (doble.enviadas.at(i).contains(QLatin1String("INSERT INTO AUX_SUBDIARIOS")) && ++insertos == 2)
+                    fallo = i;
+            QVERIFY(fallo > 0);
+            script->push(respuesta);
+            doble.correctasAntes = fallo;
+            doble.lanzarProximas = 1;
+            a.GeneraAuxiliarSubdiarios(QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"), QStringLiteral("VE"));
+            QCOMPARE(script->pending(), 0);
+        }
+        QVERIFY(!gDB().gCnn->nivelTransaccion());
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ANA'")).toInt(),
+                 int(cuentas.size()));
+        QSqlQuery q(gDB().gCnn->baseQt());
+        QVERIFY(q.exec(QStringLiteral("SELECT cuenta_D, IFNULL(cuenta_H, ''), Cabimporte IS NULL, importe_D IS NULL, "
+                                      "typeof(importe_H) FROM AUX_SUBDIARIOS WHERE Usuario = 'ANA' ORDER BY ID")));
+        QStringList halladas;
+        while (q.next()) {
+            halladas << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+            const bool nulo = q.value(0).toString() == QLatin1String("21204");
+            QCOMPARE(q.value(2).toBool(), nulo);
+            QCOMPARE(q.value(3).toBool(), nulo);
+            QVERIFY(q.value(4).toString() != QLatin1String("text"));
+        }
+        QCOMPARE(halladas, cuentas);
+    }
+
     // The real notice window offscreen: Cancel pressed on it and Yes in the real question
     // keep the entries finished before; the window is closed afterwards.
     void diarioConVentanaReal()
