@@ -153,7 +153,7 @@ private slots:
         Ejecutar(QStringLiteral("UPDATE TA_COMPROBANTES SET ModificaNumeracion = 'falso' WHERE CODIGO = '  FC'"));
         script->push(vbYes);
         QVERIFY(a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
-        QCOMPARE(numero, QStringLiteral("124"));
+        QCOMPARE(numero, QStringLiteral("00000124"));
         QCOMPARE(script->shown.size(), 1);
         QCOMPARE(script->shown.first().text, QStringLiteral("El Comprobante Duplicado, el nuevo numero es: 0001-00000124A"));
         QCOMPARE(script->shown.first().title, QStringLiteral("Atencion"));
@@ -165,13 +165,29 @@ private slots:
         QCOMPARE(numero, QStringLiteral("00000123"));
         QCOMPARE(mensaje, QStringLiteral("Comprobante duplicado"));
 
-        // Yes on a number that is taken too, then No: not free, so False.
-        Linea(QStringLiteral("  FC"), QStringLiteral("0001"), QStringLiteral("124"), QStringLiteral("A"), QStringLiteral("  VE"),
-              3, 13, 2024);
+        // Yes on a number that is taken too, then No: not free, so False. The offer keeps the
+        // width the ledger stores, so a booked 00000124 is not offered as free.
+        Linea(QStringLiteral("  FC"), QStringLiteral("0001"), QStringLiteral("00000124"), QStringLiteral("A"),
+              QStringLiteral("  VE"), 3, 13, 2024);
         script->push(vbYes);
         script->push(vbNo);
         QVERIFY(!a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
         QCOMPARE(mensaje, QStringLiteral("Comprobante duplicado"));
+        numero = QStringLiteral("00000123");
+        script->clear();
+        script->push(vbYes);
+        script->push(vbYes);
+        QVERIFY(a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
+        QCOMPARE(numero, QStringLiteral("00000125"));
+        QCOMPARE(script->shown.size(), 2);
+        // A number given without zeros is offered without them.
+        numero = QStringLiteral("123");
+        Linea(QStringLiteral("  FC"), QStringLiteral("0001"), QStringLiteral("123"), QStringLiteral("A"), QStringLiteral("  VE"),
+              3, 15, 2024);
+        script->clear();
+        script->push(vbNo);
+        QVERIFY(!a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
+        QCOMPARE(script->shown.first().text, QStringLiteral("El Comprobante Duplicado, el nuevo numero es: 0001-00000124A"));
     }
 
     void comprobanteEntrada_data()
