@@ -487,6 +487,15 @@ private slots:
         QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("01/02/2024"), QStringLiteral("01/03/2024")));
         QVERIFY(a.ValidaRangoFechaEjercicio(QStringLiteral("01/02/2024"), QStringLiteral("01/03/2024"), QVariant(4)));
         QVERIFY(a.ValidaRangoFechaEjercicio(QStringLiteral("01/02/2025"), QStringLiteral("01/03/2025")));
+        // Ranges that overlap an exercise without either end inside one.
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("01/06/2021"), QStringLiteral("01/06/2025")));
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("01/06/2024"), QStringLiteral("01/06/2025")));
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("01/06/2021"), QStringLiteral("01/01/2022")));
+        QVERIFY(a.ValidaRangoFechaEjercicio(QStringLiteral("01/06/2021"), QStringLiteral("31/12/2021")));
+        QVERIFY(a.ValidaRangoFechaEjercicio(QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"), QVariant(4)));
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("31/12/2023"), QStringLiteral("31/12/2024"), QVariant(4)));
+        // Exercise 3 whole inside the range: only exercise 3 itself may be there.
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("15/12/2022"), QStringLiteral("15/01/2024"), QVariant(3)));
 
         QString que = QStringLiteral("2");
         QVERIFY(a.EjercicioAnteriorCerrado(&que));
