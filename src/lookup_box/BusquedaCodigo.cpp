@@ -402,6 +402,16 @@ bool BusquedaCodigo::BusquedaDisponible(QString& tabla)
     return resultado;
 }
 
+void BusquedaCodigo::setTabla(const QString& v)
+{
+    if (v == estado_.Tabla)
+        return;  // the name the registry left stays as it was judged
+    estado_.Tabla = v;
+    estado_.valoresTabla.clear();
+    // The host's name goes into the statements as it stands: only a plain identifier may.
+    tablaValida_ = EsIdentificador(v.trimmed());
+}
+
 bool BusquedaCodigo::AltaDisponible()
 {
     largoCodigo_ = 4;
@@ -551,18 +561,24 @@ void BusquedaCodigo::CrearCodigo()
     }
     if (estado_.CampoCodigo.isEmpty() || estado_.CampoDescripcion.isEmpty() || estado_.CampoDescripcion.contains(u','))
         return;
+    if (!tablaValida_)
+        return;
     QString sentencia;
     QString nuevo;
+    // The duplicate is looked for as the description will be stored (cut, without commas
+    // and apostrophes).
+    const QString descripcion = DescripcionAlta(texto);
     try {
-        const auto dup = cnn_->consultar(SentenciaDuplicado(estado_, texto).sql, SentenciaDuplicado(estado_, texto).valores);
-        if (!dup.filas.isEmpty()) {
+        // Check, number and rows in one write transaction: two boxes cannot take the same
+        // number or store the same description, and a motive never stays without its input rows.
+        cnn_->BeginTrans();
+        const Sentencia d = SentenciaDuplicado(estado_, descripcion.trimmed());
+        if (!cnn_->consultar(d.sql, d.valores).filas.isEmpty()) {
+            cnn_->RollbackTrans();
             platform::ui().messageBox(QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"),
                                       platform::vbOKOnly, TituloAplicacion());
             return;
         }
-        // Number and rows in one write transaction: two boxes cannot take the same number,
-        // and a motive never stays without its input rows.
-        cnn_->BeginTrans();
         const Sentencia m = SentenciaMaximo(estado_);
         const auto fm = cnn_->consultar(m.sql, m.valores);
         qint32 numero = 1;
@@ -577,7 +593,7 @@ void BusquedaCodigo::CrearCodigo()
                 throw KtError(6, QStringLiteral("Overflow"), QStringLiteral("BusquedaCodigo"));
             nuevo = CodigoNuevo(++numero, largoCodigo_);
         }
-        const Sentencia alta = SentenciaAlta(estado_, nuevo, DescripcionAlta(texto), Cuenta, QDate::currentDate());
+        const Sentencia alta = SentenciaAlta(estado_, nuevo, descripcion, Cuenta, QDate::currentDate());
         sentencia = alta.sql;
         const auto fa = cnn_->consultar(alta.sql, alta.valores);
         if (fa.afectadas < 1) {

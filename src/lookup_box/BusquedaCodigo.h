@@ -42,7 +42,8 @@ public:
     QString ConnString() const { return connString_; }
     void setConnString(const QString& v) { connString_ = v; }
     QString Tabla() const { return estado_.Tabla; }
-    void setTabla(const QString& v) { estado_.Tabla = v; }
+    // Checked as BusquedaDisponible checks a name: a name that fails it is never searched.
+    void setTabla(const QString& v);
     int SelStartInicial() const { return selStartInicial_; }
     void setSelStartInicial(int v) { selStartInicial_ = v; }
 

@@ -428,6 +428,17 @@ private slots:
         QCOMPARE(s->shown.size(), 1);
         QCOMPARE(s->shown.first().text, QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"));
 
+        // The description is checked as it would be stored: without commas and apostrophes.
+        c->TxtBusqueda->setText(QStringLiteral("D'Angelo, Sur"));
+        c->imgMas_Click();
+        QCOMPARE(s->shown.size(), 1);
+        c->TxtBusqueda->setText(QStringLiteral("D'Angelo, Sur"));
+        c->imgMas_Click();
+        QCOMPARE(s->shown.size(), 2);
+        QCOMPARE(s->shown.last().text, QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES WHERE Descripcion = 'DAngelo Sur'")).toInt(), 1);
+        Ejecutar(QStringLiteral("DELETE FROM TA_PAISES WHERE Descripcion = 'DAngelo Sur'"));
+
         // Without the task code nothing is created, even with a stale plus sign.
         Ejecutar(QStringLiteral("DELETE FROM TA_TAREAS"));
         c->TxtBusqueda->setText(QStringLiteral("Uruguay"));
@@ -438,7 +449,7 @@ private slots:
         c->imgMas->show();
         c->TxtBusqueda->setText(QStringLiteral("Paraguay"));
         QTest::keyClick(c->TxtBusqueda, Qt::Key_Return);
-        QCOMPARE(s->shown.size(), 1);
+        QCOMPARE(s->shown.size(), 2);
         QCOMPARE(c->codigo, QStringLiteral("Paraguay"));
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES")).toInt(), 1);
 
@@ -450,6 +461,20 @@ private slots:
         QTest::keyClick(c->TxtBusqueda, Qt::Key_Return);
         QCOMPARE(s->shown.last().text, QStringLiteral("PAISES\r\nDesea dar de alta un registro nuevo?"));
         QCOMPARE(c->codigo, QStringLiteral("Zzzzz"));
+    }
+
+    // A table set by the host passes the same check as one the registry gives: a derived
+    // table never reaches a statement, a plain name does.
+    void tablaDelAnfitrion()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password) VALUES ('ana', 'S', 'secreto')"));
+        auto c = Caja(QStringLiteral("TA_PAISES"));
+        c->setTabla(QStringLiteral("(SELECT Password AS DESCRIPCION, NOMBRE AS CODIGO FROM TA_USUARIOS) u"));
+        c->TxtBusqueda->setText(QStringLiteral("secr"));
+        QCOMPARE(c->LstBusqueda->count(), 0);
+        c->setTabla(QStringLiteral("TA_ESTADOS"));
+        c->TxtBusqueda->setText(QStringLiteral("buenos"));
+        QCOMPARE(Lineas(*c), QStringList{QStringLiteral("BUENOS AIRES")});
     }
 
     void altasConColumnasPropias()
