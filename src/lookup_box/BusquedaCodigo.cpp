@@ -15,11 +15,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 using namespace busqueda;
 
@@ -145,6 +147,16 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QWidget(parent)
     connect(CmbMes, qOverload<int>(&QComboBox::activated), this, redibujar);
     connect(CmbAnio, qOverload<int>(&QComboBox::activated), this, redibujar);
 
+    // A typed key searches after a short pause, and a new key cancels the pending search:
+    // over a large table each search may scan it whole. Other changes search at once.
+    pausa_ = new QTimer(this);
+    pausa_->setSingleShot(true);
+    pausa_->setInterval(250);
+    connect(pausa_, &QTimer::timeout, this, [this] {
+        Buscar = TxtBusqueda->text();
+        Busqueda();
+    });
+    connect(TxtBusqueda, &QLineEdit::textEdited, this, [this] { tecleado_ = true; });
     connect(TxtBusqueda, &QLineEdit::textChanged, this, &BusquedaCodigo::TextoCambiado);
     connect(LstBusqueda, &QListWidget::currentRowChanged, this, [this] {
         if (!llenando_)
@@ -433,6 +445,21 @@ void BusquedaCodigo::TextoCambiado()
 {
     Buscar = TxtBusqueda->text();
     CodigoNoConfirmado = Buscar;
+    const bool tecleado = std::exchange(tecleado_, false);
+    if (tecleado && !Buscar.isEmpty() && !omitirBusqueda_ && !CalendarioVisible()) {
+        pausa_->start();
+        return;
+    }
+    pausa_->stop();
+    Busqueda();
+}
+
+void BusquedaCodigo::BuscarPendiente()
+{
+    if (!pausa_->isActive())
+        return;
+    pausa_->stop();
+    Buscar = TxtBusqueda->text();
     Busqueda();
 }
 
@@ -536,6 +563,7 @@ void BusquedaCodigo::TeclaEnter()
 
 void BusquedaCodigo::IMGOK_Click()
 {
+    BuscarPendiente();
     auto* it = LstBusqueda->currentItem();
     if (it && !it->text().trimmed().isEmpty()) {
         it->setSelected(true);
@@ -691,6 +719,8 @@ bool BusquedaCodigo::eventFilter(QObject* o, QEvent* ev)
         ObtieneCodigo(true);
     }
     if (o == TxtBusqueda) {
+        if (k->key() == Qt::Key_Down || enter)
+            BuscarPendiente();  // the list the key acts on is the one for the text shown
         if (k->key() == Qt::Key_Down) {
             if (!CalendarioVisible()) {
                 LstBusqueda->setFocus();

@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(c->estado().Filtro, QStringLiteral("and Dada_De_Baja = 0 and IDVENDEDOR = ?"));
         QCOMPARE(c->estado().valoresFiltro, QVariantList{QStringLiteral("7")});
         QTest::keyClicks(c->TxtBusqueda, QStringLiteral("ana lu"));
-        QCOMPARE(Lineas(*c), QStringList{QStringLiteral("Ana Lucia Perez")});
+        QTRY_COMPARE(Lineas(*c), QStringList{QStringLiteral("Ana Lucia Perez")});
         c->TxtBusqueda->setText(QStringLiteral("D'Angelo"));
         QCOMPARE(Lineas(*c), QStringList{QStringLiteral("D'Angelo Hnos")});
         c->TxtBusqueda->clear();
@@ -354,6 +354,42 @@ private slots:
         auto t = Caja(QStringLiteral("VT_CLIENTES_TEL"));
         t->TxtBusqueda->setText(QStringLiteral("4555"));
         QCOMPARE(Lineas(*t), QStringList{QStringLiteral("011-4555-1234 - Ana Lucia Perez")});
+    }
+
+    // Typed keys search once the typing pauses, a new key cancelling the pending search;
+    // Enter or the down arrow search at once for the text shown.
+    void busquedaTecleada()
+    {
+        Cliente(QStringLiteral("C1"), QStringLiteral("Ana Lucia Perez"));
+        Cliente(QStringLiteral("C2"), QStringLiteral("Luis Ana"));
+        auto* doble = new ConexionDoble;
+        BusquedaCodigo c;
+        c.UsarConexion(std::unique_ptr<Conexion>(doble));
+        c.setGConnString(TextoConexion(*base_));
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("VT_CLIENTES")));
+        c.show();
+        const int antes = doble->sentencias;
+        QTest::keyClicks(c.TxtBusqueda, QStringLiteral("ana lu"));
+        QCOMPARE(doble->sentencias, antes);
+        QCOMPARE(c.CodigoNoConfirmado, QStringLiteral("ana lu"));
+        QTRY_COMPARE(Lineas(c), QStringList{QStringLiteral("Ana Lucia Perez")});
+        QCOMPARE(doble->sentencias, antes + 1);  // one search for six keys
+
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Backspace);
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Backspace);
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Backspace);
+        QCOMPARE(doble->sentencias, antes + 1);
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Down);
+        QCOMPARE(doble->sentencias, antes + 2);
+        QCOMPARE(Lineas(c), (QStringList{QStringLiteral("Ana Lucia Perez"), QStringLiteral("Luis Ana")}));
+        QCOMPARE(c.LstBusqueda->currentRow(), 0);
+        // Emptying the box clears the list at once; no search is left behind.
+        c.TxtBusqueda->setFocus();
+        c.TxtBusqueda->selectAll();
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Delete);
+        QCOMPARE(c.LstBusqueda->count(), 0);
+        QTest::qWait(400);
+        QCOMPARE(doble->sentencias, antes + 2);
     }
 
     void busquedaGrande()
