@@ -1,5 +1,7 @@
-// The lookup box over 100,000 customers on the embedded engine: "ana lu" typed a key at a
-// time, each search's time beside its goal (< 150 ms).
+// The lookup box over 100,000 customers on the embedded engine. Each text is typed a key at a
+// time, as a user types it: the keys themselves (goal < 150 ms each, the search waits for a
+// pause) and then the search the pause starts (goal < 150 ms), for a common prefix, a rare
+// text and a missing one.
 // Run by hand: bench_busqueda [folder for the database] (default: the temporary folder).
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
@@ -8,11 +10,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 int main(int argc, char** argv)
 {
@@ -53,20 +58,44 @@ int main(int argc, char** argv)
     BusquedaCodigo caja;
     caja.setGConnString(texto);
     caja.BusquedaDisponible(QStringLiteral("VT_CLIENTES"));
-    const QString escrito = QStringLiteral("ana lu");
+    caja.show();
     bool bien = true;
-    for (int n = 1; n <= escrito.size(); ++n) {
+    const auto pausa = [&] {
+        // Let the pause in typing pass, as a user's would.
+        QElapsedTimer e;
+        e.start();
+        while (e.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    for (const QString& escrito : {QStringLiteral("ana lu"), QStringLiteral("zq"), QStringLiteral("Laura Lugano 99999"),
+                                   QStringLiteral("Pedro Luna 123456")}) {
+        caja.TxtBusqueda->clear();
+        pausa();
+        qint64 peorTecla = 0;
+        for (const QChar ch : escrito) {
+            QElapsedTimer t;
+            t.start();
+            QKeyEvent pulsa(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QKeyEvent suelta(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(caja.TxtBusqueda, &pulsa);
+            QCoreApplication::sendEvent(caja.TxtBusqueda, &suelta);
+            QCoreApplication::processEvents();
+            peorTecla = std::max(peorTecla, t.elapsed());
+        }
+        // The search the pause starts, timed alone.
         QElapsedTimer t;
         t.start();
-        caja.TxtBusqueda->setText(escrito.left(n));
-        const qint64 ms = t.elapsed();
-        bien = bien && ms < 150;
-        out << QStringLiteral("\"%1\": %2 ms (goal < 150 ms), %3 lines")
-                   .arg(escrito.left(n))
-                   .arg(ms)
+        caja.BuscarPendiente();
+        const qint64 busqueda = t.elapsed();
+        bien = bien && peorTecla < 150 && busqueda < 150;
+        out << QStringLiteral("\"%1\": slowest key %2 ms (goal < 150 ms); search after the pause %3 ms (goal < 150 ms), "
+                              "%4 lines")
+                   .arg(escrito)
+                   .arg(peorTecla)
+                   .arg(busqueda)
                    .arg(caja.LstBusqueda->count())
             << Qt::endl;
     }
-    out << (bien ? "all searches within the goal" : "some searches over the goal") << Qt::endl;
+    out << (bien ? "all figures within their goals" : "some figures over their goals") << Qt::endl;
     return 0;
 }

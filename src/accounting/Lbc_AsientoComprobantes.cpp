@@ -153,7 +153,12 @@ bool Lbc_Asiento::ValidaComprobante(const QString& TC, const QString& Sucursal, 
         }
 
         rs.Close();
-        Numero = NumeroComoTexto(NumeroInicial(Numero) + 1);
+        // The ledger compares numbers as texts: the offer keeps the width it came in with
+        // ("00000123" offers "00000124"), padded as it was.
+        QString siguiente = NumeroComoTexto(NumeroInicial(Numero) + 1);
+        if (siguiente.size() < Numero.size() && (Numero.startsWith(u'0') || Numero.startsWith(u' ')))
+            siguiente = siguiente.rightJustified(Numero.size(), Numero.at(0));
+        Numero = siguiente;
         const int r = platform::ui().messageBox(QStringLiteral("El Comprobante Duplicado, el nuevo numero es: ")
                                                     + FormatoNumeroComprobante(Sucursal, Numero, letra),
                                                 platform::vbYesNo + platform::vbExclamation, QStringLiteral("Atencion"));

@@ -10,6 +10,9 @@
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
 
+#include <utility>
+
+#include <utility>
 #include <cmath>
 
 using namespace contable;
@@ -164,16 +167,18 @@ bool Lbc_Asiento::ValidaRangoFechaEjercicio(const QString& Fecha_Desde, const QS
     if (f.filas.isEmpty())
         return true;
     const QString rutina = QStringLiteral("ValidaRangoFechaEjercicio");
-    const QDate fechas[] = {FechaDeTexto(Fecha_Desde.trimmed(), rutina), FechaDeTexto(Fecha_Hasta.trimmed(), rutina)};
+    QDate inicio = FechaDeTexto(Fecha_Desde.trimmed(), rutina);
+    QDate fin = FechaDeTexto(Fecha_Hasta.trimmed(), rutina);
+    if (fin < inicio)
+        std::swap(inicio, fin);
+    // Any overlap counts, a range that encloses a whole exercise too.
     for (const QVariantList& fila : f.filas) {
         const QDate desde = FechaDeTexto(fila.value(1), rutina);
         const QDate hasta = FechaDeTexto(fila.value(2), rutina);
-        for (const QDate& d : fechas) {
-            if (d < desde || d > hasta)
-                continue;
-            if (!lPeriodo || NumeroInicial(*lPeriodo) != NumeroInicial(LibFunciones::NuloAVacio(fila.value(0))))
-                return false;
-        }
+        if (fin < desde || inicio > hasta)
+            continue;
+        if (!lPeriodo || NumeroInicial(*lPeriodo) != NumeroInicial(LibFunciones::NuloAVacio(fila.value(0))))
+            return false;
     }
     return true;
 }

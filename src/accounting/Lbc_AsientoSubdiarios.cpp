@@ -170,29 +170,40 @@ void Lbc_Asiento::GeneraAuxiliarSubdiarios(const QString& Fecha_Desde, const QSt
     }
 
     // Replace the user's rows in one transaction; a failure left there rolls all back.
-    bool abierta = false;
-    const bool escrito = r.paso([&] {
-        db.gCnn->BeginTrans();
-        abierta = true;
-    }) && r.paso([&] {
-        EjecutaSentenciaParametros(db, QStringLiteral("DELETE FROM AUX_SUBDIARIOS WHERE USUARIO IN (?, ?)"),
-                                   {usuario.trimmed(), usuario});
-    }) && r.paso([&] {
-        for (const QVariantList& f : std::as_const(filas))
-            EjecutaSentenciaParametros(db,
-                                       QStringLiteral("INSERT INTO AUX_SUBDIARIOS (Usuario, Periodo, Mes_Operativo, [numero asiento], "
-                                                      "fecha, TC, Sucursal, Numero, letra, Cabimporte, Concepto, cuenta_D, "
-                                                      "descripcion_D, importe_D, cuenta_H, descripcion_H, importe_H) "
-                                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                       f);
-    }) && r.paso([&] {
-        db.gCnn->CommitTrans();
-        abierta = false;
-    });
-    if (!escrito && abierta) {
+    // Each row is its own step: retry writes that row again, ignore leaves out that row
+    // alone. A transaction lost on the way is begun anew from the deletion.
+    const QString inserta = QStringLiteral("INSERT INTO AUX_SUBDIARIOS (Usuario, Periodo, Mes_Operativo, [numero asiento], "
+                                           "fecha, TC, Sucursal, Numero, letra, Cabimporte, Concepto, cuenta_D, "
+                                           "descripcion_D, importe_D, cuenta_H, descripcion_H, importe_H) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const auto deshacer = [&] {
         try {
-            db.gCnn->RollbackTrans();
+            db.gCnn->RollbackSiAbierta();
         } catch (const KtError&) {
         }
+    };
+    for (bool deNuevo = true; deNuevo && !r.abandonada();) {
+        deNuevo = false;
+        bool abierta = false;
+        bool ok = r.paso([&] {
+            db.gCnn->BeginTrans();
+            abierta = true;
+        }) && r.paso([&] {
+            EjecutaSentenciaParametros(db, QStringLiteral("DELETE FROM AUX_SUBDIARIOS WHERE USUARIO IN (?, ?)"),
+                                       {usuario.trimmed(), usuario});
+        });
+        deNuevo = ok && db.gCnn->transaccionPerdida();
+        for (qsizetype i = 0; ok && !deNuevo && i < filas.size(); ++i) {
+            ok = r.paso([&] { EjecutaSentenciaParametros(db, inserta, filas.at(i)); });
+            deNuevo = ok && db.gCnn->transaccionPerdida();
+        }
+        if (ok && !deNuevo)
+            r.paso([&] {
+                db.gCnn->CommitTrans();
+                abierta = false;
+            });
+        // Never left open: a commit that failed (even when ignored) writes nothing.
+        if (abierta || db.gCnn->transaccionPerdida())
+            deshacer();
     }
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <exception>
 
 namespace {
 const QString kIni = QStringLiteral("hx417tb.ini");
@@ -166,6 +167,31 @@ void ModeloUtilQz::FinalizarActualizacion()
         ActualizarLayout();
     }
 }
+
+namespace {
+
+// An update bracket closed on every way out; a failure inside it still leaves the bar laid out.
+class Corchete {
+public:
+    explicit Corchete(ModeloUtilQz& m) : m_(m), excepciones_(std::uncaught_exceptions()) { m_.IniciarActualizacion(); }
+    ~Corchete()
+    {
+        if (std::uncaught_exceptions() > excepciones_)
+            m_.LayoutPending = true;
+        try {
+            m_.FinalizarActualizacion();
+        } catch (...) {
+        }
+    }
+    Corchete(const Corchete&) = delete;
+    Corchete& operator=(const Corchete&) = delete;
+
+private:
+    ModeloUtilQz& m_;
+    int excepciones_;
+};
+
+}  // namespace
 
 void ModeloUtilQz::AsegurarCapacidad(qint16 slot)
 {
@@ -353,6 +379,8 @@ bool ModeloUtilQz::AddItem(const QString& BTag, const QString& BCaption, const Q
         return false;
     if (alCambiarIconos)
         alCambiarIconos();
+    // One layout for the whole call, however many steps ask for one.
+    Corchete corchete(*this);
     qint16 slot = BuscarItem(BTag);
     bool nuevo = false;
     if (slot < 0) {
@@ -1396,67 +1424,69 @@ void ModeloUtilQz::FijarPropiedad(const QString& n, const QVariant& v)
 
 void ModeloUtilQz::ReadProperties(const AlmacenPropiedades& s)
 {
-    IniciarActualizacion();
-    auto B = [&](const char* k, bool d) { return ABooleano(s.Leer(QString::fromLatin1(k), d)); };
-    auto F = [&](const char* k, float d) { return AFloat(s.Leer(QString::fromLatin1(k), d)); };
-    p.Enabled = B("Enabled", true);
-    p.ShowCaptions = B("ShowCaptions", true);
-    p.ShowCaptions = B("MostrarTitulo", p.ShowCaptions);
-    p.ShowCaptions = B("ConTitulo", p.ShowCaptions);
-    p.SoloTitulo = B("SoloTitulo", false);
-    p.Horizontal = B("Horizontal", false);
-    p.Horizontal = B("ModoHorizontal", p.Horizontal);
-    p.AutoOrientacion = B("AutoOrientacion", true);
-    p.ItemHeight = F("ItemHeight", 520);
-    // 30 in "ItemGap" with no other gap key stands for "never set".
-    const float gapItem = F("ItemGap", 30);
-    float gap = F("ButtonGap", 32767);
-    if (gap == 32767) {
-        gap = F("SeparacionBotones", 32767);
-        if (gap == 32767)
-            gap = gapItem == 30 ? 0 : gapItem;
+    {
+        // Closed on every way out: a bad saved value must not leave the bar unlaid.
+        Corchete corchete(*this);
+        auto B = [&](const char* k, bool d) { return ABooleano(s.Leer(QString::fromLatin1(k), d)); };
+        auto F = [&](const char* k, float d) { return AFloat(s.Leer(QString::fromLatin1(k), d)); };
+        p.Enabled = B("Enabled", true);
+        p.ShowCaptions = B("ShowCaptions", true);
+        p.ShowCaptions = B("MostrarTitulo", p.ShowCaptions);
+        p.ShowCaptions = B("ConTitulo", p.ShowCaptions);
+        p.SoloTitulo = B("SoloTitulo", false);
+        p.Horizontal = B("Horizontal", false);
+        p.Horizontal = B("ModoHorizontal", p.Horizontal);
+        p.AutoOrientacion = B("AutoOrientacion", true);
+        p.ItemHeight = F("ItemHeight", 520);
+        // 30 in "ItemGap" with no other gap key stands for "never set".
+        const float gapItem = F("ItemGap", 30);
+        float gap = F("ButtonGap", 32767);
+        if (gap == 32767) {
+            gap = F("SeparacionBotones", 32767);
+            if (gap == 32767)
+                gap = gapItem == 30 ? 0 : gapItem;
+        }
+        p.ItemGap = std::max(-300.0f, gap);
+        p.TopOffset = F("TopBotones", 10);
+        p.TopOffset = F("TopOffset", p.TopOffset);
+        p.HorizontalStartPad = std::max(-300.0f, F("HorizontalStartPad", 120));
+        p.HorizontalGap = std::max(-300.0f, F("HorizontalGap", 120));
+        p.GroupGap = F("GroupGap", 0);
+        QString grupo = s.Leer(QStringLiteral("GroupBreakTag"), QString()).toString();
+        grupo = s.Leer(QStringLiteral("GroupBreakAfterTag"), grupo).toString();
+        p.GroupBreakAfterTag = grupo.trimmed().toUpper();
+        p.IconSize = F("IconSize", 480);
+        qint16 px = AEntero16(s.Leer(QStringLiteral("IconPx"), TwipsAPixeles(p.IconSize)));
+        px = AEntero16(s.Leer(QStringLiteral("TamanoIcono"), px));
+        p.IconPx = px > 0 ? px : qint16(42);
+        p.IconSize = float(PixelesATwips(p.IconPx));
+        CurrentTheme = NormalizarTema(TemaDelContexto());
+        ApplyColorStyle(CurrentTheme);
+        const QString prog = carpetaPrograma;
+        QString carpeta = ModUtilQzBar::LeerIni(kIni, QStringLiteral("OrbeGestion"), QStringLiteral("PathSistema"), prog).trimmed();
+        if (carpeta.isEmpty())
+            carpeta = prog;
+        p.ImageFolder = ModUtilQzBar::AsegurarBarraFinal(carpeta) + QStringLiteral("img_menu/");
+        p.ContextUserName = s.Leer(QStringLiteral("ContextUserName"), QString()).toString();
+        p.ContextDbName = s.Leer(QStringLiteral("ContextDbName"), QString()).toString();
+        p.DebugMode = B("DebugMode", false);
+        p.EstiloVSCode = B("EstiloVSCode", false);
+        p.ImpresoraCheckable = B("ImpresoraCheckable", true);
+        p.ImpresoraChecked = B("ImpresoraChecked", false);
+        p.CompartirCheckable = B("CompartirCheckable", false);
+        p.CompartirChecked = B("CompartirChecked", false);
+        if (p.EstiloVSCode)
+            AplicarEstiloVSCode(p.ShowCaptions, p.IconPx);
+        AsegurarItemsBase();
+        for (const FilaBoton& f : TablaBotones()) {
+            if (!*f.claveLeer)
+                continue;
+            const QString pre = QString::fromLatin1(f.claveLeer), tag = QString::fromLatin1(f.tag);
+            SetItemEnabled(tag, ABooleano(s.Leer(pre + QStringLiteral("Enabled"), ItemEnabled(tag))));
+            SetItemVisible(tag, ABooleano(s.Leer(pre + QStringLiteral("Visible"), ItemVisible(tag))));
+        }
+        ActualizarLayout();
     }
-    p.ItemGap = std::max(-300.0f, gap);
-    p.TopOffset = F("TopBotones", 10);
-    p.TopOffset = F("TopOffset", p.TopOffset);
-    p.HorizontalStartPad = std::max(-300.0f, F("HorizontalStartPad", 120));
-    p.HorizontalGap = std::max(-300.0f, F("HorizontalGap", 120));
-    p.GroupGap = F("GroupGap", 0);
-    QString grupo = s.Leer(QStringLiteral("GroupBreakTag"), QString()).toString();
-    grupo = s.Leer(QStringLiteral("GroupBreakAfterTag"), grupo).toString();
-    p.GroupBreakAfterTag = grupo.trimmed().toUpper();
-    p.IconSize = F("IconSize", 480);
-    qint16 px = AEntero16(s.Leer(QStringLiteral("IconPx"), TwipsAPixeles(p.IconSize)));
-    px = AEntero16(s.Leer(QStringLiteral("TamanoIcono"), px));
-    p.IconPx = px > 0 ? px : qint16(42);
-    p.IconSize = float(PixelesATwips(p.IconPx));
-    CurrentTheme = NormalizarTema(TemaDelContexto());
-    ApplyColorStyle(CurrentTheme);
-    const QString prog = carpetaPrograma;
-    QString carpeta = ModUtilQzBar::LeerIni(kIni, QStringLiteral("OrbeGestion"), QStringLiteral("PathSistema"), prog).trimmed();
-    if (carpeta.isEmpty())
-        carpeta = prog;
-    p.ImageFolder = ModUtilQzBar::AsegurarBarraFinal(carpeta) + QStringLiteral("img_menu/");
-    p.ContextUserName = s.Leer(QStringLiteral("ContextUserName"), QString()).toString();
-    p.ContextDbName = s.Leer(QStringLiteral("ContextDbName"), QString()).toString();
-    p.DebugMode = B("DebugMode", false);
-    p.EstiloVSCode = B("EstiloVSCode", false);
-    p.ImpresoraCheckable = B("ImpresoraCheckable", true);
-    p.ImpresoraChecked = B("ImpresoraChecked", false);
-    p.CompartirCheckable = B("CompartirCheckable", false);
-    p.CompartirChecked = B("CompartirChecked", false);
-    if (p.EstiloVSCode)
-        AplicarEstiloVSCode(p.ShowCaptions, p.IconPx);
-    AsegurarItemsBase();
-    for (const FilaBoton& f : TablaBotones()) {
-        if (!*f.claveLeer)
-            continue;
-        const QString pre = QString::fromLatin1(f.claveLeer), tag = QString::fromLatin1(f.tag);
-        SetItemEnabled(tag, ABooleano(s.Leer(pre + QStringLiteral("Enabled"), ItemEnabled(tag))));
-        SetItemVisible(tag, ABooleano(s.Leer(pre + QStringLiteral("Visible"), ItemVisible(tag))));
-    }
-    ActualizarLayout();
-    FinalizarActualizacion();
     RefreshIcons();
 }
 

@@ -10,11 +10,14 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 
 UtilQz::UtilQz(QWidget* parent, bool nueva) : QWidget(parent)
 {
     setMouseTracking(true);
+    // A click gives the bar the focus, so that losing it clears the active item.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(80, 400);
     m_.medir = [this](const QString& t, double pts) {
@@ -82,6 +85,7 @@ QRect UtilQz::APixeles(const QRectF& t) const
 
 int UtilQz::ItemEn(const QPoint& punto) const
 {
+    const_cast<UtilQz*>(this)->CerrarCorchete();  // the rectangles of items just added
     for (int i = 0; i < m_.ItemCount && i < m_.elem.size(); ++i) {
         const ElementosItem& e = m_.elem[i];
         if ((e.TileVisible && APixeles(e.Tile).contains(punto)) ||
@@ -211,8 +215,26 @@ void UtilQz::PintarUno(QPainter& g, int i)
     }
 }
 
+void UtilQz::AbrirCorcheteDiferido()
+{
+    if (corcheteAbierto_)
+        return;
+    corcheteAbierto_ = true;
+    m_.IniciarActualizacion();
+    QTimer::singleShot(0, this, &UtilQz::CerrarCorchete);
+}
+
+void UtilQz::CerrarCorchete()
+{
+    if (!corcheteAbierto_)
+        return;
+    corcheteAbierto_ = false;
+    m_.FinalizarActualizacion();
+}
+
 void UtilQz::paintEvent(QPaintEvent*)
 {
+    CerrarCorchete();
     QPainter g(this);
     g.fillRect(rect(), forms::AColorQt(m_.fondoControl));
     if (!m_.separador.isEmpty())
@@ -223,6 +245,7 @@ void UtilQz::paintEvent(QPaintEvent*)
 
 void UtilQz::resizeEvent(QResizeEvent*)
 {
+    CerrarCorchete();
     Medidas();
     m_.ActualizarLayout();
 }

@@ -18,8 +18,17 @@ public:
     // ReadProperties with the saved store.
     explicit UtilQz(QWidget* parent = nullptr, bool nueva = true);
 
-    ModeloUtilQz& Modelo() { return m_; }
-    const ModeloUtilQz& Modelo() const { return m_; }
+    // The model as laid out: a bracket AddItem left open is closed first.
+    ModeloUtilQz& Modelo()
+    {
+        CerrarCorchete();
+        return m_;
+    }
+    const ModeloUtilQz& Modelo() const
+    {
+        const_cast<UtilQz*>(this)->CerrarCorchete();
+        return m_;
+    }
 
     // UtilQzInterfaz
     void setTheme(qint16 theme) override;
@@ -35,10 +44,15 @@ public:
 
     // The item methods, as the host calls them.
     void ClearItems() { m_.ClearItems(); }
+    // Items a host adds in one go are laid out once, when control returns to the event loop
+    // (or before the bar is painted or asked where an item is).
     bool AddItem(const QString& t, const QString& c, const QString& tt = QString(), bool chk = false)
     {
+        AbrirCorcheteDiferido();
         return m_.AddItem(t, c, tt, chk);
     }
+    // Closes the bracket that AddItem left open: the layout runs now.
+    void CerrarCorchete();
     bool SetItemIcon(const QString& t, const QString& f) { return m_.SetItemIcon(t, f); }
     void SetItemBadge(const QString& t, qint32 n) { m_.SetItemBadge(t, n); }
     void SetItemAttention(const QString& t, bool b, qint32 c = -1) { m_.SetItemAttention(t, b, c); }
@@ -88,10 +102,12 @@ private:
     QFont FuenteTitulo(double puntos) const;
     const QImage* Imagen(const QString& ruta);
     void PintarUno(class QPainter& g, int i);
+    void AbrirCorcheteDiferido();
 
     ModeloUtilQz m_;
     QHash<QString, QImage> imagenes_;
     QHash<QString, QImage> escaladas_;
     int pulsado_ = -1;
     bool enLayout_ = false;
+    bool corcheteAbierto_ = false;
 };

@@ -930,7 +930,10 @@ Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valo
     QVariantList v = valores;
     for (int i = 0; i < v.size(); ++i) {
         const int id = v[i].typeId();
-        if (id == QMetaType::QString && v[i].toString().isNull()) {
+        if (v[i].isNull()) {
+            // A Null (as read from a column) stays Null, whatever the column's type.
+            continue;
+        } else if (id == QMetaType::QString && v[i].toString().isNull()) {
             v[i] = QStringLiteral("");
         } else if (esSqlite() && (id == QMetaType::QDate || id == QMetaType::QDateTime)) {
             const QDateTime dt = id == QMetaType::QDate ? QDateTime(v[i].toDate(), QTime(0, 0)) : v[i].toDateTime();

@@ -31,7 +31,6 @@ inline QChar en(const QString& text, qint32 pos)
 
 inline bool dentro(const QString& text, qint32 pos) { return pos >= 1 && pos <= text.size(); }
 
-QString resto(const QString& text, qint32 pos) { return text.mid(qMax(pos, 1) - 1); }
 QString siguientes20(const QString& text, qint32 pos) { return text.mid(qMax(pos, 1) - 1, 20); }
 QString ultimos20(const QString& text) { return text.right(20); }
 
@@ -104,7 +103,7 @@ std::shared_ptr<DiccionarioJson> JsonParseObject(const QString& text, qint32& po
     auto dic = std::make_shared<DiccionarioJson>();
     JsonSaltarEspacios(text, pos);
     if (en(text, pos) != u'{') {
-        agregarLinea(QStringLiteral("Invalid Object at position %1 : ").arg(pos) + resto(text, pos));
+        agregarLinea(QStringLiteral("Invalid Object at position %1 : ").arg(pos) + siguientes20(text, pos));
         return dic;
     }
     ++pos;
@@ -123,6 +122,8 @@ std::shared_ptr<DiccionarioJson> JsonParseObject(const QString& text, qint32& po
             return dic;
         }
         const QString clave = JsonParseKey(text, pos);
+        JsonSaltarEspacios(text, pos);
+        const qint32 antes = pos;
         try {
             dic->Add(clave, JsonParseValue(text, pos));
         } catch (const KtError& e) {
@@ -130,6 +131,9 @@ std::shared_ptr<DiccionarioJson> JsonParseObject(const QString& text, qint32& po
             return dic;
         }
         if (g_agotado)
+            return dic;
+        // A misspelled word adds its line without moving: the rest would only add more.
+        if (pos == antes && dentro(text, pos) && en(text, pos) != u'}')
             return dic;
     }
 }
@@ -298,7 +302,7 @@ bool JsonParseBoolean(const QString& text, qint32& pos)
         pos += 5;
         return false;
     }
-    agregarLinea(QStringLiteral("Invalid Boolean at position %1 : ").arg(pos) + resto(text, pos));
+    agregarLinea(QStringLiteral("Invalid Boolean at position %1 : ").arg(pos) + siguientes20(text, pos));
     return false;
 }
 
@@ -309,7 +313,7 @@ ValorJson JsonParseNull(const QString& text, qint32& pos)
         pos += 4;
         return ValorJson::nulo();
     }
-    agregarLinea(QStringLiteral("Invalid null value at position %1 : ").arg(pos) + resto(text, pos));
+    agregarLinea(QStringLiteral("Invalid null value at position %1 : ").arg(pos) + siguientes20(text, pos));
     return ValorJson();
 }
 

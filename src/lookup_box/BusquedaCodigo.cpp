@@ -15,11 +15,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 using namespace busqueda;
 
@@ -145,6 +147,16 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QWidget(parent)
     connect(CmbMes, qOverload<int>(&QComboBox::activated), this, redibujar);
     connect(CmbAnio, qOverload<int>(&QComboBox::activated), this, redibujar);
 
+    // A typed key searches after a short pause, and a new key cancels the pending search:
+    // over a large table each search may scan it whole. Other changes search at once.
+    pausa_ = new QTimer(this);
+    pausa_->setSingleShot(true);
+    pausa_->setInterval(250);
+    connect(pausa_, &QTimer::timeout, this, [this] {
+        Buscar = TxtBusqueda->text();
+        Busqueda();
+    });
+    connect(TxtBusqueda, &QLineEdit::textEdited, this, [this] { tecleado_ = true; });
     connect(TxtBusqueda, &QLineEdit::textChanged, this, &BusquedaCodigo::TextoCambiado);
     connect(LstBusqueda, &QListWidget::currentRowChanged, this, [this] {
         if (!llenando_)
@@ -402,6 +414,16 @@ bool BusquedaCodigo::BusquedaDisponible(QString& tabla)
     return resultado;
 }
 
+void BusquedaCodigo::setTabla(const QString& v)
+{
+    if (v == estado_.Tabla)
+        return;  // the name the registry left stays as it was judged
+    estado_.Tabla = v;
+    estado_.valoresTabla.clear();
+    // The host's name goes into the statements as it stands: only a plain identifier may.
+    tablaValida_ = EsIdentificador(v.trimmed());
+}
+
 bool BusquedaCodigo::AltaDisponible()
 {
     largoCodigo_ = 4;
@@ -423,6 +445,21 @@ void BusquedaCodigo::TextoCambiado()
 {
     Buscar = TxtBusqueda->text();
     CodigoNoConfirmado = Buscar;
+    const bool tecleado = std::exchange(tecleado_, false);
+    if (tecleado && !Buscar.isEmpty() && !omitirBusqueda_ && !CalendarioVisible()) {
+        pausa_->start();
+        return;
+    }
+    pausa_->stop();
+    Busqueda();
+}
+
+void BusquedaCodigo::BuscarPendiente()
+{
+    if (!pausa_->isActive())
+        return;
+    pausa_->stop();
+    Buscar = TxtBusqueda->text();
     Busqueda();
 }
 
@@ -526,6 +563,7 @@ void BusquedaCodigo::TeclaEnter()
 
 void BusquedaCodigo::IMGOK_Click()
 {
+    BuscarPendiente();
     auto* it = LstBusqueda->currentItem();
     if (it && !it->text().trimmed().isEmpty()) {
         it->setSelected(true);
@@ -551,18 +589,24 @@ void BusquedaCodigo::CrearCodigo()
     }
     if (estado_.CampoCodigo.isEmpty() || estado_.CampoDescripcion.isEmpty() || estado_.CampoDescripcion.contains(u','))
         return;
+    if (!tablaValida_)
+        return;
     QString sentencia;
     QString nuevo;
+    // The duplicate is looked for as the description will be stored (cut, without commas
+    // and apostrophes).
+    const QString descripcion = DescripcionAlta(texto);
     try {
-        const auto dup = cnn_->consultar(SentenciaDuplicado(estado_, texto).sql, SentenciaDuplicado(estado_, texto).valores);
-        if (!dup.filas.isEmpty()) {
+        // Check, number and rows in one write transaction: two boxes cannot take the same
+        // number or store the same description, and a motive never stays without its input rows.
+        cnn_->BeginTrans();
+        const Sentencia d = SentenciaDuplicado(estado_, descripcion.trimmed());
+        if (!cnn_->consultar(d.sql, d.valores).filas.isEmpty()) {
+            cnn_->RollbackTrans();
             platform::ui().messageBox(QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"),
                                       platform::vbOKOnly, TituloAplicacion());
             return;
         }
-        // Number and rows in one write transaction: two boxes cannot take the same number,
-        // and a motive never stays without its input rows.
-        cnn_->BeginTrans();
         const Sentencia m = SentenciaMaximo(estado_);
         const auto fm = cnn_->consultar(m.sql, m.valores);
         qint32 numero = 1;
@@ -577,7 +621,7 @@ void BusquedaCodigo::CrearCodigo()
                 throw KtError(6, QStringLiteral("Overflow"), QStringLiteral("BusquedaCodigo"));
             nuevo = CodigoNuevo(++numero, largoCodigo_);
         }
-        const Sentencia alta = SentenciaAlta(estado_, nuevo, DescripcionAlta(texto), Cuenta, QDate::currentDate());
+        const Sentencia alta = SentenciaAlta(estado_, nuevo, descripcion, Cuenta, QDate::currentDate());
         sentencia = alta.sql;
         const auto fa = cnn_->consultar(alta.sql, alta.valores);
         if (fa.afectadas < 1) {
@@ -675,6 +719,8 @@ bool BusquedaCodigo::eventFilter(QObject* o, QEvent* ev)
         ObtieneCodigo(true);
     }
     if (o == TxtBusqueda) {
+        if (k->key() == Qt::Key_Down || enter)
+            BuscarPendiente();  // the list the key acts on is the one for the text shown
         if (k->key() == Qt::Key_Down) {
             if (!CalendarioVisible()) {
                 LstBusqueda->setFocus();

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 class BusquedaCodigo : public QWidget {
     Q_OBJECT
@@ -42,7 +43,8 @@ public:
     QString ConnString() const { return connString_; }
     void setConnString(const QString& v) { connString_ = v; }
     QString Tabla() const { return estado_.Tabla; }
-    void setTabla(const QString& v) { estado_.Tabla = v; }
+    // Checked as BusquedaDisponible checks a name: a name that fails it is never searched.
+    void setTabla(const QString& v);
     int SelStartInicial() const { return selStartInicial_; }
     void setSelStartInicial(int v) { selStartInicial_ = v; }
 
@@ -57,6 +59,8 @@ public:
     void CargarCalendario();
     void AbrirConexion();
     void Busqueda();
+    // Runs at once the search that a pause in typing still holds back.
+    void BuscarPendiente();
     void ObtieneCodigo(bool DesdeTxt);
     int TratamientoErrores(const KtError& CodErr, int Botones = 18, const QString& Rutina = QString());
     static QString FmtLeerCodigo(const QString& codigo, int Largo = 0) { return busqueda::FmtLeerCodigo(codigo, Largo); }
@@ -127,4 +131,6 @@ private:
     bool llenando_ = false;
     bool calendarioListo_ = false;
     bool acomodando_ = false;
+    QTimer* pausa_ = nullptr;   // the pause in typing that starts a search
+    bool tecleado_ = false;     // the next change comes from a key
 };

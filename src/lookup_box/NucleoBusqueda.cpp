@@ -403,7 +403,8 @@ QString ValorMostrado(const EstadoTabla& e, const QStringList& nombres, const QV
 Sentencia SentenciaDuplicado(const EstadoTabla& e, const QString& texto)
 {
     const QString& d = e.CampoDescripcion;
-    Sentencia s{QStringLiteral("SELECT ") + d + QStringLiteral(" FROM ") + e.Tabla + QStringLiteral(" where ltrim(rtrim(")
+    Sentencia s{QStringLiteral("SELECT ") + d + QStringLiteral(" FROM ") + e.Tabla
+                    + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) where ltrim(rtrim(")
                     + d + QStringLiteral(")) = ? "),
                 e.valoresTabla};
     s.valores << texto;

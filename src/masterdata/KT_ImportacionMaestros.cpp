@@ -293,14 +293,53 @@ void convertirCsv(const QString& ruta, ArchivoTrabajo& (*crear)(void*), void* ct
     bool haySep = false;
     bool crPendiente = false;
     qint64 lineas = 0;
-    auto emitir = [&]() {
+    // A quoted field may hold line breaks, as in any CSV: a quote at the start of a field
+    // opens it, and a line end inside it stays in the record (written as a blank).
+    bool inicioCampo = true, entreComillas = false, comillaPendiente = false;
+    QList<qsizetype> saltos;  // where line ends were kept inside a quoted field
+    auto escribirLinea = [&](const QString& l) {
         if (!haySep) {
-            sep = separadorCsv(linea);
+            sep = separadorCsv(l);
             haySep = true;
         }
-        salida.escribir(lineaCsv(linea, sep));
-        linea.clear();
+        salida.escribir(lineaCsv(l, sep));
         mantenerVentanaViva(++lineas);
+    };
+    auto emitir = [&]() {
+        escribirLinea(linea);
+        linea.clear();
+        saltos.clear();
+        inicioCampo = true;
+        entreComillas = comillaPendiente = false;
+    };
+    auto agregar = [&](QChar c) {
+        linea += c;
+        if (entreComillas) {
+            if (comillaPendiente) {
+                comillaPendiente = false;
+                if (c == u'"')
+                    return;  // "" inside quotes is one quote
+                entreComillas = false;
+            } else {
+                if (c == u'"')
+                    comillaPendiente = true;
+                return;
+            }
+        }
+        if (c == u'"' && inicioCampo) {
+            entreComillas = true;
+            inicioCampo = false;
+            return;
+        }
+        inicioCampo = haySep ? c == sep : (c == u';' || c == u',' || c == u'\t');
+    };
+    auto finDeLinea = [&]() {
+        if (entreComillas && !comillaPendiente) {
+            saltos << linea.size();
+            linea += u'\n';
+            return;
+        }
+        emitir();
     };
     while (!f.atEnd()) {
         const QByteArray b = f.read(1 << 16);
@@ -313,33 +352,42 @@ void convertirCsv(const QString& ruta, ArchivoTrabajo& (*crear)(void*), void* ct
                 if (crPendiente) {
                     crPendiente = false;
                     if (c == u'\n') {
-                        emitir();
+                        finDeLinea();
                         continue;
                     }
-                    linea += u'\r';
+                    agregar(u'\r');
                 }
                 if (c == u'\r')
                     crPendiente = true;
                 else
-                    linea += c;
+                    agregar(c);
                 break;
             case FinLinea::Cr:
                 if (c == u'\r')
-                    emitir();
+                    finDeLinea();
                 else
-                    linea += c;
+                    agregar(c);
                 break;
             case FinLinea::Lf:
                 if (c == u'\n')
-                    emitir();
+                    finDeLinea();
                 else
-                    linea += c;
+                    agregar(c);
                 break;
             }
         }
     }
     if (crPendiente)
-        linea += u'\r';
+        agregar(u'\r');
+    if (!saltos.isEmpty() && entreComillas && !comillaPendiente) {
+        // A quote never closed: no field spanned those lines; each is a line of its own.
+        qsizetype desde = 0;
+        for (const qsizetype s : std::as_const(saltos)) {
+            escribirLinea(linea.mid(desde, s - desde));
+            desde = s + 1;
+        }
+        linea = linea.mid(desde);
+    }
     // The piece after the last line end is a line too, empty or not.
     emitir();
 }

@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -232,10 +234,31 @@ QString ProximoCodigoCorto(const QString& Tabla, const QString& Columna, bool Le
             candidato = c;
     };
 
-    if (const auto m = Maximo(sql, {QStringLiteral(" ")}); m && !m->isNull()) {
-        const QString texto = m->toString();
-        const double n = LecturaEstricta ? NumeroEstricto(texto, rutina) : LibFunciones::TextoAMoneda(texto).toDouble();
-        admitir(QStringLiteral(" ") + Texto(n + 1));
+    // Blank-led codes come in more than one width (" 025" beside "  26"): the text maximum
+    // is not the greatest number, so each is read as a number.
+    {
+        Recordset rs;
+        AbrirRecordsetParametros(gDB(),
+                                 QStringLiteral("SELECT ") + Columna + QStringLiteral(" From ") + Tabla
+                                     + QStringLiteral(" WHERE (SUBSTRING(") + Columna + QStringLiteral(", 1, 1) = ?) "),
+                                 {QStringLiteral(" ")}, rs);
+        std::optional<double> mayor;
+        QString otro;  // a code that is no number
+        for (; rs.isOpen() && !rs.Eof(); rs.MoveNext()) {
+            const QVariant v = rs.value(0);
+            if (v.isNull())
+                continue;
+            bool esNumero = false;
+            const double n = LibFunciones::TextoAMoneda(v.toString(), &esNumero).toDouble();
+            if (esNumero)
+                mayor = mayor ? std::max(*mayor, n) : n;
+            else
+                otro = v.toString();
+        }
+        if (!mayor && !otro.isNull())
+            mayor = LecturaEstricta ? NumeroEstricto(otro, rutina) : 0.0;
+        if (mayor)
+            admitir(QStringLiteral(" ") + Texto(*mayor + 1));
     }
     for (char d = '1'; d <= '9' && candidato.isEmpty(); ++d) {
         const QString lead(QChar::fromLatin1(d));
@@ -265,6 +288,26 @@ QString ProximoCodigoCorto(const QString& Tabla, const QString& Columna, bool Le
     if (candidato.isEmpty())
         return {};
     return candidato.left(1) + Texto(NumeroInicialDe(candidato.mid(1))).rightJustified(3, QLatin1Char('0'));
+}
+
+bool CodigoNumericoLibre(const QString& Tabla, const QString& Columna, qint64 numero)
+{
+    const QString n = QString::number(numero);
+    QVariantList formas;
+    for (qsizetype ancho = n.size(); ancho <= 4; ++ancho)
+        formas << n.rightJustified(ancho, QLatin1Char('0'));
+    if (formas.isEmpty())
+        formas << n;
+    QString marcas;
+    for (qsizetype i = 0; i < formas.size(); ++i)
+        marcas += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(),
+                             QStringLiteral("SELECT TOP 1 ") + Columna + QStringLiteral(" FROM ") + Tabla
+                                 + QStringLiteral(" WHERE LTRIM(RTRIM(") + Columna + QStringLiteral(")) IN (") + marcas
+                                 + QStringLiteral(")"),
+                             formas, rs);
+    return rs.Bof();
 }
 
 QString ProximoCodigoFamilia(const QString& Tabla, int Largo, const QString& Padre)
@@ -337,28 +380,33 @@ Recorrido RecorrerCodigos()
         // nothing to walk; the closing steps still run
     }
     static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
-    QString previo;
-    bool buscando = true;
+    // Codes are walked by their numbers: a zero-led code ("0006") sorts after the plain
+    // ones as text, yet its number is taken.
+    std::vector<double> numeros;
     if (rs.isOpen() && !rs.Bof()) {
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
             QCoreApplication::processEvents();
             const QString codigo = LibFunciones::ValorNoNulo(rs.value(0));
             double n = 0;
-            const bool numerico = NumeroDeCodigo(codigo, n);
-            if (numerico && digitos.match(codigo.trimmed()).hasMatch() && n > r.mayorNumerico)
+            if (!NumeroDeCodigo(codigo, n))
+                continue;
+            numeros.push_back(n);
+            if (digitos.match(codigo.trimmed()).hasMatch() && n > r.mayorNumerico)
                 r.mayorNumerico = n;
-            if (buscando && numerico) {
-                double p = 0;
-                NumeroDeCodigo(previo, p);
-                if (p + 1 != n) {
-                    r.hueco = Texto(p + 1);
-                    if (!previo.isEmpty())
-                        buscando = false;
-                }
-            }
-            if (buscando)
-                previo = codigo;
         }
+    }
+    std::sort(numeros.begin(), numeros.end());
+    numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
+    // The number after the code before the first gap; failing that, 1 when the lowest is not 1.
+    std::optional<double> previo;
+    for (const double n : numeros) {
+        const double p = previo.value_or(0);
+        if (p + 1 != n) {
+            r.hueco = Texto(p + 1);
+            if (previo)
+                break;
+        }
+        previo = n;
     }
     gDisplay.CartelCerrar();
     gDB().CierraRecordset(rs);

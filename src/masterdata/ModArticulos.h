@@ -35,6 +35,8 @@ QString CodigoArticuloPorDescripcion(const QString& Tabla, QString& Valor);
 // LecturaEstricta the maximum of the blank lead must be a number (KtError 13 otherwise),
 // else a maximum that holds none counts 0.
 QString ProximoCodigoCorto(const QString& Tabla, const QString& Columna, bool LecturaEstricta = false);
+// Whether no code of the column holds `numero` in any width ("26", " 026", "0026" alike).
+bool CodigoNumericoLibre(const QString& Tabla, const QString& Columna, qint64 numero);
 
 // The next family code of level length Largo under Padre ("" for the top level): the
 // parent's code followed by two digits, or Largo digits without a parent; "" when the

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,6 +159,13 @@ QString CodigoPorDescripcion(const QString& Tabla, QString& Valor)
     codigo = ProximoCodigoCorto(QString::fromLatin1(t->nombre), QString::fromLatin1(t->numerada), true);
     if (codigo.isEmpty())
         return {};  // every lead is full: nothing is written
+    // Another rule or workstation may hold the number in another width: take the next free.
+    if (codigo.startsWith(u' ')) {
+        qint64 n = codigo.mid(1).toLongLong();
+        while (n < 999 && !CodigoNumericoLibre(QString::fromLatin1(t->nombre), QString::fromLatin1(t->numerada), n))
+            ++n;
+        codigo = QStringLiteral(" ") + QString::number(n).rightJustified(3, QLatin1Char('0'));
+    }
     if (t->alinear)
         codigo = LibFunciones::AlinearCodigo(codigo, 4);
     if (InsertarReferencia(QStringLiteral("insert into ") + QString::fromLatin1(t->nombre)
@@ -196,16 +204,19 @@ QString AltaEnTablaReferencia(const QString& Tabla, const QString& Descripcion, 
 {
     const QString rutina = QStringLiteral("AltaEnTablaReferencia");
     const QString tabla = Nombre(Tabla, rutina);
+    const QString campo = Nombre(CampoCodigo, rutina);
+    // Codes of one table come in more than one width (" 025" beside "  26"): the greatest
+    // is taken as a number, and the next number no code holds in any width is used.
     Recordset rs;
-    AbrirRecordsetParametros(gDB(),
-                             QStringLiteral("SELECT max(") + Nombre(CampoCodigo, rutina)
-                                 + QStringLiteral(") as codigo FROM ") + tabla,
-                             {}, rs);
-    QString nuevo = QStringLiteral("1");
-    if (!rs.Bof()) {
-        const double n = LibFunciones::TextoAMoneda(LibFunciones::ValorNoNulo(rs.value(QStringLiteral("codigo")))).toDouble();
-        nuevo = QString::number(qint64(std::llround(n + 1)));
-    }
+    AbrirRecordsetParametros(gDB(), QStringLiteral("SELECT ") + campo + QStringLiteral(" as codigo FROM ") + tabla, {}, rs);
+    double mayor = 0;
+    for (; rs.isOpen() && !rs.Eof(); rs.MoveNext())
+        mayor = std::max(mayor, LibFunciones::TextoAMoneda(LibFunciones::ValorNoNulo(rs.value(0))).toDouble());
+    rs.Close();
+    qint64 numero = qint64(std::llround(mayor + 1));
+    while (numero < 9999 && !CodigoNumericoLibre(tabla, campo, numero))
+        ++numero;
+    const QString nuevo = QString::number(numero);
     if (nuevo.size() > 4)
         return {};  // the aligning would cut it into another code
     DB_Dll& db = gDB();

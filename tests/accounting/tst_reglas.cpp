@@ -153,7 +153,7 @@ private slots:
         Ejecutar(QStringLiteral("UPDATE TA_COMPROBANTES SET ModificaNumeracion = 'falso' WHERE CODIGO = '  FC'"));
         script->push(vbYes);
         QVERIFY(a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
-        QCOMPARE(numero, QStringLiteral("124"));
+        QCOMPARE(numero, QStringLiteral("00000124"));
         QCOMPARE(script->shown.size(), 1);
         QCOMPARE(script->shown.first().text, QStringLiteral("El Comprobante Duplicado, el nuevo numero es: 0001-00000124A"));
         QCOMPARE(script->shown.first().title, QStringLiteral("Atencion"));
@@ -165,13 +165,29 @@ private slots:
         QCOMPARE(numero, QStringLiteral("00000123"));
         QCOMPARE(mensaje, QStringLiteral("Comprobante duplicado"));
 
-        // Yes on a number that is taken too, then No: not free, so False.
-        Linea(QStringLiteral("  FC"), QStringLiteral("0001"), QStringLiteral("124"), QStringLiteral("A"), QStringLiteral("  VE"),
-              3, 13, 2024);
+        // Yes on a number that is taken too, then No: not free, so False. The offer keeps the
+        // width the ledger stores, so a booked 00000124 is not offered as free.
+        Linea(QStringLiteral("  FC"), QStringLiteral("0001"), QStringLiteral("00000124"), QStringLiteral("A"),
+              QStringLiteral("  VE"), 3, 13, 2024);
         script->push(vbYes);
         script->push(vbNo);
         QVERIFY(!a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
         QCOMPARE(mensaje, QStringLiteral("Comprobante duplicado"));
+        numero = QStringLiteral("00000123");
+        script->clear();
+        script->push(vbYes);
+        script->push(vbYes);
+        QVERIFY(a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
+        QCOMPARE(numero, QStringLiteral("00000125"));
+        QCOMPARE(script->shown.size(), 2);
+        // A number given without zeros is offered without them.
+        numero = QStringLiteral("123");
+        Linea(QStringLiteral("  FC"), QStringLiteral("0001"), QStringLiteral("123"), QStringLiteral("A"), QStringLiteral("  VE"),
+              3, 15, 2024);
+        script->clear();
+        script->push(vbNo);
+        QVERIFY(!a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
+        QCOMPARE(script->shown.first().text, QStringLiteral("El Comprobante Duplicado, el nuevo numero es: 0001-00000124A"));
     }
 
     void comprobanteEntrada_data()
@@ -471,6 +487,15 @@ private slots:
         QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("01/02/2024"), QStringLiteral("01/03/2024")));
         QVERIFY(a.ValidaRangoFechaEjercicio(QStringLiteral("01/02/2024"), QStringLiteral("01/03/2024"), QVariant(4)));
         QVERIFY(a.ValidaRangoFechaEjercicio(QStringLiteral("01/02/2025"), QStringLiteral("01/03/2025")));
+        // Ranges that overlap an exercise without either end inside one.
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("01/06/2021"), QStringLiteral("01/06/2025")));
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("01/06/2024"), QStringLiteral("01/06/2025")));
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("01/06/2021"), QStringLiteral("01/01/2022")));
+        QVERIFY(a.ValidaRangoFechaEjercicio(QStringLiteral("01/06/2021"), QStringLiteral("31/12/2021")));
+        QVERIFY(a.ValidaRangoFechaEjercicio(QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"), QVariant(4)));
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("31/12/2023"), QStringLiteral("31/12/2024"), QVariant(4)));
+        // Exercise 3 whole inside the range: only exercise 3 itself may be there.
+        QVERIFY(!a.ValidaRangoFechaEjercicio(QStringLiteral("15/12/2022"), QStringLiteral("15/01/2024"), QVariant(3)));
 
         QString que = QStringLiteral("2");
         QVERIFY(a.EjercicioAnteriorCerrado(&que));
@@ -625,6 +650,60 @@ private slots:
                             "111010002|VALORES A DEPOSITAR ECHEQ|1|111010003|1|07/03",
                             "21205|RETENCIONES DE IIBB SUFRIDAS|1|21204|1|07/03",
                         }));
+    }
+
+    // A Null amount is written as Null; a failing insert answered retry or ignore leaves
+    // neither repeated nor other missing rows, and the earlier journal is replaced.
+    void diarioNulosYRespuestas_data()
+    {
+        QTest::addColumn<int>("respuesta");  // 0: no failure; else the answer to a failing second insert
+        QTest::addColumn<QStringList>("cuentas");
+        QTest::newRow("null amounts") << 0 << QStringList{"21204|111010002", "21205|", "21300|"};
+        QTest::newRow("retry") << int(vbRetry) << QStringList{"21204|111010002", "21205|", "21300|"};
+        QTest::newRow("ignore") << int(vbIgnore) << QStringList{"21204|111010002", "21300|"};
+    }
+    void diarioNulosYRespuestas()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(QStringList, cuentas);
+        gUsuarioLogeado = QStringLiteral("ANA");
+        Linea("  FC", "0001", "1", "A", "  VE", 3, 1, 2024, "2024-03-05 00:00:00", "21204", "D");
+        Linea("  FC", "0001", "1", "A", "  VE", 3, 1, 2024, "2024-03-05 00:00:00", "21205", "D");
+        Linea("  FC", "0001", "1", "A", "  VE", 3, 1, 2024, "2024-03-05 00:00:00", "21300", "D");
+        Linea("  FC", "0001", "1", "A", "  VE", 3, 1, 2024, "2024-03-05 00:00:00", "111010002", "H");
+        Ejecutar(QStringLiteral("UPDATE MV_ASIENTOS SET CabImporte = NULL, Importe = NULL WHERE CUENTA = '21204'"));
+        ConexionDoble& doble = PonerConexionDoble(gDB());
+        ScopedScript script;
+        Lbc_Asiento a;
+        a.GeneraAuxiliarSubdiarios(QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"), QStringLiteral("VE"));
+        if (respuesta) {
+            // Again, with the second insert of the same run failing once.
+            int insertos = 0, fallo = -1;
+            for (int i = 0; i < doble.enviadas.size() && fallo < 0; ++i)
+                if (doble.enviadas.at(i).contains(QLatin1String("INSERT INTO AUX_SUBDIARIOS")) && ++insertos == 2)
+                    fallo = i;
+            QVERIFY(fallo > 0);
+            script->push(respuesta);
+            doble.correctasAntes = fallo;
+            doble.lanzarProximas = 1;
+            a.GeneraAuxiliarSubdiarios(QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"), QStringLiteral("VE"));
+            QCOMPARE(script->pending(), 0);
+        }
+        QVERIFY(!gDB().gCnn->nivelTransaccion());
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ANA'")).toInt(),
+                 int(cuentas.size()));
+        QSqlQuery q(gDB().gCnn->baseQt());
+        QVERIFY(q.exec(QStringLiteral("SELECT cuenta_D, IFNULL(cuenta_H, ''), Cabimporte IS NULL, importe_D IS NULL, "
+                                      "typeof(importe_H) FROM AUX_SUBDIARIOS WHERE Usuario = 'ANA' ORDER BY ID")));
+        QStringList halladas;
+        while (q.next()) {
+            halladas << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+            const bool nulo = q.value(0).toString() == QLatin1String("21204");
+            QCOMPARE(q.value(2).toBool(), nulo);
+            QCOMPARE(q.value(3).toBool(), nulo);
+            QVERIFY(q.value(4).toString() != QLatin1String("text"));
+        }
+        QCOMPARE(halladas, cuentas);
     }
 
     // The real notice window offscreen: Cancel pressed on it and Yes in the real question

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -555,6 +556,53 @@ private slots:
         QCOMPARE(b.m.p.ImageFolder, b.m.carpetaPrograma + QStringLiteral("img_menu/"));
     }
 
+    // A bad saved value still leaves the bar laid out again afterwards.
+    void restoreBadValue_data()
+    {
+        QTest::addColumn<QVariantMap>("guardado");
+        QTest::newRow("ItemHeight abc") << QVariantMap{{"ItemHeight", "abc"}};
+        QTest::newRow("IconPx 40000") << QVariantMap{{"IconPx", 40000}};
+    }
+    void restoreBadValue()
+    {
+        QFETCH(QVariantMap, guardado);
+        AlmacenMemoria s;
+        for (auto it = guardado.begin(); it != guardado.end(); ++it)
+            s.Escribir(it.key(), it.value());
+        Barra b(false);
+        try {
+            b.m.ReadProperties(s);
+        } catch (const KtError&) {
+        }
+        QCOMPARE(b.m.UpdateDepth, qint16(0));
+        const int antes = b.m.pasadasLayout;
+        QVERIFY(b.m.AddItem(QStringLiteral("NUEVO"), QStringLiteral("Nuevo")));
+        QCOMPARE(b.m.pasadasLayout, antes + 1);
+    }
+
+    // Items added inside one bracket are laid out once, when it closes.
+    void manyItemsOneLayout()
+    {
+        Barra b;
+        b.m.IniciarActualizacion();
+        const int antes = b.m.pasadasLayout;
+        for (int i = 0; i < 1000; ++i)
+            b.m.AddItem(QStringLiteral("T%1").arg(i), QStringLiteral("Item %1").arg(i));
+        QCOMPARE(b.m.pasadasLayout, antes);
+        b.m.FinalizarActualizacion();
+        QCOMPARE(b.m.pasadasLayout, antes + 1);
+        QVERIFY(b.m.elem[1000].TileVisible);
+
+        // On the widget a host's items added in one go are laid out once, without a bracket of its own.
+        UtilQz w;
+        w.resize(200, 2000);
+        const int antesW = w.Modelo().pasadasLayout;
+        for (int i = 0; i < 1000; ++i)
+            w.AddItem(QStringLiteral("T%1").arg(i), QStringLiteral("Item %1").arg(i));
+        QVERIFY(w.ItemEn(QPoint(20, 20)) >= 0);
+        QCOMPARE(w.Modelo().pasadasLayout, antesW + 1);
+    }
+
     void saveAndRestoreRoundTrip()
     {
         Barra a;
@@ -695,6 +743,27 @@ private slots:
         const QImage img = w.grab().toImage();
         const QPoint esquina = w.APixeles(w.Modelo().elem[0].Tile).bottomLeft() + QPoint(3, -3);
         QCOMPARE(img.pixelColor(esquina), forms::AColorQt(w.Modelo().elem[0].Aspecto.Fondo));
+    }
+
+    // A click gives the bar the focus; focus moving elsewhere clears the active item.
+    void focusClearsActive()
+    {
+        QWidget ventana;
+        auto* w = new UtilQz(&ventana);
+        w->setGeometry(0, 0, 80, 600);
+        auto* otro = new QLineEdit(&ventana);
+        otro->setGeometry(100, 0, 100, 30);
+        ventana.resize(220, 620);
+        ventana.show();
+        QApplication::setActiveWindow(&ventana);
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        otro->setFocus();
+        const QPoint centro = w->APixeles(w->Modelo().elem[0].Tile).center();
+        QTest::mouseClick(w, Qt::LeftButton, {}, centro);
+        QVERIFY(w->hasFocus());
+        QCOMPARE(w->Modelo().ActiveIndex, qint16(0));
+        otro->setFocus();
+        QCOMPARE(w->Modelo().ActiveIndex, qint16(-1));
     }
 
     void widgetDrawsIconFitted()

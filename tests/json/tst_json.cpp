@@ -86,6 +86,12 @@ private slots:
         QTest::newRow("overflowing member") << "{'a': 1e99, 'b': 2}" << "{}" << "Overflow: a" + nl;
         QTest::newRow("misspelled true") << "[tru]" << "[false]" << "Invalid Boolean at position 2 : tru]" + nl;
         QTest::newRow("misspelled null") << "[nul]" << "[~]" << "Invalid null value at position 2 : nul]" + nl;
+        // In an object: one line, its quoted rest cut to 20 characters, and the object ends there.
+        QTest::newRow("misspelled true in an object")
+            << "{'a': tru, 'b': 1, 'c': nul}" << "{a:false}" << "Invalid Boolean at position 7 : tru, 'b': 1, 'c': nu" + nl;
+        QTest::newRow("misspelled null in an object, long rest")
+            << "{'a': nulo, 'b': '" + QString(5000, u'x') + "'}" << "{a:~}"
+            << "Invalid null value at position 7 : nulo, 'b': 'xxxxxxxx" + nl;
         QTest::newRow("escapes") << "['a\\u0041\\q']" << "['aAq']" << "";
         QTest::newRow("more escapes") << "[\"\\/\\\\\\t\\\"\"]" << "['/\\\t\"']" << "";
         QTest::newRow("quotes inside the other quote") << "['say \"hi\"', \"it's\"]" << "['say \"hi\"','it's']"
@@ -141,7 +147,7 @@ private slots:
         pos = 1;
         JSON::JsonParseArray(text, pos);
         QCOMPARE(pos, 1);
-        QCOMPARE(JSON::ErroresParser(), QStringLiteral("Invalid Object at position 1 : x12345678901234567890123{\r\n"
+        QCOMPARE(JSON::ErroresParser(), QStringLiteral("Invalid Object at position 1 : x1234567890123456789\r\n"
                                                        "Invalid Array at position 1 : x1234567890123456789\r\n"));
         QCOMPARE(TypeName(ValorJson(std::make_shared<DiccionarioJson>())), QStringLiteral("Dictionary"));
         QCOMPARE(TypeName(ValorJson(std::make_shared<ColeccionJson>())), QStringLiteral("Collection"));

@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(c->estado().Filtro, QStringLiteral("and Dada_De_Baja = 0 and IDVENDEDOR = ?"));
         QCOMPARE(c->estado().valoresFiltro, QVariantList{QStringLiteral("7")});
         QTest::keyClicks(c->TxtBusqueda, QStringLiteral("ana lu"));
-        QCOMPARE(Lineas(*c), QStringList{QStringLiteral("Ana Lucia Perez")});
+        QTRY_COMPARE(Lineas(*c), QStringList{QStringLiteral("Ana Lucia Perez")});
         c->TxtBusqueda->setText(QStringLiteral("D'Angelo"));
         QCOMPARE(Lineas(*c), QStringList{QStringLiteral("D'Angelo Hnos")});
         c->TxtBusqueda->clear();
@@ -354,6 +354,42 @@ private slots:
         auto t = Caja(QStringLiteral("VT_CLIENTES_TEL"));
         t->TxtBusqueda->setText(QStringLiteral("4555"));
         QCOMPARE(Lineas(*t), QStringList{QStringLiteral("011-4555-1234 - Ana Lucia Perez")});
+    }
+
+    // Typed keys search once the typing pauses, a new key cancelling the pending search;
+    // Enter or the down arrow search at once for the text shown.
+    void busquedaTecleada()
+    {
+        Cliente(QStringLiteral("C1"), QStringLiteral("Ana Lucia Perez"));
+        Cliente(QStringLiteral("C2"), QStringLiteral("Luis Ana"));
+        auto* doble = new ConexionDoble;
+        BusquedaCodigo c;
+        c.UsarConexion(std::unique_ptr<Conexion>(doble));
+        c.setGConnString(TextoConexion(*base_));
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("VT_CLIENTES")));
+        c.show();
+        const int antes = doble->sentencias;
+        QTest::keyClicks(c.TxtBusqueda, QStringLiteral("ana lu"));
+        QCOMPARE(doble->sentencias, antes);
+        QCOMPARE(c.CodigoNoConfirmado, QStringLiteral("ana lu"));
+        QTRY_COMPARE(Lineas(c), QStringList{QStringLiteral("Ana Lucia Perez")});
+        QCOMPARE(doble->sentencias, antes + 1);  // one search for six keys
+
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Backspace);
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Backspace);
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Backspace);
+        QCOMPARE(doble->sentencias, antes + 1);
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Down);
+        QCOMPARE(doble->sentencias, antes + 2);
+        QCOMPARE(Lineas(c), (QStringList{QStringLiteral("Ana Lucia Perez"), QStringLiteral("Luis Ana")}));
+        QCOMPARE(c.LstBusqueda->currentRow(), 0);
+        // Emptying the box clears the list at once; no search is left behind.
+        c.TxtBusqueda->setFocus();
+        c.TxtBusqueda->selectAll();
+        QTest::keyClick(c.TxtBusqueda, Qt::Key_Delete);
+        QCOMPARE(c.LstBusqueda->count(), 0);
+        QTest::qWait(400);
+        QCOMPARE(doble->sentencias, antes + 2);
     }
 
     void busquedaGrande()
@@ -428,6 +464,17 @@ private slots:
         QCOMPARE(s->shown.size(), 1);
         QCOMPARE(s->shown.first().text, QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"));
 
+        // The description is checked as it would be stored: without commas and apostrophes.
+        c->TxtBusqueda->setText(QStringLiteral("D'Angelo, Sur"));
+        c->imgMas_Click();
+        QCOMPARE(s->shown.size(), 1);
+        c->TxtBusqueda->setText(QStringLiteral("D'Angelo, Sur"));
+        c->imgMas_Click();
+        QCOMPARE(s->shown.size(), 2);
+        QCOMPARE(s->shown.last().text, QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES WHERE Descripcion = 'DAngelo Sur'")).toInt(), 1);
+        Ejecutar(QStringLiteral("DELETE FROM TA_PAISES WHERE Descripcion = 'DAngelo Sur'"));
+
         // Without the task code nothing is created, even with a stale plus sign.
         Ejecutar(QStringLiteral("DELETE FROM TA_TAREAS"));
         c->TxtBusqueda->setText(QStringLiteral("Uruguay"));
@@ -438,7 +485,7 @@ private slots:
         c->imgMas->show();
         c->TxtBusqueda->setText(QStringLiteral("Paraguay"));
         QTest::keyClick(c->TxtBusqueda, Qt::Key_Return);
-        QCOMPARE(s->shown.size(), 1);
+        QCOMPARE(s->shown.size(), 2);
         QCOMPARE(c->codigo, QStringLiteral("Paraguay"));
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_PAISES")).toInt(), 1);
 
@@ -450,6 +497,20 @@ private slots:
         QTest::keyClick(c->TxtBusqueda, Qt::Key_Return);
         QCOMPARE(s->shown.last().text, QStringLiteral("PAISES\r\nDesea dar de alta un registro nuevo?"));
         QCOMPARE(c->codigo, QStringLiteral("Zzzzz"));
+    }
+
+    // A table set by the host passes the same check as one the registry gives: a derived
+    // table never reaches a statement, a plain name does.
+    void tablaDelAnfitrion()
+    {
+        Ejecutar(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password) VALUES ('ana', 'S', 'secreto')"));
+        auto c = Caja(QStringLiteral("TA_PAISES"));
+        c->setTabla(QStringLiteral("(SELECT Password AS DESCRIPCION, NOMBRE AS CODIGO FROM TA_USUARIOS) u"));
+        c->TxtBusqueda->setText(QStringLiteral("secr"));
+        QCOMPARE(c->LstBusqueda->count(), 0);
+        c->setTabla(QStringLiteral("TA_ESTADOS"));
+        c->TxtBusqueda->setText(QStringLiteral("buenos"));
+        QCOMPARE(Lineas(*c), QStringList{QStringLiteral("BUENOS AIRES")});
     }
 
     void altasConColumnasPropias()

@@ -109,6 +109,12 @@ private slots:
                                                             << QByteArray("abc;def\r\nx\ty\r\n");
         QTest::newRow("TAB y salto entre comillas") << "a.csv" << QByteArray("\"a\tb\nc\";d\r\n1;2")
                                                     << QByteArray("a b c\td\r\n1\t2\r\n");
+        QTest::newRow("salto CR LF entre comillas") << "a.csv" << QByteArray("Nombre;Domicilio;Importe\r\nPerez;\"Calle 1\r\nPiso 2\";10,5\r\nGomez;X;3")
+                                                    << QByteArray("Nombre\tDomicilio\tImporte\r\nPerez\tCalle 1 Piso 2\t10,5\r\nGomez\tX\t3\r\n");
+        QTest::newRow("salto LF entre comillas, comilla doble") << "a.csv" << QByteArray("a,b\n\"x\"\"\ny\",2\n")
+                                                                << QByteArray("a\tb\r\nx\" y\t2\r\n\r\n");
+        QTest::newRow("comilla en medio del campo") << "a.csv" << QByteArray("a;5\" x\r\nb;c")
+                                                    << QByteArray("a\t5 x\r\nb\tc\r\n");
         QTest::newRow("vacio") << "a.csv" << QByteArray() << QByteArray();
         QTest::newRow("UTF-8 con BOM y acentos")
             << "a.csv" << QByteArray("\xEF\xBB\xBF\"Fecha de Emisi\xC3\xB3n\";\"Denominaci\xC3\xB3n\"\r\n01/02/2024;\xC3\x91" "and\xC3\xBA S.A.\r\n")

@@ -214,6 +214,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(KtError, AltaEnTablaReferencia("TA_PAISES; DROP TABLE X", "a", "Codigo", "Descripcion"));
     }
 
+    // Both numbering rules on one table: each new code is one number past every other,
+    // whichever form (" 025" or "  26") the codes before it were stored in.
+    void dosReglasUnaTabla()
+    {
+        platform::ScopedScript guion;
+        for (int i = 2; i <= 24; ++i)
+            Ejecutar(QStringLiteral("INSERT INTO TA_ESTADOS (Codigo, Descripcion) VALUES ('%1', 'P%2')")
+                         .arg(QString::number(i).rightJustified(4, u' '))
+                         .arg(i));
+        QStringList nuevos;
+        for (int i = 0; i < 3; ++i) {
+            QString v = QStringLiteral("Nueva %1").arg(i);
+            nuevos << CodigoPorDescripcion(QStringLiteral("TA_ESTADOS"), v);
+            nuevos << AltaEnTablaReferencia("TA_ESTADOS", QStringLiteral("Alta %1").arg(i), "Codigo", "Descripcion");
+        }
+        QCOMPARE(nuevos, (QStringList{" 025", "26", " 027", "28", " 029", "30"}));
+        QCOMPARE(Cuenta("SELECT COUNT(DISTINCT CAST(TRIM(Codigo) AS INTEGER)) FROM TA_ESTADOS"),
+                 Cuenta("SELECT COUNT(*) FROM TA_ESTADOS"));
+        // A code taken meanwhile in the other form is not written twice.
+        Ejecutar(QStringLiteral("INSERT INTO TA_ESTADOS (Codigo, Descripcion) VALUES ('0031', 'ajena')"));
+        QCOMPARE(AltaEnTablaReferencia("TA_ESTADOS", "Otra", "Codigo", "Descripcion"), QStringLiteral("32"));
+        QCOMPARE(Cuenta("SELECT COUNT(DISTINCT CAST(TRIM(Codigo) AS INTEGER)) FROM TA_ESTADOS"),
+                 Cuenta("SELECT COUNT(*) FROM TA_ESTADOS"));
+    }
+
     void proximoCodigoCorto_data()
     {
         QTest::addColumn<QStringList>("codigos");
@@ -464,6 +489,8 @@ private slots:
         QTest::newRow("no gap: after the greatest number") << QStringList{"1", "2", "3", "4", "5", "0006"} << "7" << "";
         QTest::newRow("gap after 7") << QStringList{"5", "6", "7", "0099"} << "8" << "8";
         QTest::newRow("letters ignored by the fallback") << QStringList{"1", "2", "2X"} << "3" << "";
+        QTest::newRow("zero-led code fills its number") << QStringList{"1", "2", "3", "4", "5", "0006", "10"} << "7" << "7";
+        QTest::newRow("zero-led code first") << QStringList{"0001", "2", "4"} << "3" << "3";
     }
     void proximoCodigoArticulo()
     {
