@@ -333,8 +333,8 @@ private slots:
         // Each shipped model, saved as text, is read as its column titles: nothing imported,
         // nothing refused.
         QTemporaryDir modelos;
-        const ResultadoHijo py = CorrerPython({qEnvironmentVariable("KT_FIXTURES")
-                                                   + QStringLiteral("/../../samples/generar_modelos_maestros.py"),
+        const ResultadoHijo py = CorrerPython({qEnvironmentVariable("KT_SOURCE_DIR")
+                                                   + QStringLiteral("/samples/generar_modelos_maestros.py"),
                                                modelos.path()});
         QVERIFY2(py.termino && py.codigo == 0, py.errores.constData());
         for (const char* tipo : {"VENDEDORES", "ARTICULOS", "CLIPROV"}) {
