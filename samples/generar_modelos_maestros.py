@@ -11,7 +11,7 @@ MODELOS = {
     "ARTICULOS": ["Codigo", "Descripción", "Cod. Art. Proveedor", "Desc. Rubro", "Costo", "Desc. Marca", "Unidad",
                   "Precio Venta", "Moneda", "Cod. Barras", "Alicuota", "Precio 1", "Precio 2", "Precio 3",
                   "Cuenta Proveedor", "Fecha Ultimo Costo"],
-    "CLIPROV": ["Cuenta", "Razon Social", "Cond. Iva", "Motivo Cpra/Vta", "Tipo Documento", "Número de Documento",
+    "CLIPROV": ["Codigo", "Razon Social", "Cond. Iva", "Motivo Cpra/Vta", "Tipo Documento", "Número de Documento",
                 "Domicilio", "Dom. Numero", "Codigo Postal", "Telefono", "Localidad", "Provincia", "País", "Email",
                 "Condicion Cpra/Vta", "Contacto", "WhatsApp", "Vendedor", "Notas", "Cod Opcional", "Cod. Tte",
                 "Zona", "Clase"],

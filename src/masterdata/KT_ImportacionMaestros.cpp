@@ -89,7 +89,7 @@ public:
     }
     void escribir(const QString& linea)
     {
-        QByteArray b = platform::toWindows1252(linea);
+        QByteArray b = linea.toUtf8();  // UTF-8: every name of the workbook survives
         b.append("\r\n", 2);
         if (archivo_.write(b) != b.size())
             fallaEscritura();

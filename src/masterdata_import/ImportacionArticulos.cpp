@@ -80,10 +80,33 @@ bool ImportacionArticulos::AntesDelBucle()
     return true;
 }
 
+QString ImportacionArticulos::CodigoUnidad(const QString& celda)
+{
+    // A code first, then a description; the code as the table stores it, so the article's
+    // unit matches its row. What neither finds is added by its description.
+    DB_Dll& db = gDB();
+    const QString valor = celda.trimmed().isEmpty() ? QStringLiteral("UD") : celda.trimmed();
+    for (const char* columna : {"IdUnidad", "Descripcion"}) {
+        Recordset rs;
+        db.AbrirRecordset(QStringLiteral("Select IdUnidad from V_TA_UNIDAD where ") + QLatin1String(columna)
+                              + QStringLiteral(" = ?"),
+                          {valor}, rs);
+        if (rs.isOpen() && !rs.Bof())
+            return LibFunciones::ValorNoNulo(rs.value(QStringLiteral("IdUnidad")));
+    }
+    QString v = valor;
+    return LibFunciones::AlinearCodigo(CodigoArticuloPorDescripcion(QStringLiteral("V_TA_UNIDAD"), v), 4);
+}
+
 void ImportacionArticulos::ProcesarLinea(QStringList& c)
 {
     QString codigo = c[0];
     DB_Dll& db = gDB();
+    if (codigo.size() > 25) {
+        // Cut, it would be another article's code.
+        LineaError(QStringLiteral("El codigo de articulo puede tener hasta 25 caracteres, revise el codigo ") + codigo);
+        return;
+    }
     if (codigo.isEmpty()) {
         Recordset rs;
         db.AbrirRecordset(QStringLiteral("Select idarticulo, descripcion from v_ma_articulos where descripcion = ")
@@ -107,9 +130,7 @@ void ImportacionArticulos::ProcesarLinea(QStringList& c)
         c[5] = CodigoArticuloPorDescripcion(QStringLiteral("V_TA_TipoArticulo"), c[5]);
     if (!c[14].isEmpty() && !ExisteCliPro(QStringLiteral("vt_proveedores"), c[14]))
         c[14].clear();
-    if (c[6].isEmpty())
-        c[6] = QStringLiteral("UD");
-    c[6] = CodigoArticuloPorDescripcion(QStringLiteral("V_TA_UNIDAD"), c[6]);
+    c[6] = CodigoUnidad(c[6]);
     if (codigo.isEmpty())
         return;
 
@@ -120,8 +141,17 @@ void ImportacionArticulos::ProcesarLinea(QStringList& c)
     double cantidad = 0;
     const bool existe = ExisteArticulo(encontrado, nullptr, true, previa, desc, QString(), unidadBase, QString(),
                                        cantidad, lote, true);
-    if (existe)
+    // Found as another article's barcode or supplier code: that article is updated, its
+    // codes stay as they are, and the file says which article the code found.
+    bool porOtroCodigo = false;
+    if (existe) {
+        porOtroCodigo = encontrado.trimmed().compare(codigo.trimmed(), Qt::CaseInsensitive) != 0;
+        if (porOtroCodigo)
+            LineaError(QStringLiteral("El codigo ") + codigo + QStringLiteral(" corresponde al codigo de barras o del "
+                                                                              "proveedor del articulo ")
+                       + encontrado.trimmed() + QStringLiteral("; se actualizo ese articulo"));
         codigo = encontrado.trimmed();
+    }
     if (!db.ExisteEnTabla(QStringLiteral("TA_MONEDAS"), LibFunciones::AlinearCodigo(c[8], 4), QStringLiteral("Codigo")))
         c[8] = QStringLiteral("1");
 
@@ -131,9 +161,10 @@ void ImportacionArticulos::ProcesarLinea(QStringList& c)
     const QString ahora = FechaServidor().toString(kFormato);
     try {
         AgregaCampoValor(QStringLiteral("IdArticulo"), id, txt, true);
-        AgregaCampoValor(QStringLiteral("CodigoBarra"), LibFunciones::AlinearCodigo(c[9], 25), txt, false);
+        if (!porOtroCodigo)
+            AgregaCampoValor(QStringLiteral("CodigoBarra"), LibFunciones::AlinearCodigo(c[9], 25), txt, false);
         AgregaCampoValor(QStringLiteral("DESCRIPCION"), c[1], txt, false);
-        AgregaCampoValor(QStringLiteral("IdUnidad"), LibFunciones::AlinearCodigo(c[6], 4), txt, false);
+        AgregaCampoValor(QStringLiteral("IdUnidad"), c[6], txt, false);
         for (const char* f : {"UsaSerie", "UsaLote", "Exento"})
             AgregaCampoValor(QLatin1String(f), QStringLiteral("0"), num, false);
         AgregaCampoValor(QStringLiteral("Moneda"), LibFunciones::AlinearCodigo(c[8], 4), txt, false);
@@ -147,7 +178,8 @@ void ImportacionArticulos::ProcesarLinea(QStringList& c)
         for (int i = 0; i < 3; ++i)
             if (!c[11 + i].isEmpty())
                 AgregaCampoValor(QStringLiteral("precio") + QString::number(clase_ + 1 + i), Numero(c[11 + i]), num, false);
-        AgregaCampoValor(QStringLiteral("CodigoArtProveedor"), c[2], txt, false);
+        if (!porOtroCodigo)
+            AgregaCampoValor(QStringLiteral("CodigoArtProveedor"), c[2], txt, false);
         AgregaCampoValor(QStringLiteral("TasaIVa"), Numero(c[10]), num, false);
         if (!c[14].isEmpty())
             AgregaCampoValor(QStringLiteral("CuentaProveedor"), c[14], txt, false);

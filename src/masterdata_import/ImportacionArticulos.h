@@ -12,6 +12,9 @@ public:
     // The last-cost date cell as written: "dd/mm/yyyy hh:mm:ss" for a date in the regional
     // forms (dd/mm/yyyy or ISO, with or without a time), else the text unchanged.
     static QString FechaUltimoCosto(const QString& celda);
+    // The unit cell as V_TA_UNIDAD's code: looked up as a code, then as a description
+    // (empty: UD), else added by its description.
+    static QString CodigoUnidad(const QString& celda);
 
 protected:
     int CeldasRequeridas() const override { return 11; }

@@ -107,6 +107,11 @@ void ImportacionCliProv::CompletarPorCuit(QStringList& c, const QString& cuenta)
 void ImportacionCliProv::ProcesarLinea(QStringList& c)
 {
     QString cuenta = c[0] == u"0" ? QString() : c[0];
+    // The cells the line gives: on an update only these are written, the others keep what
+    // the account holds.
+    QVector<bool> dada(c.size());
+    for (int i = 0; i < c.size(); ++i)
+        dada[i] = !c[i].trimmed().isEmpty();
     Progreso(QStringLiteral("Procesando...") + cuenta + QLatin1Char(' ') + c[1]);
     c[5].remove(QLatin1Char('-'));
     if (!c[5].isEmpty() && cuenta.isEmpty())
@@ -131,8 +136,23 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
         return;
     }
 
+    Recordset fila;
+    bool porOpcional = false;
+    const bool existe = ExisteCuenta(cuenta, &fila, true, porOpcional);
+    if (existe && LibFunciones::ValorNoNulo(fila.value(QStringLiteral("TITULO"))).trimmed() == u"1") {
+        // A title groups accounts: turning it into a customer or supplier breaks the chart.
+        LineaError(QStringLiteral("La cuenta ") + cuenta.trimmed()
+                   + QStringLiteral(" es una cuenta titulo, no es una cuenta imputable. Cuenta informada : ") + cuenta
+                   + QStringLiteral(" - Titulo configurado : ") + titulo_);
+        return;
+    }
+    fila.Close();
+    // The defaults are for a new account; an update leaves an empty cell's field alone.
+    const bool nueva = !existe;
+
     if (c[4].isEmpty()) {
-        c[4] = QStringLiteral("   1");
+        if (nueva)
+            c[4] = QStringLiteral("   1");
     } else {
         c[4] = BuscarCodigoReferencia(QStringLiteral("TA_TIPODOCUMENTO"), c[4], QStringLiteral("Codigo"),
                                       QStringLiteral("CODIGO"));
@@ -142,8 +162,13 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
             return;
         }
     }
-    if (porCuit_ && porCuit_())
+    if (porCuit_ && porCuit_()) {
+        const QStringList antes = c;
         CompletarPorCuit(c, cuenta);
+        for (int i = 0; i < c.size(); ++i)
+            if (c[i] != antes[i] && !c[i].trimmed().isEmpty())
+                dada[i] = true;
+    }
 
     if (c[1].isEmpty()) {
         LineaError(QStringLiteral("Debe informar la razon social para la cuenta ") + cuenta, false);
@@ -151,10 +176,11 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
     }
     c[1] = Cortar(c[1], 50);
 
-    if (c[2].isEmpty())
+    if (c[2].isEmpty() && nueva)
         c[2] = QStringLiteral("1");
-    c[2] = BuscarCodigoReferencia(QStringLiteral("TA_CONDIVA"), c[2], QStringLiteral("Codigo"), QStringLiteral("codigo"));
-    if (c[2].isEmpty()) {
+    if (dada[2] || nueva)
+        c[2] = BuscarCodigoReferencia(QStringLiteral("TA_CONDIVA"), c[2], QStringLiteral("Codigo"), QStringLiteral("codigo"));
+    if (c[2].isEmpty() && (dada[2] || nueva)) {
         LineaError(QStringLiteral("La condición de iva informada para la cuenta ") + cuenta
                    + QStringLiteral(" es inexistente. Verifique la tabla de condiciones de IVA") + kRef);
         return;
@@ -172,7 +198,8 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
         }
     }
     if (c[3].isEmpty()) {
-        c[3] = QStringLiteral("   1");
+        if (nueva)
+            c[3] = QStringLiteral("   1");
     } else {
         const QString m = BuscarCodigoReferencia(tablaMotivo_, c[3], campoMotivo_, campoMotivo_);
         if (m.isEmpty()) {
@@ -187,7 +214,8 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
         }
     }
     if (c[14].isEmpty()) {
-        c[14] = QStringLiteral("   1");
+        if (nueva)
+            c[14] = QStringLiteral("   1");
     } else {
         c[14] = BuscarCodigoReferencia(QStringLiteral("V_TA_Cpra_Vta"), c[14], QStringLiteral("IDCOnd_Cpra_Vta"),
                                        QStringLiteral("IDCOnd_Cpra_Vta"));
@@ -199,14 +227,16 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
             return;
         }
     }
-    if (c[5].isEmpty())
-        c[5] = QStringLiteral("1");
+    if (nueva) {
+        if (c[5].isEmpty())
+            c[5] = QStringLiteral("1");
+        if (c[6].trimmed().isEmpty()) c[6] = QStringLiteral(".");
+        if (c[7].trimmed().isEmpty()) c[7] = QStringLiteral(" ");
+        if (c[8].trimmed().isEmpty()) c[8] = QStringLiteral("1");
+        if (c[9].trimmed().isEmpty()) c[9] = QStringLiteral(".");
+        if (c[10].trimmed().isEmpty()) c[10] = QStringLiteral(".");
+    }
     c[5].remove(QLatin1Char('-'));
-    if (c[6].trimmed().isEmpty()) c[6] = QStringLiteral(".");
-    if (c[7].trimmed().isEmpty()) c[7] = QStringLiteral(" ");
-    if (c[8].trimmed().isEmpty()) c[8] = QStringLiteral("1");
-    if (c[9].trimmed().isEmpty()) c[9] = QStringLiteral(".");
-    if (c[10].trimmed().isEmpty()) c[10] = QStringLiteral(".");
 
     struct Ref {
         int celda;
@@ -226,8 +256,11 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
     };
     for (const Ref& r : refs) {
         QString& v = c[r.celda];
-        if (v.isEmpty())
+        if (v.isEmpty()) {
+            if (!nueva)
+                continue;
             v = QStringLiteral("   1");
+        }
         if (EsNumero(v)) {
             QString copia = v;
             if (BuscarCodigoReferencia(r.tabla, copia, QStringLiteral("Codigo"), QStringLiteral("CODIGO")).isEmpty()) {
@@ -245,7 +278,7 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
             v = codigo;
         }
     }
-    GrabarCuenta(c, cuenta);
+    GrabarCuenta(c, cuenta, existe, dada);
 }
 
 bool ImportacionCliProv::Lote(QStringList& sentencias, const QString& cuenta, bool ignoraIntegridad, bool mensaje)
@@ -261,13 +294,18 @@ bool ImportacionCliProv::Lote(QStringList& sentencias, const QString& cuenta, bo
     return false;
 }
 
-void ImportacionCliProv::GrabarCuenta(QStringList& c, QString cuenta)
+void ImportacionCliProv::GrabarCuenta(QStringList& c, QString cuenta, bool existe, const QVector<bool>& dada)
 {
     if (cuenta.isEmpty())
         return;
     const QString txt = QStringLiteral("'");
     const QString num = QStringLiteral("@");
     auto nulo = [](const QString& campo) { AgregaCampoValor(campo, QStringLiteral("null"), QString(), false); };
+    // A field from a cell: always for a new account, only when the line gives it otherwise.
+    auto celda = [&](const QString& campo, int i, const QString& valor, const QString& tipo) {
+        if (!existe || dada.value(i))
+            AgregaCampoValor(campo, valor, tipo, false);
+    };
 
     const QString clase = c[22].trimmed().isEmpty() ? (proveedores_ ? QStringLiteral("0") : QStringLiteral("1")) : c[22].trimmed();
     try {
@@ -279,8 +317,6 @@ void ImportacionCliProv::GrabarCuenta(QStringList& c, QString cuenta)
     }
 
     QStringList sentencias;
-    bool porOpcional = false;
-    const bool existe = ExisteCuenta(cuenta, nullptr, true, porOpcional);
     QString condicion = existe ? QStringLiteral("where CODIGO = ") + gDB().SQLValue(cuenta.trimmed(), txt) : QString();
     AgregaCampoValor(QStringLiteral("CODIGO"), cuenta, txt, true);
     AgregaCampoValor(QStringLiteral("DV"), QStringLiteral("0"), txt, false);
@@ -291,7 +327,9 @@ void ImportacionCliProv::GrabarCuenta(QStringList& c, QString cuenta)
     AgregaCampoValor(QStringLiteral("BLOQUEO"), QStringLiteral("0"), num, false);
     AgregaCampoValor(QStringLiteral("MANUAL"), QString(), txt, false);
     nulo(QStringLiteral("MANUAL_HABER"));
-    nulo(QStringLiteral("FechaHora_Grabacion"));
+    // When the account was recorded stays known.
+    if (!existe)
+        nulo(QStringLiteral("FechaHora_Grabacion"));
     nulo(QStringLiteral("FechaHora_Modificacion"));
     AgregaCampoValor(QStringLiteral("Libro_Iva_Compras"), proveedores_ ? QStringLiteral("1") : QStringLiteral("0"), num, false);
     AgregaCampoValor(QStringLiteral("Libro_Iva_Ventas"), proveedores_ ? QStringLiteral("0") : QStringLiteral("1"), num, false);
@@ -301,7 +339,7 @@ void ImportacionCliProv::GrabarCuenta(QStringList& c, QString cuenta)
     AgregaCampoValor(QStringLiteral("Dada_De_Baja"), QStringLiteral("0"), num, false);
     AgregaCampoValor(QStringLiteral("TipoVista"), proveedores_ ? QStringLiteral("PR") : QStringLiteral("CL"), txt, false);
     AgregaCampoValor(QStringLiteral("PideVencimiento"), QStringLiteral("1"), num, false);
-    AgregaCampoValor(QStringLiteral("CuentaPrincipal"), Alinear(c[20], 15), txt, false);
+    celda(QStringLiteral("CuentaPrincipal"), 20, Alinear(c[20], 15), txt);
     AgregaCampoValor(QStringLiteral("CajaYBanco"), QStringLiteral("0"), num, false);
     nulo(QStringLiteral("MedioDePago"));
     AgregaCampoValor(QStringLiteral("Moneda"), QStringLiteral("   1"), txt, false);
@@ -310,39 +348,44 @@ void ImportacionCliProv::GrabarCuenta(QStringList& c, QString cuenta)
     nulo(QStringLiteral("CodTarjeta_ConcAuto"));
     AgregaCampoValor(QStringLiteral("usaCCostos"), QStringLiteral("0"), num, false);
     nulo(QStringLiteral("CC_DIST"));
-    AgregaCampoValor(QStringLiteral("CodigoOpcional"), Alinear(c[19], 15), txt, false);
+    celda(QStringLiteral("CodigoOpcional"), 19, Alinear(c[19], 15), txt);
     ArmaSentenciaSQL(gCamposValores, sentencias, QStringLiteral("MA_CUENTAS"), existe, condicion, false);
-    if (!Lote(sentencias, cuenta, false, true))
-        return;
 
-    sentencias.clear();
+    // The additional data go in the same batch: the line is written whole or not at all.
     const bool existeAdic = gDB().ExisteEnTabla(QStringLiteral("MA_CUENTASADIC"), cuenta, QStringLiteral("CODIGO"));
+    const bool todo = !existeAdic;
+    auto celdaAdic = [&](const QString& campo, int i, const QString& valor, const QString& tipo) {
+        if (todo || dada.value(i))
+            AgregaCampoValor(campo, valor, tipo, false);
+    };
     condicion = existeAdic ? QStringLiteral("where CODIGO = ") + gDB().SQLValue(cuenta.trimmed(), txt) : QString();
     AgregaCampoValor(QStringLiteral("CODIGO"), cuenta, txt, true);
-    AgregaCampoValor(QStringLiteral("CONTACTO"), Cortar(c[15], 70), txt, false);
-    AgregaCampoValor(QStringLiteral("CALLE"), Cortar(c[6], 50), txt, false);
-    AgregaCampoValor(QStringLiteral("NUMERO"), c[7], txt, false);
-    AgregaCampoValor(QStringLiteral("PISO"), QString(), txt, false);
-    AgregaCampoValor(QStringLiteral("DEPARTAMENTO"), QString(), txt, false);
-    AgregaCampoValor(QStringLiteral("CPOSTAL"), Cortar(c[8].trimmed(), 10), txt, false);
-    AgregaCampoValor(QStringLiteral("LOCALIDAD"), Cortar(c[10], 50), txt, false);
-    AgregaCampoValor(QStringLiteral("PROVINCIA"), Alinear(c[11], 4), txt, false);
-    AgregaCampoValor(QStringLiteral("PAIS"), Alinear(c[12], 4), txt, false);
-    AgregaCampoValor(QStringLiteral("TELEFONO"), Cortar(c[9], 50), txt, false);
-    AgregaCampoValor(QStringLiteral("FAX"), Cortar(c[16], 50), txt, false);
-    AgregaCampoValor(QStringLiteral("MAIL"), Cortar(c[13], 250), txt, false);
-    AgregaCampoValor(QStringLiteral("DOCUMENTO_TIPO"), Alinear(c[4], 4), txt, false);
-    AgregaCampoValor(QStringLiteral("NUMERO_DOCUMENTO"), Cortar(c[5], 13), txt, false);
-    AgregaCampoValor(QStringLiteral("IVA"), Alinear(c[2], 4), txt, false);
-    AgregaCampoValor(QStringLiteral("OBSERVACIONES"), Cortar(c[18], 200), txt, false);
-    AgregaCampoValor(QStringLiteral("idCond_Cpra_Vta"), Alinear(c[14], 4), txt, false);
-    AgregaCampoValor(QStringLiteral("IdMotivoCpra"), Alinear(c[3], 4), txt, false);
-    AgregaCampoValor(QStringLiteral("IdMotivoVta"), Alinear(c[3], 4), txt, false);
-    AgregaCampoValor(QStringLiteral("IdVendedor"), Alinear(c[17], 4), txt, false);
-    AgregaCampoValor(QStringLiteral("Zona"), Cortar(c[21], 15), txt, false);
-    AgregaCampoValor(QStringLiteral("Clase"), clase, num, false);
+    celdaAdic(QStringLiteral("CONTACTO"), 15, Cortar(c[15], 70), txt);
+    celdaAdic(QStringLiteral("CALLE"), 6, Cortar(c[6], 50), txt);
+    celdaAdic(QStringLiteral("NUMERO"), 7, c[7], txt);
+    if (todo) {
+        AgregaCampoValor(QStringLiteral("PISO"), QString(), txt, false);
+        AgregaCampoValor(QStringLiteral("DEPARTAMENTO"), QString(), txt, false);
+    }
+    celdaAdic(QStringLiteral("CPOSTAL"), 8, Cortar(c[8].trimmed(), 10), txt);
+    celdaAdic(QStringLiteral("LOCALIDAD"), 10, Cortar(c[10], 50), txt);
+    celdaAdic(QStringLiteral("PROVINCIA"), 11, Alinear(c[11], 4), txt);
+    celdaAdic(QStringLiteral("PAIS"), 12, Alinear(c[12], 4), txt);
+    celdaAdic(QStringLiteral("TELEFONO"), 9, Cortar(c[9], 50), txt);
+    celdaAdic(QStringLiteral("FAX"), 16, Cortar(c[16], 50), txt);
+    celdaAdic(QStringLiteral("MAIL"), 13, Cortar(c[13], 250), txt);
+    celdaAdic(QStringLiteral("DOCUMENTO_TIPO"), 4, Alinear(c[4], 4), txt);
+    celdaAdic(QStringLiteral("NUMERO_DOCUMENTO"), 5, Cortar(c[5], 13), txt);
+    celdaAdic(QStringLiteral("IVA"), 2, Alinear(c[2], 4), txt);
+    celdaAdic(QStringLiteral("OBSERVACIONES"), 18, Cortar(c[18], 200), txt);
+    celdaAdic(QStringLiteral("idCond_Cpra_Vta"), 14, Alinear(c[14], 4), txt);
+    celdaAdic(QStringLiteral("IdMotivoCpra"), 3, Alinear(c[3], 4), txt);
+    celdaAdic(QStringLiteral("IdMotivoVta"), 3, Alinear(c[3], 4), txt);
+    celdaAdic(QStringLiteral("IdVendedor"), 17, Alinear(c[17], 4), txt);
+    celdaAdic(QStringLiteral("Zona"), 21, Cortar(c[21], 15), txt);
+    celdaAdic(QStringLiteral("Clase"), 22, clase, num);
     if (proveedores_)
         AgregaCampoValor(QStringLiteral("FCC_Sin_OC"), QStringLiteral("1"), txt, false);
     ArmaSentenciaSQL(gCamposValores, sentencias, QStringLiteral("MA_CUENTASADIC"), existeAdic, condicion, false);
-    Lote(sentencias, cuenta, true, false);
+    Lote(sentencias, cuenta, false, true);
 }

@@ -4,6 +4,8 @@
 // completed from the taxpayer registry by its CUIT.
 #include "masterdata_import/ImportacionMaestros.h"
 
+#include <QVector>
+
 class ImportacionCliProv : public ImportacionMaestros {
 public:
     // What the form holds when a run starts (read once per run).
@@ -29,7 +31,7 @@ protected:
 
 private:
     void CompletarPorCuit(QStringList& c, const QString& cuenta);
-    void GrabarCuenta(QStringList& c, QString cuenta);
+    void GrabarCuenta(QStringList& c, QString cuenta, bool existe, const QVector<bool>& dada);
     bool Lote(QStringList& sentencias, const QString& cuenta, bool ignoraIntegridad, bool mensaje);
 
     std::function<Opciones()> leerOpciones_;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -119,6 +120,7 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     errorCorrida_ = false;
     archivoErrores_.clear();
 
+    const QString origen = ruta;
     QString carpeta;
     QDateTime momento;
     const Desenlace prep = EjecutarPasoCon(Dialogo, QStringLiteral("Importar"), 18, [&] {
@@ -128,7 +130,8 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     if (prep != Desenlace::Hecho)
         return false;
 
-    if (ruta.contains(QLatin1String(".xls"), Qt::CaseInsensitive)) {
+    const bool libro = ruta.contains(QLatin1String(".xls"), Qt::CaseInsensitive);
+    if (libro) {
         // A workbook that cannot be converted is never read as text: retry converts again,
         // any other answer ends the run.
         for (;;) {
@@ -160,6 +163,7 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     }
 
     bool primera = true;
+    int numero = 0;
     do {
         QCoreApplication::processEvents();
         Progreso(QStringLiteral("Procesando..."));
@@ -170,6 +174,7 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
                 throw KtError(62, QStringLiteral("Input past end of file"), QString(), QStringLiteral("Importar"));
             linea = LineaDecodificada(archivo.readLine());
             leida = true;
+            ++numero;
         });
         primera = false;
         if (lectura == Desenlace::Abandonado)
@@ -183,13 +188,15 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
         if (EsTitulo(celdas.value(0)))
             continue;
         if (celdas.size() < CeldasRequeridas()) {
-            // The cells the line lacks are empty, never a previous line's.
-            const KtError corta(9, QStringLiteral("Subscript out of range"), QString(), QStringLiteral("Importar"));
-            int r;
-            while ((r = LibFunciones::DialogoError(corta, 18, QStringLiteral("Importar"))) == platform::vbRetry) {
-            }
-            if (r != platform::vbIgnore)
-                return false;
+            // Refused with its place, so the rest of the file is still imported. A workbook's
+            // work file lacks the title row: its line n is the sheet's row n + 1.
+            LineaError((libro ? QStringLiteral("La fila %1 de la hoja Datos del archivo ")
+                              : QStringLiteral("La linea %1 del archivo "))
+                           .arg(libro ? numero + 1 : numero)
+                       + origen + QStringLiteral(" tiene %1 columnas y se requieren %2; no se importa")
+                                      .arg(celdas.size())
+                                      .arg(CeldasRequeridas()));
+            continue;
         }
         while (celdas.size() < CeldasTotales())
             celdas.append(QString());
@@ -212,7 +219,12 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     return true;
 }
 
-QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& carpetaPrograma)
+QString ImportacionMaestros::CarpetaCopiasModelo()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& carpetaPrograma, const QString& carpetaCopias)
 {
     const QString carpeta = LibFunciones::AgregarBarra(carpetaPrograma);
     const QString modelo = carpeta + QStringLiteral("MODELO_IMPORTACION_") + tipo + QStringLiteral(".xls");
@@ -221,17 +233,40 @@ QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& ca
                                   platform::vbInformation, QStringLiteral("Aviso"));
         return QString();
     }
-    const QString nombre = QStringLiteral("IMPORTACION_") + tipo
-                           + QTime::currentTime().toString(QStringLiteral("hhmmss")) + QStringLiteral(".xls");
+    // The user's copy goes where the user keeps documents (the program folder is not theirs
+    // and the temporary folder is emptied); it never replaces a file already there.
+    const QString destino = carpetaCopias.isEmpty() ? CarpetaCopiasModelo() : carpetaCopias;
+    const QString base = LibFunciones::AgregarBarra(destino) + QStringLiteral("IMPORTACION_") + tipo
+                         + QTime::currentTime().toString(QStringLiteral("hhmmss"));
     QString copia;
     const Desenlace d = EjecutarPasoCon(Dialogo, QStringLiteral("cmdVerEjemplo"), 18, [&] {
-        QString destino = QFileInfo(carpeta).isWritable() ? carpeta + nombre
-                                                           : LibFunciones::AgregarBarra(LibSistema::CarpetaTemporal()) + nombre;
-        QFile::remove(destino);
-        if (!CopiaArchivo(modelo, destino))
+        if (destino.isEmpty() || !QDir().mkpath(destino))
             throw KtError(75, QStringLiteral("No se pudo copiar el archivo modelo a ") + destino, QString(),
                           QStringLiteral("cmdVerEjemplo"));
-        copia = destino;
+        QFile fuente(modelo);
+        if (!fuente.open(QIODevice::ReadOnly))
+            throw KtError(75, QStringLiteral("No se pudo copiar el archivo modelo a ") + destino, QString(),
+                          QStringLiteral("cmdVerEjemplo"));
+        const QByteArray datos = fuente.readAll();
+        for (int n = 1; n < 100; ++n) {
+            const QString nombre = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".xls");
+            QFile f(nombre);
+            if (platform::createExclusive(f, QIODevice::WriteOnly)) {
+                const bool bien = f.write(datos) == datos.size() && f.flush();
+                f.close();
+                if (!bien) {
+                    QFile::remove(nombre);
+                    break;
+                }
+                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                copia = nombre;
+                return;
+            }
+            if (!QFileInfo::exists(nombre) && !QFileInfo(nombre).isSymLink())
+                break;  // not a name clash: the folder refuses new files
+        }
+        throw KtError(75, QStringLiteral("No se pudo copiar el archivo modelo a ") + base + QStringLiteral(".xls"),
+                      QString(), QStringLiteral("cmdVerEjemplo"));
     });
     if (d != Desenlace::Hecho)
         return QString();

@@ -36,11 +36,14 @@ public:
     // second as plain numbers, ".txt".
     static QString NombreArchivoErrores(const QString& prefijo, const QDateTime& momento);
 
-    // "Archivo Modelo": copies MODELO_IMPORTACION_<kind>.xls of the folder as
-    // IMPORTACION_<kind><hhmmss>.xls beside it (into the private temporary folder when the
-    // folder cannot be written) and opens the copy. Missing model: the "Aviso" message.
-    // A failed copy goes to the error dialog. Returns the copy's path, "" when none.
-    static QString CopiarModelo(const QString& tipo, const QString& carpetaPrograma);
+    // "Archivo Modelo": copies MODELO_IMPORTACION_<kind>.xls of the program folder as
+    // IMPORTACION_<kind><hhmmss>.xls (then "_2", "_3"... : an existing file is never
+    // replaced) into `carpetaCopias`, by default the user's documents folder, and opens the
+    // copy. Missing model: the "Aviso" message. A failed copy goes to the error dialog.
+    // Returns the copy's path, "" when none.
+    static QString CopiarModelo(const QString& tipo, const QString& carpetaPrograma,
+                                const QString& carpetaCopias = QString());
+    static QString CarpetaCopiasModelo();
 
 protected:
     // Cells a line must have; the others are optional (empty when the line lacks them).

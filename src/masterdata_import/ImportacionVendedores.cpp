@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/ModSentencias.h"
+#include "masterdata/ModArticulos.h"
 #include "masterdata/ModReferencias.h"
 #include "platform/util/LibFunciones.h"
 
@@ -91,24 +92,25 @@ void ImportacionVendedores::ProcesarLinea(QStringList& c)
         LineaError(QStringLiteral("Debe informar EL NOMBRE para el codigo ") + codigo, false);
         return;
     }
-    if (codigo.isEmpty()) {
-        QString n = nombre;
-        codigo = CodigoPorDescripcion(QStringLiteral("V_ta_vendedores"), n).trimmed();
-        if (codigo.isEmpty()) {
-            // A row whose salesperson could not be created is never lost unseen.
-            LineaError(QStringLiteral("No se pudo obtener el codigo del vendedor ") + nombre);
-            return;
-        }
-    }
+    // A salesperson known by name is updated; a new one is only numbered once every check
+    // passed, and is written whole by the line's one statement.
+    if (codigo.isEmpty())
+        codigo = gDB().DatosTabla(QStringLiteral("V_TA_VENDEDORES"),
+                                  LibFunciones::CortarTextoMaximo(nombre, 100).remove(QLatin1Char('\'')),
+                                  QStringLiteral("IdVendedor"), QStringLiteral("Nombre"), 8, QString(), false)
+                     .toString()
+                     .trimmed();
+    // The error lines name the salesperson by code, or by name while it has none.
+    const QString cuenta = codigo.isEmpty() ? nombre : codigo;
 
     if (iva.isEmpty()) {
-        LineaError(QStringLiteral("Debe informar la condición de iva para la cuenta ") + codigo);
+        LineaError(QStringLiteral("Debe informar la condición de iva para la cuenta ") + cuenta);
         return;
     }
     const QString codIva = BuscarCodigoReferencia(QStringLiteral("TA_CONDIVA"), iva, QStringLiteral("Codigo"),
                                                   QStringLiteral("codigo"));
     if (codIva.isEmpty()) {
-        LineaError(QStringLiteral("La condición de iva informada para la cuenta ") + codigo
+        LineaError(QStringLiteral("La condición de iva informada para la cuenta ") + cuenta
                    + QStringLiteral(" es inexistente. Verifique la tabla de condiciones de IVA (Archivos > Tablas > "
                                     "Tablas de Referencia)."));
         return;
@@ -121,7 +123,7 @@ void ImportacionVendedores::ProcesarLinea(QStringList& c)
         if (BuscarCodigoReferencia(QStringLiteral("TA_TIPODOCUMENTO"), tipoDoc, QStringLiteral("Codigo"),
                                    QStringLiteral("CODIGO"))
                 .isEmpty()) {
-            LineaError(QStringLiteral("El tipo de documento informado para la cuenta ") + codigo
+            LineaError(QStringLiteral("El tipo de documento informado para la cuenta ") + cuenta
                        + QStringLiteral(" es inexistente. Verifique la tabla de tipos de documento (Archivos > Tablas > "
                                         "Tablas de Referencia)."));
             return;
@@ -135,10 +137,10 @@ void ImportacionVendedores::ProcesarLinea(QStringList& c)
     QString codProv = ResolverConAlta(QStringLiteral("TA_ESTADOS"), provincia, &inexistente);
     if (codProv.isEmpty()) {
         LineaError(inexistente
-                       ? QStringLiteral("La provincia informada para la cuenta ") + codigo
+                       ? QStringLiteral("La provincia informada para la cuenta ") + cuenta
                              + QStringLiteral(" es inexistente. Verifique la tabla de provincias (Archivos > Tablas > "
                                               "Tablas de Referencia).")
-                       : QStringLiteral("La provincia informada para la cuenta ") + codigo
+                       : QStringLiteral("La provincia informada para la cuenta ") + cuenta
                              + QStringLiteral(" es inexistente y no puede darse de alta. Hagalo manualmente desde la "
                                               "tabla de provincias (Archivos > Tablas > Tablas de Referencia)."));
         return;
@@ -147,15 +149,24 @@ void ImportacionVendedores::ProcesarLinea(QStringList& c)
     const QString codPais = ResolverConAlta(QStringLiteral("TA_PAISES"), pais, &inexistente);
     if (codPais.isEmpty()) {
         LineaError(inexistente
-                       ? QStringLiteral("El país informado para la cuenta ") + codigo
+                       ? QStringLiteral("El país informado para la cuenta ") + cuenta
                              + QStringLiteral(" es inexistente. Verifique la tabla de paises (Archivos > Tablas > "
                                               "Tablas de Referencia).")
-                       : QStringLiteral("El pais informado para la cuenta ") + codigo
+                       : QStringLiteral("El pais informado para la cuenta ") + cuenta
                              + QStringLiteral(" es inexistente y no puede darse de alta. Hagalo manualmente desde la "
                                               "tabla de paises (Archivos > Tablas > Tablas de Referencia)."));
         return;
     }
     pais = codPais;
+
+    if (codigo.isEmpty()) {
+        codigo = ProximoCodigoCorto(QStringLiteral("V_TA_VENDEDORES"), QStringLiteral("IdVendedor"), true).trimmed();
+        if (codigo.isEmpty()) {
+            // Every code is taken: the row is never lost unseen.
+            LineaError(QStringLiteral("No se pudo obtener el codigo del vendedor ") + nombre);
+            return;
+        }
+    }
 
     const QString id = LibFunciones::AlinearCodigo(codigo, 4);
     const bool existe = gDB().ExisteEnTabla(QStringLiteral("v_ta_vendedores"), codigo, QStringLiteral("idVendedor"));

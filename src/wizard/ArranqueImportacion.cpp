@@ -35,8 +35,8 @@ QMap<QString, std::function<void()>>& formulariosMaestros()
 PreProcesoArca& preProceso()
 {
     // The real script run, silent, for the current month; tests may install another.
-    static PreProcesoArca p = [](const QString& modo, qint64& codigo) {
-        return EjecutarPreProcesoArca(modo, codigo, false);
+    static PreProcesoArca p = [](const QString& modo, qint64& codigo, const QString& mes, const QString& anio) {
+        return EjecutarPreProcesoArca(modo, codigo, false, mes, anio);
     };
     return p;
 }
@@ -118,12 +118,29 @@ void InstalarPreProcesoArca(PreProcesoArca p)
     preProceso() = std::move(p);
 }
 
-QString EjecutarPreProcesoArcaDesatendido(const QString& modo, qint64& codigo)
+QString EjecutarPreProcesoArcaDesatendido(const QString& modo, qint64& codigo, const QString& mes, const QString& anio)
 {
     codigo = -1;
     if (!preProceso())
         return QString();
-    return preProceso()(modo, codigo);
+    return preProceso()(modo, codigo, mes, anio);
+}
+
+int SalidaSinPantalla(const QString& parametroAdicional, ModoArranque modo)
+{
+    if (EsModoMaestro(modo)) {
+        platform::logLine(QStringLiteral("Modo %1: el formulario de importacion necesita una pantalla")
+                              .arg(parametroAdicional.trimmed().toUpper()));
+    } else if (modo == ModoArranque::Asistente && !parametroAdicional.trimmed().isEmpty()) {
+        // A mistyped unattended mode would otherwise end as if its run had gone well.
+        platform::logLine(QStringLiteral("Modo de arranque desconocido: \"%1\"; sin pantalla no se puede mostrar el "
+                                         "asistente")
+                              .arg(parametroAdicional));
+    } else {
+        // No mode: a check of the connection and login, which has gone well by now.
+        return SalidaBien;
+    }
+    return SalidaMalConfigurada;
 }
 
 ValoresGuardados LeerValoresGuardados(const QHash<QString, QString>& prm)
@@ -363,6 +380,11 @@ int ArranqueImportacion::CorrerPxSol()
     const QString carpeta = CarpetaPxSol();
     int salida = SalidaBien;
     QDir dir(carpeta);
+    if (!QFileInfo(carpeta).isDir()) {
+        platform::logLine(QStringLiteral("PXSOL_VENTAS: no existe la carpeta de exportaciones %1 (RUTA_DESCARGAS_PXSOL)")
+                              .arg(carpeta));
+        return SalidaMalConfigurada;
+    }
     const QFileInfoList archivos =
         dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& fi : archivos) {
@@ -417,7 +439,7 @@ int ArranqueImportacion::CorrerArca(ModoArranque modo)
         CargarUnidadesNegocio(true);
         soloComparar = Cfg(QStringLiteral("ARCA_MODO_") + clave).trimmed().toUpper() != QLatin1String("ALTA");
         qint64 codigo = -1;
-        const QString archivo = EjecutarPreProcesoArcaDesatendido(clave, codigo);
+        const QString archivo = EjecutarPreProcesoArcaDesatendido(clave, codigo, mes, anio);
         if (archivo.isEmpty() || codigo != 0) {
             registrarFallo(QStringLiteral("Fallo la descarga/pre-proceso de ARCA (codigo %1)").arg(codigo));
             return SalidaFalloDescarga;

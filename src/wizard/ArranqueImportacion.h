@@ -25,6 +25,7 @@ enum SalidaArranque : int {
     SalidaBien = 0,          // every run reached its end rejecting nothing
     SalidaFalloDescarga = 5, // the tax-site download failed ("ER" audit row)
     SalidaIncompleta = 6,    // a run stopped early or rejected a voucher; a master-data form missing
+    SalidaMalConfigurada = 1,// nothing could run: an unknown start mode without a display, a missing folder
 };
 
 // The form's name, as its saved values file is named.
@@ -37,11 +38,19 @@ QString TextoOpcionBloqueada();
 void RegistrarFormularioMaestro(const QString& modo, std::function<void()> abrir);
 bool AbrirFormularioMaestro(const QString& modo);
 
-// The tax-site download: answers the workbook's path or "", and the script's exit code.
-// By default the real script run of PreProcesoArca.h; an empty one answers -1 and no path.
-using PreProcesoArca = std::function<QString(const QString& modo, qint64& codigo)>;
+// The tax-site download of the period (month, year): answers the workbook's path or "", and
+// the script's exit code. By default the real script run of PreProcesoArca.h; an empty one
+// answers -1 and no path.
+using PreProcesoArca =
+    std::function<QString(const QString& modo, qint64& codigo, const QString& mes, const QString& anio)>;
 void InstalarPreProcesoArca(PreProcesoArca p);
-QString EjecutarPreProcesoArcaDesatendido(const QString& modo, qint64& codigo);
+QString EjecutarPreProcesoArcaDesatendido(const QString& modo, qint64& codigo, const QString& mes = QString(),
+                                          const QString& anio = QString());
+
+// The exit status of a start without a display that runs no unattended mode: a master-data
+// mode or an unknown one cannot do its work there: 1, with a log line naming it. Without a
+// mode the start checked the connection and login only: 0.
+int SalidaSinPantalla(const QString& parametroAdicional, ModoArranque modo);
 
 // The saved values the unattended runs read (the wizard's last "Salir").
 struct ValoresGuardados {

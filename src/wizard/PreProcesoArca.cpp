@@ -4,6 +4,7 @@
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"
 #include "platform/os/Process.h"
+#include "platform/os/SafeFile.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
@@ -13,6 +14,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,33 @@ QString ConBarraFinal(const QString& ruta)
 {
     const QString r = SinBarraFinal(ruta);
     return r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/');
+}
+
+// The script receives the tax password: like the site key, it must be the user's own and
+// closed to others' writing, and so must its folder. "" when it may run, else the reason.
+QString PermisosInseguros(const QString& script)
+{
+    const QString real = QFileInfo(script.trimmed()).canonicalFilePath();
+    for (const QString& ruta : {real, QFileInfo(real).absolutePath()}) {
+        struct stat st {};
+        if (real.isEmpty() || ::stat(QFile::encodeName(ruta).constData(), &st) != 0)
+            return QStringLiteral("no se puede leer ") + ruta;
+        if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+            return ruta + QStringLiteral(" debe ser del usuario y no poder ser modificado por otros");
+    }
+    return QString();
+}
+
+// The script's last lines for the log, with the password blanked should it print it.
+QString UltimasLineas(const QByteArray& salida, const QString& clave, int cuantas = 20)
+{
+    QString t = QString::fromUtf8(salida);
+    if (!clave.trimmed().isEmpty())
+        t.replace(clave.trimmed(), QStringLiteral("****"));
+    QStringList l = t.split(QLatin1Char('\n'));
+    while (!l.isEmpty() && l.last().trimmed().isEmpty())
+        l.removeLast();
+    return l.mid(qMax(0, int(l.size()) - cuantas)).join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -139,6 +170,14 @@ QString EjecutarPreProcesoArca(const QString& modo, qint64& codigo, bool interac
                platform::vbExclamation);
         return QString();
     }
+    const QString inseguro = PermisosInseguros(script);
+    if (!inseguro.isEmpty()) {
+        platform::logLine(QStringLiteral("Script de pre-proceso rechazado: ") + inseguro);
+        avisar(QStringLiteral("El script de pre-proceso no se ejecuta porque recibe la clave fiscal y ") + inseguro
+                   + QStringLiteral(".\r\nCorrija sus permisos (por ejemplo chmod go-w) y vuelva a intentar."),
+               platform::vbExclamation);
+        return QString();
+    }
     if (!QFileInfo(interprete).isFile()) {
         avisar(QStringLiteral("No se encuentra python.exe en:\r\n") + interprete, platform::vbCritical);
         return QString();
@@ -160,24 +199,42 @@ QString EjecutarPreProcesoArca(const QString& modo, qint64& codigo, bool interac
     }
 
     const QString sinBarra = SinBarraFinal(destino);
-    if (!QFileInfo(sinBarra).isDir() && !QDir().mkdir(sinBarra))
+    // The downloads are the company's vouchers: a new folder is the user's alone.
+    if (!QFileInfo(sinBarra).isDir() && !platform::ensurePrivateDir(sinBarra))
         throw KtError(76, QStringLiteral("No se encontró la ruta de acceso: %1").arg(sinBarra), QString(),
                       QStringLiteral("EjecutarPreProcesoArca"));
 
     const QString periodo = PeriodoArca(mes, anio);
     const QString palabra = modo == QLatin1String("ARCA_RECIBIDOS") ? QStringLiteral("RECIBIDOS") : QStringLiteral("EMITIDOS");
+    const QString libro = ConBarraFinal(destino) + QStringLiteral("ARCA_") + palabra + QLatin1Char('_') +
+                          SoloDigitos(cuitRepresentado) + QLatin1Char('_') + periodo + QStringLiteral(".xls");
+    // Only a workbook this run writes counts: an earlier download of the period is moved
+    // aside first, and the run stops when that cannot be done.
+    const QFileInfo previo(libro);
+    if (previo.exists() || previo.isSymLink()) {
+        const QString aparte = libro + QStringLiteral(".anterior");
+        QFile::remove(aparte);
+        if (!QFile::rename(libro, aparte))
+            throw KtError(75, QStringLiteral("No se pudo apartar la descarga anterior: %1").arg(libro), QString(),
+                          QStringLiteral("EjecutarPreProcesoArca"));
+    }
     // The password goes on standard input ("-" in its place), never on the command line.
     const QStringList argumentos{script, cuitLogin, QStringLiteral("-"), cuitRepresentado, periodo, palabra, sinBarra,
                                  interactivo ? QStringLiteral("SI") : QStringLiteral("NO")};
     const platform::ProcessResult r =
-        platform::runProcess(interprete, argumentos, lugares.milisegundos, QString(), clave.toUtf8() + '\n');
+        platform::runProcessGroup(interprete, argumentos, lugares.milisegundos, clave.toUtf8() + '\n');
     if (!r.started || r.timedOut)
         codigo = -9999;
     else
         codigo = r.exitCode;
-    if (codigo != 0)
+    if (codigo != 0) {
+        const QString ultimas = UltimasLineas(r.standardOutput, clave);
+        platform::logLine(QStringLiteral("Script de pre-proceso %1: codigo %2%3")
+                              .arg(script)
+                              .arg(codigo)
+                              .arg(ultimas.isEmpty() ? QString() : QStringLiteral(", ultimas lineas:\n") + ultimas));
         return QString();
-    const QString libro = ConBarraFinal(destino) + QStringLiteral("ARCA_") + palabra + QLatin1Char('_') +
-                          SoloDigitos(cuitRepresentado) + QLatin1Char('_') + periodo + QStringLiteral(".xls");
-    return ExisteArchivo(libro) ? libro : QString();
+    }
+    const QFileInfo escrito(libro);
+    return escrito.isFile() && !escrito.isSymLink() ? libro : QString();
 }

@@ -97,9 +97,8 @@ Registro RegistrarCrontab(const QString& tarea, const QString& programa, const Q
     comando += platform::shellQuote(programa) + QLatin1Char(' ') + platform::shellQuote(linea);
     const QString nuevo =
         platform::replaceCrontabLine(previo, tarea, platform::crontabLine(cuando, comando, tarea));
-    r.archivo = ArchivoClaveTarea(tarea);
-    r.archivo.replace(QRegularExpression(QStringLiteral("\\.clave$")), QStringLiteral(".crontab"));
-    platform::writePrivateFile(r.archivo, nuevo.toUtf8());
+    // The user's crontab itself is what runs: "crontab -e" changes it, no copy is kept.
+    r.archivo.clear();
     const platform::ProcessResult escrito =
         platform::runProcess(crontab, {QStringLiteral("-")}, EsperaTarea(), QString(), nuevo.toUtf8());
     r.codigo = !escrito.started ? -1 : escrito.timedOut ? -9999 : escrito.exitCode;
@@ -162,6 +161,16 @@ void ProgramarTareaArca(const QString& modo)
             return;
         }
         const QString tarea = QStringLiteral("KT_ImportacionComprobantes_") + modo;
+        const QString linea = LineaComandoTarea(modo);
+        // A line break would end the unit's line or the crontab line and start another.
+        for (const QString& v : {linea, programa, ArchivoClaveTarea(tarea)})
+            if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r'))) {
+                platform::ui().messageBox(QStringLiteral("No se puede crear la tarea programada: el servidor, la base de "
+                                                         "datos, el usuario o la ruta del programa contienen un salto "
+                                                         "de linea."),
+                                          platform::vbCritical, Titulo);
+                return;
+            }
         // The accepted secret goes encrypted into a private file, never into the task.
         const QString secreto = gAccesoPorInstalacion ? InstalacionConfig::ClaveBase() : gClaveUsuario;
         QString archivoClave;
@@ -174,27 +183,39 @@ void ProgramarTareaArca(const QString& modo)
                 throw KtError(75, QStringLiteral("No se pudo escribir el archivo de la clave: ") + archivoClave +
                                       (porque.isEmpty() ? QString() : QStringLiteral(" (") + porque + QLatin1Char(')')));
         }
-        const QDateTime cuando = QDateTime::currentDateTime();
-        const QString linea = LineaComandoTarea(modo);
+        // A minute ahead: a moment already past would never come.
+        const QDateTime cuando = QDateTime::currentDateTime().addSecs(60);
         const Registro r = HaySystemdUsuario() ? RegistrarSystemd(tarea, programa, linea, archivoClave, cuando)
                                                : RegistrarCrontab(tarea, programa, linea, archivoClave, cuando);
         if (r.codigo == 0) {
-            platform::ui().messageBox(
-                QStringLiteral("Se creo la tarea programada '") + tarea + QStringLiteral("'.\r\nModo configurado: ") +
-                    (alta ? QStringLiteral("DAR DE ALTA los comprobantes nuevos automaticamente.")
-                          : QStringLiteral("SOLO COMPARAR (no graba nada).")) +
-                    QStringLiteral("\r\n\r\nSe abre ") + r.archivo +
-                    QStringLiteral(" para que revise o ajuste el horario/frecuencia (por defecto quedo 'Una vez', hoy a "
-                                   "esta hora)."),
-                platform::vbInformation, Titulo);
+            const QString modoTexto = alta ? QStringLiteral("DAR DE ALTA los comprobantes nuevos automaticamente.")
+                                           : QStringLiteral("SOLO COMPARAR (no graba nada).");
+            const QString hora = cuando.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+            const QString como =
+                r.herramienta == u"systemctl"
+                    ? QStringLiteral("\r\n\r\nSe abre ") + r.archivo
+                          + QStringLiteral(" para que revise o ajuste el horario/frecuencia (por defecto quedo 'Una vez', el ")
+                          + hora
+                          + QStringLiteral(").\r\nDespues de modificarlo, aplique el cambio con:\r\n"
+                                           "systemctl --user daemon-reload\r\nsystemctl --user restart ")
+                          + tarea + QStringLiteral(".timer")
+                    : QStringLiteral("\r\n\r\nSe agrego una linea a su crontab para una sola vez, el ") + hora
+                          + QStringLiteral(".\r\nPara revisar o ajustar el horario/frecuencia ejecute 'crontab -e' y "
+                                           "modifique la linea que termina en # ")
+                          + tarea + QLatin1Char('.');
+            platform::ui().messageBox(QStringLiteral("Se creo la tarea programada '") + tarea
+                                          + QStringLiteral("'.\r\nModo configurado: ") + modoTexto + como,
+                                      platform::vbInformation, Titulo);
         } else if (r.codigo == -9999) {
             platform::ui().messageBox(r.herramienta + QStringLiteral(" no respondio a tiempo. Verifique manualmente en ") +
-                                          r.archivo + QLatin1Char('.'),
+                                          (r.archivo.isEmpty() ? QStringLiteral("'crontab -l'") : r.archivo) + QLatin1Char('.'),
                                       platform::vbExclamation, Titulo);
         } else {
-            platform::ui().messageBox(QStringLiteral("No se pudo crear la tarea programada (codigo %1).\r\nSe abre igual ")
-                                              .arg(r.codigo) +
-                                          r.archivo + QStringLiteral(" para crearla o revisarla a mano."),
+            platform::ui().messageBox(
+                QStringLiteral("No se pudo crear la tarea programada (codigo %1).").arg(r.codigo) +
+                    (r.archivo.isEmpty() ? QStringLiteral("\r\nCreela o revisela a mano con 'crontab -e'.")
+                                         : QStringLiteral("\r\nSe abre igual ") + r.archivo +
+                                               QStringLiteral(" para crearla o revisarla a mano.")),
                                       platform::vbExclamation, Titulo);
         }
         if (!r.archivo.isEmpty())

@@ -2,6 +2,7 @@
 // line, connection, login, start record), then either an unattended run that ends on its
 // own with its exit status, a master-data form, or the import wizard.
 #include "data/DB_Dll.h"
+#include "data/GlobalesProceso.h"
 #include "forms_support/Dll_Display.h"
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/ModEstilos.h"
@@ -81,13 +82,12 @@ int main(int argc, char** argv)
         } else if (!interactivo) {
             std::printf("Usuario: %s\nBase de datos: %s\nServidor: %s\n", qPrintable(gUsuarioLogeado),
                         qPrintable(gDB().gDBName), qPrintable(gDB().gServidor));
-            if (EsModoMaestro(modo)) {
-                // A master-data form is all such a start does: without it the run failed.
-                std::fprintf(stderr, "KTImportarComprobantes: el formulario de importacion necesita una pantalla\n");
-                codigo = 1;
-            } else {
+            codigo = SalidaSinPantalla(gParametroAdicional, modo);
+            if (codigo != SalidaBien)
+                std::fprintf(stderr, "KTImportarComprobantes: el modo \"%s\" necesita una pantalla o no existe\n",
+                             qPrintable(gParametroAdicional));
+            else
                 std::fprintf(stderr, "KTImportarComprobantes: el asistente de importacion necesita una pantalla\n");
-            }
         } else {
             for (const char* m : {"VENDEDORES", "ARTICULOS", "CLIPROV"})
                 RegistrarFormularioMaestro(QLatin1String(m), [m] { MostrarFormularioMaestro(QLatin1String(m)); });

@@ -118,13 +118,13 @@ private slots:
         QTest::newRow("vacio") << "a.csv" << QByteArray() << QByteArray();
         QTest::newRow("UTF-8 con BOM y acentos")
             << "a.csv" << QByteArray("\xEF\xBB\xBF\"Fecha de Emisi\xC3\xB3n\";\"Denominaci\xC3\xB3n\"\r\n01/02/2024;\xC3\x91" "and\xC3\xBA S.A.\r\n")
-            << QByteArray("Fecha de Emisi\xF3n\tDenominaci\xF3n\r\n01/02/2024\t\xD1" "and\xFA S.A.\r\n\r\n");
+            << QByteArray("Fecha de Emisi\xC3\xB3n\tDenominaci\xC3\xB3n\r\n01/02/2024\t\xC3\x91" "and\xC3\xBA S.A.\r\n\r\n");
         QTest::newRow("UTF-8 sin BOM") << "a.csv" << QByteArray("C\xC3\xB3" "d.;N\xC3\xBAmero\n")
-                                       << QByteArray("C\xF3" "d.\tN\xFAmero\r\n\r\n");
+                                       << QByteArray("C\xC3\xB3" "d.\tN\xC3\xBAmero\r\n\r\n");
         QTest::newRow("Windows-1252") << "a.csv" << QByteArray("Raz\xF3n;Importe\r\nPe\xF1" "a;10,5")
-                                      << QByteArray("Raz\xF3n\tImporte\r\nPe\xF1" "a\t10,5\r\n");
+                                      << QByteArray("Raz\xC3\xB3n\tImporte\r\nPe\xC3\xB1" "a\t10,5\r\n");
         QTest::newRow("fuera de Windows-1252") << "a.csv" << QByteArray("a;\xE2\x82\xAC;\xE4\xB8\xAD")
-                                               << QByteArray("a\t\x80\t?\r\n");
+                                               << QByteArray("a\t\xE2\x82\xAC\t\xE4\xB8\xAD\r\n");
     }
     void csv()
     {
@@ -158,7 +158,7 @@ private slots:
                           "\t\t\r\n"
                           "dos palabras\ta b\tcon tab\r\n"
                           "-0,25\t42\t05/03/2024 17:45:02\r\n"
-                          "Emisi\xF3n \xD1" "and\xFA\t30712345671\t\"citado\"\r\n");
+                          "Emisi\xC3\xB3n \xC3\x91" "and\xC3\xBA\t30712345671\t\"citado\"\r\n");
         QTest::newRow("otra hoja, nombre sin $ y otra caja") << "tres_columnas.xls" << "OTRA" << QByteArray("no\r\n");
         QTest::newRow("una columna: la fila vacia no se escribe") << "una_columna.xls" << "Datos$"
                                                                   << QByteArray("a\r\nb\r\n");

@@ -124,22 +124,75 @@ private slots:
             m.write("modelo");
         }
         script->clear();
-        f->findChild<QPushButton*>(QStringLiteral("cmdVerEjemplo"))->click();
-        QFile::remove(modelo);
-        QCOMPARE(script->shown.size(), 1);
-        QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
-        const QString copia = script->shown[0].text;
-        QVERIFY(QFileInfo(copia).fileName().startsWith(QStringLiteral("IMPORTACION_") + modo));
-        QFile c(copia);
-        QVERIFY(c.open(QIODevice::ReadOnly));
-        QCOMPARE(c.readAll(), QByteArray("modelo"));
-        c.close();
-        QFile::remove(copia);
+        {
+            // The copy goes to the user's documents, not beside the program.
+            QTemporaryDir casa;
+            const QByteArray hogar = qgetenv("HOME");
+            const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+            qputenv("HOME", casa.path().toUtf8());
+            qunsetenv("XDG_CONFIG_HOME");
+            f->findChild<QPushButton*>(QStringLiteral("cmdVerEjemplo"))->click();
+            qputenv("HOME", hogar);
+            if (!xdg.isEmpty())
+                qputenv("XDG_CONFIG_HOME", xdg);
+            QFile::remove(modelo);
+            QCOMPARE(script->shown.size(), 1);
+            QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
+            QCOMPARE(QFileInfo(script->shown[0].text).absolutePath(), casa.filePath(QStringLiteral("Documents")));
+            const QString copia = script->shown[0].text;
+            QVERIFY(QFileInfo(copia).fileName().startsWith(QStringLiteral("IMPORTACION_") + modo));
+            QFile c(copia);
+            QVERIFY(c.open(QIODevice::ReadOnly));
+            QCOMPARE(c.readAll(), QByteArray("modelo"));
+        }
 
         const QString capturas = qEnvironmentVariable("KT_CAPTURAS");
         if (!capturas.isEmpty()) {
             QDir().mkpath(capturas);
             QVERIFY(f->grab().save(capturas + QStringLiteral("/") + f->objectName() + QStringLiteral(".png")));
+        }
+    }
+
+    // Each form after a run with refused lines: "Finalizado", the error file handed to the
+    // shell; with KT_CAPTURAS set, a picture of it.
+    void trasImportarConRechazos_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QByteArray>("contenido");
+        QTest::newRow("salespeople") << "VENDEDORES"
+                                     << QByteArray("1\tUNO\t1\t80\t\t\t\t\t\t\t\t\t\r\n12345\tLARGO\r\n"
+                                                   "2\tDOS\t9\t80\t\t\t\t\t\t\t\t\t\r\n");
+        QTest::newRow("articles") << "ARTICULOS"
+                                  << QByteArray("A1\tTORNILLO\t\t\t1\t\tKG\t2\t1\t\t21\r\nA2\tCORTA\r\n"
+                                                "XXXXXXXXXXXXXXXXXXXXXXXXXXX\tLARGO\t\t\t1\t\tUD\t2\t1\t\t21\r\n");
+        QTest::newRow("customers") << "CLIPROV"
+                                   << QByteArray("15\tCLIENTE QUINCE\r\n2110100001\tOTRO TITULO\r\n17\tIVA MALO\t9\r\n");
+    }
+    void trasImportarConRechazos()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QByteArray, contenido);
+        auto f = Crear(modo);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QTemporaryDir dir;
+        QFile a(dir.filePath(QStringLiteral("datos.txt")));
+        QVERIFY(a.open(QIODevice::WriteOnly));
+        a.write(contenido);
+        a.close();
+        f->findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(a.fileName());
+        platform::ScopedScript script;
+        f->findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
+        QCOMPARE(f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("Finalizado"));
+        const auto abiertos = script->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        QFile errores(abiertos[0].text);
+        QVERIFY(errores.open(QIODevice::ReadOnly));
+        QCOMPARE(errores.readAll().count("\r\n"), 2);
+        const QString capturas = qEnvironmentVariable("KT_CAPTURAS");
+        if (!capturas.isEmpty()) {
+            QDir().mkpath(capturas);
+            QVERIFY(f->grab().save(capturas + QStringLiteral("/") + f->objectName() + QStringLiteral("-rechazos.png")));
         }
     }
 
@@ -244,7 +297,9 @@ private slots:
                 continue;
             }
             QCOMPARE(titulos.size(), modo == u"ARTICULOS" ? 16 : 23);
-            for (int i = 0; i + 1 < grilla->rowCount(); ++i)
+            // The first title is the one the import passes over as a title line.
+            QCOMPARE(titulos.first(), QStringLiteral("Codigo"));
+            for (int i = 1; i + 1 < grilla->rowCount(); ++i)
                 QCOMPARE(titulos.value(i), grilla->item(i, 1)->text());
         }
     }

@@ -160,36 +160,51 @@ private slots:
         QVERIFY(script->shown.isEmpty());
     }
 
-    void lineaCorta_data()
-    {
-        QTest::addColumn<int>("respuesta");
-        QTest::addColumn<bool>("finaliza");
-        QTest::newRow("ignore: missing cells empty") << int(platform::vbIgnore) << true;
-        QTest::newRow("abort ends the run") << int(platform::vbAbort) << false;
-    }
     void lineaCorta()
     {
-        QFETCH(int, respuesta);
-        QFETCH(bool, finaliza);
-        // The first line is whole; the short second must not take the first line's cells.
+        // A short line goes to the error file with its number; the run goes on, no dialog,
+        // and the short line never takes the first line's cells.
         QTemporaryDir dir;
         const QString ruta = Escribir(dir, QStringLiteral("v.txt"),
-                                      "1\tUNO\t1\t80\t\t\t\t\t\t\t\t\tnota\r\n2\tDOS\r\n");
+                                      "1\tUNO\t1\t80\t\t\t\t\t\t\t\t\tnota\r\n2\tDOS\r\n"
+                                      "3\tTRES\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
         platform::ScopedScript script;
-        script->push(respuesta);
         ImportacionVendedores imp;
         QStringList progreso;
         imp.setProgreso([&](const QString& t) { progreso << t; });
-        QCOMPARE(imp.Importar(ruta), finaliza);
-        QCOMPARE(script->shown.value(0).kind, QStringLiteral("message"));
-        QVERIFY(script->shown.value(0).text.contains(QStringLiteral("Subscript out of range")));
-        QCOMPARE(progreso.contains(QStringLiteral("Finalizado")), finaliza);
-        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor = '   1'")).toInt(), 1);
-        if (finaliza)
-            QCOMPARE(Leer(imp.ArchivoErrores()),
-                     Esperado({QStringLiteral("Debe informar la condición de iva para la cuenta 2")}));
-        else
-            QVERIFY(imp.ArchivoErrores().isEmpty());
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(progreso.last(), QStringLiteral("Finalizado"));
+        QCOMPARE(Leer(imp.ArchivoErrores()),
+                 Esperado({QStringLiteral("La linea 2 del archivo ") + ruta
+                           + QStringLiteral(" tiene 2 columnas y se requieren 13; no se importa")}));
+        QVERIFY(imp.HuboErrores());
+        QCOMPARE(script->shown.size(), 1);
+        QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor IN ('   1', '   3')")).toInt(), 2);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor = '   2'")).toInt(), 0);
+    }
+
+    void rechazadoNoSeCrea()
+    {
+        // A new salesperson whose line is refused is not created by its name; a good line
+        // for a new name creates it whole, under the next code.
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("v.txt"),
+                                      "\tNUEVO SIN IVA\t\t80\t\t\t\t\t\t\t\t\t\r\n"
+                                      "\tNUEVO PROVINCIA MALA\t1\t80\t\t\t\t\t\t999\t\t\t\r\n"
+                                      "\tNUEVO BIEN\t1\t80\t\tCALLE 5\t\t\t\t\t\t\tok\r\n");
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(Leer(imp.ArchivoErrores()),
+                 Esperado({QStringLiteral("Debe informar la condición de iva para la cuenta NUEVO SIN IVA"),
+                           QStringLiteral("La provincia informada para la cuenta NUEVO PROVINCIA MALA es inexistente. "
+                                          "Verifique la tabla de provincias")
+                               + kRef}));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE Nombre LIKE 'NUEVO%'")).toInt(), 1);
+        QCOMPARE(Fila(QStringLiteral("SELECT Domicilio || '|' || NOTAS || '|' || IdCondIva FROM V_TA_VENDEDORES "
+                                     "WHERE Nombre = 'NUEVO BIEN'")),
+                 QStringLiteral("CALLE 5|ok|   1"));
     }
 
     void archivoVacioYRutaVacia()
@@ -267,38 +282,84 @@ private slots:
             QCOMPARE(Leer(a), QByteArray("otra corrida\r\n"));
     }
 
-    void copiaDelModeloFallida_data()
+    void copiaDelModelo()
     {
-        QTest::addColumn<QList<int>>("respuestas");
-        QTest::newRow("abort") << QList<int>{int(platform::vbAbort)};
-        QTest::newRow("retry, then ignore") << QList<int>{int(platform::vbRetry), int(platform::vbIgnore)};
-    }
-    void copiaDelModeloFallida()
-    {
-        // The copy cannot be written (a folder holds its name): the error dialog, retry copies
-        // again, and nothing is opened.
-        QFETCH(QList<int>, respuestas);
-        QTemporaryDir programa;
+        // The copy goes to the documents folder given, never over a file already there; a
+        // folder that cannot be made goes to the error dialog, retry copies again.
+        QTemporaryDir programa, documentos;
         {
             QFile m(programa.filePath(QStringLiteral("MODELO_IMPORTACION_VENDEDORES.xls")));
             QVERIFY(m.open(QIODevice::WriteOnly));
             m.write("modelo");
         }
+        const QString destino = documentos.filePath(QStringLiteral("Documentos"));
         const QTime ahora = QTime::currentTime();
-        for (int s = 0; s < 10; ++s)
-            QVERIFY(QDir(programa.path())
-                        .mkpath(QStringLiteral("IMPORTACION_VENDEDORES") + ahora.addSecs(s).toString(QStringLiteral("hhmmss"))
-                                + QStringLiteral(".xls/dentro")));
-        platform::ScopedScript script;
-        for (int r : respuestas)
-            script->push(r);
-        QCOMPARE(ImportacionMaestros::CopiarModelo(QStringLiteral("VENDEDORES"), programa.path()), QString());
-        QCOMPARE(script->shown.size(), respuestas.size());
-        for (const auto& s : script->shown) {
-            QCOMPARE(s.kind, QStringLiteral("message"));
-            QVERIFY2(s.text.contains(QStringLiteral("No se pudo copiar el archivo modelo a ")), qPrintable(s.text));
+        QVERIFY(QDir().mkpath(destino));
+        for (int s = 0; s < 3; ++s) {
+            QFile ajeno(destino + QStringLiteral("/IMPORTACION_VENDEDORES")
+                        + ahora.addSecs(s).toString(QStringLiteral("hhmmss")) + QStringLiteral(".xls"));
+            QVERIFY(ajeno.open(QIODevice::WriteOnly));
+            ajeno.write("del usuario");
         }
-        QCOMPARE(script->pending(), 0);
+        {
+            platform::ScopedScript script;
+            const QString copia = ImportacionMaestros::CopiarModelo(QStringLiteral("VENDEDORES"), programa.path(), destino);
+            QVERIFY2(copia.endsWith(QStringLiteral("_2.xls")), qPrintable(copia));
+            QCOMPARE(QFileInfo(copia).absolutePath(), destino);
+            QCOMPARE(Leer(copia), QByteArray("modelo"));
+            QCOMPARE(script->shown.size(), 1);
+            QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
+            for (const QFileInfo& fi : QDir(destino).entryInfoList(QDir::Files))
+                if (fi.absoluteFilePath() != copia)
+                    QCOMPARE(Leer(fi.absoluteFilePath()), QByteArray("del usuario"));
+        }
+        {
+            platform::ScopedScript script;
+            script->push(int(platform::vbRetry));
+            script->push(int(platform::vbAbort));
+            const QString archivo = documentos.filePath(QStringLiteral("archivo"));
+            QFile(archivo).open(QIODevice::WriteOnly);
+            QCOMPARE(ImportacionMaestros::CopiarModelo(QStringLiteral("VENDEDORES"), programa.path(),
+                                                       archivo + QStringLiteral("/sub")),
+                     QString());
+            QCOMPARE(script->shown.size(), 2);
+            for (const auto& m : script->shown)
+                QVERIFY2(m.text.contains(QStringLiteral("No se pudo copiar el archivo modelo a ")), qPrintable(m.text));
+        }
+    }
+
+    void modelosConTitulos()
+    {
+        // Each shipped model, saved as text, is read as its column titles: nothing imported,
+        // nothing refused.
+        QTemporaryDir modelos;
+        const ResultadoHijo py = CorrerPython({qEnvironmentVariable("KT_SOURCE_DIR")
+                                                   + QStringLiteral("/samples/generar_modelos_maestros.py"),
+                                               modelos.path()});
+        QVERIFY2(py.termino && py.codigo == 0, py.errores.constData());
+        for (const char* tipo : {"VENDEDORES", "ARTICULOS", "CLIPROV"}) {
+            const QString texto = modelos.filePath(QLatin1String(tipo) + QStringLiteral(".txt"));
+            const ResultadoHijo t = CorrerPython(
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, xlrd\nh = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Datos')\n"
+                                "open(sys.argv[2], 'w', encoding='utf-8').write('\\t'.join(h.row_values(0)) + '\\r\\n')"),
+                 modelos.filePath(QStringLiteral("MODELO_IMPORTACION_") + QLatin1String(tipo) + QStringLiteral(".xls")),
+                 texto});
+            QVERIFY2(t.termino && t.codigo == 0, t.errores.constData());
+            std::unique_ptr<ImportacionMaestros> imp;
+            if (QLatin1String(tipo) == QLatin1String("VENDEDORES"))
+                imp = std::make_unique<ImportacionVendedores>();
+            else if (QLatin1String(tipo) == QLatin1String("ARTICULOS"))
+                imp = std::make_unique<ImportacionArticulos>();
+            else {
+                auto c = std::make_unique<ImportacionCliProv>();
+                c->setLeerOpciones([] { return ImportacionCliProv::Opciones{false, QStringLiteral("11201"), QStringLiteral("21101")}; });
+                imp = std::move(c);
+            }
+            platform::ScopedScript script;
+            QVERIFY(imp->Importar(texto));
+            QVERIFY2(imp->ArchivoErrores().isEmpty(), tipo);
+        }
     }
 
     void codigoImposible()
@@ -321,8 +382,8 @@ private slots:
         ImportacionVendedores imp;
         QVERIFY(imp.Importar(ruta));
         QVERIFY(imp.HuboErrores());
-        QCOMPARE(Leer(imp.ArchivoErrores()),
-                 Esperado({QStringLiteral("No se pudo obtener el codigo del vendedor NUEVO VENDEDOR")}));
+        // Numbered once its checks passed, then refused as one statement: nothing written.
+        QCOMPARE(Leer(imp.ArchivoErrores()), QByteArray("50019 : sin altas\r\n Cuenta informada : 002\r\n"));
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES")).toInt(), 1);
     }
 
@@ -443,6 +504,74 @@ private slots:
         }
     }
 
+    void actualizacionConservaLoQueFalta()
+    {
+        // Re-importing a short line for an existing account changes what it gives and keeps
+        // the rest: no "." address, no province 1, no document 1, the recording date kept.
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("c.txt"));
+        auto escribir = [&](const QByteArray& contenido) {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(contenido);
+        };
+        escribir("50\tCLIENTE CINCUENTA\t4\t\t80\t20-12345678-6\tMITRE\t450\t1900\t221-555\tLA PLATA\tCAPITAL "
+                 "FEDERAL\t\tc@d.com\t\tANA\t\t\tnota\tOPC50\t\tZ5\t3\r\n");
+        platform::ScopedScript script;
+        ImportacionCliProv imp;
+        imp.setLeerOpciones([] { return Clientes(); });
+        QVERIFY(imp.Importar(ruta));
+        QVERIFY(imp.ArchivoErrores().isEmpty());
+        const QString adic = QStringLiteral(
+            "SELECT CONTACTO || '|' || CALLE || '|' || NUMERO || '|' || CPOSTAL || '|' || LOCALIDAD || '|' || PROVINCIA "
+            "|| '|' || PAIS || '|' || TELEFONO || '|' || MAIL || '|' || DOCUMENTO_TIPO || '|' || NUMERO_DOCUMENTO || '|' "
+            "|| IVA || '|' || OBSERVACIONES || '|' || Zona || '|' || Clase FROM MA_CUENTASADIC WHERE CODIGO = '1120150'");
+        const QString antes = Fila(adic);
+        QCOMPARE(antes, QStringLiteral("ANA|MITRE|450|1900|LA PLATA|   0|   1|221-555|c@d.com|  80|20123456786|   4|nota|Z5|3"));
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTAS SET FechaHora_Grabacion = '2024-02-03 04:05:06' WHERE CODIGO = '1120150'"));
+
+        escribir("50\tCLIENTE 50 NUEVO\r\n");
+        QVERIFY(imp.Importar(ruta));
+        QVERIFY(imp.ArchivoErrores().isEmpty());
+        QCOMPARE(Fila(adic), antes);
+        QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || IFNULL(FechaHora_Grabacion, 'null') || '|' || "
+                                     "TRIM(CodigoOpcional) || '|' || TITULO FROM MA_CUENTAS WHERE CODIGO = '1120150'")),
+                 QStringLiteral("CLIENTE 50 NUEVO|2024-02-03 04:05:06|OPC50|0"));
+        // A cell the line gives is written.
+        escribir("50\tCLIENTE 50 NUEVO\t\t\t\t\tBELGRANO\r\n");
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(Fila(adic), QString(antes).replace(QStringLiteral("MITRE"), QStringLiteral("BELGRANO")));
+    }
+
+    void lineaEnteraONada()
+    {
+        // A title account is never written by the import; a line whose additional data the
+        // database refuses writes no account either.
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO) VALUES ('11201', 'DEUDORES', 1)"));
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("c.txt"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("11201\tTITULO COMO CLIENTE\r\n60\tNUMERO LARGO\t\t\t\t\tCALLE\t12345678901\r\n");
+        }
+        platform::ScopedScript script;
+        ImportacionCliProv imp;
+        imp.setLeerOpciones([] { return Clientes(); });
+        QVERIFY(imp.Importar(ruta));
+        const QByteArray errores = Leer(imp.ArchivoErrores());
+        QVERIFY2(errores.startsWith("La cuenta 11201 es una cuenta titulo, no es una cuenta imputable. Cuenta informada "
+                                    ": 11201 - Titulo configurado : 11201\r\n"),
+                 errores.constData());
+        QVERIFY2(errores.contains("(MA_CUENTASADIC.NUMERO)"), errores.constData());
+        QVERIFY2(errores.endsWith(" Cuenta informada : 1120160 - Titulo configurado : 11201\r\n"), errores.constData());
+        QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || TITULO || '|' || IFNULL(TipoVista, 'null') FROM "
+                                     "MA_CUENTAS WHERE CODIGO = '11201'")),
+                 QStringLiteral("DEUDORES|1|null"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC WHERE CODIGO IN ('11201', '1120160')")).toInt(), 0);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO = '1120160'")).toInt(), 0);
+    }
+
     void ladoDeLaCorrida()
     {
         // The side is read once: switching to suppliers during the run changes nothing.
@@ -545,10 +674,10 @@ private slots:
                                          "Precio2 || '|' || Precio4 || '|' || TasaIVa || '|' || CuentaProveedor || '|' || "
                                          "FhUltimoCosto FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'")
                                   .arg(a25(QStringLiteral("A1")))),
-                     QStringLiteral("TORNILLO|PRV-1|  KG|   2|779000|10.5|20|21|23|10.5|211010002|2023-05-17 10:30:00"));
+                     QStringLiteral("TORNILLO|PRV-1|KG|   2|779000|10.5|20|21|23|10.5|211010002|2023-05-17 10:30:00"));
             // Eleven cells: no next prices, no supplier, unknown currency 5 stored as 1.
-            // An empty unit is "UD", looked up as a description like any other unit cell.
-            QCOMPARE(Fila(QStringLiteral("SELECT (IdUnidad = (SELECT IdUnidad FROM V_TA_UNIDAD WHERE Descripcion = 'UD')) || '|' || Moneda || '|' || TasaIVa || '|' || Costo || '|' || "
+            // An empty unit is the default unit UD.
+            QCOMPARE(Fila(QStringLiteral("SELECT (IdUnidad = 'UD') || '|' || Moneda || '|' || TasaIVa || '|' || Costo || '|' || "
                                          "IFNULL(Precio2, 'null') || '|' || IFNULL(CuentaProveedor, 'null') || '|' || "
                                          "(FhUltimoCosto IS NOT NULL) || '|' || (fhalta IS NOT NULL) "
                                          "FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'")
@@ -560,6 +689,113 @@ private slots:
                      QStringLiteral("null|2024-06-17 00:00:00"));
             QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) IN ('A4', 'A5')")).toInt(), 0);
         }
+    }
+
+    void unidades_data()
+    {
+        QTest::addColumn<QString>("celda");
+        QTest::addColumn<QString>("unidad");
+        QTest::newRow("code") << "KG" << "KG";
+        QTest::newRow("code, other case") << "bl" << "BL";
+        QTest::newRow("description") << "KILOGRAMO" << "KG";
+        QTest::newRow("empty: UD") << "" << "UD";
+        QTest::newRow("unknown: added") << "LITRO" << "?";
+    }
+    void unidades()
+    {
+        // A unit cell is a code first, then a description; the article stores the code as
+        // the unit table does, so it always matches a unit row.
+        QFETCH(QString, celda);
+        QFETCH(QString, unidad);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("U1\tUNIDADES\t\t\t1\t\t%1\t2\t1\t\t21\r\n").arg(celda).toUtf8());
+        }
+        platform::ScopedScript script;
+        ImportacionArticulos imp;
+        QVERIFY(imp.Importar(ruta));
+        QVERIFY(imp.ArchivoErrores().isEmpty());
+        const QString guardada = Fila(QStringLiteral("SELECT a.IdUnidad || '|' || u.Descripcion FROM V_MA_ARTICULOS a "
+                                                     "JOIN V_TA_UNIDAD u ON u.IdUnidad = a.IdUnidad WHERE IDARTICULO = '%1'")
+                                          .arg(a25(QStringLiteral("U1"))));
+        if (unidad == u"?") {
+            QVERIFY2(guardada.endsWith(QStringLiteral("|LITRO")), qPrintable(guardada));
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_UNIDAD")).toInt(), 5);
+        } else {
+            QCOMPARE(guardada.section(QLatin1Char('|'), 0, 0), unidad);
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_UNIDAD")).toInt(), 4);
+        }
+    }
+
+    void porCodigoDeOtro_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("barcode") << "7791234";
+        QTest::newRow("barcode with blanks around") << " 7791234 ";
+    }
+    void porCodigoDeOtro()
+    {
+        // A code that is another article's barcode updates that article, keeps its barcode
+        // and supplier code, and says so in the error file.
+        QFETCH(QString, codigo);
+        Ejecutar(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, CodigoBarra, CodigoArtProveedor, "
+                                "CuentaProveedor, IdUnidad) VALUES ('%1', 'VIEJA', '%2', 'PRV-77', '211010002', 'UD')")
+                     .arg(a25(QStringLiteral("B1")), a25(QStringLiteral("7791234"))));
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("%1\tNUEVA\t\t\t1\t\tUD\t2\t1\t\t21\t\t\t\t211010002\r\n").arg(codigo).toUtf8());
+        }
+        platform::ScopedScript script;
+        ImportacionArticulos imp;
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(Fila(QStringLiteral("SELECT Descripcion || '|' || TRIM(CodigoBarra) || '|' || CodigoArtProveedor FROM "
+                                     "V_MA_ARTICULOS WHERE IDARTICULO = '%1'")
+                          .arg(a25(QStringLiteral("B1")))),
+                 QStringLiteral("NUEVA|7791234|PRV-77"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) = '%1'").arg(codigo.trimmed())).toInt(), 0);
+        QCOMPARE(Leer(imp.ArchivoErrores()),
+                 Esperado({QStringLiteral("El codigo ") + codigo.trimmed()
+                           + QStringLiteral(" corresponde al codigo de barras o del proveedor del articulo B1; se "
+                                            "actualizo ese articulo")}));
+    }
+
+    void codigoLargoYLineaCorta()
+    {
+        // A code over 25 characters is refused, not cut onto another article; a short line
+        // is refused with its number and the run goes on.
+        const QString largo = QStringLiteral("X") + QString(25, QLatin1Char('9'));
+        const QString justo = QString(25, QLatin1Char('9'));
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("%1\tJUSTO\t\t\t1\t\tUD\t2\t1\t\t21\r\nC1\tCORTA\t\t\t1\r\n"
+                                   "%2\tLARGO\t\t\t1\t\tUD\t2\t1\t\t21\r\n")
+                        .arg(justo, largo)
+                        .toUtf8());
+        }
+        platform::ScopedScript script;
+        ImportacionArticulos imp;
+        QStringList progreso;
+        imp.setProgreso([&](const QString& t) { progreso << t; });
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(progreso.last(), QStringLiteral("Finalizado"));
+        QCOMPARE(Leer(imp.ArchivoErrores()),
+                 Esperado({QStringLiteral("La linea 2 del archivo ") + ruta
+                               + QStringLiteral(" tiene 5 columnas y se requieren 11; no se importa"),
+                           QStringLiteral("El codigo de articulo puede tener hasta 25 caracteres, revise el codigo ")
+                               + largo}));
+        QCOMPARE(Fila(QStringLiteral("SELECT Descripcion FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(justo)),
+                 QStringLiteral("JUSTO"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE Descripcion IN ('LARGO', 'CORTA')")).toInt(), 0);
+        QVERIFY(script->ofKind(QStringLiteral("message")).isEmpty());
     }
 
     void libroDeExcel()
@@ -586,11 +822,11 @@ private slots:
                                          "(SELECT Descripcion FROM V_TA_RUBROS r WHERE r.IdRubro = a.idRubro) "
                                          "FROM V_MA_ARTICULOS a WHERE IDARTICULO = '%1'")
                                   .arg(a25(QStringLiteral("1001")))),
-                     QStringLiteral("TUERCA DE ACERO Ñ|PRV-9|  KG|   2|7790001|12.5|30.25|31|10.5|2024-03-05 17:45:02|FERRETERIA"));
+                     QStringLiteral("TUERCA DE ACERO Ñ|PRV-9|KG|   2|7790001|12.5|30.25|31|10.5|2024-03-05 17:45:02|FERRETERIA"));
             QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || Costo || '|' || Precio1 || '|' || TasaIVa || '|' || "
                                          "IFNULL(Precio2, 'null') FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'")
                                   .arg(a25(QStringLiteral("X-2")))),
-                     QStringLiteral("ARANDELA|0.75|1|21|null"));
+                     QStringLiteral("ARANDELA ŁÓDŹ 株式会社|0.75|1|21|null"));
             // No code: numbered the first time, found by its description the second.
             QCOMPARE(Fila(QStringLiteral("SELECT COUNT(*) || '|' || MAX(Costo) || '|' || MAX(FhUltimoCosto) FROM "
                                          "V_MA_ARTICULOS WHERE DESCRIPCION = 'SIN CODIGO EN LIBRO'")),

@@ -2,8 +2,10 @@
 #include "support/BaseDePrueba.h"
 
 #include "data/DB_Dll.h"
+#include "data/ModGeneral.h"
 #include "data/GlobalesDatos.h"
 #include "forms_support/ModParametrosForm.h"
+#include "platform/core/Log.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibSistema.h"
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -37,6 +40,18 @@ QByteArray Leer(const QString& ruta)
 }
 
 // The saved values of the wizard, as its "Salir" writes them.
+// What `f` writes to the log.
+QString Registro(const std::function<void()>& f)
+{
+    QTemporaryDir d;
+    const QString ruta = d.filePath(QStringLiteral("log.txt"));
+    platform::setLogFile(ruta);
+    f();
+    platform::setLogFile(QString());
+    QFile log(ruta);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
 void GuardarValores(const QList<std::pair<QString, QString>>& valores)
 {
     QByteArray d;
@@ -141,6 +156,43 @@ private slots:
         QFETCH(bool, desatendido);
         QCOMPARE(ModoDeArranque(parametro), modo);
         QCOMPARE(EsModoDesatendido(ModoDeArranque(parametro)), desatendido);
+    }
+
+    // Without a display only the connection check may end well: a master-data mode or a
+    // mistyped one cannot do its work, and says so.
+    void sinPantalla_data()
+    {
+        QTest::addColumn<QString>("parametro");
+        QTest::addColumn<int>("salida");
+        QTest::addColumn<QString>("registro");
+        QTest::newRow("no mode") << "" << int(SalidaBien) << "";
+        QTest::newRow("mistyped") << "ARCA_EMITIDO" << 1 << "Modo de arranque desconocido: \"ARCA_EMITIDO\"";
+        QTest::newRow("master-data") << "cliprov" << 1 << "Modo CLIPROV: el formulario de importacion necesita una pantalla";
+    }
+    void sinPantalla()
+    {
+        QFETCH(QString, parametro);
+        QFETCH(int, salida);
+        QFETCH(QString, registro);
+        int obtenida = -1;
+        const QString nuevo = Registro([&] { obtenida = SalidaSinPantalla(parametro, ModoDeArranque(parametro)); });
+        QCOMPARE(obtenida, salida);
+        QVERIFY2(registro.isEmpty() ? nuevo.isEmpty() : nuevo.contains(registro), qPrintable(nuevo));
+    }
+
+    // A hotel export folder that does not exist: status 1 and a log line.
+    void carpetaHotelInexistente()
+    {
+        QTemporaryDir d;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.filePath(QStringLiteral("no_existe")));
+        ArranqueImportacion a;
+        Corridas c;
+        Simular(a, c);
+        int salida = -1;
+        const QString nuevo = Registro([&] { salida = a.CorrerPxSol(); });
+        QCOMPARE(salida, 1);
+        QVERIFY(c.opciones.isEmpty());
+        QVERIFY2(nuevo.contains(QStringLiteral("PXSOL_VENTAS: no existe la carpeta de exportaciones")), qPrintable(nuevo));
     }
 
     // A master-data mode opens what the master-data forms registered; none: status 6.
@@ -389,14 +441,19 @@ private slots:
                                     "'DATOS', '%1')")
                          .arg(valor));
         const QString libro = temporal_.filePath(QStringLiteral("ARCA_EMITIDOS.xls"));
-        InstalarPreProcesoArca([&](const QString& modo, qint64& codigo) {
+        QString periodo;
+        InstalarPreProcesoArca([&](const QString& modo, qint64& codigo, const QString& mes, const QString& anio) {
             codigo = 0;
+            periodo = mes + QLatin1Char('/') + anio;
             return modo == QLatin1String("ARCA_EMITIDOS") ? libro : QString();
         });
         ArranqueImportacion a;
         Corridas c;
         Simular(a, c);
         QCOMPARE(a.CorrerArca(ModoArranque::ArcaEmitidos), int(SalidaBien));
+        // The period of the server's date goes to the download.
+        const QDate hoy = FechaServidor().date();
+        QCOMPARE(periodo, QStringLiteral("%1/%2").arg(hoy.month()).arg(hoy.year()));
         QCOMPARE(c.opciones.size(), 1);
         QCOMPARE(c.opciones[0].tipo, 3);
         QCOMPARE(c.opciones[0].soloComparar, soloComparar);
@@ -424,7 +481,7 @@ private slots:
         QFETCH(int, caso);
         QFETCH(QString, texto);
         if (caso > 0)
-            InstalarPreProcesoArca([caso](const QString&, qint64& codigo) -> QString {
+            InstalarPreProcesoArca([caso](const QString&, qint64& codigo, const QString&, const QString&) -> QString {
                 if (caso == 3)
                     throw std::runtime_error("script roto");
                 codigo = caso == 1 ? -9999 : 0;

@@ -5,6 +5,7 @@
 #include "data/GlobalesDatos.h"
 #include "data/GlobalesProceso.h"
 #include "platform/core/KtError.h"
+#include "platform/os/Process.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
@@ -63,8 +64,8 @@ class TstPreProceso : public PruebaSobreBaseDemo {
     {
         gUsuarioLogeado = QStringLiteral("DEMO");
         gParametroAdicional.clear();
-        InstalarPreProcesoArca([](const QString& modo, qint64& codigo) {
-            return EjecutarPreProcesoArca(modo, codigo, false);
+        InstalarPreProcesoArca([](const QString& modo, qint64& codigo, const QString& mes, const QString& anio) {
+            return EjecutarPreProcesoArca(modo, codigo, false, mes, anio);
         });
         Lugares() = LugaresPreProceso{};
         Lugares().carpetaScripts = scripts_;
@@ -111,9 +112,12 @@ private slots:
         destino_ = temporal_.filePath(QStringLiteral("destino"));
         registro_ = temporal_.filePath(QStringLiteral("registro.txt"));
         QVERIFY(QDir().mkpath(scripts_) && QDir().mkpath(fuera_));
+        // Closed to others' writing whatever the umask: the script receives the password.
+        QVERIFY(QFile::setPermissions(scripts_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString fuente = qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/wizard/fake_arca.py");
         script_ = scripts_ + QStringLiteral("/fake_arca.py");
         QVERIFY(QFile::copy(fuente, script_));
+        QVERIFY(QFile::setPermissions(script_, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(QFile::copy(fuente, fuera_ + QStringLiteral("/fake_arca.py")));
         QVERIFY(QFile::link(fuera_ + QStringLiteral("/fake_arca.py"), scripts_ + QStringLiteral("/enlace.py")));
         qputenv("KT_FAKE_REGISTRO", registro_.toUtf8());
@@ -252,6 +256,100 @@ private slots:
                              QStringLiteral("Fallo la descarga/pre-proceso de ARCA (codigo %1)").arg(codigo));
             }
         }
+    }
+
+    // A workbook left by an earlier run is not taken for this run's: the script that writes
+    // nothing fails, and the earlier one is kept aside.
+    void descargaAnterior()
+    {
+        qputenv("KT_FAKE_MODO", "sin_libro");
+        qint64 c = 1;
+        QCOMPARE(EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, false), QString());
+        // The folder it made is the user's alone.
+        QCOMPARE(QFileInfo(destino_).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                                     | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+        {
+            QFile f(Libro());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("de ayer");
+        }
+        QCOMPARE(EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, false), QString());
+        QCOMPARE(c, qint64(0));
+        QVERIFY(!QFile::exists(Libro()));
+        QCOMPARE(Leer(Libro() + QStringLiteral(".anterior")), QByteArray("de ayer"));
+        // Unattended: no "Descarga ARCA OK" for the earlier file.
+        QVERIFY(QFile::rename(Libro() + QStringLiteral(".anterior"), Libro()));
+        platform::ScopedScript s;
+        s->setInteractive(false);
+        ArranqueImportacion a;
+        a.correrMotor = [](MotorImportacion&) { return ResultadoImportacion{}; };
+        QCOMPARE(a.CorrerArca(ModoArranque::ArcaEmitidos), int(SalidaFalloDescarga));
+        QCOMPARE(Auditoria(QStringLiteral("Tipo_accion")), QStringLiteral("ER"));
+    }
+
+    // Out of time, the script's whole process group ends: a child it started cannot write
+    // the workbook later.
+    void tiempoAgotadoTerminaHijos()
+    {
+        qputenv("KT_FAKE_MODO", "hijo");
+        const QString pidHijo = temporal_.filePath(QStringLiteral("hijo.pid"));
+        qputenv("KT_FAKE_PID", pidHijo.toUtf8());
+        qint64 c = 0;
+        QCOMPARE(EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, false), QString());
+        QCOMPARE(c, qint64(-9999));
+        const QByteArray pid = Leer(pidHijo).trimmed();
+        QVERIFY(!pid.isEmpty());
+        QElapsedTimer reloj;
+        reloj.start();
+        auto vivo = [&] {
+            const QByteArray estado = Leer(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+            return !estado.isEmpty() && !estado.contains(") Z ");
+        };
+        while (vivo() && reloj.elapsed() < 3000)
+            QTest::qWait(50);
+        QVERIFY(!vivo());
+        QVERIFY(!QFile::exists(Libro()));
+        qunsetenv("KT_FAKE_PID");
+    }
+
+    // Only the tail of a talkative program is kept; its exit code still counts.
+    void salidaAcotada()
+    {
+        const platform::ProcessResult r = platform::runProcessGroup(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("head -c 30000000 /dev/zero | tr '\\0' x; echo fin; exit 3")},
+            20000, std::nullopt, 1000);
+        QVERIFY(r.started && !r.timedOut);
+        QCOMPARE(r.exitCode, 3);
+        QCOMPARE(r.standardOutput.size(), 1000);
+        QVERIFY(r.standardOutput.endsWith("fin\n"));
+    }
+
+    // A script others could change is not given the password; the message names it.
+    void permisosDelScript_data()
+    {
+        QTest::addColumn<bool>("carpeta");
+        QTest::newRow("script writable by others") << false;
+        QTest::newRow("folder writable by group") << true;
+    }
+    void permisosDelScript()
+    {
+        QFETCH(bool, carpeta);
+        const QString blanco = carpeta ? scripts_ : script_;
+        const QFile::Permissions antes = QFileInfo(blanco).permissions();
+        QVERIFY(QFile::setPermissions(blanco, antes | (carpeta ? QFile::WriteGroup : QFile::WriteOther)));
+        platform::ScopedScript s;
+        qint64 c = 0;
+        const QString r = EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, true);
+        QFile::setPermissions(blanco, antes);
+        QCOMPARE(r, QString());
+        QCOMPARE(c, qint64(-1));
+        QVERIFY(!QFile::exists(registro_));
+        const auto mensajes = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(mensajes.size(), 1);
+        const QString real = QFileInfo(blanco).canonicalFilePath();
+        QVERIFY2(mensajes[0].text.contains(real + QStringLiteral(" debe ser del usuario y no poder ser modificado por otros")),
+                 qPrintable(mensajes[0].text));
     }
 
     // The unattended tax-site run end to end: the script leaves the issued list, "ALTA" books it.

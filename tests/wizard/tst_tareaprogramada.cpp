@@ -170,7 +170,19 @@ private slots:
         QCOMPARE(QFile(clave).permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(LibFunciones::DecodificarClave(QString::fromUtf8(Leer(clave))), QStringLiteral("demo"));
         QVERIFY(!Leer(clave).contains("demo"));
-        QCOMPARE(Linea(timer, QStringLiteral("OnCalendar=")).left(10), QDate::currentDate().toString(Qt::ISODate));
+        // The first run lies ahead (a moment already past would never come), and a missed one
+        // is caught up.
+        const QDateTime primera =
+            QDateTime::fromString(Linea(timer, QStringLiteral("OnCalendar=")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(primera.isValid());
+        QVERIFY(primera > QDateTime::currentDateTime());
+        QVERIFY(primera <= QDateTime::currentDateTime().addSecs(120));
+        QCOMPARE(Linea(timer, QStringLiteral("Persistent=")), QStringLiteral("true"));
+        // The message says how an edit of the timer is applied.
+        const QString aviso = s->ofKind(QStringLiteral("message")).value(1).text;
+        QVERIFY2(aviso.contains(QStringLiteral("systemctl --user daemon-reload\r\nsystemctl --user restart "
+                                               "KT_ImportacionComprobantes_ARCA_EMITIDOS.timer")),
+                 qPrintable(aviso));
         QCOMPARE(QString::fromUtf8(Leer(registro_)),
                  QStringLiteral("systemctl --user show-environment\nsystemctl --user daemon-reload\n"
                                 "systemctl --user enable --now KT_ImportacionComprobantes_ARCA_EMITIDOS.timer\n"));
@@ -226,6 +238,47 @@ private slots:
         QVERIFY(lineas[2].contains(QStringLiteral("100\\%")));
         QVERIFY(!lineas[2].contains(QStringLiteral("demo")));
         QVERIFY(!QFile::exists(Unidad(QStringLiteral("service"))));
+        // This year only: cron has no year of its own.
+        QVERIFY2(lineas[2].contains(QStringLiteral(" [ \"$(date +\\%Y)\" = \"%1\" ] && ").arg(QDate::currentDate().year())),
+                 qPrintable(lineas[2]));
+    }
+
+    // The crontab itself is what runs: no private copy is opened, the message says how to
+    // change the line.
+    void crontabSinCopia()
+    {
+        qputenv("FAKE_SYSTEMCTL", "sin");
+        platform::ScopedScript s;
+        Programar(platform::vbYes, s);
+        QVERIFY(s->ofKind(QStringLiteral("open")).isEmpty());
+        const QString aviso = s->ofKind(QStringLiteral("message")).value(1).text;
+        QVERIFY2(aviso.contains(QStringLiteral("'crontab -e'")), qPrintable(aviso));
+        QVERIFY(QDir(LibSistema::CarpetaConfiguracion() + QStringLiteral("tareas"))
+                    .entryList({QStringLiteral("*.crontab")}, QDir::Files)
+                    .isEmpty());
+    }
+
+    // A line break in a value would start a line of its own in the unit or the crontab.
+    void saltoDeLinea_data()
+    {
+        QTest::addColumn<QByteArray>("systemctl");
+        QTest::newRow("systemd") << QByteArray("0");
+        QTest::newRow("crontab") << QByteArray("sin");
+    }
+    void saltoDeLinea()
+    {
+        QFETCH(QByteArray, systemctl);
+        qputenv("FAKE_SYSTEMCTL", systemctl);
+        gDB().gDBName = QStringLiteral("base\n* * * * * touch /tmp/kt_inyectado");
+        platform::ScopedScript s;
+        Programar(platform::vbYes, s);
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(m.size(), 2);
+        QVERIFY2(m[1].text.contains(QStringLiteral("salto de linea")), qPrintable(m[1].text));
+        QCOMPARE(m[1].style, int(platform::vbCritical));
+        QVERIFY(!QFile::exists(crontab_));
+        QVERIFY(!QFile::exists(Unidad(QStringLiteral("timer"))));
+        QVERIFY(!QFile::exists(ArchivoClaveTarea(QStringLiteral("KT_ImportacionComprobantes_ARCA_EMITIDOS"))));
     }
 
     // Cancel writes nothing; No writes COMPARAR even when the program is missing.

@@ -1,6 +1,11 @@
 #include "platform/os/Process.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -38,6 +43,54 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, i
     r.standardOutput = p.readAllStandardOutput();
     r.standardError = p.readAllStandardError();
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+ProcessResult runProcessGroup(const QString& program, const QStringList& arguments, int msecs,
+                              const std::optional<QByteArray>& standardInput, qsizetype tailBytes)
+{
+    ProcessResult r;
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    if (!standardInput)
+        p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(30000))
+        return r;
+    r.started = true;
+    const pid_t grupo = pid_t(p.processId());
+    if (standardInput) {
+        p.write(*standardInput);
+        p.closeWriteChannel();
+    }
+    QByteArray cola;
+    auto leer = [&] {
+        cola += p.readAll();
+        if (cola.size() > tailBytes)
+            cola = cola.right(tailBytes);
+    };
+    QElapsedTimer reloj;
+    reloj.start();
+    while (p.state() != QProcess::NotRunning) {
+        if (msecs >= 0 && reloj.elapsed() >= msecs) {
+            r.timedOut = true;
+            ::kill(-grupo, SIGKILL);
+            p.waitForFinished(5000);
+            break;
+        }
+        p.waitForReadyRead(100);
+        leer();
+    }
+    leer();
+    // What the program left running in its group ends with it.
+    if (grupo > 0)
+        ::kill(-grupo, SIGKILL);
+    r.standardOutput = cola;
+    if (!r.timedOut)
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
 }
 }  // namespace platform

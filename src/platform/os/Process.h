@@ -19,4 +19,12 @@ struct ProcessResult {
 ProcessResult runProcess(const QString& program, const QStringList& arguments, int msecs,
                          const QString& workingDir = QString(),
                          const std::optional<QByteArray>& standardInput = std::nullopt);
+
+// The same for a program that may start others of its own: it runs in a process group of
+// its own, ended whole on time-out and when the program ends, so nothing it started lives
+// on. Its output (both channels, merged into standardOutput) is read as it comes and only
+// the last `tailBytes` bytes are kept.
+ProcessResult runProcessGroup(const QString& program, const QStringList& arguments, int msecs,
+                              const std::optional<QByteArray>& standardInput = std::nullopt,
+                              qsizetype tailBytes = 16384);
 }

@@ -54,14 +54,17 @@ QString systemdServiceText(const QString& description, const QString& program, c
 
 QString systemdTimerText(const QString& description, const QDateTime& when)
 {
+    // Persistent: a run whose moment passed while the timer was off (or being enabled)
+    // happens as soon as it can.
     return QStringLiteral("[Unit]\nDescription=") + description + QStringLiteral("\n\n[Timer]\nOnCalendar=") +
            when.toString(QStringLiteral("yyyy-MM-dd HH:mm:00")) +
-           QStringLiteral("\n\n[Install]\nWantedBy=timers.target\n");
+           QStringLiteral("\nPersistent=true\n\n[Install]\nWantedBy=timers.target\n");
 }
 
 QString crontabLine(const QDateTime& when, const QString& command, const QString& marker)
 {
-    QString c = command;
+    // cron has no year: the command runs in the year asked for only, not every year after.
+    QString c = QStringLiteral("[ \"$(date +%Y)\" = \"%1\" ] && ").arg(when.date().year()) + command;
     c.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     return QStringLiteral("%1 %2 %3 %4 * ")
                .arg(when.time().minute())

@@ -16,10 +16,10 @@ QString systemdUserDir();
 // not empty, goes in an Environment= line.
 QString systemdServiceText(const QString& description, const QString& program, const QString& argument,
                            const QString& environment);
-// A timer for one run at `when` (to the minute).
+// A timer for one run at `when` (to the minute), persistent: a moment missed is caught up.
 QString systemdTimerText(const QString& description, const QDateTime& when);
-// A crontab line for `when` (minute, hour, day, month) running the command, with "%"
-// escaped as cron wants, ending in "# " + marker.
+// A crontab line for `when` (minute, hour, day, month) running the command in `when`'s year
+// only, with "%" escaped as cron wants, ending in "# " + marker.
 QString crontabLine(const QDateTime& when, const QString& command, const QString& marker);
 // `crontab` with every line that ends in "# " + marker removed and `line` appended.
 QString replaceCrontabLine(const QString& crontab, const QString& marker, const QString& line);
