@@ -331,6 +331,9 @@ void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString& Co
             primeraVez = false;
             if (valido)
                 break;
+            // The refusal of the given login is recorded too, whether or not a person is
+            // there to try again.
+            registrarIntentoFallido();
 
             ui().messageBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + QStringLiteral("\r\n")
                                 + QStringLiteral("Intentelo nuevamente"),
