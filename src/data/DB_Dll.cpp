@@ -28,6 +28,11 @@ std::function<bool(DB_Dll&)> gDialogoConexion;
 std::function<void(QWidget*)> gAplicarEstiloReconectar;
 std::function<void()> gTerminarPrograma = [] {
     logLine(QStringLiteral("Fin del programa pedido tras perder la conexion con la base de datos."));
+    // The connections are closed here: as statics they would be destroyed after Qt's SQL
+    // globals and crash the exit.
+    LiberarGDB();
+    LiberarGDB2();
+    LiberarGDB3();
     std::exit(1);
 };
 

@@ -86,8 +86,16 @@ void AgregaCampoValor(const QString& Campo, QString& Valor, const QString& Tipo,
         gCamposValores.append(CampoValor{});
         i = gCamposValores.size() - 1;
     }
-    Valor.remove(QLatin1Char('\''));
+    // A text goes between apostrophes with its own apostrophes doubled, so it is stored
+    // exactly as the lookups find it, the word "null" included. Only a number or a code
+    // value loses its apostrophes and takes the word as Null.
+    const bool texto = Tipo == QLatin1String("'");
     gCamposValores[i].Campo = Campo;
+    if (texto) {
+        gCamposValores[i].Valor = gDB().SQLValue(QVariant(Valor), Tipo);
+        return;
+    }
+    Valor.remove(QLatin1Char('\''));
     if (Valor.toUpper() == QLatin1String("NULL")) {
         gCamposValores[i].Valor = QStringLiteral("Null");
         return;

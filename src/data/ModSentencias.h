@@ -20,9 +20,11 @@ using ListaCamposValores = QList<CampoValor>;
 // The one pair list of the program.
 extern ListaCamposValores gCamposValores;
 
-// Adds a pair to gCamposValores (with Nuevo, the list becomes this pair alone). Every
-// apostrophe is removed from Valor, the caller's variable included; "NULL" in any case is
-// stored as Null. Adding without Nuevo to a list without elements throws KtError 9.
+// Adds a pair to gCamposValores (with Nuevo, the list becomes this pair alone). A text
+// ("'") is written as it is, apostrophes doubled, "null" as a text. Any other marker:
+// every apostrophe is removed from Valor, the caller's variable included, and "NULL" in
+// any case is stored as Null. Adding without Nuevo to a list without elements throws
+// KtError 9.
 void AgregaCampoValor(const QString& Campo, QString& Valor, const QString& Tipo, bool Nuevo);
 void AgregaCampoValor(const QString& Campo, const QString& Valor, const QString& Tipo, bool Nuevo);
 

@@ -50,17 +50,6 @@ QString nombreHoja(const QString& hoja)
     return h;
 }
 
-// A value as one field of a work-file line: a line break or TAB inside it becomes one
-// blank, so that one row stays one line with its columns.
-QString campoDeLinea(QString v)
-{
-    v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (QChar& c : v)
-        if (c == u'\r' || c == u'\n' || c == u'\t')
-            c = u' ';
-    return v;
-}
-
 // The work file, created exclusively in the private temporary folder; removed again unless
 // the conversion completes.
 class ArchivoTrabajo {
@@ -115,6 +104,14 @@ private:
     bool completo_ = false;
 };
 
+KtError errorNoEsLibro(const QString& ruta)
+{
+    return errorConversion(kErrFormato, QStringLiteral("El archivo ") + ruta
+                                            + QStringLiteral(" no es un libro de Excel 97-2003. Los formatos que se "
+                                                             "leen son .xls (Excel 97-2003), .csv y .txt: guárdelo en "
+                                                             "uno de ellos y vuelva a intentarlo."));
+}
+
 void mantenerVentanaViva(qint64 n)
 {
     if ((n & 1023) == 0)
@@ -123,47 +120,37 @@ void mantenerVentanaViva(qint64 n)
 
 // ---------------------------------------------------------------- workbook
 
+// The sheet is read by the converter in a child process, straight into the work file: a
+// damaged workbook that crashes or hangs the reader is refused like any unreadable one.
 void convertirLibro(const QString& ruta, const QString& hoja, ArchivoTrabajo& (*crear)(void*), void* ctx)
 {
-    platform::XlsWorkbook libro;
-    QString porque;
-    switch (libro.open(ruta, &porque)) {
-    case platform::XlsWorkbook::OpenResult::Ok: break;
-    case platform::XlsWorkbook::OpenResult::NotFound:
-        throw errorConversion(kErrArchivoNoEncontrado, QStringLiteral("No se encontró el archivo ") + ruta);
-    case platform::XlsWorkbook::OpenResult::NotXls:
-        throw errorConversion(kErrFormato,
-                              QStringLiteral("El archivo ") + ruta
-                                  + QStringLiteral(" no es un libro de Excel 97-2003. Los formatos que se leen son "
-                                                   ".xls (Excel 97-2003), .csv y .txt: guárdelo en uno de ellos y "
-                                                   "vuelva a intentarlo."));
-    case platform::XlsWorkbook::OpenResult::Unreadable:
-        throw errorConversion(kErrFormato, QStringLiteral("No se pudo leer el libro ") + ruta + QStringLiteral(" (")
-                                               + porque + QStringLiteral(")."));
-    }
     const QString nombre = nombreHoja(hoja);
-    if (!libro.selectSheet(nombre))
+    if (!QFileInfo(ruta).isFile())
+        throw errorConversion(kErrArchivoNoEncontrado, QStringLiteral("No se encontró el archivo ") + ruta);
+    if (!platform::XlsWorkbook::hasXlsSignature(ruta))
+        throw errorNoEsLibro(ruta);
+    ArchivoTrabajo& salida = crear(ctx);
+    const platform::XlsSheetCopy c = platform::copyXlsSheet(ruta, nombre, salida.ruta(), 1, 0, platform::kXlsReadTimeoutMs,
+                                                            [] { mantenerVentanaViva(0); });
+    switch (c.result) {
+    case platform::XlsSheetCopy::Result::Ok: break;
+    case platform::XlsSheetCopy::Result::NotFound:
+        throw errorConversion(kErrArchivoNoEncontrado, QStringLiteral("No se encontró el archivo ") + ruta);
+    case platform::XlsSheetCopy::Result::NotXls: throw errorNoEsLibro(ruta);
+    case platform::XlsSheetCopy::Result::NoSheet:
         throw errorConversion(kErrHojaNoEncontrada, QStringLiteral("No se encontró la hoja \"") + nombre
                                                         + QStringLiteral("\" en el libro ") + ruta);
-    const quint32 filas = libro.rowCount();
-    const quint16 columnas = libro.columnCount();
-    if (filas < 2 || columnas == 0)
+    case platform::XlsSheetCopy::Result::WriteFailed:
+        throw errorConversion(kErrAccesoRuta, QStringLiteral("Error de acceso a la ruta o el archivo: no se pudo "
+                                                             "escribir el archivo de trabajo ")
+                                                  + salida.ruta());
+    case platform::XlsSheetCopy::Result::Unreadable:
+        throw errorConversion(kErrFormato, QStringLiteral("No se pudo leer el libro ") + ruta + QStringLiteral(" (")
+                                               + c.why + QStringLiteral(")."));
+    }
+    if (c.rows < 2 || c.columns == 0)
         throw errorConversion(kErrSinFilas, QStringLiteral("La hoja \"") + nombre + QStringLiteral("\" del libro ")
                                                 + ruta + QStringLiteral(" no tiene filas de datos."));
-    ArchivoTrabajo& salida = crear(ctx);
-    QString linea;
-    for (quint32 f = 1; f < filas; ++f) {
-        linea.clear();
-        for (quint16 c = 0; c < columnas; ++c) {
-            if (c > 0)
-                linea += u'\t';
-            linea += campoDeLinea(libro.cellText(f, c));
-        }
-        // Only a one-column sheet gives an empty line, and it is not written.
-        if (!linea.isEmpty())
-            salida.escribir(linea);
-        mantenerVentanaViva(f);
-    }
 }
 
 // ---------------------------------------------------------------- CSV

@@ -16,6 +16,7 @@
 #include "startup/ModUsuario.h"
 
 #include <QCoreApplication>
+#include <cstring>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -137,9 +138,59 @@ LineaComandoLeida LeerLineaComando(const QString& linea, const QString& usuarioL
     return l;
 }
 
+namespace {
+QString& LineaGuardada()
+{
+    static QString l;
+    return l;
+}
+bool& LineaFueGuardada()
+{
+    static bool b = false;
+    return b;
+}
+}  // namespace
+
 QString LineaComandoProceso()
 {
+    if (LineaFueGuardada())
+        return LineaGuardada();
     return QCoreApplication::arguments().mid(1).join(u' ');
+}
+
+void OcultarClaveEnArgumentos(int argc, char** argv)
+{
+    // The joined line, each byte with the argument and offset it came from (-1: a joining blank).
+    QByteArray linea;
+    QList<QPair<int, int>> origen;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            linea += ' ';
+            origen.append({-1, 0});
+        }
+        const int n = int(std::strlen(argv[i]));
+        linea.append(argv[i], n);
+        for (int k = 0; k < n; ++k)
+            origen.append({i, k});
+    }
+    LineaGuardada() = QString::fromLocal8Bit(linea);
+    LineaFueGuardada() = true;
+    // Every "@Password" word: its value runs from the "=" to the next ";" (or the end).
+    const QByteArray bajo = linea.toLower();
+    qsizetype p = 0;
+    while ((p = bajo.indexOf("@password", p)) >= 0) {
+        qsizetype q = p + 9;
+        while (q < linea.size() && linea.at(q) == ' ')
+            ++q;
+        if (q >= linea.size() || linea.at(q) != '=') {
+            p = q;
+            continue;
+        }
+        for (++q; q < linea.size() && linea.at(q) != ';'; ++q)
+            if (origen[q].first > 0)
+                argv[origen[q].first][origen[q].second] = '*';
+        p = q;
+    }
 }
 
 QString ObtieneIP(const QString& Servidor)
@@ -280,6 +331,9 @@ void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString& Co
             primeraVez = false;
             if (valido)
                 break;
+            // The refusal of the given login is recorded too, whether or not a person is
+            // there to try again.
+            registrarIntentoFallido();
 
             ui().messageBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + QStringLiteral("\r\n")
                                 + QStringLiteral("Intentelo nuevamente"),

@@ -41,8 +41,12 @@ bool LeerPalabraClave(const QString& linea, const QString& palabra, QString& val
 LineaComandoLeida LeerLineaComando(const QString& linea, const QString& usuarioLogeadoPrevio = QString(),
                                    const QString& cajaPrevia = QString());
 
-// The process's command line: the arguments after the program name joined with blanks.
+// The process's command line: the arguments after the program name joined with blanks (as
+// they were before OcultarClaveEnArgumentos).
 QString LineaComandoProceso();
+// Keeps the command line for LineaComandoProceso, then overwrites the value of @Password
+// in the program's own arguments with "*", so that the process list does not show it.
+void OcultarClaveEnArgumentos(int argc, char** argv);
 
 // The host part of a server text: after the first "/", before the first ":".
 QString ObtieneIP(const QString& Servidor);

@@ -64,6 +64,16 @@ bool aceptarUsuario(Recordset& rs, const QString& Usuario)
 }
 }  // namespace
 
+namespace {
+// A refusal for a missing user (or one without a hash) costs what a wrong password costs:
+// the time does not tell which users exist.
+void verificarFicticio(const QString& Clave)
+{
+    static const QString ficticio = PasswordHash::hash(QStringLiteral("ficticio"));
+    PasswordHash::verify(Clave, ficticio);
+}
+}  // namespace
+
 bool UsuarioValido(const QString& Usuario, const QString& Clave)
 {
     if (esLoginServicio(Usuario) && SecretosIguales(Clave, InstalacionConfig::ClaveBase())) {
@@ -80,8 +90,10 @@ bool UsuarioValido(const QString& Usuario, const QString& Clave)
             platform::logLine(QStringLiteral("UsuarioValido: la clave guardada del usuario %1 no es un hash; "
                                              "fijela con KTClaveUsuario")
                                   .arg(Usuario.trimmed()));
-        if (PasswordHash::verify(Clave, guardada))
+        if (PasswordHash::isHash(guardada) ? PasswordHash::verify(Clave, guardada) : (verificarFicticio(Clave), false))
             valido = aceptarUsuario(rs, Usuario);
+    } else {
+        verificarFicticio(Clave);
     }
     gDB().CierraRecordset(rs);
     return valido;

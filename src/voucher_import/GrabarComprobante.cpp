@@ -301,10 +301,13 @@ void MotorImportacion::GrabarComprobante()
                         valor = c.Nro;
                     else if (campo == QLatin1String("Letra"))
                         valor = c.Letra;
-                    valor.remove(QLatin1Char('\''));
-                    // The pair builder's forms: no apostrophes, and the word NULL is Null.
-                    f.agregar("", valor.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QVariant() : QVariant(valor),
-                              l.Tipos.at(i));
+                    // The pair builder's forms: a text as it is (the voucher number is looked
+                    // up so); a number or code loses apostrophes and takes the word NULL as Null.
+                    const bool texto = l.Tipos.at(i) == QLatin1String("'");
+                    if (!texto)
+                        valor.remove(QLatin1Char('\''));
+                    const bool nulo = !texto && valor.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+                    f.agregar("", nulo ? QVariant() : QVariant(valor), l.Tipos.at(i));
                     f.columnas.last() = campo;
                 }
                 asiento_.Sentencias << Insertar(p, QStringLiteral("MV_ASIENTOS"), f);

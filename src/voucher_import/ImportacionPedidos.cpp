@@ -190,18 +190,20 @@ bool MotorImportacion::ValidarModeloPedidos(const QString& ruta)
                         platform::vbCritical, kTitulo);
         return false;
     };
-    platform::XlsWorkbook libro;
-    QString porque;
-    switch (libro.open(ruta, &porque)) {
-    case platform::XlsWorkbook::OpenResult::Ok: break;
-    case platform::XlsWorkbook::OpenResult::NotFound: return noValida(QStringLiteral("No se encontró el archivo ") + ruta);
-    case platform::XlsWorkbook::OpenResult::NotXls:
+    // The header row, read by the converter: a damaged workbook ends that process only.
+    QStringList encabezado;
+    const platform::XlsSheetCopy c = platform::readXlsRow(ruta, QStringLiteral("Datos"), 0, &encabezado);
+    switch (c.result) {
+    case platform::XlsSheetCopy::Result::Ok: break;
+    case platform::XlsSheetCopy::Result::NotFound: return noValida(QStringLiteral("No se encontró el archivo ") + ruta);
+    case platform::XlsSheetCopy::Result::NotXls:
         return noValida(QStringLiteral("El archivo no es un libro de Excel 97-2003 (.xls)."));
-    case platform::XlsWorkbook::OpenResult::Unreadable: return noValida(porque);
+    case platform::XlsSheetCopy::Result::Unreadable: return noValida(c.why);
+    case platform::XlsSheetCopy::Result::NoSheet: return noValida(QStringLiteral("No se encontró la hoja \"Datos\"."));
+    case platform::XlsSheetCopy::Result::WriteFailed:
+        return noValida(QStringLiteral("no se pudo escribir en la carpeta temporal"));
     }
-    if (!libro.selectSheet(QStringLiteral("Datos")))
-        return noValida(QStringLiteral("No se encontró la hoja \"Datos\"."));
-    const int columnas = libro.rowCount() == 0 ? 0 : libro.columnCount();
+    const int columnas = c.rows == 0 ? 0 : c.columns;
     if (columnas != 7 && columnas != 8) {
         ui().messageBox(QStringLiteral("? El archivo no cumple con el modelo: deben existir exactamente 8 columnas en la "
                                        "hoja 'Datos'."),
@@ -211,7 +213,7 @@ bool MotorImportacion::ValidarModeloPedidos(const QString& ruta)
     static const char* const kEncabezados[] = {"cuenta", "sucursal", "razon social", "fecha",
                                                "codigo", "descripcion", "cantidad"};
     for (int i = 0; i < 7; ++i) {
-        const QString hallado = libro.cellText(0, quint16(i)).trimmed().toLower();
+        const QString hallado = encabezado.value(i).trimmed().toLower();
         const QString esperado = QString::fromLatin1(kEncabezados[i]);
         if (hallado.compare(esperado, Qt::CaseInsensitive) != 0) {
             ui().messageBox(QStringLiteral("? Error en el encabezado de la columna ") + QString::number(i + 1)
@@ -221,8 +223,7 @@ bool MotorImportacion::ValidarModeloPedidos(const QString& ruta)
             return false;
         }
     }
-    const QString octava = columnas == 8 ? libro.cellText(0, 7).trimmed() : QString();
-    libro.close();
+    const QString octava = columnas == 8 ? encabezado.value(7).trimmed() : QString();
     if (octava.compare(kVerificar, Qt::CaseInsensitive) != 0) {
         QString detalle;
         if (!ModificarCeldaExcel(ruta, 1, kVerificar, &detalle)) {

@@ -211,15 +211,16 @@ bool Asentar(const QString& ruta)
 // Whether the rewritten workbook reads back whole with the cell set.
 bool LeeConCelda(const QString& ruta, int fila, const QString& valor, QString* porque)
 {
-    platform::XlsWorkbook libro;
-    if (libro.open(ruta, porque) != platform::XlsWorkbook::OpenResult::Ok)
+    QStringList celdas;
+    platform::XlsSheetCopy c = platform::readXlsRow(ruta, QStringLiteral("Datos"), quint32(fila - 1), &celdas);
+    if (c.result == platform::XlsSheetCopy::Result::NoSheet)
+        c = platform::readXlsRow(ruta, QString(), quint32(fila - 1), &celdas);
+    if (c.result != platform::XlsSheetCopy::Result::Ok) {
+        if (porque)
+            *porque = c.why.isEmpty() ? QStringLiteral("el libro no se pudo leer") : c.why;
         return false;
-    if (!libro.selectSheet(QStringLiteral("Datos"))) {
-        const QStringList hojas = libro.sheetNames();
-        if (hojas.isEmpty() || !libro.selectSheet(hojas.first()))
-            return false;
     }
-    if (libro.cellText(quint32(fila - 1), 7) != valor) {
+    if (celdas.value(7) != valor) {
         if (porque)
             *porque = QStringLiteral("la celda no quedo escrita");
         return false;

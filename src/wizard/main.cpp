@@ -65,6 +65,7 @@ int main(int argc, char** argv)
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
+    OcultarClaveEnArgumentos(argc, argv);
     LibSistema::IdentificarPrograma();
     if (interactivo)
         instalarFormularios();

@@ -6,12 +6,32 @@
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+// Child of finTrasPerderLaConexion: opens the base before anything else of Qt's SQL exists
+// and asks for the end; never returns.
+[[noreturn]] void FinEnHijo(const QByteArray& base)
+{
+    DB_Dll& g = gDB();
+    g.gServidor = QStringLiteral("sqlite");
+    g.gDBName = QString::fromLocal8Bit(base);
+    g.OpenServerADODB(false, 3, QString(), false, false);
+    if (!g.gOpenFlag)
+        ::_exit(3);
+    gTerminarPrograma();
+    ::_exit(4);
+}
+}  // namespace
 
 using namespace platform;
 
@@ -123,6 +143,24 @@ private slots:
         cn.Execute("INSERT INTO MV_ASIENTOS (Periodo, Importe) VALUES (2024, '1.5')");
     }
 
+    // The end asked for after the link is lost closes the connections itself: the static
+    // one must not outlive Qt's SQL globals and crash the exit. A fresh process of this
+    // program opens the base first thing, as the program does (see FinEnHijo).
+    void finTrasPerderLaConexion()
+    {
+        QTemporaryDir dir;
+        const QString archivo = dir.filePath("fin.db");
+        QVERIFY(CrearBaseSqlite(archivo, {QDir(CarpetaEsquema()).filePath("schema.sql")}));
+        QProcess hijo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KT_FIN_HIJO"), archivo);
+        hijo.setProcessEnvironment(env);
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-silent")});
+        QVERIFY(hijo.waitForFinished(30000));
+        QCOMPARE(hijo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(hijo.exitCode(), 1);
+    }
+
     void archivoSoloDelDueno()
     {
         QTemporaryDir dir;
@@ -192,5 +230,13 @@ private:
     std::unique_ptr<BaseDePrueba> base_;
 };
 
-QTEST_MAIN(TstMotorIncorporado)
+int main(int argc, char** argv)
+{
+    const QByteArray fin = qgetenv("KT_FIN_HIJO");
+    if (!fin.isEmpty())
+        FinEnHijo(fin);
+    QApplication app(argc, argv);
+    TstMotorIncorporado t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_motorincorporado.moc"

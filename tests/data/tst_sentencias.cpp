@@ -62,14 +62,18 @@ private slots:
             << QStringList{"a", "x", "'"} << true << "where id = 7" << "UPDATE T SET a = 'x' where id = 7";
         QTest::newRow("update: empty condition")
             << QStringList{"a", "x", "'"} << true << QString() << "UPDATE T SET a = 'x'  WHERE ";
-        QTest::newRow("null in any case and marker")
-            << QStringList{"a", "null", "'", "b", "NuLL", "@", "c", "NULL", ""} << false << QString()
-            << "INSERT INTO T (a,b,c) VALUES (Null,Null,Null)";
+        // The word as a text is a text (a customer named "Null"); as a number or code, Null.
+        QTest::newRow("null: text stays text, number and code are Null")
+            << QStringList{"a", "null", "'", "b", "NuLL", "@", "c", "NULL", "", "d", " Null ", "'"} << false << QString()
+            << "INSERT INTO T (a,b,c,d) VALUES ('null',Null,Null,' Null ')";
         QTest::newRow("numbers with a point")
             << QStringList{"a", "12,5", "@", "b", "-3", "@", "c", "", "@", "d", "7", ""} << false << QString()
             << "INSERT INTO T (a,b,c,d) VALUES (12.5,-3,0,7)";
-        QTest::newRow("apostrophes removed") << QStringList{"n", "O'Brien", "'", "m", "''", "'"} << false << QString()
-                                             << "INSERT INTO T (n,m) VALUES ('OBrien','')";
+        // A text keeps its apostrophes, doubled inside the literal, so it is stored as it is
+        // looked up; a number loses them.
+        QTest::newRow("apostrophes kept in texts")
+            << QStringList{"n", "O'Brien", "'", "m", "''", "'", "k", "1'000", "@"} << false << QString()
+            << "INSERT INTO T (n,m,k) VALUES ('O''Brien','''''',1000)";
     }
     void builders()
     {
@@ -91,7 +95,7 @@ private slots:
     {
         QString v = QStringLiteral("D'Angelo");
         AgregaCampoValor(QStringLiteral("a"), v, QStringLiteral("'"), true);
-        QCOMPARE(v, QStringLiteral("DAngelo"));
+        QCOMPARE(v, QStringLiteral("D'Angelo"));
 
         // Without Mantener the list keeps one empty pair: a row must start with Nuevo.
         QStringList s{QString()};

@@ -58,6 +58,11 @@ private slots:
                  {qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/generar_libros.py"), libros_});
         QVERIFY(py.waitForFinished(60000));
         QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        py.start(QStringLiteral("/usr/bin/python3"), {qEnvironmentVariable("KT_FIXTURES")
+                                                          + QStringLiteral("/masterdata/libro_danado.py"),
+                                                      libros_ + QStringLiteral("/danado.xls")});
+        QVERIFY(py.waitForFinished(60000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
     }
 
     void nombreDelArchivo()
@@ -186,6 +191,8 @@ private slots:
                                               << QStringList{"libro.xls", ".xls", ".csv", ".txt"};
         QTest::newRow("texto por la rama de libros") << "E:datos.txt" << "Datos$"
                                                      << QStringList{"datos.txt", ".xls", ".csv", ".txt"};
+        QTest::newRow("libro dañado que tumba al lector")
+            << "L:danado.xls" << "Datos$" << QStringList{"No se pudo leer el libro", "danado.xls", "dañado"};
         QTest::newRow("libro inexistente") << "E:no_existe.xls" << "Datos$" << QStringList{"no_existe.xls"};
         QTest::newRow("csv inexistente") << "E:no_existe.csv" << "" << QStringList{"no_existe.csv"};
     }

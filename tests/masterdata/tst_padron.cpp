@@ -314,6 +314,8 @@ private slots:
         QTest::newRow("acceso por http") << "DireccionAcceso" << "http" << "https";
         QTest::newRow("padron por http") << "DireccionPadron" << "http" << "https";
         QTest::newRow("redireccion") << "" << "redirigir" << "302";
+        // An installation's cipher list that allows TLS 1.0 does not take the client below 1.2.
+        QTest::newRow("TLS 1.0 con SECLEVEL=0") << "Cifrados" << "tls10" << "SSL";
     }
     void pareRechazado()
     {
@@ -325,18 +327,25 @@ private slots:
         QVERIFY(!consultar(QStringLiteral("30712345671")).denominacion.isEmpty());
         if (clave == QLatin1String("ConfianzaTLS"))
             olvidarTickets();
-        QString v = valor == QLatin1String("otra") ? pki_->otraConfianza : ajustes_.value(clave);
+        const bool tls10 = valor == QLatin1String("tls10");
+        if (tls10)
+            olvidarTickets();
+        QString v = valor == QLatin1String("otra") ? pki_->otraConfianza
+                    : tls10                        ? QStringLiteral("DEFAULT@SECLEVEL=0")
+                                                   : ajustes_.value(clave);
         if (valor == QLatin1String("http"))
             v.replace(QLatin1String("https://"), QLatin1String("http://"));
         const bool redirigir = valor == QLatin1String("redirigir");
         if (!redirigir)
             escribirInstalacion({{clave, v}});
         srv_->redirigirPadron(redirigir);
+        srv_->soloTls10(tls10);
         platform::ScopedScript script;
         script->push(int(platform::vbAbort));
         const int logins = srv_->logins(), consultas = srv_->consultas();
         const Salida s = consultar(QStringLiteral("30712345671"));
         srv_->redirigirPadron(false);
+        srv_->soloTls10(false);
         QVERIFY(s.denominacion.isEmpty());
         QCOMPARE(srv_->logins(), logins);
         // A redirect is answered once and not followed.

@@ -229,15 +229,23 @@ private slots:
     void conversionFallida_data()
     {
         QTest::addColumn<int>("respuesta");
-        QTest::newRow("ignore ends the run") << int(platform::vbIgnore);
-        QTest::newRow("abort ends the run") << int(platform::vbAbort);
+        QTest::addColumn<bool>("danado");  // a damaged workbook that crashes the reader
+        QTest::newRow("ignore ends the run") << int(platform::vbIgnore) << false;
+        QTest::newRow("abort ends the run") << int(platform::vbAbort) << false;
+        QTest::newRow("damaged workbook refused") << int(platform::vbAbort) << true;
     }
     void conversionFallida()
     {
         // A workbook that cannot be converted is never read as text; retry converts again.
         QFETCH(int, respuesta);
+        QFETCH(bool, danado);
         QTemporaryDir dir;
         const QString ruta = Escribir(dir, QStringLiteral("libro.XLS"), "1\tUNO\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
+        if (danado) {
+            const ResultadoHijo py = CorrerPython(
+                {qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/libro_danado.py"), ruta});
+            QVERIFY2(py.termino && py.codigo == 0, py.errores.constData());
+        }
         platform::ScopedScript script;
         script->push(int(platform::vbRetry));
         script->push(respuesta);
@@ -247,8 +255,12 @@ private slots:
         QVERIFY(!imp.Importar(ruta));
         QCOMPARE(script->shown.size(), 2);
         QVERIFY(script->shown[0].text.contains(QStringLiteral("libro.XLS")));
+        if (danado)
+            QVERIFY2(script->shown[1].text.contains(QStringLiteral("No se pudo leer el libro")),
+                     qPrintable(script->shown[1].text));
         QVERIFY(progreso.isEmpty());
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES")).toInt(), 0);
+        QVERIFY(QDir(LibSistema::CarpetaTemporal()).entryList({QStringLiteral("importar_*.txt")}, QDir::Files).isEmpty());
     }
 
     void cadaCorridaSuArchivo()

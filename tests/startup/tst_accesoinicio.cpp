@@ -209,7 +209,7 @@ void TstAccesoInicio::ingreso_data()
     QTest::addColumn<bool>("protegido");
     QTest::addColumn<QVariantList>("dialogo");
     QTest::addColumn<int>("codigo");
-    QTest::addColumn<int>("auditorias");
+    QTest::addColumn<int>("auditorias");           // failed-login rows: every refusal, the first included
     QTest::addColumn<QStringList>("titulos");      // message titles, in order
     QTest::addColumn<bool>("porInstalacion");
 
@@ -220,32 +220,32 @@ void TstAccesoInicio::ingreso_data()
     QTest::newRow("tres intentos fallidos")
         << "@Usuario=DEMO; @Password=mala;" << QByteArray() << true
         << QVariantList{respuesta("DEMO", "x"), respuesta("DEMO", "DEMO"), respuesta("DEMO", "Demo")}
-        << int(FinPrograma::DemasiadosIntentos) << 3
+        << int(FinPrograma::DemasiadosIntentos) << 4
         << QStringList{"Atencion!", "Atencion", "Atencion", "Atencion", "Atencion!"} << false;
     QTest::newRow("corrige en el dialogo") << "@Usuario=DEMO; @Password=mala;" << QByteArray() << true
-                                           << QVariantList{respuesta("DEMO", "x"), respuesta("DEMO", "demo")} << 0 << 1
+                                           << QVariantList{respuesta("DEMO", "x"), respuesta("DEMO", "demo")} << 0 << 2
                                            << QStringList{"Atencion!", "Atencion"} << false;
     QTest::newRow("dialogo cancelado") << "@Usuario=DEMO; @Password=mala;" << QByteArray() << true
-                                       << QVariantList{cancelar()} << int(FinPrograma::Cancelado) << 0
+                                       << QVariantList{cancelar()} << int(FinPrograma::Cancelado) << 1
                                        << QStringList{"Atencion!"} << false;
     QTest::newRow("clave de instalacion") << "@Usuario=DEMO; @Password=inst-pw;" << inst << true << ninguno << 0 << 0
                                           << QStringList{} << true;
     QTest::newRow("marcador tecleado es una clave mas")
         << "@Usuario=DEMO; @Password=* *;" << inst << true << QVariantList{cancelar()} << int(FinPrograma::Cancelado)
-        << 0 << QStringList{"Atencion!"} << false;
+        << 1 << QStringList{"Atencion!"} << false;
     QTest::newRow("instalacion sin fila del usuario")
         << "@Usuario=NADIE; @Password=inst-pw;" << inst << true << QVariantList{cancelar()}
-        << int(FinPrograma::Cancelado) << 0 << QStringList{"Atencion!"} << false;
+        << int(FinPrograma::Cancelado) << 1 << QStringList{"Atencion!"} << false;
     QTest::newRow("login de servicio sin fila") << "@Usuario=SA_INST; @Password=inst-pw;" << inst << true << ninguno << 0
                                                 << 0 << QStringList{} << true;
     QTest::newRow("instalacion legible por otros")
         << "@Usuario=DEMO; @Password=inst-pw;" << inst << false << QVariantList{cancelar()}
-        << int(FinPrograma::Cancelado) << 0 << QStringList{"Atencion!"} << false;
+        << int(FinPrograma::Cancelado) << 1 << QStringList{"Atencion!"} << false;
     QTest::newRow("clave vacia nunca coincide")
         << "@Usuario=DEMO; @Password=;" << QByteArray("[BaseDeDatos]\nUsuario=sa_inst\nClave=\n") << true
-        << QVariantList{cancelar()} << int(FinPrograma::Cancelado) << 0 << QStringList{"Atencion!"} << false;
+        << QVariantList{cancelar()} << int(FinPrograma::Cancelado) << 1 << QStringList{"Atencion!"} << false;
     QTest::newRow("usuario de otro sistema") << "@Usuario=AJENO; @Password=demo;" << QByteArray() << true
-                                             << QVariantList{cancelar()} << int(FinPrograma::Cancelado) << 0
+                                             << QVariantList{cancelar()} << int(FinPrograma::Cancelado) << 1
                                              << QStringList{"Atencion!"} << false;
     QTest::newRow("administrador nulo") << "@Usuario=NULO; @Password=demo;" << QByteArray() << true << ninguno << 0 << 0
                                         << QStringList{} << false;
@@ -348,14 +348,14 @@ void TstAccesoInicio::dialogoReal_data()
     QTest::addColumn<int>("registradas");       // list entries for the database afterwards
 
     const QString mala = "@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=mala; orbe@";
-    QTest::newRow("sin lista, clave corregida") << mala << false << QList<QStringList>{{"DEMO", "demo"}} << 0 << 0
+    QTest::newRow("sin lista, clave corregida") << mala << false << QList<QStringList>{{"DEMO", "demo"}} << 0 << 1
                                                 << QStringList{"DEMO"} << 1;
     QTest::newRow("sin lista, dos rechazos y la buena")
-        << mala << false << QList<QStringList>{{"DEMO", "x"}, {"DEMO", "y"}, {"DEMO", "demo"}} << 0 << 2
+        << mala << false << QList<QStringList>{{"DEMO", "x"}, {"DEMO", "y"}, {"DEMO", "demo"}} << 0 << 3
         << QStringList{"DEMO", "DEMO", "DEMO"} << 1;
     QTest::newRow("sin lista, linea vacia") << "orbe@" << false << QList<QStringList>{{"DEMO", "demo", "%1", "sqlite"}}
                                             << 0 << 0 << QStringList{""} << 1;
-    QTest::newRow("con lista, clave corregida") << mala << true << QList<QStringList>{{"DEMO", "demo"}} << 0 << 0
+    QTest::newRow("con lista, clave corregida") << mala << true << QList<QStringList>{{"DEMO", "demo"}} << 0 << 1
                                                 << QStringList{"DEMO"} << 0;
     QTest::newRow("sin lista, cancelado") << mala << false << QList<QStringList>{} << int(FinPrograma::Cancelado) << 0
                                           << QStringList{"DEMO"} << 0;

@@ -14,6 +14,7 @@ class TstLineaComando : public QObject {
     Q_OBJECT
 private slots:
     void lectura_data();
+    void claveOcultaEnArgumentos();
     void lectura();
     void usuarioLogeadoPrevioSinSeparador();
     void obtieneIP_data();
@@ -154,6 +155,23 @@ void TstLineaComando::textosDeConexion()
     LiberarGDB();
     LiberarGDB3();
     InstalacionConfig::EstablecerArchivo(QString());
+}
+
+// The password's value is overwritten in the program's own arguments (the process list
+// shows them) and still read from the kept line; the rest stays.
+void TstLineaComando::claveOcultaEnArgumentos()
+{
+    QByteArray a0("programa"), a1("@Server=sqlite; @DbName=b.db; @Usuario=DEMO; @PASSWORD= se"),
+        a2("creto;"), a3("@Caja=2;"), a4("--tipo");
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+    OcultarClaveEnArgumentos(5, argv);
+    QCOMPARE(QByteArray(argv[1]), QByteArray("@Server=sqlite; @DbName=b.db; @Usuario=DEMO; @PASSWORD=***"));
+    QCOMPARE(QByteArray(argv[2]), QByteArray("*****;"));
+    QCOMPARE(QByteArray(argv[3]), QByteArray("@Caja=2;"));
+    QCOMPARE(QByteArray(argv[4]), QByteArray("--tipo"));
+    const LineaComandoLeida l = LeerLineaComando(LineaComandoProceso());
+    QCOMPARE(l.clave, QStringLiteral("se creto"));
+    QCOMPARE(l.caja, QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TstLineaComando)

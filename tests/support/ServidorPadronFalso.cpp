@@ -251,6 +251,12 @@ void ServidorPadronFalso::atender()
         ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         SSL* ssl = SSL_new(static_cast<SSL_CTX*>(ctx_));
         SSL_set_fd(ssl, c);
+        if (tls10_) {
+            SSL_set_security_level(ssl, 0);
+            SSL_set_cipher_list(ssl, "DEFAULT@SECLEVEL=0");
+            SSL_set_min_proto_version(ssl, TLS1_VERSION);
+            SSL_set_max_proto_version(ssl, TLS1_VERSION);
+        }
         if (SSL_accept(ssl) == 1) {
             QByteArray pedido;
             char buf[8192];

@@ -39,6 +39,8 @@ public:
     void rechazarYaAutenticado(bool v) { yaAutenticado_ = v; }
     // The registry answers 302 to its own address (a client must not follow it).
     void redirigirPadron(bool v) { redirigir_ = v; }
+    // Handshakes at TLS 1.0 only, any cipher (an old server).
+    void soloTls10(bool v) { tls10_ = v; }
 
     int logins() const { return logins_; }
     int consultas() const { return consultas_; }
@@ -63,6 +65,7 @@ private:
     std::atomic<int> ticketSegundos_{43200};
     std::atomic<bool> yaAutenticado_{false};
     std::atomic<bool> redirigir_{false};
+    std::atomic<bool> tls10_{false};
     std::atomic<int> logins_{0}, consultas_{0};
     mutable std::mutex mx_;
     QHash<QString, QString> personas_;

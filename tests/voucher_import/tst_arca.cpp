@@ -645,6 +645,40 @@ private slots:
             QVERIFY2(f.contains(QLatin1String("|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA|")), qPrintable(f));
     }
 
+    // Numbers are texts: one holding an apostrophe and one reading "null" (after a plain
+    // first line, which the format check reads) are stored as they are found, so a second
+    // run books neither again.
+    void numerosQueSonTexto()
+    {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("recibidos.csv"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QFile modelo(Fixture(QStringLiteral("arca_recibidos_30.csv")));
+            QVERIFY(modelo.open(QIODevice::ReadOnly));
+            f.write(modelo.readLine());  // the header
+            f.write(modelo.readLine());  // a plain first line
+            f.write("2025-10-08;1;00002;70'01;70'01;76222222222223;80;30722222229;PROVEEDOR DEMO S.A.;80;30712345671;1;$;;;;;;;;"
+                    "210;1000;;;1000;;;;210;1210\r\n"
+                    "2025-10-09;1;00002;null;null;76222222222224;80;30722222229;PROVEEDOR DEMO S.A.;80;30712345671;1;$;;;;;;;;"
+                    "105;500;;;500;;;;105;605\r\n");
+        }
+        platform::ScopedScript guion;
+        const ResultadoImportacion r1 = correr(opciones(2, ruta, false));
+        QCOMPARE(r1.fin, FinImportacion::Finalizada);
+        QCOMPARE(r1.Altas, qint64(3));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '70''01' OR Numero = 'null'")) > 0,
+                 true);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero IS NULL")), qint64(0));
+        const qint64 lineas = Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
+        const ResultadoImportacion r2 = correr(opciones(2, ruta, false));
+        QCOMPARE(r2.fin, FinImportacion::Finalizada);
+        QCOMPARE(r2.Altas, qint64(0));
+        QCOMPARE(r2.YaExiste, qint64(3));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), lineas);
+    }
+
     // The command-line tool books the shipped samples of both lists.
     void herramientaMuestras()
     {

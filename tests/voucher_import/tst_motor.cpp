@@ -484,6 +484,38 @@ private slots:
         QCOMPARE(Leer(ruta), antes);
     }
 
+    // A damaged workbook that crashes the reader is refused like an unreadable one: the run
+    // ends before its first line, nothing is booked and no work file stays.
+    void libroDanado_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::newRow("compras") << 1;
+        QTest::newRow("ARCA recibidos") << 2;
+    }
+    void libroDanado()
+    {
+        QFETCH(int, tipo);
+        const QString ruta = datos_.filePath(QStringLiteral("danado.xls"));
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/libro_danado.py"), ruta});
+        QVERIFY(py.waitForFinished(30000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        platform::ScopedScript s;
+        s->push(int(platform::vbAbort));
+        MotorImportacion m(Opciones(tipo, ruta));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(tipo, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Abortada);
+        QVERIFY(lector->llamadas.isEmpty());
+        QVERIFY(std::any_of(s->shown.cbegin(), s->shown.cend(), [](const platform::ShownItem& i) {
+            return i.text.contains(QStringLiteral("No se pudo leer el libro")) && i.text.contains(QStringLiteral("danado.xls"));
+        }));
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        QVERIFY2(copiasQueQuedan().isEmpty(), qPrintable(copiasQueQuedan().join(',')));
+    }
+
     // Every line counts, blank ones included; blank lines reach no reader.
     void lineasEnBlanco()
     {

@@ -1,5 +1,6 @@
 #include "platform/os/Process.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -91,6 +92,44 @@ ProcessResult runProcessGroup(const QString& program, const QStringList& argumen
     r.standardOutput = cola;
     if (!r.timedOut)
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+ProcessResult runProcessWaiting(const QString& program, const QStringList& arguments, int msecs,
+                                const std::function<void()>& whileWaiting, bool* crashed)
+{
+    ProcessResult r;
+    if (crashed)
+        *crashed = false;
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(30000))
+        return r;
+    r.started = true;
+    const QDeadlineTimer limite(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs));
+    while (!p.waitForFinished(100)) {
+        if (p.state() == QProcess::NotRunning)
+            break;
+        if (limite.hasExpired()) {
+            r.timedOut = true;
+            p.kill();
+            p.waitForFinished(5000);
+            r.standardOutput = p.readAllStandardOutput();
+            r.standardError = p.readAllStandardError();
+            return r;
+        }
+        if (whileWaiting)
+            whileWaiting();
+    }
+    r.standardOutput = p.readAllStandardOutput();
+    r.standardError = p.readAllStandardError();
+    const bool porSenal = p.exitStatus() != QProcess::NormalExit;
+    if (crashed)
+        *crashed = porSenal;
+    r.exitCode = porSenal ? -1 : p.exitCode();
     return r;
 }
 }  // namespace platform

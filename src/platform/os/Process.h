@@ -2,6 +2,7 @@
 // Runs a program with an argument list (never through a shell) and waits for it.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -27,4 +28,10 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, i
 ProcessResult runProcessGroup(const QString& program, const QStringList& arguments, int msecs,
                               const std::optional<QByteArray>& standardInput = std::nullopt,
                               qsizetype tailBytes = 16384);
+
+// As runProcess without standard input, calling `whileWaiting` about every 100 ms while the
+// child runs (a window stays alive during a long child). A child ended by a signal has
+// `crashed` set.
+ProcessResult runProcessWaiting(const QString& program, const QStringList& arguments, int msecs,
+                                const std::function<void()>& whileWaiting, bool* crashed = nullptr);
 }

@@ -132,6 +132,8 @@ QByteArray postSoap(const QString& address, const QByteArray& envelope, const QB
         curl_easy_setopt(e.h, CURLOPT_CAINFO, ca.constData());
     if (!ciphers.isEmpty())
         curl_easy_setopt(e.h, CURLOPT_SSL_CIPHER_LIST, ciphers.constData());
+    // TLS 1.2 at least, whatever the installation's cipher list lets through.
+    curl_easy_setopt(e.h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(e.h, CURLOPT_TIMEOUT, espera);
     curl_easy_setopt(e.h, CURLOPT_CONNECTTIMEOUT, espera);
     curl_easy_setopt(e.h, CURLOPT_NOSIGNAL, 1L);

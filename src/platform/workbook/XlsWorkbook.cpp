@@ -1,9 +1,16 @@
 #include "platform/workbook/XlsWorkbook.h"
 
+#include "platform/core/KtError.h"
+#include "platform/os/Process.h"
+#include "platform/text/Windows1252.h"
+#include "platform/util/LibSistema.h"
+
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <freexl.h>
@@ -171,6 +178,109 @@ QString XlsWorkbook::cellText(quint32 row, quint16 column, bool* isNull) const
     default:
         return {};
     }
+}
+
+QString xlsReaderProgram()
+{
+    const QString nombre = QStringLiteral("KTLeerLibro");
+    if (QCoreApplication::instance()) {
+        const QString junto = QCoreApplication::applicationDirPath() + u'/' + nombre;
+        if (QFileInfo(junto).isExecutable())
+            return junto;
+    }
+#ifdef KT_TOOLS_DIR
+    const QString construido = QStringLiteral(KT_TOOLS_DIR) + u'/' + nombre;
+    if (QFileInfo(construido).isExecutable())
+        return construido;
+#endif
+    return {};
+}
+
+XlsSheetCopy copyXlsSheet(const QString& workbook, const QString& sheet, const QString& output, quint32 firstRow,
+                          quint32 endRow, int msecs, const std::function<void()>& whileWaiting)
+{
+    XlsSheetCopy c;
+    if (!QFileInfo(workbook).isFile()) {
+        c.result = XlsSheetCopy::Result::NotFound;
+        return c;
+    }
+    const QString lector = xlsReaderProgram();
+    if (lector.isEmpty()) {
+        c.why = QStringLiteral("no se encontró el lector de libros KTLeerLibro junto al programa");
+        return c;
+    }
+    bool terminoMal = false;
+    const QString libro = QFileInfo(workbook).absoluteFilePath();
+    const ProcessResult r = runProcessWaiting(
+        lector, {libro, sheet, QFileInfo(output).absoluteFilePath(), QString::number(firstRow), QString::number(endRow)},
+        msecs, whileWaiting, &terminoMal);
+    if (!r.started) {
+        c.why = QStringLiteral("no se pudo iniciar el lector de libros");
+        return c;
+    }
+    if (r.timedOut) {
+        c.why = QStringLiteral("la lectura no terminó a tiempo; el libro puede estar dañado");
+        return c;
+    }
+    if (terminoMal) {
+        c.why = QStringLiteral("el lector terminó de forma anormal; el libro está dañado");
+        return c;
+    }
+    switch (r.exitCode) {
+    case int(XlsSheetCopy::Result::Ok): {
+        const QList<QByteArray> partes = r.standardOutput.trimmed().split('\t');
+        bool ok1 = false, ok2 = false;
+        if (partes.size() == 2) {
+            c.rows = partes[0].toUInt(&ok1);
+            c.columns = quint16(partes[1].toUInt(&ok2));
+        }
+        if (!ok1 || !ok2) {
+            c.why = QStringLiteral("el lector no informó las dimensiones de la hoja");
+            return c;
+        }
+        c.result = XlsSheetCopy::Result::Ok;
+        return c;
+    }
+    case int(XlsSheetCopy::Result::NotFound):
+    case int(XlsSheetCopy::Result::NotXls):
+    case int(XlsSheetCopy::Result::NoSheet):
+    case int(XlsSheetCopy::Result::WriteFailed):
+        c.result = XlsSheetCopy::Result(r.exitCode);
+        return c;
+    case int(XlsSheetCopy::Result::Unreadable):
+        c.why = QString::fromUtf8(r.standardError).trimmed().left(300);
+        return c;
+    default:
+        c.why = QStringLiteral("el lector terminó con el código %1").arg(r.exitCode);
+        return c;
+    }
+}
+
+XlsSheetCopy readXlsRow(const QString& workbook, const QString& sheet, quint32 row, QStringList* cells, int msecs)
+{
+    cells->clear();
+    QString carpeta;
+    try {
+        carpeta = LibSistema::CarpetaTemporal();
+    } catch (const KtError&) {
+    }
+    QTemporaryFile fila(carpeta + QStringLiteral("fila_XXXXXX.txt"));
+    if (carpeta.isEmpty() || !fila.open()) {
+        XlsSheetCopy c;
+        c.result = XlsSheetCopy::Result::WriteFailed;
+        return c;
+    }
+    const XlsSheetCopy c = copyXlsSheet(workbook, sheet, fila.fileName(), row, row + 1, msecs);
+    if (c.result != XlsSheetCopy::Result::Ok)
+        return c;
+    QByteArray linea = fila.readLine();
+    if (linea.endsWith('\n'))
+        linea.chop(1);
+    if (linea.endsWith('\r'))
+        linea.chop(1);
+    if (!linea.isEmpty())
+        *cells = fromWindows1252(linea).split(u'\t');
+    return c;
 }
 
 }  // namespace platform

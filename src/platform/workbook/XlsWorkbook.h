@@ -4,6 +4,7 @@
 // dd/mm/yyyy dates).
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 
@@ -43,5 +44,31 @@ private:
     quint32 rows_ = 0;
     quint16 columns_ = 0;
 };
+
+// One sheet of a workbook copied as the tab-separated work file by the converter
+// KTLeerLibro, a child process: FreeXL crashes or hangs on some damaged files, and such a
+// file must end that process only, never the program.
+struct XlsSheetCopy {
+    // Also the converter's exit status.
+    enum class Result { Ok = 0, NotFound = 2, NotXls = 3, Unreadable = 4, NoSheet = 5, WriteFailed = 6 };
+    Result result = Result::Unreadable;
+    QString why;  // for Unreadable: FreeXL's reason, or that the reader failed or overran
+    quint32 rows = 0;  // the sheet's dimensions
+    quint16 columns = 0;
+};
+// Copies rows [firstRow, endRow) (endRow 0: to the end) of `sheet` (any case; empty: the first
+// sheet) into `output`, which must exist. `whileWaiting`, when given, is called about ten
+// times a second (an interactive window stays alive). A reader still running after `msecs`
+// is killed: Unreadable.
+constexpr int kXlsReadTimeoutMs = 120000;
+XlsSheetCopy copyXlsSheet(const QString& workbook, const QString& sheet, const QString& output, quint32 firstRow,
+                          quint32 endRow, int msecs = kXlsReadTimeoutMs,
+                          const std::function<void()>& whileWaiting = {});
+// One row of a sheet, its cells as the work file holds them (empty past the last row),
+// read through the converter.
+XlsSheetCopy readXlsRow(const QString& workbook, const QString& sheet, quint32 row, QStringList* cells,
+                        int msecs = kXlsReadTimeoutMs);
+// The converter's path: beside the program, else in the build folder.
+QString xlsReaderProgram();
 
 }  // namespace platform

@@ -167,7 +167,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));
     platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());
-    const int codigo = importar(app.arguments().mid(1));
+    const QStringList args = app.arguments().mid(1);
+    OcultarClaveEnArgumentos(argc, argv);
+    const int codigo = importar(args);
     // The connections go before the application object does.
     LiberarGDB();
     LiberarGDB2();
