@@ -57,6 +57,7 @@ private slots:
             a.form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&a.form));
             QTest::keyClicks(a.caja->TxtBusqueda, QStringLiteral("an"));
+            QTRY_VERIFY(a.caja->LstBusqueda->count() > 0);  // the search waits for a pause in typing
             a.caja->LstBusqueda->setCurrentRow(0);
             a.caja->LstBusqueda->setFocus();
             QTest::qWait(200);
