@@ -6,6 +6,7 @@
 // (mode 0600); a file that others may read is refused and nothing of it is used.
 //
 //   [BaseDeDatos]   Usuario, Clave              login of the main database
+//                   Cifrado (no), ValidarCertificado (si)
 //   [Estadisticas]  Base, Usuario, Clave        statistics database (on the embedded
 //                                               engine: a file, relative to the main one)
 //   [Remoto]        Servidor, ServidorAlternativo, Base, Usuario, Clave,

@@ -160,6 +160,21 @@ std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado
     return std::nullopt;
 }
 
+std::optional<QString> AtributosCifradoBase(const QString& controlador, QString* motivo)
+{
+    const auto activo = [](const char* clave, bool porOmision) {
+        const QString v = inst("BaseDeDatos", clave);
+        if (v.isEmpty())
+            return porOmision;
+        return !(v.compare(u"no", Qt::CaseInsensitive) == 0 || v == u"0" || v.compare(u"false", Qt::CaseInsensitive) == 0);
+    };
+    const std::optional<QString> a =
+        AtributosCifrado(controlador, activo("Cifrado", false), activo("ValidarCertificado", true), motivo);
+    if (!a && motivo)
+        motivo->replace(QStringLiteral("[Remoto]"), QStringLiteral("[BaseDeDatos]"));
+    return a;
+}
+
 namespace {
 
 // A site-key encryption's shape (version 1, nonce, tag; base64): such a text that does not

@@ -29,6 +29,11 @@ int TimeOutDeTexto(const QString& texto);
 std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar,
                                         QString* motivo = nullptr);
 
+// The same attributes for the main database link, from [BaseDeDatos] Cifrado and
+// ValidarCertificado of the installation file. They mean what [Remoto]'s do, but Cifrado is
+// off unless set, so an installation written before it keeps its link.
+std::optional<QString> AtributosCifradoBase(const QString& controlador, QString* motivo = nullptr);
+
 // A remote password as stored under the statistics setting `clave`: the site-key
 // encryption is decoded; a text in the clear (written by another program) is taken as it
 // stands and written back encrypted, so it does not stay in the clear.

@@ -295,6 +295,18 @@ void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString& Co
                 db.gUsuario = InstalacionConfig::UsuarioBase();
                 db.gUserPassWord = InstalacionConfig::ClaveBase();
                 db.gServidor = ObtieneIP(servidor);
+                if (db.DialectoDeCampos() == Dialecto::SqlServer) {
+                    // Encryption and the server's certificate, as the installation asks.
+                    QString motivo;
+                    const std::optional<QString> cifrado = AtributosCifradoBase(controladorOdbcSqlServer(), &motivo);
+                    if (!cifrado) {
+                        ui().messageBox(QStringLiteral("No se puede abrir un enlace cifrado con la base de datos: ")
+                                            + motivo,
+                                        platform::vbCritical, QStringLiteral("Atencion!"));
+                        throw FinPrograma{FinPrograma::SinConexion};
+                    }
+                    db.gExtended = *cifrado;
+                }
                 const bool pide = servidor.trimmed().isEmpty() || usuario.trimmed().isEmpty();
                 db.OpenServerADODB(pide, CursorLocation, ConnString, true, true);
                 if (!db.gOpenFlag)

@@ -27,6 +27,8 @@ private slots:
     void timeOutDeTexto();
     void atributosCifrado_data();
     void atributosCifrado();
+    void cifradoBaseDeDatos_data();
+    void cifradoBaseDeDatos();
     void claveRemota_data();
     void claveRemota();
     void claveRemotaQueNoSePuedeGrabar();
@@ -163,6 +165,45 @@ void TstEstadisticas::atributosCifrado()
         QCOMPARE(*a, atributos.toString());
     else
         QVERIFY(motivo.contains(controlador));
+}
+
+void TstEstadisticas::cifradoBaseDeDatos_data()
+{
+    QTest::addColumn<QByteArray>("seccion");  // the [BaseDeDatos] keys
+    QTest::addColumn<QString>("controlador");
+    QTest::addColumn<QVariant>("atributos");  // null: the link is refused
+    const QString ms = "ODBC Driver 18 for SQL Server";
+    QTest::newRow("sin claves: como antes") << QByteArray() << "FreeTDS" << QVariant("");
+    QTest::newRow("cifrado verificando") << QByteArray("Cifrado=si\n") << ms
+                                         << QVariant("Encrypt=yes;TrustServerCertificate=no;");
+    QTest::newRow("cifrado sin verificar") << QByteArray("Cifrado=si\nValidarCertificado=no\n") << ms
+                                           << QVariant("Encrypt=yes;TrustServerCertificate=yes;");
+    QTest::newRow("FreeTDS verificando se rechaza") << QByteArray("Cifrado=si\n") << "FreeTDS" << QVariant();
+    QTest::newRow("FreeTDS relajado") << QByteArray("Cifrado=1\nValidarCertificado=0\n") << "FreeTDS"
+                                      << QVariant("Encryption=require;");
+}
+
+void TstEstadisticas::cifradoBaseDeDatos()
+{
+    QFETCH(QByteArray, seccion);
+    QFETCH(QString, controlador);
+    QFETCH(QVariant, atributos);
+    const QString ruta = dir_.filePath("instalacion-base.ini");
+    {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[BaseDeDatos]\nUsuario=sa\n" + seccion);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    InstalacionConfig::EstablecerArchivo(ruta);
+    QString motivo;
+    const std::optional<QString> a = AtributosCifradoBase(controlador, &motivo);
+    InstalacionConfig::EstablecerArchivo(QString());
+    QCOMPARE(a.has_value(), !atributos.isNull());
+    if (a)
+        QCOMPARE(*a, atributos.toString());
+    else
+        QVERIFY2(motivo.contains(QLatin1String("[BaseDeDatos] ValidarCertificado=no")), qPrintable(motivo));
 }
 
 void TstEstadisticas::claveRemota_data()

@@ -60,7 +60,7 @@ struct XlsSheetCopy {
 // sheet) into `output`, which must exist. `whileWaiting`, when given, is called about ten
 // times a second (an interactive window stays alive). A reader still running after `msecs`
 // is killed: Unreadable.
-constexpr int kXlsReadTimeoutMs = 120000;
+constexpr int kXlsReadTimeoutMs = 600000;  // a full 65,536-row sheet on a slow machine
 XlsSheetCopy copyXlsSheet(const QString& workbook, const QString& sheet, const QString& output, quint32 firstRow,
                           quint32 endRow, int msecs = kXlsReadTimeoutMs,
                           const std::function<void()>& whileWaiting = {});
