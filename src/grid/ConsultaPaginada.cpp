@@ -559,6 +559,17 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     // Nulls lowest, as the server does: a Null is never compared, it is placed.
     auto seek = [&](const QVariantList& clave, bool mayor) {
         const bool subir = mayor != desc;  // past the key means greater
+        if (columnasClave.size() == 2 && clave.size() == 2 && !clave[0].isNull()) {
+            // One sort column and the key: a row value the index can seek on; the Nulls,
+            // all below the boundary, join when going down.
+            const QString fila = QLatin1Char('(') + columnasClave.join(QStringLiteral(", ")) + QLatin1Char(')')
+                                 + (subir ? QStringLiteral(" > (?, ?)") : QStringLiteral(" < (?, ?)"));
+            where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QLatin1Char('(') + fila
+                     + (subir ? QString() : QStringLiteral(" OR ") + columnasClave[0] + QStringLiteral(" IS NULL"))
+                     + QLatin1Char(')');
+            valores += clave;
+            return;
+        }
         QStringList alternativas, iguales;
         QVariantList valoresIguales;
         for (int i = 0; i < columnasClave.size() && i < clave.size(); ++i) {

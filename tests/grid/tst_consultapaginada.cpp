@@ -294,17 +294,17 @@ void TstConsultaPaginada::paginaSqlite()
     QCOMPARE(s.columnasClave, 2);
     c.RecordarClaves(2, {QStringLiteral("2024-01-11 00:00:00"), 11}, {QStringLiteral("2024-01-20 00:00:00"), 20});
     s = c.SentenciaPagina(3, Movimiento::Siguiente);
-    QCOMPARE(s.texto, lista + QStringLiteral(" WHERE ((Paginacion.[FECHA] > ?) OR (Paginacion.[FECHA] = ? AND Paginacion.[id] > ?)) "
-                                             "ORDER BY Paginacion.[FECHA] ASC, Paginacion.[id] ASC LIMIT 10"));
-    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-20 00:00:00"), QStringLiteral("2024-01-20 00:00:00"), 20}));
+    QCOMPARE(s.texto, lista + QStringLiteral(" WHERE ((Paginacion.[FECHA], Paginacion.[id]) > (?, ?)) ORDER BY Paginacion.[FECHA] ASC, "
+                                             "Paginacion.[id] ASC LIMIT 10"));
+    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-20 00:00:00"), 20}));
     s = c.SentenciaPagina(1, Movimiento::Anterior);
     QVERIFY(!s.texto.contains(u'?'));
     c.RecordarClaves(3, {QStringLiteral("2024-01-21 00:00:00"), 21}, {QStringLiteral("2024-01-25 00:00:00"), 25});
     s = c.SentenciaPagina(2, Movimiento::Anterior);
     QVERIFY(s.invertida);
     // Before a date come the earlier dates and the rows without one (Nulls sort first).
-    QVERIFY2(s.texto.endsWith(QStringLiteral(" WHERE (((Paginacion.[FECHA] < ? OR Paginacion.[FECHA] IS NULL)) OR (Paginacion.[FECHA] = ? "
-                                             "AND Paginacion.[id] < ?)) ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10")),
+    QVERIFY2(s.texto.endsWith(QStringLiteral(" WHERE ((Paginacion.[FECHA], Paginacion.[id]) < (?, ?) OR Paginacion.[FECHA] IS NULL) "
+                                             "ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10")),
              qPrintable(s.texto));
     s = c.SentenciaPagina(3, Movimiento::Ultimo);
     QVERIFY(s.invertida);
@@ -323,9 +323,21 @@ void TstConsultaPaginada::paginaSqlite()
     QCOMPARE(s.valores, QVariantList{10});
     c.RecordarClaves(2, {QStringLiteral("b"), 11}, {QStringLiteral("a"), 20});
     s = c.SentenciaPagina(3, Movimiento::Siguiente);
-    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE (((Paginacion.[MENSAJE] < ? OR Paginacion.[MENSAJE] IS NULL)) OR "
-                                             "(Paginacion.[MENSAJE] = ? AND Paginacion.[id] < ?)) ORDER BY")),
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE ((Paginacion.[MENSAJE], Paginacion.[id]) < (?, ?) OR Paginacion.[MENSAJE] IS NULL) "
+                                             "ORDER BY")),
              qPrintable(s.texto));
+    // With two sort columns the order is spelt out term by term, Nulls placed.
+    c.Order = 2;
+    c.OrdenSent = 2;
+    c.ArmarOrden(QStringLiteral("FECHA"));
+    c.SentenciaPagina(1, Movimiento::Salto);
+    c.RecordarClaves(1, {QStringLiteral("b"), QVariant(), 1}, {QStringLiteral("a"), QStringLiteral("2024-01-20 00:00:00"), 10});
+    s = c.SentenciaPagina(2, Movimiento::Siguiente);
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE (((Paginacion.[MENSAJE] < ? OR Paginacion.[MENSAJE] IS NULL)) OR "
+                                             "(Paginacion.[MENSAJE] = ? AND (Paginacion.[FECHA] < ? OR Paginacion.[FECHA] IS NULL)) OR "
+                                             "(Paginacion.[MENSAJE] = ? AND Paginacion.[FECHA] = ? AND Paginacion.[id] < ?)) ORDER BY")),
+             qPrintable(s.texto));
+    QCOMPARE(s.valores.size(), 6);
 }
 
 void TstConsultaPaginada::busquedaSqliteConAlias()
