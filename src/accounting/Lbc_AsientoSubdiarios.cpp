@@ -182,6 +182,18 @@ void Lbc_Asiento::GeneraAuxiliarSubdiarios(const QString& Fecha_Desde, const QSt
         } catch (const KtError&) {
         }
     };
+    // A statement of the transaction; a link lost under it takes the transaction along, and
+    // the step is then passed over so the loop can begin again.
+    const auto enTransaccion = [&](const QString& sql, const QVariantList& valores) {
+        if (db.gCnn->transaccionPerdida())
+            return;
+        try {
+            EjecutaSentenciaParametros(db, sql, valores);
+        } catch (const KtError&) {
+            db.TransaccionPerdidaConEnlace(1);
+            throw;
+        }
+    };
     for (bool deNuevo = true; deNuevo && !r.abandonada();) {
         deNuevo = false;
         bool abierta = false;
@@ -189,12 +201,11 @@ void Lbc_Asiento::GeneraAuxiliarSubdiarios(const QString& Fecha_Desde, const QSt
             db.gCnn->BeginTrans();
             abierta = true;
         }) && r.paso([&] {
-            EjecutaSentenciaParametros(db, QStringLiteral("DELETE FROM AUX_SUBDIARIOS WHERE USUARIO IN (?, ?)"),
-                                       {usuario.trimmed(), usuario});
+            enTransaccion(QStringLiteral("DELETE FROM AUX_SUBDIARIOS WHERE USUARIO IN (?, ?)"), {usuario.trimmed(), usuario});
         });
         deNuevo = ok && db.gCnn->transaccionPerdida();
         for (qsizetype i = 0; ok && !deNuevo && i < filas.size(); ++i) {
-            ok = r.paso([&] { EjecutaSentenciaParametros(db, inserta, filas.at(i)); });
+            ok = r.paso([&] { enTransaccion(inserta, filas.at(i)); });
             deNuevo = ok && db.gCnn->transaccionPerdida();
         }
         if (ok && !deNuevo)

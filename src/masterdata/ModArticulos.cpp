@@ -238,10 +238,12 @@ QString ProximoCodigoCorto(const QString& Tabla, const QString& Columna, bool Le
     // is not the greatest number, so each is read as a number.
     {
         Recordset rs;
+        // The range lets the key's index serve the read.
         AbrirRecordsetParametros(gDB(),
                                  QStringLiteral("SELECT ") + Columna + QStringLiteral(" From ") + Tabla
-                                     + QStringLiteral(" WHERE (SUBSTRING(") + Columna + QStringLiteral(", 1, 1) = ?) "),
-                                 {QStringLiteral(" ")}, rs);
+                                     + QStringLiteral(" WHERE (") + Columna + QStringLiteral(" >= ? AND ") + Columna
+                                     + QStringLiteral(" < ? AND SUBSTRING(") + Columna + QStringLiteral(", 1, 1) = ?) "),
+                                 {QStringLiteral(" "), QStringLiteral("!"), QStringLiteral(" ")}, rs);
         std::optional<double> mayor;
         QString otro;  // a code that is no number
         for (; rs.isOpen() && !rs.Eof(); rs.MoveNext()) {

@@ -661,6 +661,7 @@ private slots:
         QTest::newRow("null amounts") << 0 << QStringList{"21204|111010002", "21205|", "21300|"};
         QTest::newRow("retry") << int(vbRetry) << QStringList{"21204|111010002", "21205|", "21300|"};
         QTest::newRow("ignore") << int(vbIgnore) << QStringList{"21204|111010002", "21300|"};
+        QTest::newRow("lost link, retry") << -int(vbRetry) << QStringList{"21204|111010002", "21205|", "21300|"};
     }
     void diarioNulosYRespuestas()
     {
@@ -683,11 +684,14 @@ private slots:
                 if (doble.enviadas.at(i).contains(QLatin1String("INSERT INTO AUX_SUBDIARIOS")) && ++insertos == 2)
                     fallo = i;
             QVERIFY(fallo > 0);
-            script->push(respuesta);
+            script->push(std::abs(respuesta));
             doble.correctasAntes = fallo;
-            doble.lanzarProximas = 1;
+            (respuesta < 0 ? doble.fallarProximas : doble.lanzarProximas) = 1;
             a.GeneraAuxiliarSubdiarios(QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"), QStringLiteral("VE"));
             QCOMPARE(script->pending(), 0);
+            // A lost link took the transaction along: it is begun anew from the deletion.
+            if (respuesta < 0)
+                QCOMPARE(doble.enviadas.filter(QStringLiteral("DELETE FROM AUX_SUBDIARIOS")).size(), 3);
         }
         QVERIFY(!gDB().gCnn->nivelTransaccion());
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ANA'")).toInt(),
