@@ -701,12 +701,25 @@ Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVarian
 
 void Conexion::ejecutarControl(const QString& palabra)
 {
-    QSqlQuery q(baseQt());
-    if (!q.exec(palabra)) {
-        const QSqlError e = q.lastError();
+    // Every transaction runs these words: each is prepared once for the connection.
+    auto& p = memoria().preparadas;
+    const QString clave = QStringLiteral("-- ") + palabra;
+    std::shared_ptr<QSqlQuery> q = p.value(clave);
+    bool ok = true;
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(baseQt());
+        ok = q->prepare(palabra);
+        if (ok) {
+            Memoria::acotar(p);
+            p.insert(clave, q);
+        }
+    }
+    ok = ok && q->exec();
+    const QSqlError e = q->lastError();
+    q->finish();
+    if (!ok)
         fallar(errorDeQt(e.text(), e.nativeErrorCode(), e.nativeErrorCode(), e.nativeErrorCode().toInt(), dialecto()),
                palabra);
-    }
 }
 
 void Conexion::perderTransaccion()

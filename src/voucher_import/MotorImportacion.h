@@ -302,6 +302,7 @@ private:
     void escribirControles();
     // The run's report, open for the whole run (ResolucionCuentas.cpp).
     QFile informe_;
+    QString rutaInforme_;  // informe_'s path (a file opened by descriptor keeps no name)
     void cerrarInforme() { informe_.close(); }
     // The audit rows' server time, read once per run.
     RelojServidor relojAuditoria_;

@@ -480,10 +480,13 @@ void MotorImportacion::grabarInexistentes(const QString& texto, const QString& A
     // for the line.
     const bool delRun = enCurso_ && !Archivo.isEmpty() && Archivo == estado_.ArchivoInforme;
     QFile propio(Archivo);
-    if (delRun && informe_.fileName() != Archivo) {
+    if (delRun && rutaInforme_ != Archivo) {
         informe_.close();
         informe_.setFileName(Archivo);
+        rutaInforme_ = Archivo;
     }
+    if (delRun && !informe_.isOpen())
+        informe_.setFileName(Archivo);
     QFile& f = delRun ? informe_ : propio;
     QByteArray linea = platform::toWindows1252(texto);
     linea.append("\r\n", 2);
