@@ -63,13 +63,19 @@ namespace {
 class ClickDropper : public QObject {
 public:
     using QObject::QObject;
+    QList<const QWidget*> debajo;
     bool eventFilter(QObject* o, QEvent* e) override
     {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            return o->isWidgetType();
+        case QEvent::MouseButtonDblClick: {
+            if (!o->isWidgetType())
+                return false;
+            // Only the windows that were up under the dialog: one opened since is used normally.
+            const QWidget* ventana = static_cast<QWidget*>(o)->window();
+            return ventana != QApplication::activeModalWidget() && debajo.contains(ventana);
+        }
         default:
             return false;
         }
@@ -116,9 +122,14 @@ void dropClicksAfterDialog(int ms)
         return;
     const int wait = ms > 0 ? ms : QApplication::doubleClickInterval();
     gDropUntil = QDeadlineTimer(wait);
-    if (gDropper)
+    const bool nuevo = !gDropper;
+    if (nuevo)
+        gDropper = new ClickDropper(QCoreApplication::instance());
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !gDropper->debajo.contains(w))
+            gDropper->debajo.append(w);
+    if (!nuevo)
         return;  // its timer looks at the new deadline
-    gDropper = new ClickDropper(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(gDropper);
     QTimer::singleShot(wait, Qt::PreciseTimer, gDropper, &endDropWhenDue);
 }
