@@ -527,9 +527,15 @@ ErrorADO Conexion::errorDeQt(const QString& texto, const QString& nativo, const 
         e.NativeError = Nativo::LinkLost;
         e.SQLState = QStringLiteral("08S01");
         e.Number = ErrAdo::Unspecified;
+        // The engine's own words are English: a Spanish sentence says what failed.
+        e.Description = QStringLiteral("No se pudo leer o escribir el archivo de la base de datos: ") + texto;
     } else {
         e.NativeError = primario ? 50000 + primario : 50000;
         e.SQLState = QStringLiteral("42000");
+        e.Description = (primario == SQLITE_READONLY || t.contains(u"readonly")
+                             ? QStringLiteral("La base de datos no permite escribir: ")
+                             : QStringLiteral("La base de datos rechazo la sentencia: "))
+                        + texto;
     }
     return e;
 }

@@ -296,7 +296,8 @@ ResultadoImportacion MotorImportacion::ControlImportacion()
     r.YaExiste = estado_.YaExiste;
     r.NoEncontrados = estado_.NoEncontrados;
     r.Altas = estado_.Altas;
-    r.Rechazados = estado_.Rechazados;
+    // Both count as refused for the caller: a line left out and a voucher not written.
+    r.Rechazados = estado_.Rechazados + estado_.LineasRechazadas;
     r.ArchivoInforme = estado_.ArchivoInforme;
     return r;
 }
@@ -603,7 +604,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             if (d == Desenlace::Abandonado)
                 return FinImportacion::Abortada;
             if (!excedida.isEmpty()) {
-                ++estado_.Rechazados;
+                ++estado_.LineasRechazadas;
                 estado_.hayCtaInexistenteEnRun = true;
                 if (paso([&] {
                         grabarInexistentes(QStringLiteral("Linea %1 demasiado grande (%2), no se importo")
@@ -628,7 +629,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 return FinImportacion::Abortada;
             // A line the reader left out after reporting it was refused for a fault.
             if ((d == Desenlace::Omitido || leido == ResultadoLectura::Omitir) && lineasInformadas_ > informadasAntes)
-                ++estado_.Rechazados;
+                ++estado_.LineasRechazadas;
             if (d == Desenlace::Omitido || leido == ResultadoLectura::Omitir)
                 continue;
             if (leido == ResultadoLectura::Detener) {
@@ -721,7 +722,8 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     if (!pasoFinal([&] {
             // Any voucher of the run with a missing account counts, not only the last; so
             // does any line or voucher refused.
-            if (!estado_.hayCtaInexistenteEnRun && estado_.NoEncontrados == 0 && estado_.Rechazados == 0)
+            if (!estado_.hayCtaInexistenteEnRun && estado_.NoEncontrados == 0
+                && estado_.Rechazados + estado_.LineasRechazadas == 0)
                 grabarInexistentes(QStringLiteral("NO HAY DIFERENCIA   ") + cpte_.FechaTexto, estado_.ArchivoInforme);
         }))
         return FinImportacion::Abortada;

@@ -105,7 +105,8 @@ struct EstadoImportacion {
     QString TextoLinea;
     QStringList Campos;
     qint64 TotalLineas = 0, YaExiste = 0, NoEncontrados = 0, Altas = 0;
-    qint64 Rechazados = 0;     // lines and vouchers left out for a fault (reported), writes refused
+    qint64 Rechazados = 0;     // vouchers whose write the database refused
+    qint64 LineasRechazadas = 0;  // lines left out for a fault, each reported with its number
     QString TextoEstado;
     bool hayCtaInexistente = false;        // the last VerificarCuenta's answer
     bool hayCtaInexistenteEnRun = false;   // any voucher of the run had one (sticky)
