@@ -10,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only what the demo runs: the tests and benches are built by scripts/test.sh.
+bash scripts/build.sh KTImportarComprobantes KTCrearBase KTClaveUsuario KTImportarArchivo
 BUILD_DIR=${BUILD_DIR:-build}
 export KT_DB_DIR="$PWD/db"
 DEMO_DIR=${KT_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/KTImportarComprobantes}

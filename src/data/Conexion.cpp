@@ -382,7 +382,7 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         // The embedded database must exist: opening is never creating (the tool creates it).
         if (!QFileInfo(p.baseDatos).isFile())
             fallar({ErrAdo::Unspecified,
-                    QStringLiteral("Cannot open database \"%1\": the file does not exist.").arg(p.baseDatos),
+                    QStringLiteral("No se puede abrir la base de datos \"%1\": el archivo no existe.").arg(p.baseDatos),
                     QStringLiteral("42000"), Nativo::CannotOpenDatabase, QStringLiteral("SQLite")},
                    QStringLiteral("Open"));
         db.setDatabaseName(p.baseDatos);
@@ -400,6 +400,28 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         fallar(err, QStringLiteral("Open"));
     }
     if (esLite) {
+        // SQLite opens any file lazily: a file that is no database, or one the program may
+        // not write beside (its journal lives in the same folder), is refused here, once,
+        // instead of failing every statement after.
+        {
+            QSqlQuery prueba(db);
+            const QFileInfo archivo(p.baseDatos);
+            QString motivo;
+            if (!prueba.exec(QStringLiteral("PRAGMA schema_version")))
+                motivo = QStringLiteral("no es una base de datos (%1)").arg(prueba.lastError().text());
+            else if (!QFileInfo(archivo.absolutePath()).isWritable())
+                motivo = QStringLiteral("la carpeta no permite escribir");
+            else if (!archivo.isWritable())
+                motivo = QStringLiteral("el archivo no permite escribir");
+            if (!motivo.isEmpty()) {
+                prueba.finish();
+                db.close();
+                fallar({ErrAdo::Unspecified,
+                        QStringLiteral("No se puede abrir la base de datos \"%1\": %2.").arg(p.baseDatos, motivo),
+                        QStringLiteral("42000"), Nativo::CannotOpenDatabase, QStringLiteral("SQLite")},
+                       QStringLiteral("Open"));
+            }
+        }
         registrarColaciones(db);
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -505,9 +527,15 @@ ErrorADO Conexion::errorDeQt(const QString& texto, const QString& nativo, const 
         e.NativeError = Nativo::LinkLost;
         e.SQLState = QStringLiteral("08S01");
         e.Number = ErrAdo::Unspecified;
+        // The engine's own words are English: a Spanish sentence says what failed.
+        e.Description = QStringLiteral("No se pudo leer o escribir el archivo de la base de datos: ") + texto;
     } else {
         e.NativeError = primario ? 50000 + primario : 50000;
         e.SQLState = QStringLiteral("42000");
+        e.Description = (primario == SQLITE_READONLY || t.contains(u"readonly")
+                             ? QStringLiteral("La base de datos no permite escribir: ")
+                             : QStringLiteral("La base de datos rechazo la sentencia: "))
+                        + texto;
     }
     return e;
 }

@@ -13,6 +13,7 @@
 #include "platform/util/LibFunciones.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QFileInfo>
 #include <cstdlib>
 
@@ -33,7 +34,7 @@ std::function<void()> gTerminarPrograma = [] {
     LiberarGDB();
     LiberarGDB2();
     LiberarGDB3();
-    std::exit(1);
+    std::exit(3);
 };
 
 namespace {
@@ -808,6 +809,7 @@ void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, 
     for (const auto& p : pasos)
         if (EjecutarPasoCon(tratar, QStringLiteral("AbrirRecordset"), 18, p) == Desenlace::Abandonado)
             return;
+    reconexionesSeguidas_ = 0;
 }
 
 // ---------------------------------------------------------------- connection-loss recovery
@@ -846,9 +848,23 @@ int DB_Dll::EvaluaPerdidaConexion(qint32 NumeroError, int& Contador, const QStri
     if (NumeroError != ErrAdo::ObjectClosed && NumeroError != ErrAdo::ConnectionUnusable
         && NumeroError != ErrAdo::Unspecified)
         return 0;
-    if (Contador < 2) {
+    constexpr int kReconexionesSeguidas = 10;  // the reconnection dialog's count
+    const bool agotadas = reconexionesSeguidas_ >= kReconexionesSeguidas;
+    if (agotadas) {
+        const QString causa = gCnn->Errors.items().isEmpty() ? QString() : gCnn->Errors.Item(0).Description;
+        logLine(QStringLiteral("%1: la base de datos %2 (%3) sigue fallando tras %4 reconexiones: %5")
+                    .arg(Rutina, gDBName, gServidor)
+                    .arg(kReconexionesSeguidas)
+                    .arg(causa));
+        reconexionesSeguidas_ = 0;
+        if (!ui().interactive())
+            return 2;
+    }
+    if (!agotadas && Contador < 2) {
         ++Contador;
         if (ReintentaConectar()) {
+            ++reconexionesSeguidas_;
+            QThread::msleep(200);
             Contador = 0;
             return 1;
         }

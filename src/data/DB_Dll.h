@@ -173,6 +173,9 @@ private:
 
     int contadorAbrirRecordset_ = 0;
     int contadorAsegurarConexion_ = 0;
+    // Reconnections since the last statement that ran: a link that comes back only to fail
+    // the same statement again is given up after as many as the reconnection dialog tries.
+    int reconexionesSeguidas_ = 0;
     bool preguntaEnPantalla_ = false;
     QHash<QString, QString> sinonimosHechos_;  // SS_TSinonimos by user kind and text
     QString connStringDeCampos_;      // gConnString as built from the fields

@@ -2,6 +2,7 @@
 
 #include "forms_support/ModEstilos.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/ui/WidgetInteraction.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 int Px(int twips) { return qRound(twips / 15.0); }
@@ -110,7 +112,13 @@ int FrmMsgBox::ImagenDeEstilo(int Estilo)
 
 void FrmMsgBox::Form_Load()
 {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
+    // Over the upper part of the window it speaks for, away from that window's buttons
+    // (which sit at its bottom); the screen's centre when there is none.
+    QWidget* ventana = QApplication::activeWindow();
+    if (ventana && ventana != this && ventana->isVisible()) {
+        const QRect r = ventana->frameGeometry();
+        move(r.left() + (r.width() - width()) / 2, r.top() + std::max(0, (r.height() / 2 - height()) / 2));
+    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect r = s->geometry();
         move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);
     }
@@ -144,6 +152,7 @@ void FrmMsgBox::CmdAceptar_Click()
 {
     setWindowTitle(QStringLiteral("ATENCION"));
     LblMensaje->clear();
+    platform::dropClicksAfterDialog();
     close();
 }
 
@@ -164,6 +173,8 @@ void FrmMsgBox::Mostrar(const QString& Mensaje, int Estilo, const QString& Titul
         im->setVisible(false);
     f.Image1[ImagenDeEstilo(Estilo)]->setVisible(true);
     f.exec();
+    // No click meant for the notice reaches the window below while the caller still waits.
+    platform::dropClicksAfterDialog(int(std::max<qint64>(f.fin_.remainingTime(), 0)) + QApplication::doubleClickInterval());
     f.EsperarFin();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
+#include "startup/ModConsultas.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -124,7 +125,8 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     QString carpeta;
     QDateTime momento;
     const Desenlace prep = EjecutarPasoCon(Dialogo, QStringLiteral("Importar"), 18, [&] {
-        carpeta = LibFunciones::AgregarBarra(LibSistema::CarpetaTemporal());
+        // The error file outlives the run: the data folder, not the temporary one.
+        carpeta = LibFunciones::AgregarBarra(CarpetaInformes());
         momento = FechaServidor();
     });
     if (prep != Desenlace::Hecho)

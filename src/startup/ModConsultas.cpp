@@ -48,6 +48,14 @@ QString CarpetaDatosPrograma()
     return carpeta;
 }
 
+QString CarpetaInformes()
+{
+    const QString carpeta = CarpetaDatosPrograma() + QStringLiteral("informes/");
+    if (QDir().mkpath(carpeta))
+        QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return carpeta;
+}
+
 QByteArray RegistroConsulta(const QString& nombre, const QString& tabla, const QString& campos, const QString& filtro)
 {
     QByteArray r;

@@ -6,6 +6,9 @@
 // The program's data folder (<XDG data folder>/KTImportarComprobantes/), created when
 // missing; the install folder itself is not writable on this platform.
 QString CarpetaDatosPrograma();
+// Where run reports and error files stay: "informes/" in the data folder (mode 0700),
+// created when missing.
+QString CarpetaInformes();
 
 // Writes the eleven default definitions at the end of the file LibConsultas::ArchivoConsultas
 // names (record by record after its last whole record). Throws KtError on failure.

@@ -323,6 +323,7 @@ void MotorImportacion::ImportarNotasPedidos()
     QStringList fallas;          // rows the database refused, for the closing message
     QStringList columnasPrecio;  // V_MA_ARTICULOS's columns, read once
     const auto fallo = [&](const QString& texto) {
+        ++e.Rechazados;
         fallas << QStringLiteral("Fila %1: %2").arg(e.Linea + 1).arg(texto);
         platform::logLine(QStringLiteral("ImportarNotasPedidos: fila %1: %2").arg(e.Linea + 1).arg(texto));
     };

@@ -149,19 +149,44 @@ QString CuentaAsientoVtas(const QString& Tco, const QString& Suc, const QString&
     return rs.texto(QStringLiteral("CUENTA"));
 }
 
-QString LectorArca::MotivoFormato(const QStringList& campos, bool emitidos)
+int LectorArca::AnchoFormato(const QStringList& campos, bool emitidos)
 {
     const int n = int(campos.size());
-    const int minimo = !emitidos ? kCamposRecibidos : (n > kCamposEmitidos ? kCamposEmitidosAncho : kCamposEmitidos);
-    if (n < minimo)
-        return QStringLiteral("%1 columnas de %2").arg(n).arg(minimo);
-    return QString();
+    const QList<int> anchos = emitidos ? QList<int>{kCamposEmitidosAncho, kCamposEmitidos} : QList<int>{kCamposRecibidos};
+    for (int a : anchos) {
+        if (n < a)
+            continue;
+        // Empty cells past the layout (a spreadsheet's stray column) do not change it.
+        bool vacias = true;
+        for (int i = a; i < n && vacias; ++i)
+            vacias = campos.at(i).trimmed().isEmpty();
+        if (vacias)
+            return a;
+    }
+    return 0;
+}
+
+QString LectorArca::MotivoFormato(const QStringList& campos, bool emitidos)
+{
+    if (AnchoFormato(campos, emitidos) > 0)
+        return QString();
+    const int n = int(campos.size());
+    const int esperado = !emitidos ? kCamposRecibidos : (n > kCamposEmitidos ? kCamposEmitidosAncho : kCamposEmitidos);
+    return QStringLiteral("%1 columnas de %2").arg(n).arg(esperado);
 }
 
 bool LectorArca::verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje)
 {
     const QStringList campos = primeraLinea.split(QLatin1Char('\t'));
-    if (campos.size() >= kCamposEmitidos && MotivoFormato(campos, emitidos_).isEmpty())
+    bool ok = MotivoFormato(campos, emitidos_).isEmpty();
+    // A title row names the other party: the issuer in the received list ("Emisor"), the
+    // receiver only in the issued one ("Receptor").
+    if (ok && campos.first().contains(QLatin1String("fecha"), Qt::CaseInsensitive)) {
+        const bool emisor = primeraLinea.contains(QLatin1String("Emisor"), Qt::CaseInsensitive);
+        const bool receptor = primeraLinea.contains(QLatin1String("Receptor"), Qt::CaseInsensitive);
+        ok = emitidos_ ? receptor && !emisor : emisor;
+    }
+    if (ok)
         return true;
     if (mensaje)
         *mensaje = kFormatoIncorrecto;
@@ -214,7 +239,9 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     if (NotacionCientifica(pos(7)))
         return rechazar(QStringLiteral("documento en notacion cientifica ") + pos(7));
 
-    const Posiciones& p = !emitidos_ ? kRecibidos : (campos.size() == kCamposEmitidos ? kEmitidos17 : kEmitidosAncho);
+    const Posiciones& p = !emitidos_                                              ? kRecibidos
+                          : AnchoFormato(campos, emitidos_) == kCamposEmitidos ? kEmitidos17
+                                                                                : kEmitidosAncho;
     const bool letraC = c.Letra.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
     // Positions read for this voucher: letter C reads only the total.
     QList<int> leidas{p.total, p.percepcion};

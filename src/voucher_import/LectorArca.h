@@ -2,7 +2,8 @@
 // The tax site's "Mis Comprobantes" lists: received vouchers (kind 2, purchases) and issued
 // vouchers (kind 3, sales). The layout is told by the number of fields: the 17-field issued
 // list (Oct 2023 - Aug 2025), the wide issued list (28 columns) and the received list
-// (30 columns). The 16-column lists up to 2023 and the 17-column received list are refused.
+// (30 columns). The 16-column lists up to 2023, the 17-column received list and a list of
+// the other kind are refused.
 #include "voucher_import/MotorImportacion.h"
 
 #include <QString>
@@ -30,6 +31,9 @@ public:
     ResultadoLectura LeerFilaArca(MotorImportacion& motor);
     bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) override;
 
+    // The layout's width the line fits (17 or 28 issued, 30 received; empty cells past it
+    // allowed), or 0 when it fits none.
+    static int AnchoFormato(const QStringList& campos, bool emitidos);
     // Why the line's fields do not fit the list's layout ("" when they do).
     static QString MotivoFormato(const QStringList& campos, bool emitidos);
 

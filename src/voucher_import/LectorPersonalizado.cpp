@@ -2,6 +2,7 @@
 #include "voucher_import/LectorPersonalizado.h"
 
 #include "platform/core/KtError.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Regional.h"
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
@@ -24,6 +25,25 @@ bool EsFecha(const QString& texto)
 bool EsLineaComprobante(const QStringList& campos)
 {
     return campos.size() >= kCamposMinimos && EsFecha(campos.at(kPosFecha));
+}
+
+// The title row of a tax-site list ("Fecha de Emisión", "Tipo de Comprobante"...) or of a
+// hotel-system export (first column "ID" or "ID de Cuenta"): a file of another import kind.
+bool EsCabeceraDeOtroTipo(const QString& linea)
+{
+    const QChar sep = linea.contains(u'|') ? u'|' : u'\t';
+    QStringList campos = linea.split(sep);
+    for (QString& c : campos) {
+        c = c.trimmed();
+        if (c.size() >= 2 && c.startsWith(u'"') && c.endsWith(u'"'))
+            c = c.mid(1, c.size() - 2).trimmed();
+    }
+    const QString primero = campos.value(0);
+    if (primero.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+        || primero.compare(QLatin1String("ID de Cuenta"), Qt::CaseInsensitive) == 0)
+        return true;
+    return primero.startsWith(QLatin1String("Fecha de Emisi"), Qt::CaseInsensitive)
+           && campos.contains(QLatin1String("Tipo de Comprobante"), Qt::CaseInsensitive);
 }
 
 QString Cortar(const QString& texto, int largo)
@@ -90,21 +110,24 @@ bool LectorPersonalizado::verificarFormato(MotorImportacion& motor, const QStrin
         return false;
     };
     const QStringList campos = primeraLinea.split(u'\t');
+    if (EsCabeceraDeOtroTipo(primeraLinea))
+        return juzgar({});
     if (EsLineaComprobante(campos))
         return juzgar(campos);
-    // A title row or a note comes first: the first voucher line decides.
-    QFile f(motor.Estado().ArchivoTrabajo);
-    if (motor.Estado().ArchivoTrabajo.isEmpty() || !f.open(QIODevice::ReadOnly))
+    // A title row or a note comes first: the first voucher line decides. A file without
+    // any is no file of this layout.
+    platform::LineReader lineas;
+    if (motor.Estado().ArchivoTrabajo.isEmpty() || !lineas.open(motor.Estado().ArchivoTrabajo))
         return true;
-    while (!f.atEnd()) {
-        QByteArray b = f.readLine();
-        while (b.endsWith('\n') || b.endsWith('\r'))
-            b.chop(1);
-        const QStringList c = platform::decodeInputText(b).split(u'\t');
+    platform::LineReader::Line l;
+    while (lineas.next(l)) {
+        if (l.tooLong)
+            continue;
+        const QStringList c = l.text.split(u'\t');
         if (EsLineaComprobante(c))
             return juzgar(c);
     }
-    return true;
+    return juzgar({});
 }
 
 ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& motor)

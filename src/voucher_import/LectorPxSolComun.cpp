@@ -1,6 +1,7 @@
 #include "voucher_import/LectorPxSolComun.h"
 
 #include "platform/core/KtError.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
 #include "voucher_import/UtilColumnas.h"
@@ -119,26 +120,14 @@ QString TextoGuardado(const QString& texto)
 
 bool RecorrerLineas(const QString& ruta, const std::function<bool(const QString&)>& f)
 {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
+    platform::LineReader lector;
+    if (!lector.open(ruta))
         return false;
-    bool primera = true;
-    bool utf8 = false;
-    while (!archivo.atEnd()) {
-        QByteArray b = archivo.readLine();
-        while (b.endsWith('\n') || b.endsWith('\r'))
-            b.chop(1);
-        if (primera) {
-            primera = false;
-            if (b.startsWith("\xEF\xBB\xBF")) {
-                utf8 = true;
-                b.remove(0, 3);
-            }
-        }
-        const QString linea = utf8 || platform::isValidUtf8(b) ? QString::fromUtf8(b) : platform::fromWindows1252(b);
-        if (!f(linea))
+    platform::LineReader::Line l;
+    // A line over the limit is handed on empty: the run reports it when it reads it.
+    while (lector.next(l))
+        if (!f(l.text))
             break;
-    }
     return true;
 }
 

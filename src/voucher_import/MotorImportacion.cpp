@@ -10,11 +10,13 @@
 #include "masterdata/KT_ImportacionMaestros.h"
 #include "platform/core/KtError.h"
 #include "platform/os/SafeFile.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Configuracion.h"
+#include "startup/ModConsultas.h"
 #include "startup/Globales.h"
 #include "voucher_import/LectorPxSolComun.h"
 
@@ -29,57 +31,49 @@ namespace {
 
 const QString kFormatoIncorrecto = QStringLiteral("El archivo seleccionado no tiene el formato correcto.");
 
-// Reads a work file as a stream of lines ending in LF, CR LF or a lone CR. A UTF-8
-// byte-order mark makes the whole file UTF-8; otherwise each line is UTF-8 when it is
-// valid UTF-8, else Windows-1252.
+// The work file as a stream of lines (platform::LineReader: bounded lines, every line end).
 class LectorLineas {
 public:
     void abrir(const QString& ruta)
     {
-        archivo_.setFileName(ruta);
-        if (!archivo_.open(QIODevice::ReadOnly))
-            throw KtError(53, QStringLiteral("File not found: ") + ruta, QStringLiteral("ControlImportacion"));
-        const QByteArray inicio = archivo_.peek(3);
-        if (inicio == QByteArray("\xEF\xBB\xBF", 3)) {
-            utf8_ = true;
-            archivo_.skip(3);
-        }
+        if (!lector_.open(ruta))
+            throw KtError(53, QStringLiteral("No se encontro el archivo: ") + ruta, QStringLiteral("ControlImportacion"));
     }
-    bool fin() { return !devuelta_ && pendientes_.isEmpty() && archivo_.atEnd(); }
+    bool fin() { return !devuelta_ && lector_.atEnd(); }
     // The line read last goes back: the next leer() answers it again.
-    void devolver(const QString& linea) { devuelta_ = linea; }
-    QString leer()
+    void devolver(const QString& linea, bool largo = false) { devuelta_ = std::make_pair(linea, largo); }
+    // The next line; *largo tells a line over the limit (handed back empty).
+    QString leer(bool* largo = nullptr)
     {
+        if (largo)
+            *largo = false;
         if (devuelta_) {
-            const QString l = *devuelta_;
+            const auto [t, l] = *devuelta_;
             devuelta_.reset();
-            return l;
+            if (largo)
+                *largo = l;
+            return t;
         }
-        if (pendientes_.isEmpty()) {
-            if (archivo_.atEnd())
-                throw KtError(62, QStringLiteral("Input past end of file"), QStringLiteral("ControlImportacion"));
-            QByteArray b = archivo_.readLine();
-            if (b.endsWith('\n'))
-                b.chop(1);
-            if (b.endsWith('\r'))
-                b.chop(1);
-            // A lone CR ends a line too.
-            for (const QByteArray& parte : b.split('\r'))
-                pendientes_.append(parte);
-        }
-        const QByteArray linea = pendientes_.takeFirst();
-        if (utf8_ || platform::isValidUtf8(linea))
-            return QString::fromUtf8(linea);
-        return platform::fromWindows1252(linea);
+        platform::LineReader::Line l;
+        if (!lector_.next(l))
+            throw KtError(62, QStringLiteral("Fin de archivo inesperado"), QStringLiteral("ControlImportacion"));
+        if (largo)
+            *largo = l.tooLong;
+        return l.text;
     }
-    void cerrar() { archivo_.close(); }
+    bool huboInvalidas() const { return lector_.sawInvalid(); }
+    void cerrar() { lector_.close(); }
 
 private:
-    QFile archivo_;
-    bool utf8_ = false;
-    QList<QByteArray> pendientes_;
-    std::optional<QString> devuelta_;
+    platform::LineReader lector_;
+    std::optional<std::pair<QString, bool>> devuelta_;
 };
+
+// Fields of a line as the read loop splits it, counted without splitting.
+qsizetype CantidadCampos(const QString& linea, QChar separador)
+{
+    return linea.count(separador) + 1;
+}
 
 void ProcesarEventos()
 {
@@ -156,7 +150,7 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
 {
     QFile origen(ruta);
     if (!origen.open(QIODevice::ReadOnly))
-        throw KtError(53, QStringLiteral("File not found: ") + ruta, QStringLiteral("NormalizarArchivoPxSol"));
+        throw KtError(53, QStringLiteral("No se encontro el archivo: ") + ruta, QStringLiteral("NormalizarArchivoPxSol"));
     const QString carpeta = LibSistema::CarpetaTemporal();
     const QString base = QStringLiteral("QVR_PXSOL_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     // Opened through its descriptor: the QFile does not keep the name.
@@ -168,35 +162,56 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
         if (platform::createExclusive(destino))
             break;
         if (n >= 1000)
-            throw KtError(75, QStringLiteral("Path/File access error: ") + copia, QStringLiteral("NormalizarArchivoPxSol"));
+            throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + copia, QStringLiteral("NormalizarArchivoPxSol"));
     }
-    // The bytes go through unchanged: every LF becomes CR LF, every CR goes, and the last
-    // piece (empty after a final break) is ended by CR LF as well.
-    bool hubo = false;
-    bool ok = true;
+    // The bytes go through unchanged but for the line ends: LF, CR LF and a lone CR each
+    // end a line, written CR LF; a last line without its end gets one. A UTF-16 text
+    // (byte-order mark) is written as UTF-8 under a UTF-8 mark; what it cannot decode
+    // becomes NUL, which the run refuses.
+    std::unique_ptr<platform::Utf16ToUtf8> utf16;
+    {
+        const QByteArray marca = origen.peek(2);
+        if (marca == QByteArray("\xFF\xFE", 2) || marca == QByteArray("\xFE\xFF", 2)) {
+            utf16 = std::make_unique<platform::Utf16ToUtf8>(marca.at(0) == '\xFF');
+            origen.skip(2);
+        }
+    }
+    bool ok = !utf16 || destino.write("\xEF\xBB\xBF", 3) == 3;
+    bool crPendiente = false;
+    bool lineaAbierta = false;
     QByteArray salida;
+    const auto copiar = [&](const QByteArray& bloque) {
+        salida.clear();
+        salida.reserve(bloque.size() + bloque.size() / 16);
+        for (const char c : bloque) {
+            if (c == '\r' || c == '\n') {
+                if (!(c == '\n' && crPendiente))
+                    salida.append("\r\n", 2);
+                crPendiente = c == '\r';
+                lineaAbierta = false;
+            } else {
+                salida.append(c);
+                crPendiente = false;
+                lineaAbierta = true;
+            }
+        }
+        ok = destino.write(salida) == salida.size();
+    };
     while (ok && !origen.atEnd()) {
         const QByteArray bloque = origen.read(1 << 16);
         if (bloque.isEmpty())
             break;
-        hubo = true;
-        salida.clear();
-        salida.reserve(bloque.size() + bloque.size() / 16);
-        for (const char c : bloque) {
-            if (c == '\n')
-                salida.append("\r\n", 2);
-            else if (c != '\r')
-                salida.append(c);
-        }
-        ok = destino.write(salida) == salida.size();
+        copiar(utf16 ? utf16->convert(bloque) : bloque);
     }
-    if (ok && hubo)
+    if (ok && utf16)
+        copiar(utf16->convert(QByteArray(), true));
+    if (ok && lineaAbierta)
         ok = destino.write("\r\n", 2) == 2;
     ok = ok && destino.flush();
     destino.close();
     if (!ok || origen.error() != QFileDevice::NoError) {
         QFile::remove(copia);
-        throw KtError(75, QStringLiteral("Path/File access error: ") + copia, QStringLiteral("NormalizarArchivoPxSol"));
+        throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + copia, QStringLiteral("NormalizarArchivoPxSol"));
     }
     return copia;
 }
@@ -222,7 +237,7 @@ QString MotorImportacion::CrearArchivoInforme(const QString& carpeta, const QDat
             return ruta;
         }
     }
-    throw KtError(75, QStringLiteral("Path/File access error: ") + base, QStringLiteral("ControlImportacion"));
+    throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + base, QStringLiteral("ControlImportacion"));
 }
 
 void MotorImportacion::mostrarEstado(const QString& texto)
@@ -278,6 +293,7 @@ ResultadoImportacion MotorImportacion::ControlImportacion()
         return r;
     }
     enCurso_ = true;
+    detencionPedida_ = false;
     struct AlSalir {
         MotorImportacion* m;
         ~AlSalir()
@@ -300,7 +316,8 @@ ResultadoImportacion MotorImportacion::ControlImportacion()
     r.YaExiste = estado_.YaExiste;
     r.NoEncontrados = estado_.NoEncontrados;
     r.Altas = estado_.Altas;
-    r.Rechazados = estado_.Rechazados;
+    // Both count as refused for the caller: a line left out and a voucher not written.
+    r.Rechazados = estado_.Rechazados + estado_.LineasRechazadas;
     r.ArchivoInforme = estado_.ArchivoInforme;
     return r;
 }
@@ -308,8 +325,12 @@ ResultadoImportacion MotorImportacion::ControlImportacion()
 FinImportacion MotorImportacion::correr(QString& mensaje)
 {
     using platform::ui;
-    const auto tratar = [](const KtError& e, int botones, const QString& rutina) {
-        return LibFunciones::DialogoError(e, botones, rutina);
+    const auto tratar = [&](const KtError& e, int botones, const QString& rutina) {
+        const int respuesta = LibFunciones::DialogoError(e, botones, rutina);
+        // An end by error says which.
+        if (respuesta != platform::vbRetry && respuesta != platform::vbIgnore)
+            mensaje = e.description;
+        return respuesta;
     };
     const int botones = platform::vbAbortRetryIgnore | platform::vbCritical;
     // One step of the run under its error handler.
@@ -331,8 +352,10 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
 
     // 1. Orders mode: that import is the whole run.
     if (opciones_.ImpBrumas) {
-        return paso([&] { ImportarNotasPedidos(); }) == Desenlace::Hecho ? FinImportacion::Finalizada
-                                                                           : FinImportacion::Abortada;
+        if (paso([&] { ImportarNotasPedidos(); }) != Desenlace::Hecho)
+            return FinImportacion::Abortada;
+        // Refused before its run number was taken: nothing was imported.
+        return estado_.NroTransmision.isEmpty() ? FinImportacion::RechazadaEnControl : FinImportacion::Finalizada;
     }
 
     // 2. Business unit.
@@ -387,7 +410,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     // 5. Batch stamp and files.
     gProcesoLote = FechaHoraCompacta();
     estado_.ArchivoTrabajo = ruta;
-    if (paso([&] { estado_.ArchivoInforme = CrearArchivoInforme(LibSistema::CarpetaTemporal(), FechaServidor()); })
+    if (paso([&] { estado_.ArchivoInforme = CrearArchivoInforme(CarpetaInformes(), FechaServidor()); })
         != Desenlace::Hecho)
         return FinImportacion::Abortada;
 
@@ -402,7 +425,14 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     // 7. File preparation.
     if (pxSol || ruta.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0) {
         if (paso([&] {
-                estado_.ArchivoTrabajo = NormalizarArchivoPxSol(ruta);
+                try {
+                    estado_.ArchivoTrabajo = NormalizarArchivoPxSol(ruta);
+                } catch (KtError& e) {
+                    // A custom text file is copied the same way: its error is the run's own.
+                    if (!pxSol)
+                        e.routine = e.source = QStringLiteral("ControlImportacion");
+                    throw;
+                }
                 copias_ << estado_.ArchivoTrabajo;
             }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
@@ -429,11 +459,21 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 LectorLineas l;
                 l.abrir(estado_.ArchivoTrabajo);
                 if (l.fin())
-                    throw KtError(62, QStringLiteral("Input past end of file"), QStringLiteral("ControlImportacion"));
+                    throw KtError(62, QStringLiteral("Fin de archivo inesperado"), QStringLiteral("ControlImportacion"));
+                // The whole file is looked at: a NUL byte or a sequence its encoding does not
+                // allow anywhere (a binary file, a text saved in another encoding) refuses it.
                 QString primera;
-                while (!l.fin() && primera.trimmed().isEmpty())
-                    primera = l.leer();
-                if (!primera.trimmed().isEmpty())
+                while (!l.fin()) {
+                    bool largo = false;
+                    const QString linea = l.leer(&largo);
+                    if (primera.trimmed().isEmpty() && !largo)
+                        primera = linea;
+                    if (l.huboInvalidas())
+                        break;
+                }
+                if (l.huboInvalidas())
+                    formatoOk = false;
+                else if (!primera.trimmed().isEmpty())
                     formatoOk = lector_->verificarFormato(*this, primera, &propio);
             }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
@@ -548,6 +588,8 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             return FinImportacion::Abortada;
         while (!l.fin()) {
             ProcesarEventos();
+            if (detencionPedida_)
+                break;
             ++estado_.Linea;
             MostrarProgresoImportacion();
             if (controlesPendientes_.size() >= kControlesPorLote)
@@ -555,45 +597,75 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             controlesDeLinea_ = controlesPendientes_.size();
 
             bool enBlanco = false;
+            QString excedida;  // why the line is too big to be read
             Desenlace d = paso([&] {
-                estado_.TextoLinea = l.leer();
+                bool largo = false;
+                estado_.TextoLinea = l.leer(&largo);
+                if (largo) {
+                    excedida = QStringLiteral("mas de %1 bytes").arg(platform::LineReader::kMaxLineBytes);
+                    estado_.TextoLinea.clear();
+                    return;
+                }
                 if (estado_.TextoLinea.trimmed().isEmpty()) {
                     enBlanco = true;
                     return;
                 }
-                estado_.Campos = estado_.TextoLinea.split(QLatin1Char('\t'));
-                if (pxSol) {
-                    if (estado_.TextoLinea.contains(QLatin1Char('|'))) {
-                        estado_.Campos = estado_.TextoLinea.split(QLatin1Char('|'));
-                    } else if (estado_.Linea == 1 || pxsol::EsCabecera(estado_.Campos, QStringLiteral("Fecha"))) {
-                        camposCabecera = int(estado_.Campos.size());
-                    } else if (estado_.Campos.size() < camposCabecera && !l.fin()) {
+                const QChar separador = pxSol && estado_.TextoLinea.contains(QLatin1Char('|')) ? QLatin1Char('|')
+                                                                                               : QLatin1Char('\t');
+                if (pxSol && separador == QLatin1Char('\t')) {
+                    const qsizetype n = CantidadCampos(estado_.TextoLinea, separador);
+                    if (estado_.Linea == 1
+                        || (n <= platform::LineReader::kMaxFields
+                            && pxsol::EsCabecera(estado_.TextoLinea.split(separador), QStringLiteral("Fecha")))) {
+                        camposCabecera = int(n);
+                    } else if (n < camposCabecera && !l.fin()) {
                         // A line broken in two by the export: joined once, and only when the
                         // two make the header's fields; otherwise each is read on its own.
-                        const QString siguiente = l.leer();
-                        const QStringList unidos = (estado_.TextoLinea + siguiente).split(QLatin1Char('\t'));
-                        if (unidos.size() == camposCabecera) {
+                        bool largo2 = false;
+                        const QString siguiente = l.leer(&largo2);
+                        if (!largo2 && CantidadCampos(estado_.TextoLinea + siguiente, separador) == camposCabecera)
                             estado_.TextoLinea += siguiente;
-                            estado_.Campos = unidos;
-                        } else {
-                            l.devolver(siguiente);
-                        }
+                        else
+                            l.devolver(siguiente, largo2);
                     }
                 }
+                if (const qsizetype n = CantidadCampos(estado_.TextoLinea, separador);
+                    n > platform::LineReader::kMaxFields) {
+                    excedida = QStringLiteral("%1 campos, mas de %2").arg(n).arg(platform::LineReader::kMaxFields);
+                    estado_.TextoLinea.clear();
+                    return;
+                }
+                estado_.Campos = estado_.TextoLinea.split(separador);
             });
             if (d == Desenlace::Abandonado)
                 return FinImportacion::Abortada;
+            if (!excedida.isEmpty()) {
+                ++estado_.LineasRechazadas;
+                estado_.hayCtaInexistenteEnRun = true;
+                if (paso([&] {
+                        grabarInexistentes(QStringLiteral("Linea %1 demasiado grande (%2), no se importo")
+                                               .arg(estado_.Linea)
+                                               .arg(excedida),
+                                           estado_.ArchivoInforme);
+                    }) == Desenlace::Abandonado)
+                    return FinImportacion::Abortada;
+                continue;
+            }
             if (d == Desenlace::Omitido || enBlanco)
                 continue;
 
             ResultadoLectura leido = ResultadoLectura::Omitir;
             estado_.hayCtaInexistente = false;
             asiento_.Reiniciar();
+            const qint64 informadasAntes = lineasInformadas_;
             d = paso([&] { leido = lector_->leer(*this); });
             if (estado_.hayCtaInexistente)
                 estado_.hayCtaInexistenteEnRun = true;
             if (d == Desenlace::Abandonado)
                 return FinImportacion::Abortada;
+            // A line the reader left out after reporting it was refused for a fault.
+            if ((d == Desenlace::Omitido || leido == ResultadoLectura::Omitir) && lineasInformadas_ > informadasAntes)
+                ++estado_.LineasRechazadas;
             if (d == Desenlace::Omitido || leido == ResultadoLectura::Omitir)
                 continue;
             if (leido == ResultadoLectura::Detener) {
@@ -624,6 +696,18 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     }
     if (paso([&] { GrabarControlesPendientes(); }) == Desenlace::Abandonado)
         return FinImportacion::Abortada;
+    if (detencionPedida_) {
+        // Stopped when asked: the run keeps what it wrote and its counts so far; the
+        // reconciliation of a partial file would only mislead.
+        borrarCopias();
+        paso([&] { ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.Linea); });
+        estado_.TextoEstado = QStringLiteral("Detenido");
+        MostrarProgresoImportacion();
+        rojo_ = false;
+        mostrarEstado(textoProgreso_);
+        mensaje = QStringLiteral("Importacion detenida por el usuario despues de la linea %1").arg(estado_.Linea);
+        return FinImportacion::DetenidaPorUsuario;
+    }
     mostrarEstado(textoProgreso_);
     borrarCopias();
 
@@ -671,12 +755,17 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             mostrarEstado(textoProgreso_);
         }))
         return FinImportacion::Abortada;
-    if (!pasoFinal([&] { ui().timedNotice(QStringLiteral("Finalizado"), 0, QStringLiteral("ATENCION"), 2); }))
+    if (!pasoFinal([&] {
+            // Where the report stays (it outlives the run, in the data folder).
+            ui().timedNotice(QStringLiteral("Finalizado") + QStringLiteral("\r\nInforme: ") + estado_.ArchivoInforme, 0,
+                             QStringLiteral("ATENCION"), 2);
+        }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
-            // Any difference the report holds counts, not only the last voucher's account.
+            // Any difference the report holds counts, not only the last voucher's account; so
+            // does any line or voucher refused.
             if (!estado_.hayCtaInexistenteEnRun && !estado_.hayDiferenciaEnRun && estado_.NoEncontrados == 0
-                && estado_.Rechazados == 0)
+                && estado_.Rechazados + estado_.LineasRechazadas == 0)
                 grabarInexistentes(QStringLiteral("NO HAY DIFERENCIA   ") + cpte_.FechaTexto, estado_.ArchivoInforme);
         }))
         return FinImportacion::Abortada;

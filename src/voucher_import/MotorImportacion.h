@@ -52,6 +52,7 @@ enum class FinImportacion {
     DetenidaPorLector, // a reader answered stop
     Abortada,          // the error dialog was answered abort (or ignore in steps 1-7)
     EnCurso,           // refused: a run is already going on this engine
+    DetenidaPorUsuario,// stopped when asked, after a whole voucher; its counts written
 };
 
 // The voucher record a reader fills. It lives for the run: a field a reader does not set
@@ -117,6 +118,7 @@ struct EstadoImportacion {
     QStringList Campos;
     qint64 TotalLineas = 0, YaExiste = 0, NoEncontrados = 0, Altas = 0;
     qint64 Rechazados = 0;     // vouchers whose write the database refused
+    qint64 LineasRechazadas = 0;  // lines left out for a fault, each reported with its number
     QString TextoEstado;
     bool hayCtaInexistente = false;        // the last VerificarCuenta's answer
     bool hayCtaInexistenteEnRun = false;   // a voucher of the run was left out with a report line (sticky)
@@ -217,6 +219,10 @@ public:
     // Creates the report file exclusively in `carpeta` under NombreInforme, or with "_2",
     // "_3"... before ".txt" when that name is taken; returns its path.
     static QString CrearArchivoInforme(const QString& carpeta, const QDateTime& momento);
+    // Asks the run going on to stop before its next line (the voucher being written is
+    // finished); the run then ends as DetenidaPorUsuario with its counts written.
+    void PedirDetencion() { detencionPedida_ = true; }
+    bool EnCurso() const { return enCurso_; }
     // Whether the run is in compare-only mode now (read per voucher).
     bool SoloComparar() const { return opciones_.soloComparar; }
 
@@ -280,6 +286,7 @@ private:
     QList<std::shared_ptr<LectorComprobantes>> lectoresPropios_;
     QList<int> tiposPropios_;
     bool enCurso_ = false;
+    bool detencionPedida_ = false;
     // the run's own state (MotorImportacion.cpp)
     FinImportacion correr(QString& mensaje);
     void mostrarEstado(const QString& texto);
@@ -290,6 +297,7 @@ private:
     QString ultimoEstadoMostrado_;
     qint64 ultimoMostradoMs_ = -1;
     bool rojo_ = false;
+    qint64 lineasInformadas_ = 0;  // report lines written by the run so far
     // The voucher write's statements, prepared once per connection (GrabarComprobante.cpp).
     std::shared_ptr<struct SentenciasPreparadas> preparadas_;
     // Control rows not written yet (RegistroTransmisiones.cpp), each the statement's values;

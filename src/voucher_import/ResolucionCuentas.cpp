@@ -8,6 +8,7 @@
 #include "masterdata/ast.h"
 #include "masterdata/ModCuitAFIP.h"
 #include "platform/os/SafeFile.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
@@ -488,7 +489,9 @@ void MotorImportacion::grabarInexistentes(const QString& texto, const QString& A
     if (delRun && !informe_.isOpen())
         informe_.setFileName(Archivo);
     QFile& f = delRun ? informe_ : propio;
-    QByteArray linea = platform::toWindows1252(texto);
+    ++lineasInformadas_;
+    // Text from the file may hold control characters: none reaches the report.
+    QByteArray linea = platform::toWindows1252(platform::withoutControls(texto));
     linea.append("\r\n", 2);
     // open, write, close: retry repeats the step that failed, ignore goes on with the next
     int paso = 1;

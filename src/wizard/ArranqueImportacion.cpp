@@ -264,9 +264,22 @@ OpcionesImportacion ArranqueImportacion::Opciones(const QString& unegocioCombo) 
 
 ResultadoImportacion ArranqueImportacion::Importar(const QString& unegocioCombo)
 {
+    // One run at a time from this form: a click that comes through processEvents while a
+    // run goes on starts nothing.
+    if (motorEnCurso_) {
+        ResultadoImportacion r;
+        r.fin = FinImportacion::EnCurso;
+        r.mensaje = QStringLiteral("Ya hay una importacion en curso.");
+        return r;
+    }
     MotorImportacion motor(Opciones(unegocioCombo));
     motor.alMostrarEstado = alMostrarEstado;
     motor.alMostrarControl = alMostrarControl;
+    motorEnCurso_ = &motor;
+    struct Fin {
+        MotorImportacion*& m;
+        ~Fin() { m = nullptr; }
+    } fin{motorEnCurso_};
     return correrMotor ? correrMotor(motor) : motor.ControlImportacion();
 }
 

@@ -120,7 +120,16 @@ public:
     // read the options here).
     std::function<ResultadoImportacion(MotorImportacion&)> correrMotor;
     ResultadoImportacion Importar(const QString& unegocioCombo = QString());
+    // A run started by Importar is going on (the window stays alive through processEvents).
+    bool ImportacionEnCurso() const { return motorEnCurso_ != nullptr; }
+    // Asks that run to stop after its current voucher.
+    void DetenerImportacion()
+    {
+        if (motorEnCurso_)
+            motorEnCurso_->PedirDetencion();
+    }
 
 private:
     void registrarCorrida(const ResultadoImportacion& r);
+    MotorImportacion* motorEnCurso_ = nullptr;
 };

@@ -25,7 +25,7 @@ ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<vo
 {
     ResultadoBorrarAltas r;
     if (platform::ui().messageBox(QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???"),
-                                  platform::vbQuestion | platform::vbYesNo, QStringLiteral("ATENCION"))
+                                  platform::vbQuestion | platform::vbYesNo | platform::vbDefaultButton2, QStringLiteral("ATENCION"))
         != platform::vbYes)
         return r;
     r.confirmado = true;

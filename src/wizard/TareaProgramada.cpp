@@ -146,7 +146,8 @@ void ProgramarTareaArca(const QString& modo)
                                "o solo COMPARAR y dejar constancia sin grabar nada (mas seguro para desatendido)?\r\n\r\n"
                                "Si = Dar de alta automaticamente\r\nNo = Solo comparar (no graba nada)\r\n"
                                "Cancelar = no crear la tarea"),
-            platform::vbYesNoCancel | platform::vbQuestion, QStringLiteral("Tarea Programada - Modo de importacion"));
+            platform::vbYesNoCancel | platform::vbQuestion | platform::vbDefaultButton2,
+            QStringLiteral("Tarea Programada - Modo de importacion"));
         if (respuesta != platform::vbYes && respuesta != platform::vbNo)
             return;
         const bool alta = respuesta == platform::vbYes;

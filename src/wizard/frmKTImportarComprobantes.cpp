@@ -15,6 +15,7 @@
 #include "wizard/FrmControl.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -105,6 +106,10 @@ frmKTImportarComprobantes::frmKTImportarComprobantes(ModoArranque modo, QWidget*
     lblStatus = new QLabel(QStringLiteral(".."), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setAlignment(Qt::AlignCenter);
+    // The progress line is long: it wraps rather than being cut at both ends.
+    lblStatus->setWordWrap(true);
+    lblStatus->setMinimumHeight(2 * lblStatus->fontMetrics().lineSpacing() + 4);
+    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     CmdSalir = new QPushButton(QStringLiteral("Salir"), this);
     CmdSalir->setObjectName(QStringLiteral("CmdSalir"));
     botones->addWidget(Command2);
@@ -694,8 +699,37 @@ void frmKTImportarComprobantes::CmdDetalle_Click()
         alMostrarControl(QString::number(nro));
 }
 
+bool frmKTImportarComprobantes::PedirDetenerImportacion()
+{
+    if (!arranque_.ImportacionEnCurso())
+        return false;
+    if (!salirAlTerminar_
+        && platform::ui().messageBox(QStringLiteral("Hay una importacion en curso. Se detiene despues del comprobante "
+                                                    "actual y se cierra la ventana. ¿Desea detenerla?"),
+                                     platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+                                     QStringLiteral("Salir"))
+               == platform::vbYes) {
+        salirAlTerminar_ = true;
+        arranque_.DetenerImportacion();
+    }
+    return true;
+}
+
+void frmKTImportarComprobantes::closeEvent(QCloseEvent* e)
+{
+    // The window never goes while a run it started goes on.
+    if (PedirDetenerImportacion()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
 void frmKTImportarComprobantes::CmdSalir_Click()
 {
+    // During a run: asked to stop; the window closes when the run has ended.
+    if (PedirDetenerImportacion())
+        return;
     // Cleared so the password is not among the saved values; not written back as empty.
     txtArcaClave->blockSignals(true);
     txtArcaClave->clear();
@@ -714,4 +748,8 @@ void frmKTImportarComprobantes::cmdImportar_Click()
 {
     desdeFormulario();
     arranque_.Importar(cboUnegocio->currentText());
+    if (salirAlTerminar_ && !arranque_.ImportacionEnCurso()) {
+        salirAlTerminar_ = false;
+        CmdSalir_Click();
+    }
 }

@@ -10,6 +10,7 @@
 
 class BarraEstado;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -46,6 +47,9 @@ public:
     void cmdVerEjemplo_Click();
     void CmdDetalle_Click();
     void CmdSalir_Click();
+    // During a run: asks whether to stop it (the answer Yes stops it after the current
+    // voucher and closes the window when it has ended); true when a run was going on.
+    bool PedirDetenerImportacion();
     void cmdImportar_Click();
     void CargarUnidadesNegocio(bool todas);
     void CargarControl();
@@ -113,6 +117,9 @@ public:
     QLabel* lblStatus = nullptr;
     BarraEstado* sbStatusBar = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     QWidget* paginaTipo();
     QWidget* paginaArchivo();
@@ -124,4 +131,5 @@ private:
     ArranqueImportacion arranque_;
     ModoArranque modo_;
     int paginaAnterior_ = 0;
+    bool salirAlTerminar_ = false;  // "Salir" answered Yes during a run
 };

@@ -8,6 +8,7 @@
 #include "forms_support/ModEstilos.h"
 #include "masterdata_import/FormImportacionMaestros.h"
 #include "platform/core/Log.h"
+#include "platform/ui/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
 #include "startup/ModAcceso.h"
@@ -67,8 +68,12 @@ int main(int argc, char** argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     OcultarClaveEnArgumentos(argc, argv);
     LibSistema::IdentificarPrograma();
-    if (interactivo)
+    if (interactivo) {
+        // Qt's own dialogs speak the program's language.
+        if (!platform::installSpanishQtTranslations())
+            platform::logLine(QStringLiteral("Traducciones de Qt al castellano no instaladas (qt6-translations-l10n)"));
         instalarFormularios();
+    }
     else
         platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());
 

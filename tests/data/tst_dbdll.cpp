@@ -6,6 +6,7 @@
 #include "support/BaseDePrueba.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QtTest>
@@ -480,6 +481,27 @@ private slots:
         QCOMPARE(d.aperturas, aperturas + 1 + 10);  // the silent attempt and one cycle of ten
         QCOMPARE(script->shown.size(), 0);
         QCOMPARE(terminaciones, 1);
+    }
+
+    // A link that comes back at every attempt but fails the statement every time (a database
+    // its folder forbids writing beside) is not retried without end: after as many
+    // reconnections as the reconnection dialog's count, the unattended run ends.
+    void reconnectionsThatNeverHelpAreBounded()
+    {
+        DB_Dll& db = gDB();
+        ConexionDoble& d = PonerConexionDoble(db);
+        ScopedScript script;
+        script->setInteractive(false);
+        d.fallarProximas = 1000000;
+        const int aperturas = d.aperturas;
+        QElapsedTimer reloj;
+        reloj.start();
+        Recordset rs;
+        db.AbrirRecordset(QStringLiteral("SELECT 1"), rs);
+        QVERIFY(!rs.isOpen() || rs.Eof());
+        QCOMPARE(terminaciones, 1);
+        QVERIFY2(d.aperturas - aperturas <= 12, qPrintable(QString::number(d.aperturas - aperturas)));
+        QVERIFY(reloj.elapsed() < 15000);
     }
 
     void fechaServidor()

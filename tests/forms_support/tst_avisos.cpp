@@ -75,6 +75,42 @@ private slots:
         QVERIFY2(reloj.elapsed() >= 950, qPrintable(QString::number(reloj.elapsed())));
     }
 
+    // The notice stands clear of the buttons at the bottom of the window below it, and a
+    // click meant for it (a double click, or one while the caller still waits) never reaches
+    // that window; later clicks do.
+    void clickOnTheNoticeNeverReachesTheWindowBelow()
+    {
+        ConVentanas v;
+        QWidget forma;
+        forma.resize(500, 300);
+        auto* salir = new QPushButton(QStringLiteral("Salir"), &forma);
+        salir->setGeometry(200, 260, 100, 30);
+        forma.show();
+        forma.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&forma));
+        int salidas = 0;
+        QObject::connect(salir, &QPushButton::clicked, [&] { ++salidas; });
+        QRect aviso, boton;
+        QTimer::singleShot(200, [&] {
+            if (FrmMsgBox* f = AvisoAbierto()) {
+                aviso = f->frameGeometry();
+                boton = QRect(salir->mapToGlobal(QPoint(0, 0)), salir->size());
+                QTest::mouseClick(f->CmdAceptar, Qt::LeftButton);
+            }
+            QTimer::singleShot(20, [&] {
+                QTest::mouseDClick(salir, Qt::LeftButton);
+                QTest::mouseClick(salir, Qt::LeftButton);
+            });
+        });
+        MostrarMensajeTemporal(QStringLiteral("se detectaron errores"), 0, QStringLiteral("ATENCION"), 1);
+        QVERIFY(!aviso.isEmpty());
+        QVERIFY2(!aviso.intersects(boton), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(aviso.x()).arg(aviso.y()).arg(aviso.width()).arg(aviso.height())));
+        QCOMPARE(salidas, 0);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseClick(salir, Qt::LeftButton);
+        QCOMPARE(salidas, 1);
+    }
+
     void withoutWaitItStaysUntilTheButton()
     {
         ConVentanas v;

@@ -9,6 +9,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
+#include "startup/ModConsultas.h"
 #include "startup/Globales.h"
 #include "startup/InstalacionConfig.h"
 #include "support/BaseDePrueba.h"
@@ -119,6 +120,8 @@ private slots:
             QVERIFY(!archivos.contains(imp.ArchivoErrores()));
             archivos << imp.ArchivoErrores();
             QCOMPARE(QFileInfo(imp.ArchivoErrores()).fileName().left(31), QStringLiteral("ERRORES_IMPORTACION_VENDEDORES_"));
+            // Kept in the data folder, not in the temporary one the system empties.
+            QVERIFY(imp.ArchivoErrores().startsWith(CarpetaInformes()));
             // The file with the flag set is opened at the end, nothing else is shown.
             QCOMPARE(script->shown.size(), 1);
             QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
@@ -270,7 +273,7 @@ private slots:
         const QDateTime ahora = FechaServidor();
         QStringList ajenos;
         for (int s = 0; s < 5; ++s) {
-            const QString nombre = LibSistema::CarpetaTemporal()
+            const QString nombre = CarpetaInformes()
                                    + ImportacionMaestros::NombreArchivoErrores(
                                        QStringLiteral("ERRORES_IMPORTACION_VENDEDORES_"), ahora.addSecs(s));
             QFile f(nombre);

@@ -201,6 +201,8 @@ private slots:
         QTest::newRow("recibidos 17") << "arca_recibidos_17.csv" << 2 << false;
         QTest::newRow("emitidos 17 como recibidos") << "arca_emitidos_17.csv" << 2 << false;
         QTest::newRow("emitidos 28 como recibidos") << "arca_emitidos_28.csv" << 2 << false;
+        // The received list is never read as sales: its 30 columns and its "Emisor".
+        QTest::newRow("recibidos 30 como emitidos") << "arca_recibidos_30.csv" << 3 << false;
     }
     void formato()
     {
@@ -213,9 +215,17 @@ private slots:
         QString mensaje;
         QCOMPARE(lector.verificarFormato(motor(tipo), lineas.first(), &mensaje), aceptado);
         QCOMPARE(mensaje, aceptado ? QString() : QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
-        // An issued line of 18 to 27 fields reaches no layout either.
-        if (tipo == 3)
-            QVERIFY(!lector.verificarFormato(motor(3), QStringList(20, QStringLiteral("x")).join(QLatin1Char('\t')), &mensaje));
+        // An issued line of 18 to 27 fields, or of 29 or more, reaches no layout either; empty
+        // cells past a layout do not count.
+        if (tipo == 3) {
+            for (int n : {20, 29, 30})
+                QVERIFY(!lector.verificarFormato(motor(3), QStringList(n, QStringLiteral("1")).join(QLatin1Char('\t')), &mensaje));
+            QVERIFY(lector.verificarFormato(motor(3), (QStringList(28, QStringLiteral("1")) << "" << " ").join(QLatin1Char('\t')), &mensaje));
+            // A title row naming the issuer is the received list's.
+            QStringList titulos = lineas.first().split(QLatin1Char('\t'));
+            titulos[8] = QStringLiteral("Denominacion Emisor");
+            QVERIFY(!lector.verificarFormato(motor(3), titulos.join(QLatin1Char('\t')), &mensaje));
+        }
     }
 
     void lector_data()
@@ -823,6 +833,8 @@ private slots:
         QTest::addColumn<int>("tipo");
         QTest::newRow("emitidos de 16 columnas") << "arca_emitidos_16.csv" << 3;
         QTest::newRow("recibidos de 17 columnas") << "arca_recibidos_17.csv" << 2;
+        QTest::newRow("recibidos como emitidos") << "arca_recibidos_30.csv" << 3;
+        QTest::newRow("emitidos como recibidos") << "arca_emitidos_28.csv" << 2;
     }
     void motorRechazada()
     {

@@ -2,9 +2,11 @@
 // column helpers, and whole runs on a demo database with a reader the test drives.
 #include "data/DB_Dll.h"
 #include "platform/core/KtError.h"
+#include "platform/text/LineReader.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
+#include "startup/ModConsultas.h"
 #include "support/BaseDePrueba.h"
 #include "support/HerramientasDePrueba.h"
 #include "voucher_import/CuentasPorOmision.h"
@@ -16,6 +18,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDriver>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -224,10 +229,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("entrada");
         QTest::addColumn<QByteArray>("salida");
-        QTest::newRow("crlf con salto final") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n\r\n");
+        // One line of the copy per line of the file: a final break adds none.
+        QTest::newRow("crlf con salto final") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
         QTest::newRow("lf sin salto final") << QByteArray("a\nb") << QByteArray("a\r\nb\r\n");
-        QTest::newRow("cr suelto se quita") << QByteArray("a\rb\r\nc") << QByteArray("ab\r\nc\r\n");
-        QTest::newRow("bytes 1252 intactos") << QByteArray("\xd1" "and\xfa\t\x80\r\n") << QByteArray("\xd1" "and\xfa\t\x80\r\n\r\n");
+        QTest::newRow("cr suelto termina la linea") << QByteArray("a\rb\r\nc") << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("solo cr") << QByteArray("a\rb\r\r") << QByteArray("a\r\nb\r\n\r\n");
+        QTest::newRow("linea en blanco queda") << QByteArray("a\n\nb\n") << QByteArray("a\r\n\r\nb\r\n");
+        QTest::newRow("bytes 1252 intactos") << QByteArray("\xd1" "and\xfa\t\x80\r\n") << QByteArray("\xd1" "and\xfa\t\x80\r\n");
+        QTest::newRow("utf-16 a utf-8") << QByteArray("\xff\xfe" "a\0\t\0\xf1\0\r\0\n\0b\0", 14)
+                                        << QByteArray("\xef\xbb\xbf" "a\t\xc3\xb1\r\nb\r\n");
+        QTest::newRow("utf-16 be") << QByteArray("\xfe\xff\0a\0\n", 6) << QByteArray("\xef\xbb\xbf" "a\r\n");
+        QTest::newRow("utf-16 invalido queda en NUL") << QByteArray("\xff\xfe" "a\0\x00\xdc", 6)
+                                                      << QByteArray("\xef\xbb\xbf" "a\0\r\n", 7);
         QTest::newRow("vacio") << QByteArray() << QByteArray();
     }
     void copiaLimpia()
@@ -545,11 +558,10 @@ private slots:
         QCOMPARE(m.Estado().Ventas, false);
         QCOMPARE(m.Estado().TablaActiva, QStringLiteral("VT_PROVEEDORES"));
         QCOMPARE(m.Estado().ColumnasPxSol, QStringLiteral("ID de Cuenta,Fecha"));
-        // The cleaned copy ends with an empty line, which counts too.
-        QCOMPARE(lector->contadas, (QStringList{"1\tya", "2\tnueva", ""}));
+        QCOMPARE(lector->contadas, (QStringList{"1\tya", "2\tnueva"}));
         QCOMPARE(m.Estado().Registrados, 1);
-        QCOMPARE(m.Estado().Nuevos, 2);
-        QCOMPARE(r.TotalLineas, 4);
+        QCOMPARE(m.Estado().Nuevos, 1);
+        QCOMPARE(r.TotalLineas, 3);
     }
 
     // Hotel exports: "|" lines split on "|"; a short line joined once with the next when the
@@ -703,6 +715,96 @@ private slots:
         QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
         QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
         QVERIFY(QDir(carpeta_).entryList(QDir::Files).filter(QStringLiteral("CUENTAS_")).isEmpty());
+        QVERIFY(r.ArchivoInforme.isEmpty() || !QFile::exists(r.ArchivoInforme));
+    }
+
+    // Every line end ends a line; a line over a megabyte or over a thousand fields is
+    // reported with its number, counted as refused and skipped, and the run goes on.
+    void lineasAcotadas()
+    {
+        QByteArray datos = "a\rb\r";
+        datos += QByteArray(platform::LineReader::kMaxLineBytes + 10, 'L') + "\r\n";
+        datos += Campos(platform::LineReader::kMaxFields + 1, "x") + "\n";
+        datos += Campos(platform::LineReader::kMaxFields, "mil") + "\n";
+        datos += "c";
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), datos)));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.TotalLineas, 6);
+        QCOMPARE(r.Rechazados, 2);
+        QCOMPARE(lector->llamadas.size(), 4);
+        QCOMPARE(lector->llamadas[0].texto, QStringLiteral("a"));
+        QCOMPARE(lector->llamadas[1].texto, QStringLiteral("b"));
+        QCOMPARE(lector->llamadas[2].linea, 5);
+        QCOMPARE(lector->llamadas[2].campos.size(), platform::LineReader::kMaxFields);
+        QCOMPARE(lector->llamadas[3].linea, 6);
+        QCOMPARE(lector->llamadas[3].texto, QStringLiteral("c"));
+        const QByteArray informe = Leer(r.ArchivoInforme);
+        QVERIFY2(informe.contains("Linea 3 demasiado grande (mas de 1048576 bytes), no se importo\r\n"), informe.constData());
+        QVERIFY2(informe.contains("Linea 4 demasiado grande (1001 campos, mas de 1000), no se importo\r\n"), informe.constData());
+        QVERIFY(!informe.contains("NO HAY DIFERENCIA"));
+    }
+
+    // A file whose text its encoding does not allow is refused before anything is written;
+    // UTF-16 with a byte-order mark is read.
+    void textoInvalido_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("leida");  // the first line the reader gets; empty: refused
+        QTest::newRow("NUL en una linea") << QByteArray("a\tb\r\nc\0d\r\n", 10) << "";
+        QTest::newRow("binario") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) << "";
+        QTest::newRow("utf-8 con marca e invalido") << QByteArray("\xef\xbb\xbf" "a\r\n\xc3\x28\r\n") << "";
+        QTest::newRow("byte sin caracter en 1252") << QByteArray("a\r\nb\x81\r\n") << "";
+        QTest::newRow("utf-16 sin par") << QByteArray("\xff\xfe" "a\0\n\0\x00\xdc\n\0", 10) << "";
+        QTest::newRow("utf-16 con marca") << QByteArray("\xff\xfe" "P\0\xf1\0\t\0" "1\0\r\0\n\0", 14) << QString::fromUtf8("P\xc3\xb1\t1");
+        QTest::newRow("utf-16 be con marca") << QByteArray("\xfe\xff\0P\0\xf1\0\n", 8) << QString::fromUtf8("P\xc3\xb1");
+        QTest::newRow("1252 valido") << QByteArray("Pe\xf1" "a\r\n") << QString::fromUtf8("Pe\xc3\xb1" "a");
+    }
+    void textoInvalido()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, leida);
+        for (const QString& nombre : {QStringLiteral("a.dat"), QStringLiteral("a.txt")}) {
+            platform::ScopedScript s;
+            MotorImportacion m(Opciones(0, archivo(nombre, bytes)));
+            auto lector = std::make_shared<LectorDePrueba>();
+            m.RegistrarLector(0, lector);
+            const ResultadoImportacion r = m.ControlImportacion();
+            if (leida.isEmpty()) {
+                QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+                QCOMPARE(r.mensaje, QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
+                QVERIFY(lector->primeras.isEmpty());
+                QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+            } else {
+                QCOMPARE(r.fin, FinImportacion::Finalizada);
+                QVERIFY(!lector->llamadas.isEmpty());
+                QCOMPARE(lector->llamadas[0].texto, leida);
+            }
+        }
+    }
+
+    // A line the reader reports and leaves out counts as refused; a line it skips without a
+    // word does not. What the report takes from the file loses its control characters.
+    void rechazadosDelLector()
+    {
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n2\r\n3\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        lector->alLeer = [](MotorImportacion& mm) {
+            if (mm.Estado().Linea == 2)
+                mm.grabarInexistentes(QStringLiteral("Linea 2 con formato incorrecto (\x1b[31mrojo\x1b[0m\r\x07), no se importo"),
+                                      mm.Estado().ArchivoInforme);
+            return ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.Rechazados, 1);
+        QVERIFY(r.ArchivoInforme.startsWith(CarpetaInformes()));
+        QCOMPARE(Leer(r.ArchivoInforme), QByteArray("Linea 2 con formato incorrecto (?[31mrojo?[0m ?), no se importo\r\n"));
     }
 
     void finInteractivo()
@@ -727,7 +829,8 @@ private slots:
         QCOMPARE(Filas("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Transmision = 1"), 0);
         const auto avisos = s->ofKind(QStringLiteral("notice"));
         QCOMPARE(avisos.size(), 1);
-        QCOMPARE(avisos[0].text, QStringLiteral("Finalizado"));
+        QCOMPARE(avisos[0].text, QStringLiteral("Finalizado\r\nInforme: ") + r.ArchivoInforme);
+        QVERIFY(r.ArchivoInforme.startsWith(CarpetaInformes()));
         QCOMPARE(avisos[0].title, QStringLiteral("ATENCION"));
         QCOMPARE(avisos[0].answer.toInt(), 2);
         const auto abiertos = s->ofKind(QStringLiteral("open"));
@@ -945,7 +1048,9 @@ private slots:
         QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTE"), 29);
     }
 
-    // The command-line tool: exit 0 only when the run reached its end.
+    // The command-line tool: 0 only when the run reached its end with nothing refused, 4 when
+    // it reached it with refused lines, 1 refused or stopped, 2 usage, 3 no database; a run
+    // number only when the run was registered; messages in Spanish.
     void herramienta()
     {
         const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
@@ -955,29 +1060,82 @@ private slots:
         LiberarGDB();
         const QString linea = LineaUsuarioDemo(bin, base);
         QVERIFY(!linea.isEmpty());
-        const QString datos = archivo(QStringLiteral("ventas.dat"), "x\r\n\r\n");
-        const auto correr = [&](const QStringList& args, QByteArray* salida = nullptr) {
-            const ResultadoHijo r = CorrerImportarArchivo(bin, args, temporal_.path());
-            if (!r.termino)
-                return -1;
-            if (salida)
-                *salida = r.salida;
-            return r.codigo;
+        const QString muestra = qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/samples/personalizado_ventas_demo.txt");
+        QByteArray conRechazo = Leer(muestra);
+        // A voucher line of 15 fields: reported and left out.
+        conRechazo += "112010002\tCLIENTE DEMO UNO S.R.L.\t30711111118\t\t\t\t0001-00000999\tA\t15/03/2024\t100\t0\t21\t0\t0\t0\r\n";
+        const QString rechazo = archivo(QStringLiteral("rechazo.dat"), conRechazo);
+        struct Corrida {
+            int codigo = -1;
+            QByteArray salida, errores;
         };
-        QByteArray salida;
-        QCOMPARE(correr({linea, "--tipo", "0", "--archivo", datos}, &salida), 0);
-        QVERIFY2(salida.contains("Transmision: 1\n"), salida.constData());
-        QVERIFY2(salida.contains("Lineas: 2 Ya existe: 0 No encontrados: 0 Altas: 0 Rechazados: 0\n"), salida.constData());
-        QVERIFY2(salida.contains("Informe: " + QFile::encodeName(carpeta_) + "CUENTAS_INEXISTENTES_"), salida.constData());
+        const auto correr = [&](const QStringList& args) {
+            const ResultadoHijo r = CorrerImportarArchivo(bin, args, temporal_.path(), 30000);
+            Corrida c;
+            if (r.termino)
+                c = {r.codigo, r.salida, r.errores};
+            return c;
+        };
+        // Six lines: the title row and five vouchers.
+        Corrida c = correr({linea, "--tipo", "0", "--archivo", muestra});
+        QVERIFY2(c.codigo == 0, c.errores.constData());
+        QVERIFY2(c.salida.contains("Transmision: 1\n"), c.salida.constData());
+        QVERIFY2(c.salida.contains("Lineas: 6 "), c.salida.constData());
+        QVERIFY2(c.salida.contains("Rechazados: 0\n"), c.salida.constData());
+        QVERIFY2(c.salida.contains("Informe: " + QFile::encodeName(CarpetaInformes()) + "CUENTAS_INEXISTENTES_"),
+                 c.salida.constData());
+        // A line refused by the reader: the run ends, with status 4.
+        c = correr({linea, "--tipo", "0", "--archivo", rechazo});
+        QVERIFY2(c.codigo == 4, c.salida.constData());
+        QVERIFY2(c.salida.contains("Lineas: 7 ") && c.salida.contains("Rechazados: 1\n"), c.salida.constData());
         // The kind's motive-1 accounts, or the ones given.
-        QCOMPARE(correr({linea, "--tipo", "1", "--archivo", datos, "--cuentas", "999,113010001"}), 1);
-        QCOMPARE(correr({linea, "--tipo", "1", "--archivo", datos, "--cuentas", "511010001,113010001"}), 0);
-        QCOMPARE(correr({linea, "--tipo", "0", "--archivo", datos_.filePath("no-esta.dat")}), 1);
-        QCOMPARE(correr({linea, "--tipo", "9", "--archivo", datos}), 2);
-        QCOMPARE(correr({linea, "--archivo", datos}), 2);
+        QCOMPARE(correr({linea, "--tipo", "1", "--archivo", muestra, "--cuentas", "999,113010001"}).codigo, 1);
+        // Refused before a run number: none is printed, nothing is written.
+        const auto runs = [&] {
+            qint64 n = -1;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("verificacion"));
+                db.setDatabaseName(base);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES NOT INDEXED")) && q.next())
+                        n = q.value(0).toLongLong();
+                    else
+                        qWarning() << q.lastError().text();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("verificacion"));
+            return n;
+        };
+        const qint64 antes = runs();
+        QVERIFY2(antes > 0, qPrintable(QString::number(antes)));
+        c = correr({linea, "--tipo", "6", "--archivo", muestra});
+        QCOMPARE(c.codigo, 1);
+        QVERIFY2(c.salida.contains("Transmision: ninguna\n"), c.salida.constData());
+        c = correr({linea, "--tipo", "0", "--archivo", datos_.filePath("no-esta.txt")});
+        QCOMPARE(c.codigo, 1);
+        QVERIFY2(c.errores.contains("No se encontro el archivo") && !c.errores.contains("File not found"),
+                 c.errores.constData());
+        QVERIFY2(!c.errores.contains("NormalizarArchivoPxSol"), c.errores.constData());
+        QVERIFY2(c.salida.contains("Transmision: ninguna\n"), c.salida.constData());
+        QCOMPARE(runs(), antes);
+        QCOMPARE(correr({linea, "--tipo", "9", "--archivo", muestra}).codigo, 2);
+        QCOMPARE(correr({linea, "--archivo", muestra}).codigo, 2);
         QCOMPARE(correr({QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=otra; orbe@").arg(base),
-                         "--tipo", "0", "--archivo", datos}),
+                         "--tipo", "0", "--archivo", muestra})
+                     .codigo,
                  3);
+        // A file that is no database: a message naming it and why, status 3, at once.
+        for (const QString& falsa : {archivo(QStringLiteral("texto.db"), "no soy una base\n"), bin + QStringLiteral("/KTCrearBase")}) {
+            QElapsedTimer reloj;
+            reloj.start();
+            c = correr({QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; orbe@").arg(falsa),
+                        "--tipo", "0", "--archivo", muestra});
+            QVERIFY2(c.codigo == 3, c.errores.constData());
+            QVERIFY2(c.errores.contains("no es una base de datos") && c.errores.contains(QFile::encodeName(falsa)),
+                     c.errores.constData());
+            QVERIFY(reloj.elapsed() < 20000);
+        }
     }
 
     // The tool's progress on standard error: about ten lines a second at most, the last

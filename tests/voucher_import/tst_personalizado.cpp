@@ -415,7 +415,13 @@ private slots:
         QTest::newRow("title row, then 18 fields")
             << t << QStringList{t, "", "nota\tsuelta", Linea({}, 18).join(u'\t'), Linea().join(u'\t')} << false;
         QTest::newRow("title row, then 22 fields") << t << QStringList{t, Linea({}, 22).join(u'\t')} << true;
-        QTest::newRow("no voucher line at all") << t << QStringList{t, "a\tb"} << true;
+        // A file without any voucher line, or headed as another kind's file, is not this layout.
+        QTest::newRow("no voucher line at all") << t << QStringList{t, "a\tb"} << false;
+        const QString arca = QString::fromUtf8("Fecha de Emisi\xc3\xb3n\tTipo de Comprobante\tPunto de Venta");
+        QTest::newRow("tax-site list") << arca << QStringList{arca, Linea().join(u'\t')} << false;
+        QTest::newRow("tax-site list, quoted") << "\"Fecha de Emision\"\t\"Tipo de Comprobante\"" << QStringList{} << false;
+        QTest::newRow("hotel sales") << "ID|Fecha de Creacion|Comprobante|Tipo" << QStringList{} << false;
+        QTest::newRow("hotel cash") << "ID de Cuenta\tFecha\tDescripcion" << QStringList{} << false;
     }
     void formato()
     {
@@ -750,7 +756,8 @@ private slots:
         for (const QString& l : informe)
             QVERIFY2(textoInforme.contains(l), qPrintable(textoInforme));
         QCOMPARE(r.Altas, qint64(altas));
-        QCOMPARE(r.Rechazados, 0);
+        // A line left out for its format is counted as refused.
+        QCOMPARE(r.Rechazados, qint64(informe.filter(QStringLiteral("formato incorrecto")).size()));
         QCOMPARE(r.NoEncontrados, qint64(soloComparar ? controles : altas));
         if (soloComparar)
             QCOMPARE(Contar(QStringLiteral("SELECT (SELECT COUNT(*) FROM V_MV_CPTE) + (SELECT COUNT(*) FROM C_MV_CPTE)")), 0);

@@ -661,7 +661,8 @@ private slots:
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(r.Altas, 3);
-        QCOMPARE(r.Rechazados, 0);
+        // The line cut short (the retention) is reported and counted as refused.
+        QCOMPARE(r.Rechazados, 1);
         QCOMPARE(Contar(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = ' CJA'")), 18);
         Recordset rs;
         gDB().AbrirRecordset(QStringLiteral("SELECT Numero, Sucursal, Letra, CUENTA, [DEBE-HABER] AS DH, Importe, "

@@ -5,12 +5,16 @@
 #include "data/GlobalesDatos.h"
 #include "forms_support/ModParametrosForm.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/ui/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Configuracion.h"
 #include "wizard/frmKTImportarComprobantes.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
@@ -50,6 +54,20 @@ void Escribir(const QString& ruta, const QByteArray& datos)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(datos);
 }
+
+// A reader that hands every line to the test and books nothing.
+class LectorQueSale : public LectorComprobantes {
+public:
+    explicit LectorQueSale(std::function<void(MotorImportacion&)> f) : f_(std::move(f)) {}
+    ResultadoLectura leer(MotorImportacion& m) override
+    {
+        f_(m);
+        return ResultadoLectura::Omitir;
+    }
+
+private:
+    std::function<void(MotorImportacion&)> f_;
+};
 
 }  // namespace
 
@@ -389,6 +407,72 @@ private slots:
         QVERIFY(!o.ImpBrumas);
     }
 
+    // "Salir" during a run asks; Yes stops the run after the voucher being read, writes its
+    // counts and closes the window once the run has ended; No lets it go on. The window is
+    // never hidden while the run goes on.
+    void salirDuranteImportacion_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::newRow("si") << int(platform::vbYes);
+        QTest::newRow("no") << int(platform::vbNo);
+    }
+    void salirDuranteImportacion()
+    {
+        QFETCH(int, respuesta);
+        const bool detener = respuesta == platform::vbYes;
+        const QString ruta = temporal_.filePath(QStringLiteral("ventas.dat"));
+        Escribir(ruta, "1\r\n2\r\n3\r\n4\r\n");
+        platform::ScopedScript s;
+        s->push(respuesta);
+        frmKTImportarComprobantes f;
+        f.Cargar();
+        f.alMostrarControl = {};
+        f.show();
+        f.optOpcion[0]->click();
+        f.OptAfip[1]->click();
+        f.txtruta->setText(ruta);
+        QList<qint64> leidas;
+        QList<bool> visible;
+        ResultadoImportacion r;
+        f.Arranque().correrMotor = [&](MotorImportacion& m) {
+            m.RegistrarLector(0, std::make_shared<LectorQueSale>([&](MotorImportacion& mm) {
+                leidas << mm.Estado().Linea;
+                if (mm.Estado().Linea == 2)
+                    f.CmdSalir->click();
+                visible << f.isVisible();
+            }));
+            r = m.ControlImportacion();
+            return r;
+        };
+        f.cmdImportar->click();
+        const auto preguntas = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(preguntas.size(), 1);
+        QVERIFY(preguntas[0].text.startsWith(QStringLiteral("Hay una importacion en curso.")));
+        QVERIFY(!visible.contains(false));
+        if (detener) {
+            QCOMPARE(r.fin, FinImportacion::DetenidaPorUsuario);
+            QCOMPARE(leidas, (QList<qint64>{1, 2}));
+            QCOMPARE(Valor(QStringLiteral("SELECT registros_enviados FROM MV_TRANSMISIONES WHERE Transmision = %1")
+                               .arg(r.NroTransmision))
+                         .toInt(),
+                     2);
+            QVERIFY(!f.isVisible());
+        } else {
+            QCOMPARE(r.fin, FinImportacion::Finalizada);
+            QCOMPARE(leidas, (QList<qint64>{1, 2, 3, 4}));
+            QVERIFY(f.isVisible());
+        }
+    }
+
+    // Qt's own dialogs and buttons speak Spanish, as main() installs them.
+    void traduccionesQt()
+    {
+        QVERIFY2(platform::installSpanishQtTranslations(), "qt6-translations-l10n is not installed");
+        QDialogButtonBox b(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        QCOMPARE(b.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(b.button(QDialogButtonBox::Open)->text(), QStringLiteral("Abrir"));
+    }
+
     // Pictures of the pages for looking at (KT_CAPTURAS names the folder).
     void capturas()
     {
@@ -425,6 +509,48 @@ private slots:
             if (f.LstImportacion->count() > 0)
                 f.LstImportacion->setCurrentRow(0);
             guardar(f, "asistente_control.png");
+        }
+        {
+            // A run under way, "Salir" asked in the real message box (answered Si), and the
+            // window after the run stopped, just before it closes.
+            const QString ruta = temporal_.filePath(QStringLiteral("largo.dat"));
+            QByteArray lineas;
+            for (int i = 1; i <= 40; ++i)
+                lineas += QByteArray::number(i) + "\r\n";
+            Escribir(ruta, lineas);
+            frmKTImportarComprobantes f;
+            f.Cargar();
+            f.alMostrarControl = {};
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            f.optOpcion[0]->click();
+            f.Command1->click();
+            f.OptAfip[1]->click();
+            f.txtruta->setText(ruta);
+            platform::setUserInteraction(std::make_shared<platform::WidgetInteraction>());
+            f.Arranque().correrMotor = [&](MotorImportacion& m) {
+                m.RegistrarLector(0, std::make_shared<LectorQueSale>([&](MotorImportacion& mm) {
+                    mm.Estado().TextoEstado = QStringLiteral("Comprobante existente, se omite");
+                    mm.MostrarProgresoImportacion();
+                    if (mm.Estado().Linea != 12)
+                        return;
+                    guardar(f, "asistente_en_curso.png");
+                    QTimer::singleShot(300, [&] {
+                        QWidget* caja = QApplication::activeModalWidget();
+                        QVERIFY(caja);
+                        QVERIFY(caja->grab().save(QDir(carpeta).filePath(QStringLiteral("asistente_salir_pregunta.png"))));
+                        for (QPushButton* b : caja->findChildren<QPushButton*>())
+                            if (b->text() == QString::fromUtf8("S\u00ed"))
+                                b->click();
+                    });
+                    f.CmdSalir->click();
+                }));
+                const ResultadoImportacion r = m.ControlImportacion();
+                guardar(f, "asistente_detenido.png");
+                return r;
+            };
+            f.cmdImportar->click();
+            QVERIFY(!f.isVisible());
         }
         {
             frmKTImportarComprobantes f(ModoArranque::Pedidos);

@@ -164,7 +164,8 @@ private slots:
         QCOMPARE(m.size(), 1);
         QCOMPARE(m[0].text, QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???"));
         QCOMPARE(m[0].title, QStringLiteral("ATENCION"));
-        QCOMPARE(m[0].style, platform::vbQuestion | platform::vbYesNo);
+        // Removing is not the default answer.
+        QCOMPARE(m[0].style, platform::vbQuestion | platform::vbYesNo | platform::vbDefaultButton2);
         QVERIFY(f.LblMensaje->isHidden());
         QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS")), 8);
         QVERIFY(s->ofKind(QStringLiteral("notice")).isEmpty());

@@ -379,7 +379,9 @@ private slots:
         const int estado = a.CorrerArca(ModoArranque::ArcaEmitidos);
         const qint64 asientos = Valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")).toLongLong();
         if (modo == "ok") {
-            QCOMPARE(estado, int(SalidaBien));
+            // The list holds three lines the reader refuses on purpose: the run is booked and
+            // says it left lines out.
+            QCOMPARE(estado, int(SalidaIncompleta));
             QVERIFY(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TC = 'PSYN' AND Tipo_accion = 'M'"))
                         .toInt() == 1);
             QVERIFY(asientos > 0);

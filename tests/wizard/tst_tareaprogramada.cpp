@@ -212,6 +212,8 @@ private slots:
         const auto m = s->ofKind(QStringLiteral("message"));
         QCOMPARE(m.size(), 2);
         QCOMPARE(m[0].title, QStringLiteral("Tarea Programada - Modo de importacion"));
+        // A task that books is not the default answer.
+        QVERIFY(m[0].style & platform::vbDefaultButton2);
         QVERIFY2(m[1].text.startsWith(mensaje), qPrintable(m[1].text));
         QVERIFY(m[1].text.contains(Unidad(QStringLiteral("timer"))));
         QCOMPARE(m[1].style, estilo);

@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include "platform/text/LineReader.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QMutex>
@@ -20,7 +22,9 @@ void setLogFile(const QString& path)
 void logLine(const QString& line)
 {
     QMutexLocker lock(&gLogMutex);
-    const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + line;
+    // A line may quote a file: its control characters never reach the terminal.
+    const QString stamped =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + withoutControls(line);
     const QByteArray bytes = stamped.toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());
     if (!gLogPath.isEmpty()) {

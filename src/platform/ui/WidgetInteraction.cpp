@@ -1,14 +1,18 @@
 #include "platform/ui/WidgetInteraction.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
 namespace platform {
@@ -55,6 +59,81 @@ WidgetInteraction::~WidgetInteraction()
     delete progress_.data();
 }
 
+namespace {
+class ClickDropper : public QObject {
+public:
+    using QObject::QObject;
+    QList<const QWidget*> debajo;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            if (!o->isWidgetType())
+                return false;
+            // Only the windows that were up under the dialog: one opened since is used normally.
+            const QWidget* ventana = static_cast<QWidget*>(o)->window();
+            return ventana != QApplication::activeModalWidget() && debajo.contains(ventana);
+        }
+        default:
+            return false;
+        }
+    }
+};
+}  // namespace
+
+namespace {
+QPointer<ClickDropper> gDropper;
+QDeadlineTimer gDropUntil;
+
+// Removes the filter once the latest interval is over (a timer may fire a little early).
+void endDropWhenDue()
+{
+    if (!gDropper)
+        return;
+    if (!gDropUntil.hasExpired()) {
+        QTimer::singleShot(gDropUntil.remainingTime() + 1, Qt::PreciseTimer, gDropper, &endDropWhenDue);
+        return;
+    }
+    QCoreApplication::instance()->removeEventFilter(gDropper);
+    delete gDropper;
+}
+}  // namespace
+
+bool installSpanishQtTranslations()
+{
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto* traductor = new QTranslator(app);
+    const QLocale espanol(QLocale::Spanish, QLocale::Argentina);
+    if (!traductor->load(espanol, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traductor;
+        return false;
+    }
+    return QCoreApplication::installTranslator(traductor);
+}
+
+void dropClicksAfterDialog(int ms)
+{
+    if (!QCoreApplication::instance())
+        return;
+    const int wait = ms > 0 ? ms : QApplication::doubleClickInterval();
+    gDropUntil = QDeadlineTimer(wait);
+    const bool nuevo = !gDropper;
+    if (nuevo)
+        gDropper = new ClickDropper(QCoreApplication::instance());
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !gDropper->debajo.contains(w))
+            gDropper->debajo.append(w);
+    if (!nuevo)
+        return;  // its timer looks at the new deadline
+    QCoreApplication::instance()->installEventFilter(gDropper);
+    QTimer::singleShot(wait, Qt::PreciseTimer, gDropper, &endDropWhenDue);
+}
+
 int WidgetInteraction::messageBox(const QString& prompt, int style, const QString& title)
 {
     QMessageBox box(iconFor(style), title.isEmpty() ? QCoreApplication::applicationName() : title, prompt);
@@ -66,6 +145,7 @@ int WidgetInteraction::messageBox(const QString& prompt, int style, const QStrin
     if (defIndex < buttons.size())
         box.setDefaultButton(buttons[defIndex]);
     box.exec();
+    dropClicksAfterDialog();
     for (int i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return defs[i].answer;

@@ -9,6 +9,15 @@ class QProgressDialog;
 
 namespace platform {
 
+// After a dialog closes, mouse clicks are dropped for `ms` milliseconds (a double-click's
+// interval when 0), so that a click meant for the dialog (its second half, or one that came
+// as it closed) never reaches the window below it.
+void dropClicksAfterDialog(int ms = 0);
+
+// Loads Qt's own Spanish texts (file chooser, print preview, standard buttons) from the
+// system's Qt translations; false when they are not installed.
+bool installSpanishQtTranslations();
+
 class WidgetInteraction : public UserInteraction {
 public:
     ~WidgetInteraction() override;

@@ -2,11 +2,16 @@
 //   KTImportarArchivo "<command line>" --tipo N --archivo FILE [--alta] [--crear-cuentas]
 //                     [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]
 // The command line is the suite's ("@Server=...; @DbName=...; @Usuario=...; @Password=...;").
-// Without --cuentas the kind's motive-1 accounts are used. Prints the run number, the
-// counters and the report's path; exit status 0 only when the run reached its end. Progress
+// Without --cuentas the kind's motive-1 accounts are used. Prints the run number (when the
+// run was registered), the counters and the report's path. Exit status: 0 the run reached its
+// end with nothing refused, 4 it reached its end with refused lines or vouchers, 1 it was
+// refused, stopped or ended by an error, 2 wrong usage, 3 no connection or login. Progress
 // goes to standard error, about ten lines a second at most: on a terminal one line rewritten
 // in place; the last line is always printed.
 #include "data/DB_Dll.h"
+#include "data/SentenciaParametros.h"
+#include "platform/core/KtError.h"
+#include "platform/text/LineReader.h"
 #include "platform/ui/UserInteraction.h"
 #include "startup/ModInicio.h"
 #include "voucher_import/CuentasPorOmision.h"
@@ -14,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
@@ -21,7 +27,29 @@
 
 namespace {
 
-enum Salida : int { Terminada = 0, NoTerminada = 1, Uso = 2, SinInicio = 3 };
+enum Salida : int { Terminada = 0, NoTerminada = 1, Uso = 2, SinInicio = 3, ConRechazos = 4 };
+
+// Text from files and from the database goes out without control characters.
+QByteArray Imprimible(const QString& texto)
+{
+    return platform::withoutControls(texto).toLocal8Bit();
+}
+
+// Whether the run's register row was written (a refused write leaves a number that never was).
+bool RunRegistrado(const QString& nro, bool pedidos)
+{
+    if (nro.trimmed().isEmpty())
+        return false;
+    try {
+        Recordset rs;
+        AbrirRecordsetParametros(gDB(),
+                                 QStringLiteral("SELECT Transmision FROM MV_TRANSMISIONES WHERE Transmision = ? AND Tipo = ?"),
+                                 {nro.toLongLong(), pedidos ? QStringLiteral("N") : QStringLiteral("R")}, rs);
+        return !rs.Eof();
+    } catch (const KtError&) {
+        return false;
+    }
+}
 
 int uso()
 {
@@ -39,6 +67,7 @@ const char* textoFin(FinImportacion f)
     case FinImportacion::DetenidaPorLector: return "detenida por el lector";
     case FinImportacion::Abortada: return "terminada por un error";
     case FinImportacion::EnCurso: return "ya habia una importacion en curso";
+    case FinImportacion::DetenidaPorUsuario: return "detenida por el usuario";
     case FinImportacion::NoIniciada: break;
     }
     return "no iniciada";
@@ -145,17 +174,24 @@ int importar(const QStringList& args)
     motor.alMostrarEstado = [&progreso](const QString& texto, bool) { progreso.mostrar(texto); };
     const ResultadoImportacion r = motor.ControlImportacion();
     progreso.terminar();
-    std::printf("Transmision: %s\n", qPrintable(r.NroTransmision));
+    const bool registrado = RunRegistrado(r.NroTransmision, o.ImpBrumas);
+    std::printf("Transmision: %s\n", registrado ? Imprimible(r.NroTransmision).constData() : "ninguna");
     std::printf("Lineas: %lld Ya existe: %lld No encontrados: %lld Altas: %lld Rechazados: %lld\n",
                 static_cast<long long>(r.TotalLineas), static_cast<long long>(r.YaExiste),
                 static_cast<long long>(r.NoEncontrados), static_cast<long long>(r.Altas),
                 static_cast<long long>(r.Rechazados));
-    std::printf("Informe: %s\n", qPrintable(r.ArchivoInforme));
+    if (!r.ArchivoInforme.isEmpty() && QFileInfo::exists(r.ArchivoInforme))
+        std::printf("Informe: %s\n", Imprimible(r.ArchivoInforme).constData());
     std::fflush(stdout);
     if (r.fin != FinImportacion::Finalizada) {
         std::fprintf(stderr, "KTImportarArchivo: importacion %s%s%s\n", textoFin(r.fin),
-                     r.mensaje.isEmpty() ? "" : ": ", qPrintable(r.mensaje));
+                     r.mensaje.isEmpty() ? "" : ": ", Imprimible(r.mensaje).constData());
         return NoTerminada;
+    }
+    if (r.Rechazados > 0) {
+        std::fprintf(stderr, "KTImportarArchivo: importacion finalizada con %lld rechazados (ver el informe)\n",
+                     static_cast<long long>(r.Rechazados));
+        return ConRechazos;
     }
     return Terminada;
 }
