@@ -1,0 +1,1 @@
+INSERT INTO MV_ASIENTOS (Fecha, Importe) VALUES ('31/01/2024', 12.5)

@@ -1,0 +1,1 @@
+UPDATE T SET a = ISNULL(b, 0) + LEN(c), d = GETDATE() WHERE CONVERT(varchar(10), e, 103) = '01/02/2024'

@@ -1,0 +1,1 @@
+SELECT a + '-' + b AS c, SUBSTRING(x,1,3), DATEADD(day, 1, f) FROM [Tabla Uno] t INNER JOIN U ON t.id = U.id
