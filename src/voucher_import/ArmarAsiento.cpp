@@ -246,32 +246,8 @@ void MotorImportacion::RechazarAsiento(const QString& motivo)
                            + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50)
                            + QLatin1Char(',') + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha,
                        e.ArchivoInforme);
-    // The reader's control row of the voucher says why it is not in the books.
-    try {
-        Recordset rs;
-        AbrirRecordsetParametros(gDB(),
-                                 QStringLiteral("SELECT MAX(id) AS id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND TC = ? "
-                                                "AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                                 {QVariant(qlonglong(Importe(e.NroTransmision).units() / Moneda::Escala)), c.TC, c.Suc,
-                                  c.Nro, c.Letra},
-                                 rs);
-        if (rs.Eof() || rs.value(QStringLiteral("id")).isNull()) {
-            rs.Close();
-            GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, Importe(c.Total).toString(), e.NroTransmision,
-                         c.Razon);
-            AbrirRecordsetParametros(gDB(),
-                                     QStringLiteral("SELECT MAX(id) AS id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? "
-                                                    "AND TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                                     {QVariant(qlonglong(Importe(e.NroTransmision).units() / Moneda::Escala)), c.TC,
-                                      c.Suc, c.Nro, c.Letra},
-                                     rs);
-        }
-        if (!rs.Eof() && !rs.value(QStringLiteral("id")).isNull())
-            EjecutaSentenciaParametros(gDB(), QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id = ?"),
-                                       {LibFunciones::CortarTextoMaximo(texto, 255), rs.value(QStringLiteral("id"))});
-    } catch (const KtError& k) {
-        platform::logLine(QStringLiteral("ArmarAsiento: fila de control sin marcar: ") + k.description);
-    }
+    // The voucher's control row says why it is not in the books.
+    MarcarControlDelComprobante(texto);
 }
 
 void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QString& DebeHaber,

@@ -212,6 +212,33 @@ QString Campo(const EstadoImportacion& e, int i)
     return e.Campos.at(i);
 }
 
+// Whether the run holds a control row of the voucher.
+bool HayFilaDeControl(const QString& nroTransmision, const CpteImportado& c)
+{
+    try {
+        return Existe(QStringLiteral("SELECT TOP 1 id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND TC = ? AND "
+                                     "SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
+                      {QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)), c.TC, c.Suc, c.Nro,
+                       c.Letra});
+    } catch (const KtError&) {
+        return false;
+    }
+}
+// The control row just written for a refused voucher takes the refusal as its message.
+void MarcarControlRechazado(const QString& nroTransmision, const CpteImportado& c, const QString& mensaje)
+{
+    try {
+        EjecutaSentenciaParametros(
+            gDB(),
+            QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id = (SELECT MAX(id) FROM AUX_MV_CTROL_CPTE "
+                           "WHERE TRANSMISION = ? AND TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?)"),
+            {LibFunciones::CortarTextoMaximo(mensaje, 255), QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)), c.TC, c.Suc, c.Nro,
+             c.Letra});
+    } catch (const KtError& k) {
+        platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin marcar: ") + k.description);
+    }
+}
+
 }  // namespace
 
 void MotorImportacion::GrabarComprobante()
@@ -446,10 +473,20 @@ void MotorImportacion::GrabarComprobante()
                               c.Cuenta, true, relojAuditoria_.ahora());
     grabarInexistentes(QStringLiteral("Nuevo registro NO SE PUDO GRABAR, ERROR: ") + descripcion + QLatin1Char(' ') + cola,
                        e.ArchivoInforme);
-    const QString mensaje = LibFunciones::CortarTextoMaximo(QStringLiteral("ERROR AL GRABAR: ") + descripcion, 255);
+    MarcarControlDelComprobante(QStringLiteral("ERROR AL GRABAR: ") + descripcion);
+    GrabarControlesPendientes();
+}
+
+void MotorImportacion::MarcarControlDelComprobante(const QString& texto)
+{
+    EstadoImportacion& e = estado_;
+    const CpteImportado& c = cpte_;
+    const QString mensaje = LibFunciones::CortarTextoMaximo(texto, 255);
     constexpr int kMensaje = 8;
     if (controlesPendientes_.size() > controlesDeLinea_) {
         controlesPendientes_.last()[kMensaje] = mensaje;
+    } else if (HayFilaDeControl(e.NroTransmision, c)) {
+        MarcarControlRechazado(e.NroTransmision, c, mensaje);
     } else {
         try {
             QVariantList fila = filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
@@ -459,7 +496,6 @@ void MotorImportacion::GrabarComprobante()
             platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin grabar: ") + k.description);
         }
     }
-    GrabarControlesPendientes();
 }
 
 bool MotorImportacion::registradoEnTransaccion()

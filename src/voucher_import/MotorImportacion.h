@@ -261,6 +261,9 @@ public:
     // Leaves the voucher out of the books: its lines dropped, the report line and its control
     // row saying why.
     void RechazarAsiento(const QString& motivo);
+    // The control row of the voucher being read takes `mensaje`: the reader's row, waiting or
+    // written, or a new one when the reader wrote none. One row per voucher.
+    void MarcarControlDelComprobante(const QString& mensaje);
     // The Detalle an entry line stores for a voucher's Razon (what a booked test compares).
     static QString DetalleAsiento(const QString& Razon);
     void GrabarComprobante();
@@ -297,7 +300,7 @@ private:
     QString ultimoEstadoMostrado_;
     qint64 ultimoMostradoMs_ = -1;
     bool rojo_ = false;
-    qint64 lineasInformadas_ = 0;  // report lines written by the run so far
+    qint64 lineasInformadas_ = 0;  // report lines of the run telling of a fault
     // The voucher write's statements, prepared once per connection (GrabarComprobante.cpp).
     std::shared_ptr<struct SentenciasPreparadas> preparadas_;
     // Control rows not written yet (RegistroTransmisiones.cpp), each the statement's values;

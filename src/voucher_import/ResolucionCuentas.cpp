@@ -470,10 +470,15 @@ void MotorImportacion::grabarInexistentes(const QString& texto, const QString& A
     if (!Archivo.isEmpty() && Archivo == estado_.ArchivoInforme) {
         static const QStringList kSinFalta{QStringLiteral("CORRECTO ,"), QStringLiteral("Nuevo registro grabado,"),
                                            QStringLiteral("No registrado ,"), QStringLiteral("NO HAY DIFERENCIA")};
-        if (texto.startsWith(QLatin1String("DIFIERE TOTAL")))
+        // An account created under another code than the file's is a notice, not a fault.
+        const bool aviso = texto.startsWith(QLatin1String("Codigo ")) && texto.contains(QLatin1String(" fuera del titulo "));
+        if (texto.startsWith(QLatin1String("DIFIERE TOTAL"))) {
             estado_.hayDiferenciaEnRun = true;
-        else if (std::none_of(kSinFalta.cbegin(), kSinFalta.cend(), [&](const QString& p) { return texto.startsWith(p); }))
+        } else if (!aviso && std::none_of(kSinFalta.cbegin(), kSinFalta.cend(),
+                                          [&](const QString& p) { return texto.startsWith(p); })) {
             estado_.hayCtaInexistenteEnRun = true;
+            ++lineasInformadas_;
+        }
     }
     const QString rutina = QStringLiteral("GrabarInexistentes  ") + Archivo;
     // The run's report is opened once and kept for the run; each line is flushed as it is
@@ -489,7 +494,6 @@ void MotorImportacion::grabarInexistentes(const QString& texto, const QString& A
     if (delRun && !informe_.isOpen())
         informe_.setFileName(Archivo);
     QFile& f = delRun ? informe_ : propio;
-    ++lineasInformadas_;
     // Text from the file may hold control characters: none reaches the report.
     QByteArray linea = platform::toWindows1252(platform::withoutControls(texto));
     linea.append("\r\n", 2);

@@ -158,7 +158,7 @@ private slots:
         hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-silent")});
         QVERIFY(hijo.waitForFinished(30000));
         QCOMPARE(hijo.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(hijo.exitCode(), 1);
+        QCOMPARE(hijo.exitCode(), 3);
     }
 
     void archivoSoloDelDueno()

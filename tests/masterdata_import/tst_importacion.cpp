@@ -398,7 +398,7 @@ private slots:
         QVERIFY(imp.Importar(ruta));
         QVERIFY(imp.HuboErrores());
         // Numbered once its checks passed, then refused as one statement: nothing written.
-        QCOMPARE(Leer(imp.ArchivoErrores()), QByteArray("50019 : sin altas\r\n Cuenta informada : 002\r\n"));
+        QCOMPARE(Leer(imp.ArchivoErrores()), QByteArray("50019 : La base de datos rechazo la sentencia: sin altas\r\n Cuenta informada : 002\r\n"));
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES")).toInt(), 1);
     }
 

@@ -1,5 +1,5 @@
 // Reads one sheet of an Excel 97-2003 workbook and writes its rows as the tab-separated
-// work file (Windows-1252, CR LF; a line break or TAB inside a cell becomes one blank).
+// work file (UTF-8, CR LF; a line break or TAB inside a cell becomes one blank).
 // The program runs it as a child process: a damaged workbook that crashes or hangs the
 // reader ends this process only.
 //   KTLeerLibro LIBRO HOJA SALIDA DESDE HASTA
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         }
         if (linea.isEmpty())
             continue;
-        QByteArray b = platform::toWindows1252(linea);
+        QByteArray b = linea.toUtf8();  // UTF-8: every name of the workbook survives
         b.append("\r\n", 2);
         if (salida.write(b) != b.size())
             return int(R::WriteFailed);

@@ -279,7 +279,7 @@ XlsSheetCopy readXlsRow(const QString& workbook, const QString& sheet, quint32 r
     if (linea.endsWith('\r'))
         linea.chop(1);
     if (!linea.isEmpty())
-        *cells = fromWindows1252(linea).split(u'\t');
+        *cells = (isValidUtf8(linea) ? QString::fromUtf8(linea) : fromWindows1252(linea)).split(u'\t');
     return c;
 }
 
