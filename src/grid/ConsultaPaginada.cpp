@@ -29,15 +29,15 @@ QString sinBlancos(QString s)
     return s;
 }
 
-// The names a select list gives its columns ("," or "|" between items): an item's alias,
-// or its column without brackets.
-QStringList nombresDeLista(const QString& lista)
+// The text split at commas (and at any of `otros`) that stand outside parentheses and
+// brackets.
+QStringList partirFueraDeParentesis(const QString& texto, QStringView otros = {})
 {
-    QStringList items;
+    QStringList partes;
     QString actual;
     int nivel = 0;
     bool corchete = false;
-    for (QChar ch : lista) {
+    for (QChar ch : texto) {
         if (ch == u'[')
             corchete = true;
         else if (ch == u']')
@@ -46,14 +46,22 @@ QStringList nombresDeLista(const QString& lista)
             ++nivel;
         else if (!corchete && ch == u')')
             --nivel;
-        if ((ch == u',' || ch == u'|') && nivel == 0 && !corchete) {
-            items << actual;
+        if ((ch == u',' || otros.contains(ch)) && nivel == 0 && !corchete) {
+            partes << actual;
             actual.clear();
         } else {
             actual += ch;
         }
     }
-    items << actual;
+    partes << actual;
+    return partes;
+}
+
+// The names a select list gives its columns ("," or "|" between items): an item's alias,
+// or its column without brackets.
+QStringList nombresDeLista(const QString& lista)
+{
+    const QStringList items = partirFueraDeParentesis(lista, u"|");
     QStringList nombres;
     for (QString it : std::as_const(items)) {
         it = it.trimmed();
@@ -458,28 +466,7 @@ QList<ConsultaPaginada::ItemOrden> ConsultaPaginada::itemsOrden(bool* expresion,
     if (p < 0)
         return items;
     o = o.mid(p + 8);
-    // Split at commas outside parentheses and brackets.
-    QStringList partes;
-    QString actual;
-    int nivel = 0;
-    bool corchete = false;
-    for (QChar ch : std::as_const(o)) {
-        if (ch == u'[')
-            corchete = true;
-        else if (ch == u']')
-            corchete = false;
-        else if (!corchete && ch == u'(')
-            ++nivel;
-        else if (!corchete && ch == u')')
-            --nivel;
-        if (ch == u',' && nivel == 0 && !corchete) {
-            partes << actual;
-            actual.clear();
-        } else {
-            actual += ch;
-        }
-    }
-    partes << actual;
+    const QStringList partes = partirFueraDeParentesis(o);
     bool hayDesc = false, hayAsc = false;
     for (QString parte : std::as_const(partes)) {
         parte = parte.trimmed();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QStringList>
+#include <QtTest>
 
 namespace recorrido {
 
@@ -16,6 +17,17 @@ constexpr int kFilas = 53;
 inline QString Sql()
 {
     return QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =%1 ORDER BY FECHA ").arg(kRun);
+}
+
+// The walk's cases: each sort column, ascending and descending.
+inline void Casos()
+{
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<bool>("desc");
+    for (const char* c : {"FECHA", "NOMBRE", "IMPORTE"})
+        for (const bool d : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(c), d ? QStringLiteral("desc") : QStringLiteral("asc"))))
+                << QString::fromLatin1(c) << d;
 }
 
 // 53 rows: every 13th without a date (the engine writes those with an empty date),

@@ -84,12 +84,7 @@ private slots:
     // where the server puts them.
     void recorridoCompleto_data()
     {
-        QTest::addColumn<QString>("columna");
-        QTest::addColumn<bool>("desc");
-        for (const char* c : {"FECHA", "NOMBRE", "IMPORTE"})
-            for (const bool d : {false, true})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(c), d ? QStringLiteral("desc") : QStringLiteral("asc"))))
-                    << QString::fromLatin1(c) << d;
+        recorrido::Casos();
     }
 
     void recorridoCompleto()

@@ -97,6 +97,14 @@ QStringList FilasConImportes(const QString& sql, const QVariantList& valores)
     return FilasUnidas(sql, valores, true);
 }
 
+QStringList LineasDelLibroDiario()
+{
+    QStringList lineas;
+    for (const QString& l : FilasConImportes(QStringLiteral("SELECT CUENTA, [DEBE-HABER], Importe FROM MV_ASIENTOS ORDER BY Secuencia")))
+        lineas << l.split(u'|').join(u' ');
+    return lineas;
+}
+
 void ConexionDoble::abrirFisico(const ParametrosConexion& p)
 {
     ++aperturas;

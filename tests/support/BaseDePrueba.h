@@ -53,6 +53,8 @@ QVariant Valor(const QString& sql);
 QStringList FilasTexto(const QString& sql, const QVariantList& valores = {});
 // The same, with number columns written as amounts ("15125.04").
 QStringList FilasConImportes(const QString& sql, const QVariantList& valores = {});
+// The ledger's lines in their order, each "account side amount".
+QStringList LineasDelLibroDiario();
 
 // A connection that works on a real embedded database but can be told to fail: the next
 // statements lose the link (native 11 / ADO 3709), and the server can be "down" so that

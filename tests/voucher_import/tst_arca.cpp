@@ -811,11 +811,7 @@ private slots:
         m.ArmarAsiento();
         m.GrabarComprobante();
         QCOMPARE(m.Estado().Altas, 1);
-        QStringList hechas;
-        for (const QString& l : FilasConImportes(QStringLiteral("SELECT CUENTA, [DEBE-HABER], Importe FROM MV_ASIENTOS "
-                                                                 "ORDER BY Secuencia")))
-            hechas << l.split(QLatin1Char('|')).join(QLatin1Char(' '));
-        QCOMPARE(hechas, lineas);
+        QCOMPARE(LineasDelLibroDiario(), lineas);
         const QStringList cab = FilasConImportes(
             QStringLiteral("SELECT LIVA_TOTAL, LIVA_ImpIVA, LIVA_ImpIVA2, LIVA_ImpIVA3, LIVA_ImpIVA4, LIVA_ALICIVA2, "
                            "LIVA_ALICIVA4, LIVA_RET_PERC, Moneda, Cotizacion FROM MV_ASIENTOS WHERE Secuencia = 1"));

@@ -344,11 +344,7 @@ private slots:
         m.ArmarAsiento();
         m.GrabarComprobante();
         QVERIFY2(LeerTexto(this->informe()).contains(informe), qPrintable(LeerTexto(this->informe())));
-        QStringList hechas;
-        for (const QString& l : FilasConImportes(QStringLiteral("SELECT CUENTA, [DEBE-HABER], Importe FROM MV_ASIENTOS "
-                                                                 "ORDER BY Secuencia")))
-            hechas << l.split(u'|').join(u' ');
-        QCOMPARE(hechas, lineas);
+        QCOMPARE(LineasDelLibroDiario(), lineas);
         if (lineas.isEmpty()) {
             QCOMPARE(m.Estado().Rechazados, 1);
             QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")) + Contar(QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE")),

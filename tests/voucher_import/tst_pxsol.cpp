@@ -377,11 +377,7 @@ private slots:
         m.ArmarAsiento();
         m.GrabarComprobante();
         QCOMPARE(m.Estado().Altas, 1);
-        QStringList hechas;
-        for (const QString& l : FilasConImportes(QStringLiteral("SELECT CUENTA, [DEBE-HABER], Importe FROM MV_ASIENTOS "
-                                                                 "ORDER BY Secuencia")))
-            hechas << l.split(QLatin1Char('|')).join(QLatin1Char(' '));
-        QCOMPARE(hechas, lineas);
+        QCOMPARE(LineasDelLibroDiario(), lineas);
     }
 
     // Creation off and no customer 112010001: reported, control row, skipped.

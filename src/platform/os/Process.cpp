@@ -10,6 +10,18 @@
 
 namespace platform {
 
+namespace {
+// A child past its time is killed; what it wrote so far is kept.
+void endOnTimeOut(QProcess& p, ProcessResult& r)
+{
+    r.timedOut = true;
+    p.kill();
+    p.waitForFinished(5000);
+    r.standardOutput = p.readAllStandardOutput();
+    r.standardError = p.readAllStandardError();
+}
+}  // namespace
+
 ProcessResult runProcess(const QString& program, const QStringList& arguments, int msecs, const QString& workingDir,
                          const std::optional<QByteArray>& standardInput)
 {
@@ -33,11 +45,7 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, i
     }
     if (!p.waitForFinished(msecs < 0 ? -1 : msecs)) {
         if (p.state() != QProcess::NotRunning) {
-            r.timedOut = true;
-            p.kill();
-            p.waitForFinished(5000);
-            r.standardOutput = p.readAllStandardOutput();
-            r.standardError = p.readAllStandardError();
+            endOnTimeOut(p, r);
             return r;
         }
     }
@@ -114,11 +122,7 @@ ProcessResult runProcessWaiting(const QString& program, const QStringList& argum
         if (p.state() == QProcess::NotRunning)
             break;
         if (limite.hasExpired()) {
-            r.timedOut = true;
-            p.kill();
-            p.waitForFinished(5000);
-            r.standardOutput = p.readAllStandardOutput();
-            r.standardError = p.readAllStandardError();
+            endOnTimeOut(p, r);
             return r;
         }
         if (whileWaiting)
