@@ -92,7 +92,14 @@ void funcionLike(sqlite3_context* ctx, int n, sqlite3_value** a)
         }
         escape = e[0];
     }
-    sqlite3_result_int(ctx, sq::likeMatches(textoDe(a[1]), textoDe(a[0]), escape) ? 1 : 0);
+    // Called once per row searched: the bytes are read as they stand.
+    const auto* texto = reinterpret_cast<const char*>(sqlite3_value_text(a[1]));
+    const int largoTexto = sqlite3_value_bytes(a[1]);
+    const auto* patron = reinterpret_cast<const char*>(sqlite3_value_text(a[0]));
+    const int largoPatron = sqlite3_value_bytes(a[0]);
+    sqlite3_result_int(ctx, sq::likeMatchesUtf8(texto ? texto : "", largoTexto, patron ? patron : "", largoPatron, escape)
+                                ? 1
+                                : 0);
 }
 
 // kt_to_int / kt_to_numeric: a text compared with a number converts as the server converts it.
