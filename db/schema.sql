@@ -1259,5 +1259,5 @@ CREATE INDEX IX_V_TA_DEPOSITO_DESC ON V_TA_DEPOSITO (Descripcion);
 CREATE INDEX IX_V_TA_MOTIVOCPRA_DESC ON V_TA_MOTIVOCPRA (Descripcion);
 CREATE INDEX IX_V_TA_UNIDADNEGOCIO_DESC ON V_TA_UNIDADNEGOCIO (descripcion);
 CREATE INDEX IX_V_TA_TAREAS_DESC ON V_TA_TAREAS (Descripcion);
--- The customers' and suppliers' search lists them in name order.
-CREATE INDEX IX_MA_CUENTAS_TIPOVISTA_DESC ON MA_CUENTAS (TipoVista, DESCRIPCION);
+-- The customers' and suppliers' search lists them in name order, read from the index alone.
+CREATE INDEX IX_MA_CUENTAS_TIPOVISTA_DESC ON MA_CUENTAS (TipoVista, DESCRIPCION, Dada_De_Baja, CODIGO);

@@ -19,6 +19,7 @@
 #include <QSqlResult>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace sq = platform::sql::sqlite;
@@ -60,8 +61,40 @@ QString plegar(const void* data, int len, bool sinAcentos)
     return s.toCaseFolded();
 }
 
+// Two plain ASCII texts compared as plegar would compare them, without building QStrings:
+// an index walk calls the collation for every row it passes.
+bool compararAscii(int l1, const void* d1, int l2, const void* d2, int* resultado)
+{
+    const auto* a = static_cast<const unsigned char*>(d1);
+    const auto* b = static_cast<const unsigned char*>(d2);
+    for (int i = 0; i < l1; ++i)
+        if (a[i] >= 0x80)
+            return false;
+    for (int i = 0; i < l2; ++i)
+        if (b[i] >= 0x80)
+            return false;
+    while (l1 > 0 && a[l1 - 1] == ' ')
+        --l1;
+    while (l2 > 0 && b[l2 - 1] == ' ')
+        --l2;
+    const auto minuscula = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : int(c); };
+    const int n = std::min(l1, l2);
+    for (int i = 0; i < n; ++i) {
+        const int d = minuscula(a[i]) - minuscula(b[i]);
+        if (d != 0) {
+            *resultado = d;
+            return true;
+        }
+    }
+    *resultado = l1 - l2;
+    return true;
+}
+
 int colacionCI(void*, int l1, const void* d1, int l2, const void* d2)
 {
+    int r = 0;
+    if (compararAscii(l1, d1, l2, d2, &r))
+        return r;
     return QString::compare(plegar(d1, l1, false), plegar(d2, l2, false), Qt::CaseSensitive);
 }
 int colacionCIAI(void*, int l1, const void* d1, int l2, const void* d2)
@@ -92,7 +125,14 @@ void funcionLike(sqlite3_context* ctx, int n, sqlite3_value** a)
         }
         escape = e[0];
     }
-    sqlite3_result_int(ctx, sq::likeMatches(textoDe(a[1]), textoDe(a[0]), escape) ? 1 : 0);
+    // Called once per row searched: the bytes are read as they stand.
+    const auto* texto = reinterpret_cast<const char*>(sqlite3_value_text(a[1]));
+    const int largoTexto = sqlite3_value_bytes(a[1]);
+    const auto* patron = reinterpret_cast<const char*>(sqlite3_value_text(a[0]));
+    const int largoPatron = sqlite3_value_bytes(a[0]);
+    sqlite3_result_int(ctx, sq::likeMatchesUtf8(texto ? texto : "", largoTexto, patron ? patron : "", largoPatron, escape)
+                                ? 1
+                                : 0);
 }
 
 // kt_to_int / kt_to_numeric: a text compared with a number converts as the server converts it.

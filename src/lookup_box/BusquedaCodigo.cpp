@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -268,6 +269,10 @@ void BusquedaCodigo::AbrirConexion()
             if (!cnn_)
                 cnn_ = std::make_unique<Conexion>();
             cnn_->Open(connString_);
+            // A rare text reads every row of a large table: mapped pages spare a read call
+            // per page (the engine maps for reading only).
+            if (cnn_->esSqlite())
+                QSqlQuery(cnn_->baseQt()).exec(QStringLiteral("PRAGMA mmap_size=268435456"));
         },
         [&] { conexionAbierta_ = true; },
         [&] {

@@ -45,6 +45,16 @@ private slots:
         db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('  fc ', 'y')"));
         QCOMPARE(db.gCnn->Errors.Count(), 1);
         QCOMPARE(db.gCnn->Errors.Item(0).NativeError, 2627);
+
+        // Order: case folded first, then by character, plain ASCII or not.
+        for (const char* c : {"b", "Z", "a1", "[x", "é", "A ", "_"})
+            db.EjecutaConsultaSQL(
+                QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('%1', 'orden')").arg(QString::fromUtf8(c)));
+        db.AbrirRecordset(QStringLiteral("SELECT Codigo FROM TA_CONDIVA WHERE Descripcion = 'orden' ORDER BY Codigo"), rs);
+        QStringList orden;
+        for (; !rs.Eof(); rs.MoveNext())
+            orden << rs.value("Codigo").toString();
+        QCOMPARE(orden, (QStringList{"[x", "_", "A ", "a1", "b", "Z", QStringLiteral("é")}));
     }
 
     void recordsetBehavesAsCallersRelyOn()

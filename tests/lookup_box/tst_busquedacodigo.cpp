@@ -356,6 +356,25 @@ private slots:
         QCOMPARE(Lineas(*t), QStringList{QStringLiteral("011-4555-1234 - Ana Lucia Perez")});
     }
 
+    // A rare text reads the customers from the name index alone: the same rows, in name order
+    // without case, matched by name or code, those struck off left out.
+    void busquedaRara()
+    {
+        Cliente(QStringLiteral("R1"), QStringLiteral("ZQ Sur"));
+        Cliente(QStringLiteral("R2"), QStringLiteral("pozq"));
+        Cliente(QStringLiteral("ZQ03"), QStringLiteral("Beta"));
+        Cliente(QStringLiteral("R4"), QStringLiteral("Alba zq  "));
+        Cliente(QStringLiteral("R5"), QStringLiteral("Baja zq"));
+        Cliente(QStringLiteral("R6"), QStringLiteral("ázq"));
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTAS SET Dada_De_Baja = 1 WHERE CODIGO = 'R5'"));
+        auto c = Caja(QStringLiteral("VT_CLIENTES"), QStringLiteral("nadie"));
+        c->TxtBusqueda->setText(QStringLiteral("zq"));
+        QCOMPARE(Lineas(*c), (QStringList{QStringLiteral("Alba zq"), QStringLiteral("Beta"),
+                                          QStringLiteral("pozq"), QStringLiteral("ZQ Sur"), QStringLiteral("ázq")}));
+        c->TxtBusqueda->setText(QStringLiteral("Alba ZQ 9"));
+        QCOMPARE(c->LstBusqueda->count(), 0);
+    }
+
     // Typed keys search once the typing pauses, a new key cancelling the pending search;
     // Enter or the down arrow search at once for the text shown.
     void busquedaTecleada()

@@ -435,6 +435,12 @@ private slots:
         QTest::newRow("percent inside") << "abcXdef" << "abc%def" << true;
         QTest::newRow("underscore needs a character") << "ab" << "ab_" << false;
         QTest::newRow("blank text, blank pattern") << "  " << "" << true;
+        QTest::newRow("trailing blanks of the text") << "Luna  " << "%luna" << true;
+        QTest::newRow("negated class") << "b" << "[^A-C]" << false;
+        QTest::newRow("words apart, any case") << "LAURA lugano 99999" << "%laura%Lugano%99999%" << true;
+        QTest::newRow("missing last word") << "Pedro Luna 12345" << "%Pedro%Luna%123456%" << false;
+        QTest::newRow("accent is significant") << "Lucía" << "%lucia%" << false;
+        QTest::newRow("accented pattern, plain text") << "Lucia" << "%LUCÍA%" << false;
     }
     void likeMatches()
     {
@@ -442,6 +448,12 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(bool, match);
         QCOMPARE(sq::likeMatches(text, pattern), match);
+        // The engine's bytes give the same answer, plain ASCII or not.
+        const QByteArray t = text.toUtf8(), p = pattern.toUtf8();
+        QCOMPARE(sq::likeMatchesUtf8(t.constData(), t.size(), p.constData(), p.size()), match);
+        const QByteArray pe = QString(pattern).replace(u'%', QStringLiteral("!%%")).toUtf8();
+        QCOMPARE(sq::likeMatchesUtf8(t.constData(), t.size(), pe.constData(), pe.size(), u'!'),
+                 sq::likeMatches(text, QString::fromUtf8(pe), u'!'));
     }
 
     void execArguments()

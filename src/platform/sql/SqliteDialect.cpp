@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <string_view>
 
 namespace platform::sql::sqlite {
 
@@ -87,23 +88,29 @@ QChar fold(QChar c)
 {
     return c.toCaseFolded();
 }
+// The same fold on a plain ASCII byte.
+char fold(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 // One bracket class "[...]" starting at p[i] == '['; returns the index after its "]" and
 // whether `c` belongs to it, or -1 when the bracket is not closed (then "[" is literal).
-int matchClass(const QString& p, int i, QChar c, bool* in)
+template <typename Texto, typename Car>
+qsizetype matchClass(const Texto& p, qsizetype i, Car c, bool* in)
 {
-    int j = i + 1;
+    qsizetype j = i + 1;
     bool negated = false;
-    if (j < p.size() && p[j] == u'^') {
+    if (j < qsizetype(p.size()) && p[j] == Car('^')) {
         negated = true;
         ++j;
     }
-    const int first = j;
+    const qsizetype first = j;
     bool found = false;
-    const QChar fc = fold(c);
-    while (j < p.size() && (p[j] != u']' || j == first)) {
-        if (j + 2 < p.size() && p[j + 1] == u'-' && p[j + 2] != u']') {
-            const QChar lo = fold(p[j]), hi = fold(p[j + 2]);
+    const Car fc = fold(c);
+    while (j < qsizetype(p.size()) && (p[j] != Car(']') || j == first)) {
+        if (j + 2 < qsizetype(p.size()) && p[j + 1] == Car('-') && p[j + 2] != Car(']')) {
+            const Car lo = fold(p[j]), hi = fold(p[j + 2]);
             if ((fc >= lo && fc <= hi) || (c >= p[j] && c <= p[j + 2]))
                 found = true;
             j += 3;
@@ -113,43 +120,47 @@ int matchClass(const QString& p, int i, QChar c, bool* in)
             ++j;
         }
     }
-    if (j >= p.size())
+    if (j >= qsizetype(p.size()))
         return -1;
     *in = negated ? !found : found;
     return j + 1;
 }
 
-bool likeFrom(const QString& s, int si, const QString& p, int pi, QChar escape)
+// `Texto` is a QString (any text) or a std::string_view of plain ASCII, where the byte
+// compare gives the same answer without building QStrings for every row searched.
+template <typename Texto, typename Car>
+bool likeFrom(const Texto& s, qsizetype si, const Texto& p, qsizetype pi, bool conEscape, Car escape)
 {
-    while (pi < p.size()) {
-        const QChar pc = p[pi];
-        if (!escape.isNull() && pc == escape && pi + 1 < p.size()) {
-            if (si >= s.size() || fold(s[si]) != fold(p[pi + 1]))
+    const qsizetype ns = qsizetype(s.size()), np = qsizetype(p.size());
+    while (pi < np) {
+        const Car pc = p[pi];
+        if (conEscape && pc == escape && pi + 1 < np) {
+            if (si >= ns || fold(s[si]) != fold(p[pi + 1]))
                 return false;
             ++si;
             pi += 2;
             continue;
         }
-        if (pc == u'%') {
-            while (pi < p.size() && p[pi] == u'%')
+        if (pc == Car('%')) {
+            while (pi < np && p[pi] == Car('%'))
                 ++pi;
-            if (pi == p.size())
+            if (pi == np)
                 return true;
-            for (int k = si; k <= s.size(); ++k)
-                if (likeFrom(s, k, p, pi, escape))
+            for (qsizetype k = si; k <= ns; ++k)
+                if (likeFrom(s, k, p, pi, conEscape, escape))
                     return true;
             return false;
         }
-        if (si >= s.size())
+        if (si >= ns)
             return false;
-        if (pc == u'_') {
+        if (pc == Car('_')) {
             ++si;
             ++pi;
             continue;
         }
-        if (pc == u'[') {
+        if (pc == Car('[')) {
             bool in = false;
-            const int after = matchClass(p, pi, s[si], &in);
+            const qsizetype after = matchClass(p, pi, s[si], &in);
             if (after >= 0) {
                 if (!in)
                     return false;
@@ -163,19 +174,48 @@ bool likeFrom(const QString& s, int si, const QString& p, int pi, QChar escape)
         ++si;
         ++pi;
     }
-    return si == s.size();
+    return si == ns;
+}
+
+// The text as typed, then without its trailing blanks.
+template <typename Texto, typename Car>
+bool likeWhole(const Texto& text, const Texto& pattern, bool conEscape, Car escape)
+{
+    if (likeFrom(text, 0, pattern, 0, conEscape, escape))
+        return true;
+    qsizetype end = qsizetype(text.size());
+    while (end > 0 && text[end - 1] == Car(' '))
+        --end;
+    return end < qsizetype(text.size()) && likeFrom(text.substr(0, end), 0, pattern, 0, conEscape, escape);
+}
+
+bool esAscii(const char* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80 || p[i] == 0)
+            return false;
+    return true;
 }
 
 }  // namespace
 
 bool likeMatches(const QString& text, const QString& pattern, QChar escape)
 {
-    if (likeFrom(text, 0, pattern, 0, escape))
+    if (likeFrom(text, 0, pattern, 0, !escape.isNull(), escape))
         return true;
     int end = int(text.size());
     while (end > 0 && text[end - 1] == u' ')
         --end;
-    return end < text.size() && likeFrom(text.left(end), 0, pattern, 0, escape);
+    return end < text.size() && likeFrom(text.left(end), 0, pattern, 0, !escape.isNull(), escape);
+}
+
+bool likeMatchesUtf8(const char* text, qsizetype textBytes, const char* pattern, qsizetype patternBytes, QChar escape)
+{
+    if (escape.unicode() < 0x80 && esAscii(text, textBytes) && esAscii(pattern, patternBytes)) {
+        const std::string_view t(text, size_t(textBytes)), p(pattern, size_t(patternBytes));
+        return likeWhole(t, p, !escape.isNull(), char(escape.unicode()));
+    }
+    return likeMatches(QString::fromUtf8(text, textBytes), QString::fromUtf8(pattern, patternBytes), escape);
 }
 
 qint64 textToInt(const QString& text, bool* ok)

@@ -63,6 +63,9 @@ QString isoDate(const QString& value, int kind, bool* ok);
 // "_", "[set]" with ranges, "[^set]", an escape character; letters compared case folded
 // (Windows-1252 letters, accents significant); trailing blanks of the text ignored.
 bool likeMatches(const QString& text, const QString& pattern, QChar escape = QChar());
+// The same on UTF-8 bytes as the engine hands them; plain ASCII is compared byte by byte.
+bool likeMatchesUtf8(const char* text, qsizetype textBytes, const char* pattern, qsizetype patternBytes,
+                     QChar escape = QChar());
 
 // The server's conversion of a text compared with a number (the text side converts):
 // kt_to_int (whole numbers, blanks around them allowed; a blank text is 0) and
