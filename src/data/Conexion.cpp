@@ -60,12 +60,47 @@ QString plegar(const void* data, int len, bool sinAcentos)
     return s.toCaseFolded();
 }
 
+// Index searches compare codes and numbers, nearly always plain ASCII: those are compared
+// byte by byte with the same folding, without building texts. Returns false (and leaves
+// `r`) when a byte outside ASCII comes before the answer.
+bool compararAscii(int l1, const void* d1, int l2, const void* d2, int* r)
+{
+    const auto* a = static_cast<const unsigned char*>(d1);
+    const auto* b = static_cast<const unsigned char*>(d2);
+    while (l1 > 0 && a[l1 - 1] == ' ')
+        --l1;
+    while (l2 > 0 && b[l2 - 1] == ' ')
+        --l2;
+    const int n = l1 < l2 ? l1 : l2;
+    for (int i = 0; i < n; ++i) {
+        unsigned char x = a[i], y = b[i];
+        if ((x | y) & 0x80)
+            return false;
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y) {
+            *r = x < y ? -1 : 1;
+            return true;
+        }
+    }
+    *r = l1 == l2 ? 0 : (l1 < l2 ? -1 : 1);
+    return true;
+}
+
 int colacionCI(void*, int l1, const void* d1, int l2, const void* d2)
 {
+    int r = 0;
+    if (compararAscii(l1, d1, l2, d2, &r))
+        return r;
     return QString::compare(plegar(d1, l1, false), plegar(d2, l2, false), Qt::CaseSensitive);
 }
 int colacionCIAI(void*, int l1, const void* d1, int l2, const void* d2)
 {
+    int r = 0;
+    if (compararAscii(l1, d1, l2, d2, &r))
+        return r;
     return QString::compare(plegar(d1, l1, true), plegar(d2, l2, true), Qt::CaseSensitive);
 }
 
