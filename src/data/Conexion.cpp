@@ -89,6 +89,21 @@ bool compararAscii(int l1, const void* d1, int l2, const void* d2, int* r)
     return true;
 }
 
+// yyyy-MM-dd[ HH:mm:ss] of a day and time.
+QString textoIso(QDate dia, QTime hora, bool conHora)
+{
+    const int a = dia.year(), m = dia.month(), d = dia.day();
+    if (a < 1 || a > 9999)
+        return conHora ? QDateTime(dia, hora).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                       : dia.toString(QStringLiteral("yyyy-MM-dd"));
+    const int h = hora.hour(), mi = hora.minute(), se = hora.second();
+    const char b[19] = {char('0' + a / 1000), char('0' + a / 100 % 10), char('0' + a / 10 % 10), char('0' + a % 10), '-',
+                        char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10), ' ',
+                        char('0' + h / 10), char('0' + h % 10), ':', char('0' + mi / 10), char('0' + mi % 10), ':',
+                        char('0' + se / 10), char('0' + se % 10)};
+    return QString::fromLatin1(b, conHora ? 19 : 10);
+}
+
 int colacionCI(void*, int l1, const void* d1, int l2, const void* d2)
 {
     int r = 0;
@@ -1012,12 +1027,22 @@ Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valo
         } else if (id == QMetaType::QString && v[i].toString().isNull()) {
             v[i] = QStringLiteral("");
         } else if (esSqlite() && (id == QMetaType::QDate || id == QMetaType::QDateTime)) {
-            const QDateTime dt = id == QMetaType::QDate ? QDateTime(v[i].toDate(), QTime(0, 0)) : v[i].toDateTime();
-            if (!dt.isValid())
+            // A date's day and time as they stand, with no time-zone lookup (a per-value cost).
+            QDate dia;
+            QTime hora(0, 0);
+            if (id == QMetaType::QDate) {
+                dia = v[i].toDate();
+            } else {
+                const QDateTime dt = v[i].toDateTime();
+                if (dt.isValid()) {
+                    dia = dt.date();
+                    hora = dt.time();
+                }
+            }
+            if (!dia.isValid())
                 v[i] = QVariant();  // as the driver binds a date that is no date
             else
-                v[i] = fechas.value(i) == sq::DateOnly ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                                       : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                v[i] = textoIso(dia, hora, fechas.value(i) != sq::DateOnly);
         }
     }
     return ejecutarUna(texto, v);
