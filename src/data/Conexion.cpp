@@ -61,33 +61,48 @@ QString plegar(const void* data, int len, bool sinAcentos)
     return s.toCaseFolded();
 }
 
-// Two plain ASCII texts compared as plegar would compare them, without building QStrings:
-// an index walk calls the collation for every row it passes.
-bool compararAscii(int l1, const void* d1, int l2, const void* d2, int* resultado)
+// Index searches compare codes and numbers, nearly always plain ASCII: those are compared
+// byte by byte with the same folding, without building texts. Returns false (and leaves
+// `r`) when a byte outside ASCII comes before the answer.
+bool compararAscii(int l1, const void* d1, int l2, const void* d2, int* r)
 {
     const auto* a = static_cast<const unsigned char*>(d1);
     const auto* b = static_cast<const unsigned char*>(d2);
-    for (int i = 0; i < l1; ++i)
-        if (a[i] >= 0x80)
-            return false;
-    for (int i = 0; i < l2; ++i)
-        if (b[i] >= 0x80)
-            return false;
     while (l1 > 0 && a[l1 - 1] == ' ')
         --l1;
     while (l2 > 0 && b[l2 - 1] == ' ')
         --l2;
-    const auto minuscula = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : int(c); };
-    const int n = std::min(l1, l2);
+    const int n = l1 < l2 ? l1 : l2;
     for (int i = 0; i < n; ++i) {
-        const int d = minuscula(a[i]) - minuscula(b[i]);
-        if (d != 0) {
-            *resultado = d;
+        unsigned char x = a[i], y = b[i];
+        if ((x | y) & 0x80)
+            return false;
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y) {
+            *r = x < y ? -1 : 1;
             return true;
         }
     }
-    *resultado = l1 - l2;
+    *r = l1 == l2 ? 0 : (l1 < l2 ? -1 : 1);
     return true;
+}
+
+// yyyy-MM-dd[ HH:mm:ss] of a day and time.
+QString textoIso(QDate dia, QTime hora, bool conHora)
+{
+    const int a = dia.year(), m = dia.month(), d = dia.day();
+    if (a < 1 || a > 9999)
+        return conHora ? QDateTime(dia, hora).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                       : dia.toString(QStringLiteral("yyyy-MM-dd"));
+    const int h = hora.hour(), mi = hora.minute(), se = hora.second();
+    const char b[19] = {char('0' + a / 1000), char('0' + a / 100 % 10), char('0' + a / 10 % 10), char('0' + a % 10), '-',
+                        char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10), ' ',
+                        char('0' + h / 10), char('0' + h % 10), ':', char('0' + mi / 10), char('0' + mi % 10), ':',
+                        char('0' + se / 10), char('0' + se % 10)};
+    return QString::fromLatin1(b, conHora ? 19 : 10);
 }
 
 int colacionCI(void*, int l1, const void* d1, int l2, const void* d2)
@@ -99,6 +114,9 @@ int colacionCI(void*, int l1, const void* d1, int l2, const void* d2)
 }
 int colacionCIAI(void*, int l1, const void* d1, int l2, const void* d2)
 {
+    int r = 0;
+    if (compararAscii(l1, d1, l2, d2, &r))
+        return r;
     return QString::compare(plegar(d1, l1, true), plegar(d2, l2, true), Qt::CaseSensitive);
 }
 
@@ -1017,12 +1035,22 @@ Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valo
         } else if (id == QMetaType::QString && v[i].toString().isNull()) {
             v[i] = QStringLiteral("");
         } else if (esSqlite() && (id == QMetaType::QDate || id == QMetaType::QDateTime)) {
-            const QDateTime dt = id == QMetaType::QDate ? QDateTime(v[i].toDate(), QTime(0, 0)) : v[i].toDateTime();
-            if (!dt.isValid())
+            // A date's day and time as they stand, with no time-zone lookup (a per-value cost).
+            QDate dia;
+            QTime hora(0, 0);
+            if (id == QMetaType::QDate) {
+                dia = v[i].toDate();
+            } else {
+                const QDateTime dt = v[i].toDateTime();
+                if (dt.isValid()) {
+                    dia = dt.date();
+                    hora = dt.time();
+                }
+            }
+            if (!dia.isValid())
                 v[i] = QVariant();  // as the driver binds a date that is no date
             else
-                v[i] = fechas.value(i) == sq::DateOnly ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                                       : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                v[i] = textoIso(dia, hora, fechas.value(i) != sq::DateOnly);
         }
     }
     return ejecutarUna(texto, v);

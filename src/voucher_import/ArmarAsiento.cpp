@@ -123,7 +123,10 @@ void MotorImportacion::ArmarAsiento()
 
     // 4-5. Period and register; the number is taken inside the write transaction.
     asiento_.Reiniciar();
-    asiento_.Periodo = PeriodoDeFecha(c.Fecha);
+    auto periodo = estado_.PeriodosPorFecha.constFind(c.Fecha);
+    if (periodo == estado_.PeriodosPorFecha.constEnd())
+        periodo = estado_.PeriodosPorFecha.insert(c.Fecha, PeriodoDeFecha(c.Fecha));
+    asiento_.Periodo = periodo.value();
     asiento_.TipoReg = ObtieneTipoRegCont(c.TC);
     asiento_.MesOperativo = platform::regional::parseDate(c.Fecha).month();
 

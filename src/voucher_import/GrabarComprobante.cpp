@@ -121,10 +121,12 @@ QString FechaIso(const QString& texto, int tipo, bool* ok)
         if (a > 0 && m > 0 && d > 0 && QDate(a, m, d).isValid() && h >= 0 && mi >= 0 && se >= 0
             && QTime(h, mi, se).isValid()) {
             *ok = true;
-            const QString dia = QDate(a, m, d).toString(QStringLiteral("yyyy-MM-dd"));
-            if (tipo != platform::sql::sqlite::DateTime)
-                return dia;
-            return dia + QLatin1Char(' ') + QTime(h, mi, se).toString(QStringLiteral("HH:mm:ss"));
+            // Written by hand: the per-line cost of the format parser showed in the import.
+            char b[19] = {char('0' + a / 1000), char('0' + a / 100 % 10), char('0' + a / 10 % 10), char('0' + a % 10), '-',
+                          char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10), ' ',
+                          char('0' + h / 10), char('0' + h % 10), ':', char('0' + mi / 10), char('0' + mi % 10), ':',
+                          char('0' + se / 10), char('0' + se % 10)};
+            return QString::fromLatin1(b, tipo != platform::sql::sqlite::DateTime ? 10 : 19);
         }
     }
     return platform::sql::sqlite::isoDate(texto, tipo, ok);

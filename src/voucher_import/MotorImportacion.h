@@ -124,6 +124,7 @@ struct EstadoImportacion {
     bool hayCtaInexistenteEnRun = false;   // a voucher of the run was left out with a report line (sticky)
     bool hayDiferenciaEnRun = false;       // a booked voucher's amounts differ from the file's (sticky)
     QHash<QString, bool> CuentasPorOmisionVerificadas;  // "run|account" -> in MA_CUENTAS (once per run)
+    QHash<QString, qint16> PeriodosPorFecha;  // dd/MM/yyyy -> fiscal period (the run writes no periods)
 };
 
 // The import kind from the run's flags (0 custom sales, 1 custom purchases, 2 tax-site

@@ -456,6 +456,45 @@ private slots:
                  sq::likeMatches(text, QString::fromUtf8(pe), u'!'));
     }
 
+    // The collations order as the case-folded texts without trailing blanks, whether the
+    // texts are plain ASCII or not, and where ASCII and other letters meet.
+    void collationsOrderAsFoldedText_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        const QStringList textos{"abc", "ABD", "ab", "AB  ", "a", "", "  ", "0005-00000001", "0005-0000001A",
+                                 "Z", "[", "_", "ñ", "Ñ", "abñ", "ABÑ ", "n", "o", "\u212A", "k", "L", "é", "e", "E"};
+        for (const QString& a : textos)
+            for (const QString& b : textos)
+                QTest::addRow("'%s' '%s'", qPrintable(a), qPrintable(b)) << a << b;
+    }
+    void collationsOrderAsFoldedText()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        auto plegado = [](QString t, bool sinAcentos) {
+            while (t.endsWith(u' '))
+                t.chop(1);
+            if (sinAcentos) {
+                QString d;
+                for (QChar c : t.normalized(QString::NormalizationForm_D))
+                    if (c.category() != QChar::Mark_NonSpacing)
+                        d += c;
+                t = d;
+            }
+            return t.toCaseFolded();
+        };
+        auto signo = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+        QSqlQuery q(gDB().gCnn->baseQt());
+        QVERIFY(q.prepare("SELECT CASE WHEN ? = ? COLLATE KT_CI THEN 0 WHEN ? < ? COLLATE KT_CI THEN -1 ELSE 1 END, "
+                          "CASE WHEN ? = ? COLLATE KT_CI_AI THEN 0 WHEN ? < ? COLLATE KT_CI_AI THEN -1 ELSE 1 END"));
+        for (int i = 0; i < 8; ++i)
+            q.addBindValue(i % 2 ? b : a);
+        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(0).toInt(), signo(QString::compare(plegado(a, false), plegado(b, false))));
+        QCOMPARE(q.value(1).toInt(), signo(QString::compare(plegado(a, true), plegado(b, true))));
+    }
+
     void execArguments()
     {
         const sq::Statement st = sq::translateStatement("EXEC p -2, 'a,b', +3.5, N'x'");

@@ -195,9 +195,13 @@ QString Moneda::toString(int decimals, QChar decimalPoint) const
     const qint64 frac = qint64(a % Escala);
     QString s = QString::number(quint64(whole));
     if (decimals > 0) {
-        const QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+        // The four decimal digits, zero-padded (on every amount written: kept off QString::arg).
+        char f[4];
+        qint64 resto = frac;
+        for (int i = 3; i >= 0; --i, resto /= 10)
+            f[i] = char('0' + resto % 10);
         s += decimalPoint;
-        s += f.left(decimals);
+        s += QLatin1String(f, decimals);
     }
     if (neg)
         s.prepend(QLatin1Char('-'));
