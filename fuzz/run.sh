@@ -29,7 +29,7 @@ semillas() {
     fuzz_sqlite|fuzz_oracle) cp "$RAIZ"/fuzz/semillas/sql/* "$d"/ ;;
     fuzz_json) cp "$RAIZ"/fuzz/semillas/json/* "$d"/ ;;
     fuzz_textoamoneda) cp "$RAIZ"/fuzz/semillas/importes/* "$d"/ ;;
-    fuzz_csv|fuzz_windows1252)
+    fuzz_csv|fuzz_windows1252|fuzz_lineas)
       find "$RAIZ/samples" "$RAIZ/tests/fixtures" -type f \( -name '*.csv' -o -name '*.txt' \) -size -64k \
         -exec cp {} "$d"/ \; ;;
     fuzz_lectores)
@@ -37,6 +37,22 @@ semillas() {
       while IFS= read -r f; do
         for k in 0 1 2 3 4; do printf "\\x0$k" | cat - "$f" > "$d/s_${n}_$k"; done
         n=$((n + 1))
+      done < <(find "$RAIZ/samples" "$RAIZ/tests/fixtures/voucher_import" -type f \( -name '*.csv' -o -name '*.txt' \) -size -64k) ;;
+    fuzz_filas)
+      # The kind byte (custom sales and purchases, tax-site received and issued, hotel sales
+      # and cash) before each fixture's lines past its header, a few at a time.
+      local n=0 k
+      while IFS= read -r f; do
+        case $(basename "$f") in
+          personalizado_compras*) k=1 ;; personalizado*) k=0 ;; arca_recibidos*) k=2 ;;
+          arca_emitidos*) k=3 ;; pxsol_ventas*) k=4 ;; pxsol_caja*) k=5 ;; *) continue ;;
+        esac
+        # The tax-site lists reach the reader as the work file: tab separated, unquoted.
+        if [ $k = 2 ] || [ $k = 3 ]; then tail -n +2 "$f" | sed 's/;/\t/g; s/"//g'; else tail -n +2 "$f"; fi |
+          split -l 4 - "$d/.trozo_"
+        for t in "$d"/.trozo_*; do
+          { printf "\\x0$k"; cat "$t"; } > "$d/s_${n}"; n=$((n + 1)); rm -f "$t"
+        done
       done < <(find "$RAIZ/samples" "$RAIZ/tests/fixtures/voucher_import" -type f \( -name '*.csv' -o -name '*.txt' \) -size -64k) ;;
   esac
 }

@@ -375,7 +375,9 @@ print(json.dumps({
         QCOMPARE(j.value("otra").toVariant().toList(),
                  (QVariantList{QVariantList{"nota", "importe"}, QVariantList{"segunda hoja", 1234.5}}));
         QCOMPARE(j.value("anchos").toVariant().toList(), (QVariantList{9000, 6000}));
-        QCOMPARE(j.value("combinadas").toVariant().toList(), (QVariantList{QVariantList{2, 3, 0, 3}}));
+        // One merged range: a list that holds one list (braces alone would copy the inner one
+        // under some compilers).
+        QCOMPARE(j.value("combinadas").toVariant().toList(), (QVariantList{QVariant(QVariantList{2, 3, 0, 3})}));
         QCOMPARE(j.value("fuentes").toVariant().toList(),
                  (QVariantList{QVariantList{true, false}, QVariantList{true, true}, QVariantList{false, false}}));
     }
