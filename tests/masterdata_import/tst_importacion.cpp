@@ -49,6 +49,16 @@ QByteArray Esperado(const QStringList& lineas)
     return b;
 }
 
+// The file written in `dir`; "" when it could not be written.
+QString Escribir(const QTemporaryDir& dir, const QString& nombre, const QByteArray& contenido)
+{
+    const QString ruta = dir.filePath(nombre);
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size())
+        return QString();
+    return ruta;
+}
+
 QString Fila(const QString& sql)
 {
     return Valor(sql).toString();
@@ -61,15 +71,6 @@ QString Fila(const QString& sql)
 // of a salesperson found by document number.
 namespace ven {
 namespace {
-
-QString Escribir(const QTemporaryDir& dir, const QString& nombre, const QByteArray& contenido)
-{
-    const QString ruta = dir.filePath(nombre);
-    QFile f(ruta);
-    f.open(QIODevice::WriteOnly);
-    f.write(contenido);
-    return ruta;
-}
 
 const QString kRef = QStringLiteral(" (Archivos > Tablas > Tablas de Referencia).");
 
@@ -564,12 +565,8 @@ private slots:
         // database refuses writes no account either.
         Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO) VALUES ('11201', 'DEUDORES', 1)"));
         QTemporaryDir dir;
-        const QString ruta = dir.filePath(QStringLiteral("c.txt"));
-        {
-            QFile f(ruta);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("11201\tTITULO COMO CLIENTE\r\n60\tNUMERO LARGO\t\t\t\t\tCALLE\t12345678901\r\n");
-        }
+        const QString ruta = Escribir(dir, QStringLiteral("c.txt"), "11201\tTITULO COMO CLIENTE\r\n60\tNUMERO LARGO\t\t\t\t\tCALLE\t12345678901\r\n");
+        QVERIFY(!ruta.isEmpty());
         platform::ScopedScript script;
         ImportacionCliProv imp;
         imp.setLeerOpciones([] { return Clientes(); });
@@ -591,12 +588,8 @@ private slots:
     {
         // The side is read once: switching to suppliers during the run changes nothing.
         QTemporaryDir dir;
-        const QString ruta = dir.filePath(QStringLiteral("c.txt"));
-        {
-            QFile f(ruta);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("0\tCONSUMIDOR FINAL B\t\t\t\t\r\n0\tDOS\t\t\t80\t20-12345678-6\r\n");
-        }
+        const QString ruta = Escribir(dir, QStringLiteral("c.txt"), "0\tCONSUMIDOR FINAL B\t\t\t\t\r\n0\tDOS\t\t\t80\t20-12345678-6\r\n");
+        QVERIFY(!ruta.isEmpty());
         Ejecutar(QStringLiteral("UPDATE MA_CUENTASADIC SET NUMERO_DOCUMENTO = '20123456786' WHERE CODIGO = '112010002'"));
         platform::ScopedScript script;
         ImportacionCliProv imp;
@@ -723,12 +716,8 @@ private slots:
         QFETCH(QString, celda);
         QFETCH(QString, unidad);
         QTemporaryDir dir;
-        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
-        {
-            QFile f(ruta);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("U1\tUNIDADES\t\t\t1\t\t%1\t2\t1\t\t21\r\n").arg(celda).toUtf8());
-        }
+        const QString ruta = Escribir(dir, QStringLiteral("a.txt"), QStringLiteral("U1\tUNIDADES\t\t\t1\t\t%1\t2\t1\t\t21\r\n").arg(celda).toUtf8());
+        QVERIFY(!ruta.isEmpty());
         platform::ScopedScript script;
         ImportacionArticulos imp;
         QVERIFY(imp.Importar(ruta));
@@ -760,12 +749,8 @@ private slots:
                                 "CuentaProveedor, IdUnidad) VALUES ('%1', 'VIEJA', '%2', 'PRV-77', '211010002', 'UD')")
                      .arg(a25(QStringLiteral("B1")), a25(QStringLiteral("7791234"))));
         QTemporaryDir dir;
-        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
-        {
-            QFile f(ruta);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("%1\tNUEVA\t\t\t1\t\tUD\t2\t1\t\t21\t\t\t\t211010002\r\n").arg(codigo).toUtf8());
-        }
+        const QString ruta = Escribir(dir, QStringLiteral("a.txt"), QStringLiteral("%1\tNUEVA\t\t\t1\t\tUD\t2\t1\t\t21\t\t\t\t211010002\r\n").arg(codigo).toUtf8());
+        QVERIFY(!ruta.isEmpty());
         platform::ScopedScript script;
         ImportacionArticulos imp;
         QVERIFY(imp.Importar(ruta));
@@ -787,15 +772,11 @@ private slots:
         const QString largo = QStringLiteral("X") + QString(25, QLatin1Char('9'));
         const QString justo = QString(25, QLatin1Char('9'));
         QTemporaryDir dir;
-        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
-        {
-            QFile f(ruta);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("%1\tJUSTO\t\t\t1\t\tUD\t2\t1\t\t21\r\nC1\tCORTA\t\t\t1\r\n"
-                                   "%2\tLARGO\t\t\t1\t\tUD\t2\t1\t\t21\r\n")
-                        .arg(justo, largo)
-                        .toUtf8());
-        }
+        const QString ruta = Escribir(dir, QStringLiteral("a.txt"), QStringLiteral("%1\tJUSTO\t\t\t1\t\tUD\t2\t1\t\t21\r\nC1\tCORTA\t\t\t1\r\n"
+                               "%2\tLARGO\t\t\t1\t\tUD\t2\t1\t\t21\r\n")
+                    .arg(justo, largo)
+                    .toUtf8());
+        QVERIFY(!ruta.isEmpty());
         platform::ScopedScript script;
         ImportacionArticulos imp;
         QStringList progreso;
@@ -867,12 +848,8 @@ private slots:
         if (!clase.isEmpty())
             QVERIFY(GrabaDfg(QStringLiteral("ClasePrecioVenta"), clase, QString(), false, QStringLiteral("DATOS"), false));
         QTemporaryDir dir;
-        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
-        {
-            QFile f(ruta);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("C1\tCLASE\t\t\t1\t\t\t50\t\t\t\t60\r\n");
-        }
+        const QString ruta = Escribir(dir, QStringLiteral("a.txt"), "C1\tCLASE\t\t\t1\t\t\t50\t\t\t\t60\r\n");
+        QVERIFY(!ruta.isEmpty());
         platform::ScopedScript script;
         ImportacionArticulos imp;
         QStringList progreso;
@@ -934,12 +911,8 @@ private slots:
         Ejecutar(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION) VALUES ('%1', 'CUATROCIENTOS')")
                      .arg(a25(QStringLiteral("456"))));
         QTemporaryDir dir;
-        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
-        {
-            QFile f(ruta);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("123A456\tCON LOTE\t\t\t\t\t\t\t\t\t\r\n");
-        }
+        const QString ruta = Escribir(dir, QStringLiteral("a.txt"), "123A456\tCON LOTE\t\t\t\t\t\t\t\t\t\r\n");
+        QVERIFY(!ruta.isEmpty());
         platform::ScopedScript script;
         ImportacionArticulos imp;
         QVERIFY(imp.Importar(ruta));

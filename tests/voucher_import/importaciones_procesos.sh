@@ -128,18 +128,24 @@ sys.exit(1 if fallas else 0)
 EOF
 }
 
-if [ "$MODO" = simultaneas ]; then
-  generar "$DIR/a.txt" 0003 600
-  generar "$DIR/b.txt" 0004 600
-  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$DIR/a.txt" --alta >"$DIR/a.out" 2>/dev/null &
-  pa=$!
-  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$DIR/b.txt" --alta >"$DIR/b.out" 2>/dev/null &
-  pb=$!
-  fin=0
+# Two imports that book at once, one file each (the same file twice too); their outputs in
+# a.out and b.out. Both must reach their end.
+a_la_vez() {
+  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$1" --alta >"$DIR/a.out" 2>/dev/null &
+  local pa=$!
+  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$2" --alta >"$DIR/b.out" 2>/dev/null &
+  local pb=$!
+  local fin=0
   wait "$pa" || fin=1
   wait "$pb" || fin=1
   cat "$DIR/a.out" "$DIR/b.out"
   [ $fin = 0 ] || { echo "una importacion no llego a su fin"; exit 1; }
+}
+
+if [ "$MODO" = simultaneas ]; then
+  generar "$DIR/a.txt" 0003 600
+  generar "$DIR/b.txt" 0004 600
+  a_la_vez "$DIR/a.txt" "$DIR/b.txt"
   ra=$(sed -n 's/^Transmision: //p' "$DIR/a.out")
   rb=$(sed -n 's/^Transmision: //p' "$DIR/b.out")
   if [ -z "$ra" ] || [ "$ra" = "$rb" ]; then
@@ -152,15 +158,7 @@ fi
 
 if [ "$MODO" = mismoarchivo ]; then
   generar "$ARCHIVO" 0005 600
-  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$ARCHIVO" --alta >"$DIR/a.out" 2>/dev/null &
-  pa=$!
-  "$BUILD/KTImportarArchivo" "$LINEA" --tipo 0 --archivo "$ARCHIVO" --alta >"$DIR/b.out" 2>/dev/null &
-  pb=$!
-  fin=0
-  wait "$pa" || fin=1
-  wait "$pb" || fin=1
-  cat "$DIR/a.out" "$DIR/b.out"
-  [ $fin = 0 ] || { echo "una importacion no llego a su fin"; exit 1; }
+  a_la_vez "$ARCHIVO" "$ARCHIVO"
   altas=0
   for n in $(sed -n 's/.* Altas: \([0-9]*\) .*/\1/p' "$DIR/a.out" "$DIR/b.out"); do altas=$((altas + n)); done
   [ "$altas" = 600 ] || { echo "las dos importaciones dieron $altas altas, no 600"; exit 1; }
