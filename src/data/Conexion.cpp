@@ -2,6 +2,7 @@
 
 #include "data/CrearBase.h"
 #include "data/Recordset.h"
+#include "data/SentenciaSqlite.h"
 #include "platform/core/Log.h"
 #include "platform/sql/SqliteDialect.h"
 #include "platform/sql/SqlTokenizer.h"
@@ -311,7 +312,7 @@ Conexion::~Conexion()
 struct Conexion::Memoria {
     QHash<QString, QList<sq::Statement>> lotes;
     QHash<QString, sq::Statement> sentencias;
-    QHash<QString, std::shared_ptr<QSqlQuery>> preparadas;
+    QHash<QString, std::shared_ptr<Preparada>> preparadas;
     template <class H>
     static void acotar(H& h)
     {
@@ -648,164 +649,227 @@ void Conexion::cargarTiposFecha()
     }
 }
 
-Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVariantList& valores)
+namespace {
+
+// A stored date text as a date: the engine keeps them as 'yyyy-MM-dd' or 'yyyy-MM-dd
+// hh:mm:ss', read here without the general reader (a per-value cost on every lookup).
+QVariant fechaGuardada(const QString& t)
 {
-    QSqlDatabase db = baseQt();
-    std::shared_ptr<QSqlQuery> preparada;
-    if (!valores.isEmpty() && esSqlite()) {
-        auto& p = memoria().preparadas;
-        preparada = p.value(sqlTraducido);
-        // Still being read (a row reader running the same text again): one of its own.
-        if (preparada && preparada->isActive())
-            preparada.reset();
-        else if (!preparada) {
-            auto nueva = std::make_shared<QSqlQuery>(db);
-            nueva->setForwardOnly(true);
-            if (nueva->prepare(sqlTraducido)) {
-                Memoria::acotar(p);
-                p.insert(sqlTraducido, nueva);
-                preparada = nueva;
-            }
+    const auto dig = [&t](int desde, int n) {
+        int v = 0;
+        for (int i = desde; i < desde + n; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const bool conHora = t.size() == 19 && t[10] == u' ' && t[13] == u':' && t[16] == u':';
+    if ((t.size() == 10 || conHora) && t[4] == u'-' && t[7] == u'-') {
+        const int a = dig(0, 4), m = dig(5, 2), d = dig(8, 2);
+        const int h = conHora ? dig(11, 2) : 0, mi = conHora ? dig(14, 2) : 0, s = conHora ? dig(17, 2) : 0;
+        const QDate dia(a, m, d);
+        const QTime hora(h, mi, s);
+        if (a >= 0 && m >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0 && dia.isValid() && hora.isValid())
+            return QDateTime(dia, hora);
+    }
+    const QDateTime dt = platform::regional::parseDateTime(t);
+    return dt.isValid() ? QVariant(dt) : QVariant(t);
+}
+
+// The date kind of a declared type: 1 DATE, 2 DATETIME or TIMESTAMP, 0 any other.
+int fechaDeclarada(const QString& tipo)
+{
+    return tipo == u"DATE" ? 1 : (tipo.contains(u"DATETIME") || tipo == u"TIMESTAMP") ? 2 : 0;
+}
+
+// The defined size of a declared type ("VARCHAR(20)": 20), 0 when it has none.
+int tamanoDeclarado(const QString& tipo)
+{
+    const int a = int(tipo.indexOf(QLatin1Char('(')));
+    if (a < 0 || tipo.contains(QLatin1Char(',')))
+        return 0;
+    return QStringView(tipo).mid(a + 1, tipo.indexOf(QLatin1Char(')')) - a - 1).toInt();
+}
+
+}  // namespace
+
+// A statement of the embedded engine with what its columns tell, read once.
+struct Conexion::Preparada {
+    SentenciaSqlite s;
+    QList<int> tipos;   // ADO type of each column
+    QList<int> fechas;  // date kind of each column
+    QList<int> tamanos;
+    Preparada(sqlite3* h, const QString& sql) : s(h, sql)
+    {
+        for (const QString& t : s.tiposDeclarados()) {
+            tipos << TipoAdoDeclarado(t);
+            fechas << fechaDeclarada(t);
+            tamanos << tamanoDeclarado(t);
         }
     }
-    // A kept statement is reset on every way out.
-    struct Reinicio {
-        QSqlQuery* q;
-        ~Reinicio()
-        {
-            if (q)
-                q->finish();
-        }
-    } reinicio{preparada.get()};
-    std::optional<QSqlQuery> propia;
-    if (!preparada)
-        propia.emplace(db);
-    QSqlQuery& q = preparada ? *preparada : *propia;
+};
+
+Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVariantList& valores)
+{
+    if (esSqlite())
+        return ejecutarSqlite(sqlTraducido, valores);
+    QSqlDatabase db = baseQt();
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     Filas f;
     bool ok = false;
     if (valores.isEmpty()) {
         ok = q.exec(sqlTraducido);
-    } else if (preparada) {
-        for (int i = 0; i < valores.size(); ++i)
-            q.bindValue(i, valores.at(i));
-        ok = q.exec();
     } else if ((ok = q.prepare(sqlTraducido))) {
         for (const QVariant& v : valores)
             q.addBindValue(v);
         ok = q.exec();
     }
-    if (!ok) {
+    const auto fallarConsulta = [&](const QString& rutina) {
         const QSqlError e = q.lastError();
-        int codigo = e.nativeErrorCode().toInt();
-        if (sqlite3* h = manejador(db); h && codigo == 0)
-            codigo = sqlite3_extended_errcode(h);
         fallar(errorDeQt(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode(),
-                         e.nativeErrorCode(), codigo, dialecto()),
-               QStringLiteral("Execute"));
-    }
-    if (q.isSelect()) {
-        f.tieneFilas = true;
-        const QSqlRecord r = q.record();
-        QList<int> fechas;
-        for (int i = 0; i < r.count(); ++i) {
-            f.nombres << r.fieldName(i);
-            fechas << 0;
-            f.tipos << (esSqlite() ? TipoAdoDeclarado(QString()) : TipoAdoOdbc(r.field(i).typeID()));
-        }
-        if (esSqlite()) {
-            // Declared date columns come back as dates, as the server's driver gives them.
-            const QVariant h = q.result()->handle();
-            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
-                sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.data());
-                for (int i = 0; st && i < r.count(); ++i) {
-                    const char* dt = sqlite3_column_decltype(st, i);
-                    const QString tipo = QString::fromLatin1(dt ? dt : "").toUpper();
-                    f.tipos[i] = TipoAdoDeclarado(tipo);
-                    fechas[i] = tipo == u"DATE" ? 1 : (tipo.contains(u"DATETIME") || tipo == u"TIMESTAMP") ? 2 : 0;
-                }
-            }
-        }
-        // Taken for this statement only: one run while the rows are handed over keeps its own.
-        LectorFilas* const lector = lectorFilas;
-        lectorFilas = nullptr;
-        if (lector && lector->campos) {
-            QList<int> tamanos;
-            const QVariant h = q.result()->handle();
-            sqlite3_stmt* st = esSqlite() && h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
-                                   ? *static_cast<sqlite3_stmt* const*>(h.data())
-                                   : nullptr;
-            for (int i = 0; i < r.count(); ++i) {
-                int n = 0;
-                if (st) {
-                    const QString tipo = QString::fromLatin1(sqlite3_column_decltype(st, i) ? sqlite3_column_decltype(st, i) : "");
-                    const int a = int(tipo.indexOf(QLatin1Char('(')));
-                    if (a >= 0 && !tipo.contains(QLatin1Char(',')))
-                        n = QStringView(tipo).mid(a + 1, tipo.indexOf(QLatin1Char(')')) - a - 1).toInt();
-                } else {
-                    n = std::max(0, r.field(i).length());
-                }
-                tamanos << n;
-            }
-            lector->campos(f.nombres, f.tipos, tamanos);
-        }
-        while (q.next()) {
-            QVariantList fila;
-            fila.reserve(r.count());
-            for (int i = 0; i < r.count(); ++i) {
-                QVariant v = q.value(i);
-                if (fechas[i] && !v.isNull() && v.typeId() == QMetaType::QString) {
-                    const QDateTime dt = platform::regional::parseDateTime(v.toString());
-                    if (dt.isValid())
-                        v = dt;
-                } else if (v.typeId() == QMetaType::QDate) {
-                    v = QDateTime(v.toDate(), QTime(0, 0));  // one form for every date
-                }
-                fila.append(v);
-            }
-            if (lector && lector->fila) {
-                if (!lector->fila(fila))
-                    break;
-                continue;
-            }
-            f.filas.append(fila);
-        }
-        // A read the engine or the link broke off is no whole result.
-        if (const QSqlError e = q.lastError(); e.type() != QSqlError::NoError) {
-            int codigo = e.nativeErrorCode().toInt();
-            if (sqlite3* h = manejador(db); h && codigo == 0)
-                codigo = sqlite3_extended_errcode(h);
-            fallar(errorDeQt(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode(),
-                             e.nativeErrorCode(), codigo, dialecto()),
-                   QStringLiteral("MoveNext"));
-        }
-    } else {
+                         e.nativeErrorCode(), e.nativeErrorCode().toInt(), dialecto()),
+               rutina);
+    };
+    if (!ok)
+        fallarConsulta(QStringLiteral("Execute"));
+    if (!q.isSelect()) {
         f.afectadas = q.numRowsAffected();
+        return f;
     }
+    f.tieneFilas = true;
+    const QSqlRecord r = q.record();
+    QList<int> tamanos;
+    for (int i = 0; i < r.count(); ++i) {
+        f.nombres << r.fieldName(i);
+        f.tipos << TipoAdoOdbc(r.field(i).typeID());
+        tamanos << std::max(0, r.field(i).length());
+    }
+    // Taken for this statement only: one run while the rows are handed over keeps its own.
+    LectorFilas* const lector = lectorFilas;
+    lectorFilas = nullptr;
+    if (lector && lector->campos)
+        lector->campos(f.nombres, f.tipos, tamanos);
+    const int n = r.count();
+    while (q.next()) {
+        QVariantList fila;
+        fila.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (v.typeId() == QMetaType::QDate)
+                v = QDateTime(v.toDate(), QTime(0, 0));  // one form for every date
+            fila.append(v);
+        }
+        if (lector && lector->fila) {
+            if (!lector->fila(fila))
+                break;
+            continue;
+        }
+        f.filas.append(fila);
+    }
+    // A read the engine or the link broke off is no whole result.
+    if (q.lastError().type() != QSqlError::NoError)
+        fallarConsulta(QStringLiteral("MoveNext"));
+    return f;
+}
+
+std::shared_ptr<Conexion::Preparada> Conexion::preparadaGuardada(const QString& sql)
+{
+    auto& guardadas = memoria().preparadas;
+    std::shared_ptr<Preparada> p = guardadas.value(sql);
+    // Still being read (a row reader running the same text again): one of its own.
+    if (p && !p->s.enUso())
+        return p;
+    auto nueva = std::make_shared<Preparada>(manejador(baseQt()), sql);
+    if (!p && nueva->s.preparada()) {
+        Memoria::acotar(guardadas);
+        guardadas.insert(sql, nueva);
+    }
+    return nueva;
+}
+
+bool Conexion::ejecutarPreparada(const QString& sqlTraducido, const QVariantList& valores, QString* error, int* codigo)
+{
+    const std::shared_ptr<Preparada> p = preparadaGuardada(sqlTraducido);
+    const bool ok = p->s.preparada() && p->s.ejecutar(valores);
+    p->s.terminar();
+    if (!ok) {
+        *error = p->s.error();
+        *codigo = p->s.codigo();
+    }
+    return ok;
+}
+
+Conexion::Filas Conexion::ejecutarSqlite(const QString& sqlTraducido, const QVariantList& valores)
+{
+    sqlite3* h = manejador(baseQt());
+    // A text with values is the same for every row of an import: it is prepared once and
+    // kept. One written out with its values is prepared for this run only.
+    const std::shared_ptr<Preparada> p =
+        valores.isEmpty() ? std::make_shared<Preparada>(h, sqlTraducido) : preparadaGuardada(sqlTraducido);
+    SentenciaSqlite& s = p->s;
+    // The statement lets go of its read on every way out.
+    struct Fin {
+        SentenciaSqlite& s;
+        ~Fin() { s.terminar(); }
+    } fin{s};
+    const auto fallarSentencia = [&](const QString& rutina) {
+        int codigo = s.codigo();
+        if (codigo == 0 && h)
+            codigo = sqlite3_extended_errcode(h);
+        const QString nativo = QString::number(s.codigo());
+        fallar(errorDeQt(s.error(), nativo, nativo, codigo, dialecto()), rutina);
+    };
+    if (!s.preparada() || !s.ejecutar(valores))
+        fallarSentencia(QStringLiteral("Execute"));
+    Filas f;
+    if (!s.devuelveFilas()) {
+        f.afectadas = qint32(s.afectadas());
+        return f;
+    }
+    f.tieneFilas = true;
+    f.nombres = s.nombres();
+    f.tipos = p->tipos;
+    // Taken for this statement only: one run while the rows are handed over keeps its own.
+    LectorFilas* const lector = lectorFilas;
+    lectorFilas = nullptr;
+    if (lector && lector->campos)
+        lector->campos(f.nombres, f.tipos, p->tamanos);
+    const int n = int(f.nombres.size());
+    while (s.siguiente()) {
+        QVariantList fila;
+        fila.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = s.valor(i);
+            // Declared date columns come back as dates, as the server's driver gives them.
+            if (p->fechas.at(i) && v.typeId() == QMetaType::QString && !v.isNull())
+                v = fechaGuardada(v.toString());
+            fila.append(std::move(v));
+        }
+        if (lector && lector->fila) {
+            if (!lector->fila(fila))
+                break;
+            continue;
+        }
+        f.filas.append(std::move(fila));
+    }
+    // A read the engine broke off is no whole result.
+    if (!s.error().isEmpty())
+        fallarSentencia(QStringLiteral("MoveNext"));
     return f;
 }
 
 void Conexion::ejecutarControl(const QString& palabra)
 {
     // Every transaction runs these words: each is prepared once for the connection.
-    auto& p = memoria().preparadas;
-    const QString clave = QStringLiteral("-- ") + palabra;
-    std::shared_ptr<QSqlQuery> q = p.value(clave);
-    bool ok = true;
-    if (!q) {
-        q = std::make_shared<QSqlQuery>(baseQt());
-        ok = q->prepare(palabra);
-        if (ok) {
-            Memoria::acotar(p);
-            p.insert(clave, q);
-        }
+    QString error;
+    int codigo = 0;
+    if (!ejecutarPreparada(palabra, {}, &error, &codigo)) {
+        const QString nativo = QString::number(codigo);
+        fallar(errorDeQt(error, nativo, nativo, codigo, dialecto()), palabra);
     }
-    ok = ok && q->exec();
-    const QSqlError e = q->lastError();
-    q->finish();
-    if (!ok)
-        fallar(errorDeQt(e.text(), e.nativeErrorCode(), e.nativeErrorCode(), e.nativeErrorCode().toInt(), dialecto()),
-               palabra);
 }
 
 void Conexion::perderTransaccion()

@@ -203,6 +203,11 @@ public:
 
     QSqlDatabase baseQt() const;
 
+    // Runs a statement already in the embedded engine's words, prepared once for the
+    // connection and bound with `valores`; false, with the engine's words and result code,
+    // when the engine refuses it (Errors is left as it was).
+    bool ejecutarPreparada(const QString& sqlTraducido, const QVariantList& valores, QString* error, int* codigo);
+
     // Stand-ins for the server's stored procedures on the embedded engine ("EXEC name
     // args"), registered by name without case. Arguments come unquoted.
     using Procedimiento = std::function<Filas(Conexion&, const QStringList& args)>;
@@ -220,6 +225,8 @@ protected:
     // One translated statement, with its values bound when there are any; rows when it
     // returns some.
     virtual Filas ejecutarUna(const QString& sqlTraducido, const QVariantList& valores);
+    // The embedded engine's run of one statement, on its own handle.
+    Filas ejecutarSqlite(const QString& sqlTraducido, const QVariantList& valores);
 
     // Fills Errors with the error and throws it.
     [[noreturn]] void fallar(const ErrorADO& e, const QString& rutina = QString());
@@ -235,6 +242,9 @@ private:
     void cargarTiposFecha();
     // Translations and prepared statements of this connection, by their text.
     struct Memoria;
+    struct Preparada;
+    // The kept statement of `sql`, or a new one (kept when none was).
+    std::shared_ptr<Preparada> preparadaGuardada(const QString& sql);
     std::shared_ptr<Memoria> memoria_;
     Memoria& memoria();
     void olvidarSentencias();

@@ -21,8 +21,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 
 // On the embedded engine every voucher runs the same few INSERTs: each is translated and
 // prepared once per connection and then only bound, which spares the engine compiling the
@@ -30,7 +28,7 @@
 // statement text.
 struct SentenciasPreparadas {
     struct Sentencia {
-        QSqlQuery q;
+        QString sql;        // in the engine's words
         QList<int> fechas;  // the date kind of the column each mark meets
     };
     QString conexion;
@@ -157,44 +155,41 @@ QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
         namespace sq = platform::sql::sqlite;
         const sq::Statement st =
             sq::translateStatement(sql, [&cn](const QString& t, const QString& c) { return cn.tipoFechaColumna(t, c); });
-        auto nueva = std::make_shared<SentenciasPreparadas::Sentencia>(SentenciasPreparadas::Sentencia{QSqlQuery(base), st.markerDates});
-        if (!nueva->q.prepare(st.sql))
-            throw Rechazo{nueva->q.lastError().databaseText().isEmpty() ? nueva->q.lastError().text()
-                                                                        : nueva->q.lastError().databaseText()};
-        it = p.sentencias.insert(sql, nueva);
+        it = p.sentencias.insert(sql, std::make_shared<SentenciasPreparadas::Sentencia>(
+                                          SentenciasPreparadas::Sentencia{st.sql, st.markerDates}));
     }
-    QSqlQuery& q = (*it)->q;
+    const SentenciasPreparadas::Sentencia& st = **it;
+    QVariantList valores;
+    valores.reserve(f.valores.size());
     for (int i = 0; i < f.valores.size(); ++i) {
         const QVariant& v = f.valores.at(i);
         const QString& t = f.tipos.at(i);
-        const int fecha = (*it)->fechas.value(i);
+        const int fecha = st.fechas.value(i);
         if (t.isEmpty() || t == QLatin1String("@")) {
             // The numeral SQLValue writes, so the stored number is the statement text's.
-            q.bindValue(i, gDB().SQLValue(v, t.isEmpty() ? QStringLiteral("") : t));
+            valores << gDB().SQLValue(v, t.isEmpty() ? QStringLiteral("") : t);
         } else if (v.isNull()) {
-            q.bindValue(i, QVariant());
+            valores << QVariant();
         } else if (fecha) {
             // As the server reads a date text: empty is its base date, a text that is no
             // date is refused by the column.
             const QString texto = v.toString();
             bool ok = false;
             const QString iso = FechaIso(texto, fecha, &ok);
-            q.bindValue(i, texto.trimmed().isEmpty()
-                               ? QString(fecha == platform::sql::sqlite::DateTime ? QStringLiteral("1900-01-01 00:00:00")
-                                                                                  : QStringLiteral("1900-01-01"))
-                               : ok ? iso : texto);
+            valores << (texto.trimmed().isEmpty()
+                            ? QString(fecha == platform::sql::sqlite::DateTime ? QStringLiteral("1900-01-01 00:00:00")
+                                                                               : QStringLiteral("1900-01-01"))
+                            : ok ? iso : texto);
         } else {
-            q.bindValue(i, v.toString().isNull() ? QStringLiteral("") : v.toString());
+            valores << (v.toString().isNull() ? QStringLiteral("") : v.toString());
         }
     }
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        const QString d = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        cn.Errors.Add({ErrAdo::Command, d, QString(), e.nativeErrorCode().toInt(), QStringLiteral("SQLite")});
-        q.finish();
-        throw Rechazo{d};
+    QString error;
+    int codigo = 0;
+    if (!cn.ejecutarPreparada(st.sql, valores, &error, &codigo)) {
+        cn.Errors.Add({ErrAdo::Command, error, QString(), codigo, QStringLiteral("SQLite")});
+        throw Rechazo{error};
     }
-    q.finish();
     return sql;
 }
 

@@ -1,0 +1,192 @@
+#include "data/SentenciaSqlite.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <sqlite3.h>
+
+namespace {
+
+// What the driver binds as NULL: a null variant, or a null text, date or byte array in it.
+bool esNulo(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime*>(v.constData())->isNull();
+    default: return false;
+    }
+}
+
+int enlazarTexto(sqlite3_stmt* st, int i, const QString& t)
+{
+    const QByteArray u = t.toUtf8();
+    return sqlite3_bind_text64(st, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+}  // namespace
+
+SentenciaSqlite::SentenciaSqlite(sqlite3* manejador, const QString& sql) : h_(manejador)
+{
+    if (!h_) {
+        error_ = QStringLiteral("Driver not loaded");
+        return;
+    }
+    const QByteArray texto = sql.toUtf8();
+    const char* resto = nullptr;
+    const int rc = sqlite3_prepare_v3(h_, texto.constData(), int(texto.size()) + 1, SQLITE_PREPARE_PERSISTENT, &st_, &resto);
+    if (rc != SQLITE_OK) {
+        fallo(rc);
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        return;
+    }
+    if (resto && !QByteArray(resto).trimmed().isEmpty()) {
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        codigo_ = SQLITE_MISUSE;
+        error_ = QStringLiteral("Unable to execute multiple statements at a time");
+        return;
+    }
+    if (!st_) {
+        // Only blanks or a comment: nothing to run.
+        codigo_ = SQLITE_MISUSE;
+        error_ = QStringLiteral("Unable to execute statement");
+        return;
+    }
+    const int n = sqlite3_column_count(st_);
+    for (int i = 0; i < n; ++i) {
+        const char* nombre = sqlite3_column_name(st_, i);
+        nombres_ << QString::fromUtf8(nombre ? nombre : "").remove(u'"');
+        const char* tipo = sqlite3_column_decltype(st_, i);
+        declarados_ << QString::fromLatin1(tipo ? tipo : "").toUpper();
+    }
+}
+
+SentenciaSqlite::~SentenciaSqlite()
+{
+    if (st_)
+        sqlite3_finalize(st_);
+}
+
+void SentenciaSqlite::fallo(int rc)
+{
+    codigo_ = rc;
+    error_ = QString::fromUtf8(sqlite3_errmsg(h_));
+}
+
+bool SentenciaSqlite::ejecutar(const QVariantList& valores)
+{
+    error_.clear();
+    codigo_ = 0;
+    if (!st_) {
+        error_ = QStringLiteral("Unable to execute statement");
+        codigo_ = SQLITE_MISUSE;
+        return false;
+    }
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    enUso_ = true;
+    filaPendiente_ = hayFila_ = false;
+    if (sqlite3_bind_parameter_count(st_) != valores.size()) {
+        error_ = QStringLiteral("Parameter count mismatch");
+        codigo_ = SQLITE_RANGE;
+        terminar();
+        return false;
+    }
+    for (int i = 0; i < valores.size(); ++i) {
+        const QVariant& v = valores.at(i);
+        const int k = i + 1;
+        int rc = SQLITE_OK;
+        if (esNulo(v)) {
+            rc = sqlite3_bind_null(st_, k);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const QByteArray* b = static_cast<const QByteArray*>(v.constData());
+                rc = sqlite3_bind_blob64(st_, k, b->constData(), sqlite3_uint64(b->size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::Bool: rc = sqlite3_bind_int(st_, k, v.toInt()); break;
+            case QMetaType::Double: rc = sqlite3_bind_double(st_, k, v.toDouble()); break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong: rc = sqlite3_bind_int64(st_, k, v.toLongLong()); break;
+            case QMetaType::QDateTime: rc = enlazarTexto(st_, k, v.toDateTime().toString(Qt::ISODateWithMs)); break;
+            case QMetaType::QTime: rc = enlazarTexto(st_, k, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
+            case QMetaType::QString: rc = enlazarTexto(st_, k, *static_cast<const QString*>(v.constData())); break;
+            default: rc = enlazarTexto(st_, k, v.toString()); break;
+            }
+        }
+        if (rc != SQLITE_OK) {
+            fallo(rc);
+            terminar();
+            return false;
+        }
+    }
+    if (!paso())
+        return false;
+    filaPendiente_ = hayFila_;
+    return true;
+}
+
+bool SentenciaSqlite::paso()
+{
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) {
+        hayFila_ = true;
+        return true;
+    }
+    hayFila_ = false;
+    if (rc == SQLITE_DONE)
+        return true;
+    fallo(rc);
+    sqlite3_reset(st_);
+    return false;
+}
+
+bool SentenciaSqlite::siguiente()
+{
+    if (!enUso_ || !st_)
+        return false;
+    if (filaPendiente_) {
+        filaPendiente_ = false;
+        return hayFila_;
+    }
+    if (!hayFila_)
+        return false;
+    return paso() && hayFila_;
+}
+
+void SentenciaSqlite::terminar()
+{
+    if (st_) {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    enUso_ = filaPendiente_ = hayFila_ = false;
+}
+
+QVariant SentenciaSqlite::valor(int i) const
+{
+    switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st_, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st_, i));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const char* b = static_cast<const char*>(sqlite3_column_blob(st_, i));
+        return QVariant(QByteArray(b, sqlite3_column_bytes(st_, i)));
+    }
+    default: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(st_, i)));
+    }
+    }
+}
+
+qint64 SentenciaSqlite::afectadas() const { return h_ ? sqlite3_changes(h_) : 0; }
