@@ -448,15 +448,16 @@ QString DB_Dll::StripFileName(const QString& n) { return ::StripFileName(n); }
 
 QString DB_Dll::SS_TSinonimos(const QString& sql)
 {
-    if (gEsAdmin && !sql.contains(QLatin1String("@admin_"), Qt::CaseInsensitive))
-        return sql;
-    // The same few texts come for every row of an import: their substitution is kept.
-    const QString clave = (gEsAdmin ? QStringLiteral("A") : gConfidencialidad ? QStringLiteral("1") : QStringLiteral("0")) + sql;
-    if (const auto it = sinonimosHechos_.constFind(clave); it != sinonimosHechos_.constEnd())
+    // The same few texts come for every row of an import: their substitution is kept, one
+    // memory per user kind (looked up before the text is searched: that search cost more).
+    QHash<QString, QString>& hechos = sinonimosHechos_[gEsAdmin ? 2 : gConfidencialidad ? 1 : 0];
+    if (const auto it = hechos.constFind(sql); it != hechos.constEnd())
         return it.value();
-    if (sinonimosHechos_.size() > 500)
-        sinonimosHechos_.clear();
-    return sinonimosHechos_[clave] = sustituirSinonimos(sql);
+    if (hechos.size() > 500)
+        hechos.clear();
+    const QString r = gEsAdmin && !sql.contains(QLatin1String("@admin_"), Qt::CaseInsensitive) ? sql : sustituirSinonimos(sql);
+    hechos.insert(sql, r);
+    return r;
 }
 
 QString DB_Dll::sustituirSinonimos(const QString& sql)

@@ -177,7 +177,7 @@ private:
     // the same statement again is given up after as many as the reconnection dialog tries.
     int reconexionesSeguidas_ = 0;
     bool preguntaEnPantalla_ = false;
-    QHash<QString, QString> sinonimosHechos_;  // SS_TSinonimos by user kind and text
+    QHash<QString, QString> sinonimosHechos_[3];  // SS_TSinonimos by user kind, then text
     QString connStringDeCampos_;      // gConnString as built from the fields
     ParametrosConexion paramsDeCampos_;
 };

@@ -6,6 +6,8 @@
 #include <QTime>
 #include <sqlite3.h>
 
+#include <string>
+
 namespace {
 
 // What the driver binds as NULL: a null variant, or a null text, date or byte array in it.
@@ -23,10 +25,38 @@ bool esNulo(const QVariant& v)
     }
 }
 
-int enlazarTexto(sqlite3_stmt* st, int i, const QString& t)
+// How the driver binds a value that is not NULL.
+enum class Forma { Blob, Entero, Entero64, Real, Texto };
+Forma formaDe(const QVariant& v)
 {
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: return Forma::Blob;
+    case QMetaType::Int:
+    case QMetaType::Bool: return Forma::Entero;
+    case QMetaType::Double: return Forma::Real;
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return Forma::Entero64;
+    default: return Forma::Texto;
+    }
+}
+
+// Appends `t` to `b` as UTF-8: a plain ASCII text byte by byte, any other through the
+// codec.
+void agregarUtf8(std::string& b, QStringView t)
+{
+    const qsizetype n = t.size();
+    const char16_t* c = t.utf16();
+    qsizetype i = 0;
+    const size_t antes = b.size();
+    b.resize(antes + size_t(n));
+    char* d = b.data() + antes;
+    for (; i < n && c[i] < 0x80; ++i)
+        d[i] = char(c[i]);
+    if (i == n)
+        return;
+    b.resize(antes);
     const QByteArray u = t.toUtf8();
-    return sqlite3_bind_text64(st, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    b.append(u.constData(), size_t(u.size()));
 }
 
 }  // namespace
@@ -99,28 +129,45 @@ bool SentenciaSqlite::ejecutar(const QVariantList& valores)
         terminar();
         return false;
     }
+    // The texts go in one buffer, kept until the run ends: the engine reads them in place
+    // instead of copying each.
+    textos_.clear();
+    posiciones_.clear();
+    for (const QVariant& v : valores) {
+        if (esNulo(v) || formaDe(v) != Forma::Texto)
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::QDateTime: agregarUtf8(textos_, v.toDateTime().toString(Qt::ISODateWithMs)); break;
+        case QMetaType::QTime: agregarUtf8(textos_, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
+        case QMetaType::QString: agregarUtf8(textos_, *static_cast<const QString*>(v.constData())); break;
+        default: agregarUtf8(textos_, v.toString()); break;
+        }
+        posiciones_.push_back(textos_.size());
+    }
+    size_t texto = 0, desde = 0;
     for (int i = 0; i < valores.size(); ++i) {
         const QVariant& v = valores.at(i);
         const int k = i + 1;
         int rc = SQLITE_OK;
+        const auto enlazarTexto = [&] {
+            const size_t hasta = posiciones_[texto++];
+            const int r = sqlite3_bind_text64(st_, k, textos_.data() + desde, hasta - desde, SQLITE_STATIC, SQLITE_UTF8);
+            desde = hasta;
+            return r;
+        };
         if (esNulo(v)) {
             rc = sqlite3_bind_null(st_, k);
         } else {
-            switch (v.typeId()) {
-            case QMetaType::QByteArray: {
+            switch (formaDe(v)) {
+            case Forma::Blob: {
                 const QByteArray* b = static_cast<const QByteArray*>(v.constData());
                 rc = sqlite3_bind_blob64(st_, k, b->constData(), sqlite3_uint64(b->size()), SQLITE_TRANSIENT);
                 break;
             }
-            case QMetaType::Int:
-            case QMetaType::Bool: rc = sqlite3_bind_int(st_, k, v.toInt()); break;
-            case QMetaType::Double: rc = sqlite3_bind_double(st_, k, v.toDouble()); break;
-            case QMetaType::UInt:
-            case QMetaType::LongLong: rc = sqlite3_bind_int64(st_, k, v.toLongLong()); break;
-            case QMetaType::QDateTime: rc = enlazarTexto(st_, k, v.toDateTime().toString(Qt::ISODateWithMs)); break;
-            case QMetaType::QTime: rc = enlazarTexto(st_, k, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
-            case QMetaType::QString: rc = enlazarTexto(st_, k, *static_cast<const QString*>(v.constData())); break;
-            default: rc = enlazarTexto(st_, k, v.toString()); break;
+            case Forma::Entero: rc = sqlite3_bind_int(st_, k, v.toInt()); break;
+            case Forma::Real: rc = sqlite3_bind_double(st_, k, v.toDouble()); break;
+            case Forma::Entero64: rc = sqlite3_bind_int64(st_, k, v.toLongLong()); break;
+            case Forma::Texto: rc = enlazarTexto(); break;
             }
         }
         if (rc != SQLITE_OK) {

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <string>
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -62,4 +65,6 @@ private:
     bool enUso_ = false;
     bool filaPendiente_ = false;  // ejecutar() already stepped onto the first row
     bool hayFila_ = false;
+    std::string textos_;               // the bound texts, one after another
+    std::vector<size_t> posiciones_;   // where each ends
 };
