@@ -314,6 +314,9 @@ void MotorImportacion::GrabarComprobante()
             SentenciasPreparadas& p = *preparadas_;
             for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
                 Fila f;
+                f.columnas = l.Campos;
+                f.tipos = l.Tipos;
+                f.valores.reserve(l.Campos.size());
                 for (int i = 0; i < l.Campos.size(); ++i) {
                     const QString& campo = l.Campos.at(i);
                     QString valor = l.Valores.at(i).toString();
@@ -331,8 +334,7 @@ void MotorImportacion::GrabarComprobante()
                     if (!texto)
                         valor.remove(QLatin1Char('\''));
                     const bool nulo = !texto && valor.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
-                    f.agregar("", nulo ? QVariant() : QVariant(valor), l.Tipos.at(i));
-                    f.columnas.last() = campo;
+                    f.valores << (nulo ? QVariant() : QVariant(valor));
                 }
                 asiento_.Sentencias << Insertar(p, QStringLiteral("MV_ASIENTOS"), f);
             }
