@@ -189,6 +189,46 @@ private slots:
         QVERIFY(!QFileInfo::exists(archivo));
     }
 
+    // What is bound comes back as it went, whatever its kind and however many texts share
+    // the statement; a text run again while its rows are still being read gets its own.
+    void valoresIdaYVuelta()
+    {
+        Conexion& cn = *gDB().gCnn;
+        const QString largo = QString(300, u'a') + QStringLiteral("Peña €") + QString(10, u'z');
+        const QVariantList valores{QStringLiteral("uno"), largo, QStringLiteral(""), 7, qlonglong(1) << 40, 1.25,
+                                   QVariant(), QByteArray("\x00\x01b", 3), QStringLiteral("ñ")};
+        const Conexion::Filas f = cn.consultar(QStringLiteral("SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?"), valores);
+        QCOMPARE(f.filas.size(), 1);
+        const QVariantList& r = f.filas.first();
+        QCOMPARE(r.at(0).toString(), QStringLiteral("uno"));
+        QCOMPARE(r.at(1).toString(), largo);
+        QCOMPARE(r.at(2).toString(), QStringLiteral(""));
+        QVERIFY(!r.at(2).isNull());
+        QCOMPARE(r.at(3).toLongLong(), 7);
+        QCOMPARE(r.at(4).toLongLong(), qlonglong(1) << 40);
+        QCOMPARE(r.at(5).typeId(), int(QMetaType::Double));
+        QCOMPARE(r.at(5).toDouble(), 1.25);
+        QVERIFY(r.at(6).isNull());
+        QCOMPARE(r.at(7).toByteArray(), QByteArray("\x00\x01b", 3));
+        QCOMPARE(r.at(8).toString(), QStringLiteral("ñ"));
+
+        const QString sql = QStringLiteral("SELECT Periodo FROM MV_EJERCICIOS WHERE Periodo >= ? ORDER BY Periodo");
+        const int todos = int(cn.consultar(sql, {0}).filas.size());
+        QVERIFY(todos > 1);
+        int leidas = 0, adentro = 0;
+        Conexion::LectorFilas lector;
+        lector.fila = [&](const QVariantList& fila) {
+            ++leidas;
+            adentro += int(cn.consultar(sql, {fila.at(0)}).filas.size());
+            return true;
+        };
+        cn.lectorFilas = &lector;
+        cn.consultar(sql, {0});
+        QCOMPARE(leidas, todos);
+        QCOMPARE(adentro, todos * (todos + 1) / 2);
+        QVERIFY_THROWS_EXCEPTION(KtError, cn.consultar(QStringLiteral("SELECT ?; SELECT 2"), {1}));
+    }
+
     // A date column's value is a QDateTime whichever routine reads it.
     void fechasComoFechas()
     {
