@@ -40,23 +40,31 @@ Forma formaDe(const QVariant& v)
     }
 }
 
-// Appends `t` to `b` as UTF-8: a plain ASCII text byte by byte, any other through the
-// codec.
-void agregarUtf8(std::string& b, QStringView t)
+// Appends `t` to `b` as UTF-8, ended by a NUL: the engine then takes it as a C string
+// and does not copy it to end it each time it reads it. True when the text holds no NUL
+// of its own (one that does is bound by its length).
+bool agregarUtf8(std::string& b, QStringView t)
 {
     const qsizetype n = t.size();
     const char16_t* c = t.utf16();
-    qsizetype i = 0;
     const size_t antes = b.size();
-    b.resize(antes + size_t(n));
+    b.resize(antes + size_t(n) + 1);
     char* d = b.data() + antes;
-    for (; i < n && c[i] < 0x80; ++i)
+    bool sinNul = true;
+    qsizetype i = 0;
+    for (; i < n && c[i] < 0x80; ++i) {
         d[i] = char(c[i]);
-    if (i == n)
-        return;
-    b.resize(antes);
+        sinNul = sinNul && c[i] != 0;
+    }
+    if (i == n) {
+        d[n] = '\0';
+        return sinNul;
+    }
     const QByteArray u = t.toUtf8();
+    b.resize(antes);
     b.append(u.constData(), size_t(u.size()));
+    b.push_back('\0');
+    return !u.contains('\0');
 }
 
 }  // namespace
@@ -136,13 +144,14 @@ bool SentenciaSqlite::ejecutar(const QVariantList& valores)
     for (const QVariant& v : valores) {
         if (esNulo(v) || formaDe(v) != Forma::Texto)
             continue;
+        bool terminado = false;
         switch (v.typeId()) {
-        case QMetaType::QDateTime: agregarUtf8(textos_, v.toDateTime().toString(Qt::ISODateWithMs)); break;
-        case QMetaType::QTime: agregarUtf8(textos_, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
-        case QMetaType::QString: agregarUtf8(textos_, *static_cast<const QString*>(v.constData())); break;
-        default: agregarUtf8(textos_, v.toString()); break;
+        case QMetaType::QDateTime: terminado = agregarUtf8(textos_, v.toDateTime().toString(Qt::ISODateWithMs)); break;
+        case QMetaType::QTime: terminado = agregarUtf8(textos_, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
+        case QMetaType::QString: terminado = agregarUtf8(textos_, *static_cast<const QString*>(v.constData())); break;
+        default: terminado = agregarUtf8(textos_, v.toString()); break;
         }
-        posiciones_.push_back(textos_.size());
+        posiciones_.push_back({textos_.size(), terminado});
     }
     size_t texto = 0, desde = 0;
     for (int i = 0; i < valores.size(); ++i) {
@@ -150,8 +159,10 @@ bool SentenciaSqlite::ejecutar(const QVariantList& valores)
         const int k = i + 1;
         int rc = SQLITE_OK;
         const auto enlazarTexto = [&] {
-            const size_t hasta = posiciones_[texto++];
-            const int r = sqlite3_bind_text64(st_, k, textos_.data() + desde, hasta - desde, SQLITE_STATIC, SQLITE_UTF8);
+            const auto [hasta, terminado] = posiciones_[texto++];
+            const char* z = textos_.data() + desde;
+            const int r = terminado ? sqlite3_bind_text(st_, k, z, -1, SQLITE_STATIC)
+                                    : sqlite3_bind_text64(st_, k, z, hasta - desde - 1, SQLITE_STATIC, SQLITE_UTF8);
             desde = hasta;
             return r;
         };

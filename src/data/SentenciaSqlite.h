@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -66,5 +67,6 @@ private:
     bool filaPendiente_ = false;  // ejecutar() already stepped onto the first row
     bool hayFila_ = false;
     std::string textos_;               // the bound texts, one after another
-    std::vector<size_t> posiciones_;   // where each ends
+    // Where each text ends (after its NUL), and whether it holds no NUL of its own.
+    std::vector<std::pair<size_t, bool>> posiciones_;
 };

@@ -196,8 +196,9 @@ private slots:
         Conexion& cn = *gDB().gCnn;
         const QString largo = QString(300, u'a') + QStringLiteral("Peña €") + QString(10, u'z');
         const QVariantList valores{QStringLiteral("uno"), largo, QStringLiteral(""), 7, qlonglong(1) << 40, 1.25,
-                                   QVariant(), QByteArray("\x00\x01b", 3), QStringLiteral("ñ")};
-        const Conexion::Filas f = cn.consultar(QStringLiteral("SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?"), valores);
+                                   QVariant(), QByteArray("\x00\x01b", 3), QStringLiteral("ñ"),
+                                   QString::fromUtf16(u"a\0b", 3)};
+        const Conexion::Filas f = cn.consultar(QStringLiteral("SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"), valores);
         QCOMPARE(f.filas.size(), 1);
         const QVariantList& r = f.filas.first();
         QCOMPARE(r.at(0).toString(), QStringLiteral("uno"));
@@ -211,6 +212,7 @@ private slots:
         QVERIFY(r.at(6).isNull());
         QCOMPARE(r.at(7).toByteArray(), QByteArray("\x00\x01b", 3));
         QCOMPARE(r.at(8).toString(), QStringLiteral("ñ"));
+        QCOMPARE(r.at(9).toString(), QString::fromUtf16(u"a\0b", 3));
 
         const QString sql = QStringLiteral("SELECT Periodo FROM MV_EJERCICIOS WHERE Periodo >= ? ORDER BY Periodo");
         const int todos = int(cn.consultar(sql, {0}).filas.size());
