@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace sq = platform::sql::sqlite;
@@ -74,7 +75,16 @@ bool compararAscii(int l1, const void* d1, int l2, const void* d2, int* r)
     while (l2 > 0 && b[l2 - 1] == ' ')
         --l2;
     const int n = l1 < l2 ? l1 : l2;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    // Equal runs of eight plain bytes are passed over whole.
+    for (; i + 8 <= n; i += 8) {
+        quint64 x = 0, y = 0;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y || ((x | y) & 0x8080808080808080ULL))
+            break;
+    }
+    for (; i < n; ++i) {
         unsigned char x = a[i], y = b[i];
         if ((x | y) & 0x80)
             return false;

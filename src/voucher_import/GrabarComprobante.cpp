@@ -28,12 +28,15 @@
 // statement text.
 struct SentenciasPreparadas {
     struct Sentencia {
+        QStringList columnas;
+        QString texto;      // as written
         QString sql;        // in the engine's words
         QList<int> fechas;  // the date kind of the column each mark meets
     };
     QString conexion;
     QPointer<QSqlDriver> driver;
-    QHash<QString, std::shared_ptr<Sentencia>> sentencias;
+    // By table, then by column list (compared, not joined into a text for every row).
+    QHash<QString, QList<std::shared_ptr<Sentencia>>> sentencias;
 };
 
 namespace {
@@ -147,18 +150,27 @@ QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
         p.conexion = base.connectionName();
         p.driver = base.driver();
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + f.columnas.join(QLatin1Char(','))
-                        + QStringLiteral(") VALUES (") + QStringList(f.columnas.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                        + QLatin1Char(')');
-    auto it = p.sentencias.find(sql);
-    if (it == p.sentencias.end()) {
+    QList<std::shared_ptr<SentenciasPreparadas::Sentencia>>& deTabla = p.sentencias[tabla];
+    std::shared_ptr<SentenciasPreparadas::Sentencia> hallada;
+    for (const auto& s : std::as_const(deTabla))
+        if (s->columnas == f.columnas) {
+            hallada = s;
+            break;
+        }
+    if (!hallada) {
         namespace sq = platform::sql::sqlite;
+        if (deTabla.size() > 50)
+            deTabla.clear();
+        const QString sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + f.columnas.join(QLatin1Char(','))
+                            + QStringLiteral(") VALUES (")
+                            + QStringList(f.columnas.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
         const sq::Statement st =
             sq::translateStatement(sql, [&cn](const QString& t, const QString& c) { return cn.tipoFechaColumna(t, c); });
-        it = p.sentencias.insert(sql, std::make_shared<SentenciasPreparadas::Sentencia>(
-                                          SentenciasPreparadas::Sentencia{st.sql, st.markerDates}));
+        hallada = std::make_shared<SentenciasPreparadas::Sentencia>(
+            SentenciasPreparadas::Sentencia{f.columnas, sql, st.sql, st.markerDates});
+        deTabla.append(hallada);
     }
-    const SentenciasPreparadas::Sentencia& st = **it;
+    const SentenciasPreparadas::Sentencia& st = *hallada;
     QVariantList valores;
     valores.reserve(f.valores.size());
     for (int i = 0; i < f.valores.size(); ++i) {
@@ -190,7 +202,7 @@ QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
         cn.Errors.Add({ErrAdo::Command, error, QString(), codigo, QStringLiteral("SQLite")});
         throw Rechazo{error};
     }
-    return sql;
+    return st.texto;
 }
 
 bool Existe(const QString& sql, const QVariantList& valores)
