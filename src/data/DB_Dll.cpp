@@ -617,10 +617,23 @@ void DB_Dll::EjecutaConsultaSQLConValores(const QString& SentenciaSQL, const QVa
     ejecutarConsulta(s, &Valores, RecordsAffected, nullptr);
 }
 
+QString DB_Dll::textoEscrito(const QString& sql)
+{
+    // Looked at once per text and user kind: an import writes the same few for every row.
+    QHash<QString, QString>& hechos = escritosHechos_[gEsAdmin ? 2 : gConfidencialidad ? 1 : 0];
+    if (const auto it = hechos.constFind(sql); it != hechos.constEnd())
+        return it.value();
+    if (hechos.size() > 500)
+        hechos.clear();
+    const QString r = usaSinonimos(sql) ? SS_TSinonimos(sql) : quitarPrefijoAdmin(sql);
+    hechos.insert(sql, r);
+    return r;
+}
+
 void DB_Dll::ejecutarConsulta(QString& SentenciaSQL, const QVariantList* Valores, qint32* RecordsAffected,
                               Recordset* LRCS)
 {
-    SentenciaSQL = usaSinonimos(SentenciaSQL) ? SS_TSinonimos(SentenciaSQL) : quitarPrefijoAdmin(SentenciaSQL);
+    SentenciaSQL = textoEscrito(SentenciaSQL);
     qint32 dummy = 0;
     qint32& afectadas = RecordsAffected ? *RecordsAffected : dummy;
     int contador = 0;
@@ -681,7 +694,7 @@ void DB_Dll::ejecutarConsulta(QString& SentenciaSQL, const QVariantList* Valores
 
 void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, qint32* RecordsAffected, Recordset* LRCS)
 {
-    SentenciaSQL = usaSinonimos(SentenciaSQL) ? SS_TSinonimos(SentenciaSQL) : quitarPrefijoAdmin(SentenciaSQL);
+    SentenciaSQL = textoEscrito(SentenciaSQL);
     qint32 dummy = 0;
     qint32& afectadas = RecordsAffected ? *RecordsAffected : dummy;
     try {

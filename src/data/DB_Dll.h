@@ -137,6 +137,9 @@ public:
     // Restricted synonyms for users who are not administrators, and the "@Admin_" prefix
     // removed; both act on identifiers only, never inside literals.
     QString SS_TSinonimos(const QString& sql);
+    // A written statement as it is run: synonyms for a script that drops and creates
+    // objects, the prefix removed from any other.
+    QString textoEscrito(const QString& sql);
 
     // ---- errors ----
     QVariant ArchivoErrores() const { return gLogErr; }
@@ -178,6 +181,7 @@ private:
     int reconexionesSeguidas_ = 0;
     bool preguntaEnPantalla_ = false;
     QHash<QString, QString> sinonimosHechos_[3];  // SS_TSinonimos by user kind, then text
+    QHash<QString, QString> escritosHechos_[3];   // textoEscrito the same way
     QString connStringDeCampos_;      // gConnString as built from the fields
     ParametrosConexion paramsDeCampos_;
 };
