@@ -96,6 +96,12 @@ private slots:
         QTest::newRow("with time") << "05/03/2024 10:20:30" << QDate(2024, 3, 5);
         QTest::newRow("compact") << "20240305" << QDate(2024, 3, 5);
         QTest::newRow("invalid day") << "31/02/2024" << QDate();
+        QTest::newRow("leap day") << "29/02/2024" << QDate(2024, 2, 29);
+        QTest::newRow("no leap day") << "29/02/2023" << QDate();
+        QTest::newRow("month 13") << "01/13/2024" << QDate();
+        QTest::newRow("year zero") << "01/01/0000" << QDate();
+        QTest::newRow("blanks around") << " 05/03/2024\t" << QDate(2024, 3, 5);
+        QTest::newRow("letter for a digit") << "05/03/2O24" << QDate();
         QTest::newRow("word") << "hoy" << QDate();
         QTest::newRow("blank") << " " << QDate();
     }

@@ -40,6 +40,20 @@ QTime readTime(const QString& rest)
 QDateTime parseDateTime(const QString& text)
 {
     const QString t = text.trimmed();
+    // dd/MM/yyyy, the form of nearly every date read, is taken apart by hand: the patterns
+    // below cost each voucher line several date reads' worth of matching.
+    if (t.size() == 10 && t[2] == u'/' && t[5] == u'/') {
+        int v[8], k = 0;
+        for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+            if (t[i] < u'0' || t[i] > u'9')
+                break;
+            v[k++] = t[i].unicode() - u'0';
+        }
+        if (k == 8) {
+            const QDate d(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[2] * 10 + v[3], v[0] * 10 + v[1]);
+            return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+        }
+    }
     static const QRegularExpression dmy(
         QStringLiteral("^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4}|\\d{2})(?:[ T]+(.*))?$"));
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T]+(.*))?$"));
