@@ -93,6 +93,19 @@ bool EnEjercicioAbierto(const QString& fecha)
     return false;
 }
 
+// The recording time every line carries, formatted once per second of the clock.
+QString MomentoGrabacion()
+{
+    thread_local qint64 segundo = -1;
+    thread_local QString texto;
+    const qint64 ahora = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (ahora != segundo) {
+        segundo = ahora;
+        texto = platform::regional::formatDateTime(QDateTime::fromSecsSinceEpoch(ahora));
+    }
+    return texto;
+}
+
 // A column as DatosTabla answers it (Null is "", a date a date-time), as text.
 QString TextoDeColumna(const QVariant& v)
 {
@@ -389,7 +402,7 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
     texto(QStringLiteral("IdCajas"), LibFunciones::AlinearCodigo(QStringLiteral("1")));
     texto(QStringLiteral("UNegocio"), LibFunciones::AlinearCodigo(e.UnidadNegocio));
     texto(QStringLiteral("USUARIO_LOGEADO"), QStringLiteral("IMPORTACION"));
-    texto(QStringLiteral("Fechahora_Grabacion"), platform::regional::formatDateTime(QDateTime::currentDateTime()));
+    texto(QStringLiteral("Fechahora_Grabacion"), MomentoGrabacion());
     numero(QStringLiteral("Transmision"), Importe(e.NroTransmision));
 
     if (asiento_.Secuencia == 1 && !LibFunciones::EstaEnLista(c.TC, TiposSinCabecera())) {
