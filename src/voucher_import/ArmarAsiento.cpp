@@ -93,6 +93,18 @@ bool EnEjercicioAbierto(const QString& fecha)
     return false;
 }
 
+// The voucher's date as every line of its entry reads it: read once per voucher.
+QDate FechaDeLinea(const QString& texto)
+{
+    thread_local QString leido;
+    thread_local QDate fecha;
+    if (texto != leido || leido.isNull()) {
+        fecha = platform::regional::parseDate(texto.trimmed());
+        leido = texto;
+    }
+    return fecha;
+}
+
 // The recording time every line carries, formatted once per second of the clock.
 QString MomentoGrabacion()
 {
@@ -353,7 +365,7 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
         l.Tipos << QStringLiteral("@");
     };
 
-    const QDate fecha = platform::regional::parseDate(c.Fecha.trimmed());
+    const QDate fecha = FechaDeLinea(c.Fecha);
     asiento_.MesOperativo = fecha.month();
     const Moneda total = Importe(c.Total);
 
