@@ -78,18 +78,4 @@ QString SugerenciaBloqueo(DB_Dll& db)
     return QStringLiteral(" ");
 }
 
-Desenlace PasoOFalla(const TratamientoErroresFn& tratar, const QString& rutina, const std::function<void()>& paso)
-{
-    KtError ultimo;
-    const Desenlace d = EjecutarPasoCon(
-        [&](const KtError& e, int botones, const QString& r) {
-            ultimo = e;
-            return tratar(e, botones, r);
-        },
-        rutina, 18, paso);
-    if (d == Desenlace::Abandonado)
-        throw ultimo;
-    return d;
-}
-
 }  // namespace contable

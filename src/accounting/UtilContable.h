@@ -45,7 +45,21 @@ QString SugerenciaLectura(DB_Dll& db);
 QString SugerenciaBloqueo(DB_Dll& db);
 
 // A step under the error treatment whose "leave" answer must reach the caller: it throws
-// the step's error instead of returning Desenlace::Abandonado.
-Desenlace PasoOFalla(const TratamientoErroresFn& tratar, const QString& rutina, const std::function<void()>& paso);
+// the step's error instead of returning Desenlace::Abandonado. A template: the entry-number
+// reads of every voucher run through it.
+template <class F>
+Desenlace PasoOFalla(const TratamientoErroresFn& tratar, const QString& rutina, F&& paso)
+{
+    KtError ultimo;
+    const Desenlace d = EjecutarPasoCon(
+        [&](const KtError& e, int botones, const QString& r) {
+            ultimo = e;
+            return tratar(e, botones, r);
+        },
+        rutina, 18, paso);
+    if (d == Desenlace::Abandonado)
+        throw ultimo;
+    return d;
+}
 
 }  // namespace contable

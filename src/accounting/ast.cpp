@@ -55,8 +55,10 @@ std::optional<qint64> MaximoNumero(DB_Dll& db, const QString& tabla, int mes, in
 
 }  // namespace
 
-QString ObtieneTipoRegCont(const QString& TC)
+QString ObtieneTipoRegCont(const QString& TC, bool* leida)
 {
+    if (leida)
+        *leida = false;
     DB_Dll& db = gDB();
     const QString rutina = QStringLiteral("ObtieneTipoRegCont$");
     const TratamientoErroresFn tratar = db.tratamiento();
@@ -77,8 +79,11 @@ QString ObtieneTipoRegCont(const QString& TC)
                 subdiario = rs.value(QStringLiteral("Subdiario"));
         }) != Desenlace::Hecho)
         return kCuatroBlancos;
-    if (!hayFila || subdiario.isNull())
+    if (!hayFila || subdiario.isNull()) {
+        if (leida)
+            *leida = true;
         return kCuatroBlancos;
+    }
 
     bool existe = false;
     if (PasoOFalla(tratar, rutina, [&] {
@@ -89,6 +94,8 @@ QString ObtieneTipoRegCont(const QString& TC)
             existe = !rs.Eof();
         }) != Desenlace::Hecho)
         return kCuatroBlancos;
+    if (leida)
+        *leida = true;
     return existe ? LibFunciones::NuloAVacio(subdiario).toString() : kCuatroBlancos;
 }
 

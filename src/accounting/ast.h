@@ -24,8 +24,9 @@
 // The subdiary of a voucher type, exactly as stored (untrimmed; Null gives ""), or four
 // blanks when the type has none or its subdiary does not exist. A failure is shown through
 // gDB's error treatment ("ObtieneTipoRegCont$"): retry reads again, ignore counts as "no
-// subdiary", any other answer throws the error to the caller.
-QString ObtieneTipoRegCont(const QString& TC);
+// subdiary", any other answer throws the error to the caller. *leida, when given, tells
+// whether the answer is the tables' (no read was ignored), so that a caller may keep it.
+QString ObtieneTipoRegCont(const QString& TC, bool* leida = nullptr);
 
 // The next entry number of the month, period and register (blank or missing register:
 // the entries with an empty TIPO_REG or the "ÿRS" marker), moved past the cost-centre

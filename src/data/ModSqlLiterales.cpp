@@ -37,6 +37,33 @@ bool esNumerico(const QVariant& v)
     }
 }
 
+// Whether the text is the numeral numeroPlano would write for it: an optional minus (not
+// before zero), digits without leading zeros, and one to four decimals after a point, the
+// last not a zero.
+bool enFormaPlana(const QString& t)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    if (n > 0 && t[0] == u'-')
+        ++i;
+    const qsizetype inicio = i;
+    while (i < n && t[i] >= u'0' && t[i] <= u'9')
+        ++i;
+    const qsizetype digitos = i - inicio;
+    if (digitos == 0 || digitos > 14 || (digitos > 1 && t[inicio] == u'0'))
+        return false;
+    const bool cero = digitos == 1 && t[inicio] == u'0';
+    if (i == n)
+        return !(cero && inicio > 0);
+    if (t[i] != u'.')
+        return false;
+    const qsizetype punto = i++;
+    while (i < n && t[i] >= u'0' && t[i] <= u'9')
+        ++i;
+    const qsizetype decimales = i - punto - 1;
+    return i == n && decimales >= 1 && decimales <= 4 && t[n - 1] != u'0';
+}
+
 // The value as a plain decimal numeral with a point (at most four decimals).
 QString numeroPlano(const QVariant& v)
 {
@@ -45,6 +72,9 @@ QString numeroPlano(const QVariant& v)
     if (esNumerico(v))
         return Moneda::fromVariant(v).toString();
     const QString t = v.toString();
+    // A numeral already in the plain form (what Moneda writes) stands as it is.
+    if (enFormaPlana(t))
+        return t;
     if (t.trimmed().isEmpty())
         return QStringLiteral("0");
     bool esNumero = false;

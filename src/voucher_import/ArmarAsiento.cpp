@@ -60,8 +60,11 @@ const QStringList& TiposSinCabecera()
 QString TextoDeTabla(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // Why an entry line cannot go on the account ("" when it can): it must exist and take entries.
-QString MotivoCuentaInvalida(const QString& cuenta)
+// An account found fit is not read again in the run (`asentables`).
+QString MotivoCuentaInvalida(const QString& cuenta, QSet<QString>& asentables)
 {
+    if (asentables.contains(cuenta))
+        return QString();
     if (cuenta.trimmed().isEmpty())
         return QStringLiteral("linea del asiento sin cuenta");
     Recordset rs;
@@ -70,6 +73,7 @@ QString MotivoCuentaInvalida(const QString& cuenta)
         return QStringLiteral("la cuenta %1 no existe").arg(cuenta.trimmed());
     if (rs.value(0).toInt() != 0)
         return QStringLiteral("la cuenta %1 es un titulo").arg(cuenta.trimmed());
+    asentables.insert(cuenta);
     return QString();
 }
 
@@ -89,6 +93,65 @@ bool EnEjercicioAbierto(const QString& fecha)
     return false;
 }
 
+// The voucher's date as every line of its entry reads it: read once per voucher.
+QDate FechaDeLinea(const QString& texto)
+{
+    thread_local QString leido;
+    thread_local QDate fecha;
+    if (texto != leido || leido.isNull()) {
+        fecha = platform::regional::parseDate(texto.trimmed());
+        leido = texto;
+    }
+    return fecha;
+}
+
+// The recording time every line carries, formatted once per second of the clock.
+QString MomentoGrabacion()
+{
+    thread_local qint64 segundo = -1;
+    thread_local QString texto;
+    const qint64 ahora = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (ahora != segundo) {
+        segundo = ahora;
+        texto = platform::regional::formatDateTime(QDateTime::fromSecsSinceEpoch(ahora));
+    }
+    return texto;
+}
+
+// A column as DatosTabla answers it (Null is "", a date a date-time), as text.
+QString TextoDeColumna(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return TextoDeTabla(QDateTime(v.toDate(), QTime(0, 0)));
+    if (v.typeId() == QMetaType::QDateTime)
+        return TextoDeTabla(v);
+    return LibFunciones::ValorNoNulo(v);
+}
+
+// The additional data of the voucher's account, read once per run: the row as DatosTabla
+// finds it (the trimmed code). Null when it is not known whole (no row, or the read failed):
+// the caller then asks DatosTabla column by column, with its error treatment.
+const EstadoImportacion::DatosCuentaAdicional* DatosAdicionales(EstadoImportacion& e, const QString& cuenta)
+{
+    auto it = e.CuentasAdicionales.constFind(cuenta);
+    if (it != e.CuentasAdicionales.constEnd())
+        return &it.value();
+    Recordset rs;
+    try {
+        AbrirRecordsetParametros(gDB(),
+                                 QStringLiteral("SELECT TOP 1 CodigoImputacion, Provincia, IVA FROM MA_CUENTASADIC  with(nolock) "
+                                                " WHERE LTRIM(RTRIM(Codigo)) = ?"),
+                                 {cuenta.trimmed()}, rs);
+    } catch (const KtError&) {
+        return nullptr;
+    }
+    if (rs.Eof())
+        return nullptr;
+    it = e.CuentasAdicionales.insert(
+        cuenta, {TextoDeColumna(rs.value(0)), TextoDeColumna(rs.value(1)), TextoDeColumna(rs.value(2))});
+    return &it.value();
+}
+
 }  // namespace
 
 QString MotorImportacion::DetalleAsiento(const QString& Razon)
@@ -105,15 +168,18 @@ void MotorImportacion::ArmarAsiento()
     const int tipo = TipoDeEstado(e);
 
     // 1-2. Counter account and province of the voucher's account.
+    const EstadoImportacion::DatosCuentaAdicional* adicional = DatosAdicionales(e, c.Cuenta);
     if (c.CuentaContrapartida.isEmpty()) {
-        c.CuentaContrapartida = TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
-                                                               QStringLiteral("CodigoImputacion"),
-                                                               QStringLiteral("Codigo")));
+        c.CuentaContrapartida = adicional ? adicional->CodigoImputacion
+                                          : TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
+                                                                          QStringLiteral("CodigoImputacion"),
+                                                                          QStringLiteral("Codigo")));
         if (c.CuentaContrapartida.isEmpty())
             c.CuentaContrapartida = e.CTA_COMPRA;
     }
-    c.Provincia = TextoDeTabla(
-        gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta, QStringLiteral("Provincia"), QStringLiteral("Codigo")));
+    c.Provincia = adicional ? adicional->Provincia
+                            : TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
+                                                            QStringLiteral("Provincia"), QStringLiteral("Codigo")));
 
     // 3. Dates in dd/MM/yyyy; a text that is no date stays.
     if (const QDate f = platform::regional::parseDate(c.Fecha.trimmed()); f.isValid())
@@ -127,7 +193,14 @@ void MotorImportacion::ArmarAsiento()
     if (periodo == estado_.PeriodosPorFecha.constEnd())
         periodo = estado_.PeriodosPorFecha.insert(c.Fecha, PeriodoDeFecha(c.Fecha));
     asiento_.Periodo = periodo.value();
-    asiento_.TipoReg = ObtieneTipoRegCont(c.TC);
+    if (auto r = e.RegistrosPorTC.constFind(c.TC); r != e.RegistrosPorTC.constEnd()) {
+        asiento_.TipoReg = r.value();
+    } else {
+        bool leida = false;
+        asiento_.TipoReg = ObtieneTipoRegCont(c.TC, &leida);
+        if (leida)
+            e.RegistrosPorTC.insert(c.TC, asiento_.TipoReg);
+    }
     asiento_.MesOperativo = platform::regional::parseDate(c.Fecha).month();
 
     // 6. Sides.
@@ -224,13 +297,19 @@ void MotorImportacion::ArmarAsiento()
     // 8. Nothing is written on an account that is missing or a title, nor in a year that is
     // closed or in none.
     for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
-        const QString motivo = MotivoCuentaInvalida(l.Cuenta);
+        const QString motivo = MotivoCuentaInvalida(l.Cuenta, e.CuentasAsentables);
         if (!motivo.isEmpty()) {
             RechazarAsiento(motivo);
             return;
         }
     }
-    if (!asiento_.Lineas.isEmpty() && !EnEjercicioAbierto(c.Fecha)) {
+    const auto abierto = [&] {
+        auto it = e.EjercicioAbiertoPorFecha.constFind(c.Fecha);
+        if (it == e.EjercicioAbiertoPorFecha.constEnd())
+            it = e.EjercicioAbiertoPorFecha.insert(c.Fecha, EnEjercicioAbierto(c.Fecha));
+        return it.value();
+    };
+    if (!asiento_.Lineas.isEmpty() && !abierto()) {
         RechazarAsiento(QStringLiteral("fuera de ejercicio abierto"));
         return;
     }
@@ -270,39 +349,44 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
     l.Cuenta = CuentaLinea;
     l.DebeHaber = DebeHaber;
     l.Importe = ImporteLinea.abs();
-    auto texto = [&l](const char* campo, const QString& valor) {
-        l.Campos << QString::fromLatin1(campo);
-        l.Valores << QVariant(QString(valor).remove(QLatin1Char('\'')));
+    // The column names are literals: a line adds some fifty pairs, for every voucher.
+    constexpr qsizetype kPares = 64;
+    l.Campos.reserve(kPares);
+    l.Valores.reserve(kPares);
+    l.Tipos.reserve(kPares);
+    auto texto = [&l](const QString& campo, const QString& valor) {
+        l.Campos << campo;
+        l.Valores << QVariant(valor.contains(QLatin1Char('\'')) ? QString(valor).remove(QLatin1Char('\'')) : valor);
         l.Tipos << QStringLiteral("'");
     };
-    auto numero = [&l](const char* campo, const Moneda& valor) {
-        l.Campos << QString::fromLatin1(campo);
+    auto numero = [&l](const QString& campo, const Moneda& valor) {
+        l.Campos << campo;
         l.Valores << QVariant(Numero(valor));
         l.Tipos << QStringLiteral("@");
     };
 
-    const QDate fecha = platform::regional::parseDate(c.Fecha.trimmed());
+    const QDate fecha = FechaDeLinea(c.Fecha);
     asiento_.MesOperativo = fecha.month();
     const Moneda total = Importe(c.Total);
 
-    texto("Fecha", c.Fecha);
-    texto("MES_OPERATIVO", QString::number(fecha.month()));
-    numero("[NUMERO ASIENTO]", Moneda::fromInt(asiento_.NumeroAsiento));  // given at the write
-    texto("CUENTA", CuentaLinea);
+    texto(QStringLiteral("Fecha"), c.Fecha);
+    texto(QStringLiteral("MES_OPERATIVO"), QString::number(fecha.month()));
+    numero(QStringLiteral("[NUMERO ASIENTO]"), Moneda::fromInt(asiento_.NumeroAsiento));  // given at the write
+    texto(QStringLiteral("CUENTA"), CuentaLinea);
     ++asiento_.Secuencia;
-    numero("Secuencia", Moneda::fromInt(asiento_.Secuencia));
-    numero("CabImporte", total.abs());
-    texto("FechaSubdiario", c.Fecha);
-    texto("[DEBE-HABER]", DebeHaber);
-    numero("Importe", ImporteLinea.abs());
-    texto("Periodo", QString::number(asiento_.Periodo));
-    texto("TC", c.TC.trimmed());
-    texto("Sucursal", c.Suc);
-    texto("Numero", c.Nro);
-    texto("Letra", c.Letra);
-    texto("Tipo_Reg", asiento_.TipoReg);
-    texto("Detalle", DetalleAsiento(c.Razon));
-    texto("Vencimiento", c.Vencimiento);
+    numero(QStringLiteral("Secuencia"), Moneda::fromInt(asiento_.Secuencia));
+    numero(QStringLiteral("CabImporte"), total.abs());
+    texto(QStringLiteral("FechaSubdiario"), c.Fecha);
+    texto(QStringLiteral("[DEBE-HABER]"), DebeHaber);
+    numero(QStringLiteral("Importe"), ImporteLinea.abs());
+    texto(QStringLiteral("Periodo"), QString::number(asiento_.Periodo));
+    texto(QStringLiteral("TC"), c.TC.trimmed());
+    texto(QStringLiteral("Sucursal"), c.Suc);
+    texto(QStringLiteral("Numero"), c.Nro);
+    texto(QStringLiteral("Letra"), c.Letra);
+    texto(QStringLiteral("Tipo_Reg"), asiento_.TipoReg);
+    texto(QStringLiteral("Detalle"), DetalleAsiento(c.Razon));
+    texto(QStringLiteral("Vencimiento"), c.Vencimiento);
     QString moneda = QStringLiteral("   1");
     Moneda cotizacion = Moneda::fromInt(1);
     if (tipo == 5) {
@@ -321,24 +405,24 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
         moneda = c.CodigoMoneda;
         cotizacion = Importe(c.Cotizacion);
     }
-    texto("Moneda", moneda);
-    numero("Cotizacion", cotizacion);
+    texto(QStringLiteral("Moneda"), moneda);
+    numero(QStringLiteral("Cotizacion"), cotizacion);
     if (tipo == 5) {
-        texto("NroCAI", c.Saldo);
-        texto("Cpte_Origen", c.Reserva);
+        texto(QStringLiteral("NroCAI"), c.Saldo);
+        texto(QStringLiteral("Cpte_Origen"), c.Reserva);
     }
-    texto("IdCajas", LibFunciones::AlinearCodigo(QStringLiteral("1")));
-    texto("UNegocio", LibFunciones::AlinearCodigo(e.UnidadNegocio));
-    texto("USUARIO_LOGEADO", QStringLiteral("IMPORTACION"));
-    texto("Fechahora_Grabacion", platform::regional::formatDateTime(QDateTime::currentDateTime()));
-    numero("Transmision", Importe(e.NroTransmision));
+    texto(QStringLiteral("IdCajas"), LibFunciones::AlinearCodigo(QStringLiteral("1")));
+    texto(QStringLiteral("UNegocio"), LibFunciones::AlinearCodigo(e.UnidadNegocio));
+    texto(QStringLiteral("USUARIO_LOGEADO"), QStringLiteral("IMPORTACION"));
+    texto(QStringLiteral("Fechahora_Grabacion"), MomentoGrabacion());
+    numero(QStringLiteral("Transmision"), Importe(e.NroTransmision));
 
     if (asiento_.Secuencia == 1 && !LibFunciones::EstaEnLista(c.TC, TiposSinCabecera())) {
         const bool nc = EsNotaCredito(c.TC);
         const bool sinPercepciones = tipo == 2 || tipo == 3 || tipo == 4;
-        texto("CabCuenta", CuentaLinea);
-        texto("CabNombre", LibFunciones::CortarTextoMaximo(c.Razon, 50));
-        texto("CabCUIT", c.Cuit);
+        texto(QStringLiteral("CabCuenta"), CuentaLinea);
+        texto(QStringLiteral("CabNombre"), LibFunciones::CortarTextoMaximo(c.Razon, 50));
+        texto(QStringLiteral("CabCUIT"), c.Cuit);
         if (tipo == 4) {
             const QString cond = CampoPorNombre(e, QStringLiteral("Condicion fiscal")).trimmed();
             QString codigo = QStringLiteral("   1");
@@ -347,27 +431,31 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
                 codigo = QStringLiteral("   3");
             else if (cond.compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0)
                 codigo = QStringLiteral("   4");
-            texto("CabCondIva", codigo);
+            texto(QStringLiteral("CabCondIva"), codigo);
         } else {
             const QString letra = c.Letra.trimmed().toUpper();
-            const QString codigo =
-                letra == QLatin1String("A") || letra == QLatin1String("C")
-                    ? QStringLiteral("   1")
-                    : LibFunciones::AlinearCodigo(TextoDeTabla(gDB().DatosTabla(
-                          QStringLiteral("MA_CUENTASADIC"), c.Cuenta, QStringLiteral("IVA"), QStringLiteral("Codigo"))));
-            texto("CabCondIVA", codigo);
+            const auto iva = [&] {
+                if (const auto* adicional = DatosAdicionales(e, c.Cuenta))
+                    return adicional->IVA;
+                return TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta, QStringLiteral("IVA"),
+                                                     QStringLiteral("Codigo")));
+            };
+            const QString codigo = letra == QLatin1String("A") || letra == QLatin1String("C")
+                                       ? QStringLiteral("   1")
+                                       : LibFunciones::AlinearCodigo(iva());
+            texto(QStringLiteral("CabCondIVA"), codigo);
         }
-        texto("LIVA_TIPO", tipo == 5 ? QString() : EsVenta(tipo) ? QStringLiteral("Ventas") : QStringLiteral("Compras"));
+        texto(QStringLiteral("LIVA_TIPO"), tipo == 5 ? QString() : EsVenta(tipo) ? QStringLiteral("Ventas") : QStringLiteral("Compras"));
         auto libro = [nc](const Moneda& m) { return nc ? Negado(m) : m; };
-        numero("LIVA_TOTAL", libro(total));
-        numero("LIVA_IMPNETONGRAV", libro(Importe(c.NoGravado)));
-        numero("LIVA_IMPNETOGRAV", libro(Importe(c.NetoGravado)));
-        numero("LIVA_ImpIVA", libro(Importe(c.Iva21)));
-        numero("LIVA_ImpIVA2", libro(Importe(c.Iva105)));
-        numero("LIVA_ImpIVA3", libro(Importe(c.Iva27)));
+        numero(QStringLiteral("LIVA_TOTAL"), libro(total));
+        numero(QStringLiteral("LIVA_IMPNETONGRAV"), libro(Importe(c.NoGravado)));
+        numero(QStringLiteral("LIVA_IMPNETOGRAV"), libro(Importe(c.NetoGravado)));
+        numero(QStringLiteral("LIVA_ImpIVA"), libro(Importe(c.Iva21)));
+        numero(QStringLiteral("LIVA_ImpIVA2"), libro(Importe(c.Iva105)));
+        numero(QStringLiteral("LIVA_ImpIVA3"), libro(Importe(c.Iva27)));
         const Moneda ibtos =
             tipo <= 1 ? Importe(LibFunciones::ValorSinNulo(Campo(e, 14))) : Moneda();
-        numero("LIVA_RET_IBTOS", nc ? (sinPercepciones ? Moneda() : Negado(ibtos)) : ibtos);
+        numero(QStringLiteral("LIVA_RET_IBTOS"), nc ? (sinPercepciones ? Moneda() : Negado(ibtos)) : ibtos);
         Moneda perc;
         if (nc) {
             perc = sinPercepciones ? Moneda() : Negado(Importe(LibFunciones::ValorSinNulo(Campo(e, 13))));
@@ -381,21 +469,21 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
             if (d.abs() > Moneda::fromUnits(1000) && !iva.isZero())
                 perc = d;
         }
-        numero("LIVA_RET_PERC", perc);
-        numero("LIVA_EXENTO", Importe(c.Exento));
-        numero("LIVA_ImpIVA4", libro(Importe(c.Iva4)));
-        numero("LIVA_ALICIVA", Importe(c.Alicuota21));
-        numero("LIVA_ALICIVA2", Importe(c.Alicuota105));
-        numero("LIVA_ALICIVA3", Importe(c.Alicuota27));
-        numero("LIVA_ALICIVA4", Importe(c.Alicuota4));
-        numero("LIVA_IMPIVAREC", Moneda());
-        numero("LIVA_ALICIVAREC", Moneda());
-        numero("LIVA_RET_GANANCIAS", Moneda());
+        numero(QStringLiteral("LIVA_RET_PERC"), perc);
+        numero(QStringLiteral("LIVA_EXENTO"), Importe(c.Exento));
+        numero(QStringLiteral("LIVA_ImpIVA4"), libro(Importe(c.Iva4)));
+        numero(QStringLiteral("LIVA_ALICIVA"), Importe(c.Alicuota21));
+        numero(QStringLiteral("LIVA_ALICIVA2"), Importe(c.Alicuota105));
+        numero(QStringLiteral("LIVA_ALICIVA3"), Importe(c.Alicuota27));
+        numero(QStringLiteral("LIVA_ALICIVA4"), Importe(c.Alicuota4));
+        numero(QStringLiteral("LIVA_IMPIVAREC"), Moneda());
+        numero(QStringLiteral("LIVA_ALICIVAREC"), Moneda());
+        numero(QStringLiteral("LIVA_RET_GANANCIAS"), Moneda());
     } else if (tipo == 5 && c.EsEcheq) {
-        texto("NroComprobanteBancario", QStringLiteral("-") + c.NroEcheq);
-        texto("Clearing", QString());
-        texto("IdBanco", QStringLiteral("1115"));
-        texto("CuentaOrigen", c.Cuenta);
+        texto(QStringLiteral("NroComprobanteBancario"), QStringLiteral("-") + c.NroEcheq);
+        texto(QStringLiteral("Clearing"), QString());
+        texto(QStringLiteral("IdBanco"), QStringLiteral("1115"));
+        texto(QStringLiteral("CuentaOrigen"), c.Cuenta);
     }
     asiento_.Lineas.append(l);
 }

@@ -82,10 +82,11 @@ QVariantList ValoresTc(const QString& tc)
 
 void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const QString& LIVA)
 {
-    // The label only: one line per voucher is too many for a progress window.
-    const auto estado = [this](const QString& texto) {
+    // The label only: one line per voucher is too many for a progress window. The text is
+    // built only when there is a label to show it.
+    const auto estado = [this](auto&& texto) {
         if (alMostrarEstado)
-            alMostrarEstado(texto, rojo_);
+            alMostrarEstado(texto(), rojo_);
     };
     const qint64 nro = NroTransmision.trimmed().toLongLong();
 
@@ -212,8 +213,10 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             const QVariant vImporte = rs.value(QStringLiteral("IMPORTE"));
             const Moneda importe = ImporteDe(vImporte);
             const QDate fecha = contable::FechaDeValor(rs.value(QStringLiteral("FECHA")));
-            estado(QStringLiteral("Generando informe ") + platform::regional::formatDate(fecha) + QLatin1Char(' ') + tc.trimmed()
-                   + suc + num + letra);
+            estado([&] {
+                return QStringLiteral("Generando informe ") + platform::regional::formatDate(fecha) + QLatin1Char(' ')
+                       + tc.trimmed() + suc + num + letra;
+            });
 
             const QString clave = Clave(tc, suc, num, letra, cuenta);
             const QList<int> iguales = porClave.values(clave);
@@ -277,11 +280,11 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
         return rs.texto(columna);
     };
 
-    estado(QStringLiteral("Generando informe otros meses "));
+    estado([&] { return QStringLiteral("Generando informe otros meses "); });
     for (FilaControl& f : filas) {
         if (f.id == 0 || f.mensaje != kSoloArchivo)
             continue;
-        estado(QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha));
+        estado([&] { return QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha); });
         const QString otra = buscar(f, f.cuenta, QStringLiteral("FECHA"));
         if (!otra.isEmpty()) {
             f.mensaje = QStringLiteral("ERROR: Existe en otra fecha ") + otra;
@@ -293,11 +296,11 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     const QString varios = Cfg(QStringLiteral("CUENTAPROVEEDORESVARIOS")).trimmed();
     if (varios.size() <= 5)
         return;
-    estado(QStringLiteral("Generando informe PROVEEDORES VARIOS "));
+    estado([&] { return QStringLiteral("Generando informe PROVEEDORES VARIOS "); });
     for (FilaControl& f : filas) {
         if (f.id == 0 || f.mensaje != kSoloArchivo)
             continue;
-        estado(QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha));
+        estado([&] { return QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha); });
         const QString cuenta = buscar(f, varios, QStringLiteral("CUENTA"));
         if (!cuenta.isEmpty()) {
             f.mensaje = QStringLiteral("ERROR: Existe en PROVEEDORES VARIOS ") + cuenta;

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +66,14 @@ const ColumnaImporte kImportes[] = {
 
 QString LectorPersonalizado::FormatoCeros(const QString& texto, int digitos)
 {
+    // Digits alone, the usual branch or number, need no pattern.
+    if (!texto.isEmpty() && std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        qsizetype i = 0;
+        while (i < texto.size() - 1 && texto[i] == u'0')
+            ++i;
+        const QStringView cifras = QStringView(texto).mid(i);
+        return cifras.size() < digitos ? QString(digitos - cifras.size(), u'0').append(cifras) : cifras.toString();
+    }
     static const QRegularExpression entero(QStringLiteral("^\\s*([+-]?)(\\d+)\\s*$"));
     static const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?)(\\d*)[.,](\\d+)\\s*$"));
     QString signo, parteEntera;

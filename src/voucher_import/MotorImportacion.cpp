@@ -253,12 +253,15 @@ void MotorImportacion::mostrarEstado(const QString& texto)
 void MotorImportacion::MostrarProgresoImportacion()
 {
     const EstadoImportacion& e = estado_;
-    QString t = QStringLiteral("Procesando...") + QString::number(e.Linea) + QStringLiteral(" de ")
-        + QString::number(e.TotalLineas) + QStringLiteral(" No encontrados: ") + QString::number(e.NoEncontrados)
-        + QStringLiteral(" Ya existe: ") + QString::number(e.YaExiste);
+    // Shown for every line: built in one buffer.
+    QString t;
+    t.reserve(96 + e.TextoEstado.size());
+    t.append(QLatin1String("Procesando...")).append(QString::number(e.Linea)).append(QLatin1String(" de "))
+        .append(QString::number(e.TotalLineas)).append(QLatin1String(" No encontrados: "))
+        .append(QString::number(e.NoEncontrados)).append(QLatin1String(" Ya existe: ")).append(QString::number(e.YaExiste));
     if (!((e.ArcaEmitidos || e.ArcaRecibidos) && SoloComparar()))
-        t += QStringLiteral(" Altas: ") + QString::number(e.Altas);
-    t += QStringLiteral(" ") + e.TextoEstado;
+        t.append(QLatin1String(" Altas: ")).append(QString::number(e.Altas));
+    t.append(QLatin1Char(' ')).append(e.TextoEstado);
     textoProgreso_ = t;
     if (alMostrarEstado) {
         alMostrarEstado(t, rojo_);

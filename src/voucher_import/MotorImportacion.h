@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -125,6 +126,18 @@ struct EstadoImportacion {
     bool hayDiferenciaEnRun = false;       // a booked voucher's amounts differ from the file's (sticky)
     QHash<QString, bool> CuentasPorOmisionVerificadas;  // "run|account" -> in MA_CUENTAS (once per run)
     QHash<QString, qint16> PeriodosPorFecha;  // dd/MM/yyyy -> fiscal period (the run writes no periods)
+    // Facts of the chart and the ledger's tables the run reads for every voucher and never
+    // writes. Only an answer read whole is kept, and of accounts only what was found: an
+    // account the run creates is never hidden by an earlier "missing".
+    struct DatosCuentaAdicional {
+        QString CodigoImputacion, Provincia, IVA;
+    };
+    QHash<QString, DatosCuentaAdicional> CuentasAdicionales;  // account -> its MA_CUENTASADIC row
+    QSet<QString> CuentasAsentables;          // accounts that exist and take entries
+    QHash<QString, QString> RazonPorCuenta;   // "view|account" -> razon_social of an account found
+    QHash<QString, QString> CuentaPorDocumento;  // "view|CUIT" -> the account found for it
+    QHash<QString, QString> RegistrosPorTC;   // voucher type -> its subledger register
+    QHash<QString, bool> EjercicioAbiertoPorFecha;  // date text -> in an exercise not closed
 };
 
 // The import kind from the run's flags (0 custom sales, 1 custom purchases, 2 tax-site

@@ -342,28 +342,51 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
     bool porOmision = false;
     Recordset rs;
     const QString cuit = Cuit.trimmed();
-    // An empty document names nobody: it would match any account stored without one.
+    // An empty document names nobody: it would match any account stored without one. The
+    // account found for a CUIT is kept for the run (one the run creates is found then).
+    QString hallada;
     const auto porDocumento = [&] {
-        bool hallada = !cuit.isEmpty() && BuscarPorDocumento(vista, cuit, rs);
-        if (!hallada && !cuit.isEmpty())
-            hallada = BuscarPorDocumento(vista, cuit.left(2) + u'-' + cuit.mid(2, 8) + u'-' + cuit.right(1), rs);
-        return hallada;
+        const QString clave = vista + u'|' + cuit;
+        if (auto it = estado_.CuentaPorDocumento.constFind(clave); it != estado_.CuentaPorDocumento.constEnd()) {
+            hallada = it.value();
+            return true;
+        }
+        bool encontrada = !cuit.isEmpty() && BuscarPorDocumento(vista, cuit, rs);
+        if (!encontrada && !cuit.isEmpty())
+            encontrada = BuscarPorDocumento(vista, cuit.left(2) + u'-' + cuit.mid(2, 8) + u'-' + cuit.right(1), rs);
+        if (encontrada) {
+            hallada = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("CODIGO")));
+            estado_.CuentaPorDocumento.insert(clave, hallada);
+        }
+        return encontrada;
+    };
+    // The view's name of an account found in it, kept for the run.
+    const auto enVista = [&](QString& razon) {
+        const QString clave = vista + u'|' + Cuenta;
+        if (auto it = estado_.RazonPorCuenta.constFind(clave); it != estado_.RazonPorCuenta.constEnd()) {
+            razon = it.value();
+            return true;
+        }
+        if (!gDB().ExisteEnTabla(vista, Cuenta, QStringLiteral("CODIGO"), &rs, 8, QString(), true))
+            return false;
+        razon = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("razon_social"))).trimmed();
+        estado_.RazonPorCuenta.insert(clave, razon);
+        return true;
     };
     if (!Cuenta.trimmed().isEmpty()) {
-        if (gDB().ExisteEnTabla(vista, Cuenta, QStringLiteral("CODIGO"), &rs, 8, QString(), true)) {
-            Razon = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("razon_social"))).trimmed();
+        if (QString razon; enVista(razon)) {
+            Razon = razon;
         } else if (altaCuentaAuto && !generico && porDocumento()) {
             // The account an earlier run created for this CUIT: a second one would book
             // the same vouchers again.
-            Cuenta = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("CODIGO")));
+            Cuenta = hallada;
         } else if (!altaCuentaAuto || generico || !crear()) {
             noResuelta();
             return Cuenta;
         }
     } else {
-        const bool hallada = porDocumento();
-        if (hallada) {
-            Cuenta = LibFunciones::ValorSinNulo(rs.value(QStringLiteral("CODIGO")));
+        if (porDocumento()) {
+            Cuenta = hallada;
         } else if (!altaCuentaAuto || generico) {
             Cuenta = Ventas ? estado_.CuentaConsumidorFinal.trimmed() : estado_.CuentaProveedoresVarios;
             porOmision = true;

@@ -33,6 +33,14 @@ private slots:
         QTest::newRow("int") << QVariant(42) << "@" << "42";
         QTest::newRow("moneda") << Moneda::parse(QStringLiteral("-0.25")).toVariant() << "@" << "-0.25";
         QTest::newRow("bool number") << QVariant(true) << "@" << "-1";
+        QTest::newRow("number already plain") << QVariant(QStringLiteral("-0.5")) << "@" << "-0.5";
+        QTest::newRow("number minus zero") << QVariant(QStringLiteral("-0")) << "@" << "0";
+        QTest::newRow("number leading zeros") << QVariant(QStringLiteral("007")) << "@" << "7";
+        QTest::newRow("number trailing zero decimal") << QVariant(QStringLiteral("1.50")) << "@" << "1.5";
+        QTest::newRow("number zero decimals") << QVariant(QStringLiteral("0.0")) << "@" << "0";
+        QTest::newRow("number trailing point") << QVariant(QStringLiteral("5.")) << "@" << "5";
+        QTest::newRow("number fifteen digits") << QVariant(QStringLiteral("123456789012345")) << "@" << "123456789012345";
+        QTest::newRow("number blank around") << QVariant(QStringLiteral(" 12.5 ")) << "@" << "12.5";
         QTest::newRow("bare number text") << QVariant(QStringLiteral("15")) << "" << "15";
         QTest::newRow("bare decimal text") << QVariant(QStringLiteral("-1.5")) << "" << "-1.5";
         QTest::newRow("bare int") << QVariant(7) << "" << "7";

@@ -56,6 +56,20 @@ private slots:
         QTest::newRow("short group before decimal") << "1.23,5" << "0" << false;
         QTest::newRow("trailing group separator") << "1.234." << "0" << false;
         QTest::newRow("two decimal separators") << "1,234.5.6" << "0" << false;
+        // The plain forms read directly, next to those that only look like them.
+        QTest::newRow("fourteen digits, four decimals") << "12345678901234,5678" << "12345678901234.5678" << true;
+        QTest::newRow("fifteen digits") << "123456789012345" << "123456789012345" << true;
+        QTest::newRow("smallest negative") << "-0,0001" << "-0.0001" << true;
+        QTest::newRow("five decimals after a comma") << "1,23456" << "1.2346" << true;
+        QTest::newRow("minus zero") << "-0" << "0" << true;
+        QTest::newRow("trailing comma") << "12," << "12" << true;
+        QTest::newRow("trailing point") << "5." << "5" << true;
+        QTest::newRow("minus and separator") << "-,5" << "-0.5" << true;
+        QTest::newRow("tabs around") << "\t7,5\t" << "7.5" << true;
+        QTest::newRow("minus at both ends") << "-5-" << "0" << false;
+        QTest::newRow("letter after separator") << "5,a" << "0" << false;
+        QTest::newRow("other script digits") << QString::fromUtf8("\u0663") << "0" << false;
+        QTest::newRow("decimals then a sign") << "1,5+" << "1.5" << true;
     }
     void textoAMoneda()
     {

@@ -2,6 +2,7 @@
 #include "platform/util/Moneda.h"
 
 #include <QTest>
+#include <limits>
 
 class TestMoneda : public QObject {
     Q_OBJECT
@@ -50,6 +51,11 @@ private slots:
         QTest::newRow("neg small") << qint64(-50) << "-0.005" << "0.00";  // half to even: 0
         QTest::newRow("2.125") << qint64(21250) << "2.125" << "2.12";
         QTest::newRow("2.375") << qint64(23750) << "2.375" << "2.38";
+        QTest::newRow("-1") << qint64(-10000) << "-1" << "-1.00";
+        QTest::newRow("0.01") << qint64(100) << "0.01" << "0.01";
+        QTest::newRow("10.1") << qint64(101000) << "10.1" << "10.10";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "922337203685477.5807" << "922337203685477.58";
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-922337203685477.5808" << "-922337203685477.58";
     }
     void toText()
     {

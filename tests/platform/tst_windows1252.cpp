@@ -96,6 +96,20 @@ private slots:
         QTest::newRow("with time") << "05/03/2024 10:20:30" << QDate(2024, 3, 5);
         QTest::newRow("compact") << "20240305" << QDate(2024, 3, 5);
         QTest::newRow("invalid day") << "31/02/2024" << QDate();
+        QTest::newRow("leap day") << "29/02/2024" << QDate(2024, 2, 29);
+        QTest::newRow("no leap day") << "29/02/2023" << QDate();
+        QTest::newRow("month 13") << "01/13/2024" << QDate();
+        QTest::newRow("year zero") << "01/01/0000" << QDate();
+        QTest::newRow("blanks around") << " 05/03/2024\t" << QDate(2024, 3, 5);
+        QTest::newRow("letter for a digit") << "05/03/2O24" << QDate();
+        QTest::newRow("iso, one-digit day") << "2024-03-5" << QDate(2024, 3, 5);
+        QTest::newRow("iso invalid") << "2024-02-30" << QDate();
+        QTest::newRow("iso with time") << "2024-03-05 23:59:59" << QDate(2024, 3, 5);
+        QTest::newRow("iso with T") << "2024-03-05T10:20:30" << QDate(2024, 3, 5);
+        QTest::newRow("iso with hour 24") << "2024-03-05 24:00:00" << QDate();
+        QTest::newRow("with minute 60") << "05/03/2024 10:60:00" << QDate();
+        QTest::newRow("with time and T") << "05/03/2024T10:20:30" << QDate(2024, 3, 5);
+        QTest::newRow("with a blank for a digit") << "05/03/2024 1 :20:30" << QDate();
         QTest::newRow("word") << "hoy" << QDate();
         QTest::newRow("blank") << " " << QDate();
     }
@@ -115,6 +129,10 @@ private slots:
         QCOMPARE(platform::regional::parseDateTime(QStringLiteral("5/3/24 1:05 PM")),
                  QDateTime(QDate(2024, 3, 5), QTime(13, 5)));
         QCOMPARE(platform::regional::formatDateTime(dt), QStringLiteral("05/03/2024 10:20:30"));
+        QCOMPARE(platform::regional::parseDateTime(QStringLiteral("2024-03-05 10:20:30")), dt);
+        QCOMPARE(platform::regional::parseDateTime(QStringLiteral("2024-03-05")), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QCOMPARE(platform::regional::parseDateTime(QStringLiteral(" 05/03/2024 00:00:01 ")),
+                 QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1)));
         QCOMPARE(platform::regional::formatDate(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
     }
 };

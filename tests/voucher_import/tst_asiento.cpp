@@ -806,6 +806,30 @@ private slots:
         QTest::newRow("in no exercise") << 1 << QVariantMap{{"total", "121"}, {"fecha", "15/03/1999"}}
                                         << "Linea 9: fuera de ejercicio abierto";
     }
+    // What a run keeps of the chart is only what lets a voucher through: an account refused
+    // is read again for the next voucher, which books once the account takes entries.
+    void cuentaRechazadaSeLeeDeNuevo()
+    {
+        platform::ScopedScript guion;
+        motor(0);
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTAS SET TITULO = 1 WHERE CODIGO = '411010001'"));
+        llenar({});
+        grabar();
+        QCOMPARE(m_->Estado().Rechazados, 1);
+        QVERIFY2(textoInforme().contains(QLatin1String("la cuenta 411010001 es un titulo")), qPrintable(textoInforme()));
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTAS SET TITULO = 0 WHERE CODIGO = '411010001'"));
+        llenar({});
+        grabar();
+        QCOMPARE(m_->Estado().Rechazados, 1);
+        QCOMPARE(m_->Estado().Altas, 1);
+        // The next voucher of the same account and type is written alike.
+        llenar({});
+        grabar();
+        QCOMPARE(m_->Estado().Altas, 2);
+        QCOMPARE(Filas(QStringLiteral("Tipo_Reg, CUENTA"), QStringLiteral("00000002")),
+                 Filas(QStringLiteral("Tipo_Reg, CUENTA"), QStringLiteral("00000003")));
+    }
+
     void rechazos()
     {
         QFETCH(int, tipo);

@@ -390,6 +390,13 @@ private slots:
         QTest::newRow("empty") << "" << 8 << "";
         QTest::newRow("decimal rounds") << "12,5" << 4 << "0013";
         QTest::newRow("negative") << "-5" << 4 << "-0005";
+        QTest::newRow("zeros only") << "0000" << 4 << "0000";
+        QTest::newRow("one zero") << "0" << 8 << "00000000";
+        QTest::newRow("exact width") << "0042" << 4 << "0042";
+        QTest::newRow("no width") << "007" << 0 << "7";
+        QTest::newRow("blanks around") << " 12 " << 4 << "0012";
+        QTest::newRow("minus zero") << "-0" << 4 << "0000";
+        QTest::newRow("other script digits") << QString::fromUtf8("\u0661\u0662") << 4 << QString::fromUtf8("\u0661\u0662");
     }
     void formatoZeros()
     {

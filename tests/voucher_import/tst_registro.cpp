@@ -232,6 +232,32 @@ private slots:
         QCOMPARE(rs.texto("NUMERO"), QStringLiteral("00000042"));
     }
 
+    // The control row's date from the forms the readers give it.
+    void fechaDelControl_data()
+    {
+        QTest::addColumn<QString>("fecha");
+        QTest::addColumn<QDate>("esperada");
+        QTest::newRow("dd/MM/yyyy") << "05/03/2024" << QDate(2024, 3, 5);
+        QTest::newRow("blanks and a time after") << " 05/03/2024 10:20:30" << QDate(2024, 3, 5);
+        QTest::newRow("one-digit day and month") << "5/3/2024" << QDate(2024, 3, 5);
+        QTest::newRow("stored form") << "2024-03-05" << QDate(2024, 3, 5);
+        QTest::newRow("dashes") << "05-03-2024" << QDate(2024, 3, 5);
+        QTest::newRow("two-digit year") << "5/3/24" << QDate(2024, 3, 5);
+        QTest::newRow("leap day") << "29/02/2024" << QDate(2024, 2, 29);
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void fechaDelControl()
+    {
+        QFETCH(QString, fecha);
+        QFETCH(QDate, esperada);
+        MotorImportacion m;
+        m.GrabaControl(QStringLiteral("112010002"), QStringLiteral("  FC"), QStringLiteral("0001"),
+                       QStringLiteral("00000042"), QStringLiteral("A"), fecha, QStringLiteral("1"), QStringLiteral("7"),
+                       QString());
+        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"), 1);
+        QCOMPARE(Valor(QStringLiteral("SELECT FECHA FROM AUX_MV_CTROL_CPTE")).toDate(), esperada);
+    }
+
     // A total that holds no number is the run's error; nothing is written.
     void grabaControlSinNumero_data()
     {

@@ -256,6 +256,44 @@ Moneda LibFunciones::TextoAMoneda(const QString& texto) { return TextoAMoneda(te
 
 Moneda LibFunciones::TextoAMoneda(const QString& texto, bool* esNumero)
 {
+    // The amounts of files and of the code's own numerals: an optional minus, digits and at
+    // most four decimals after one point or comma. Read here directly (the general reader
+    // costs every voucher line its temporary texts); anything else takes the general way.
+    {
+        const QStringView t = QStringView(texto).trimmed();
+        qsizetype i = 0;
+        const bool negativo = !t.isEmpty() && t[0] == u'-';
+        if (negativo)
+            ++i;
+        qint64 entero = 0;
+        int digitos = 0;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && digitos < 14) {
+            entero = entero * 10 + (t[i].unicode() - u'0');
+            ++digitos;
+            ++i;
+        }
+        qint64 fraccion = 0;
+        int decimales = 0;
+        bool simple = digitos > 0 && (i == t.size() || !(t[i] >= u'0' && t[i] <= u'9'));
+        if (simple && i < t.size()) {
+            simple = t[i] == u'.' || t[i] == u',';
+            ++i;
+            while (simple && i < t.size() && t[i] >= u'0' && t[i] <= u'9' && decimales < 4) {
+                fraccion = fraccion * 10 + (t[i].unicode() - u'0');
+                ++decimales;
+                ++i;
+            }
+            simple = simple && i == t.size();
+        }
+        if (simple) {
+            for (int k = decimales; k < 4; ++k)
+                fraccion *= 10;
+            if (esNumero)
+                *esNumero = true;
+            const qint64 unidades = entero * Moneda::Escala + fraccion;
+            return Moneda::fromUnits(negativo ? -unidades : unidades);
+        }
+    }
     const NumeroLeido n = leerNumero(texto);
     if (esNumero)
         *esNumero = n.ok;

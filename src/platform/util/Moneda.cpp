@@ -174,14 +174,30 @@ Moneda Moneda::fromVariant(const QVariant& v, bool* ok)
 
 QString Moneda::toString() const
 {
-    QString s = toString(4);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
+    // Written into one buffer: every amount of every voucher line passes here.
+    const bool neg = units_ < 0;
+    quint64 a = neg ? quint64(0) - quint64(units_) : quint64(units_);
+    quint64 frac = a % Escala;
+    a /= Escala;
+    char b[32];
+    int fin = int(sizeof b);
+    int dec = 4;
+    while (dec > 0 && frac % 10 == 0) {
+        frac /= 10;
+        --dec;
     }
-    return s;
+    if (dec > 0) {
+        for (int k = 0; k < dec; ++k, frac /= 10)
+            b[--fin] = char('0' + frac % 10);
+        b[--fin] = '.';
+    }
+    do {
+        b[--fin] = char('0' + a % 10);
+        a /= 10;
+    } while (a > 0);
+    if (neg)
+        b[--fin] = '-';
+    return QString::fromLatin1(b + fin, qsizetype(sizeof b) - fin);
 }
 
 QString Moneda::toString(int decimals, QChar decimalPoint) const
