@@ -101,21 +101,6 @@ bool compararAscii(int l1, const void* d1, int l2, const void* d2, int* r)
     return true;
 }
 
-// yyyy-MM-dd[ HH:mm:ss] of a day and time.
-QString textoIso(QDate dia, QTime hora, bool conHora)
-{
-    const int a = dia.year(), m = dia.month(), d = dia.day();
-    if (a < 1 || a > 9999)
-        return conHora ? QDateTime(dia, hora).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                       : dia.toString(QStringLiteral("yyyy-MM-dd"));
-    const int h = hora.hour(), mi = hora.minute(), se = hora.second();
-    const char b[19] = {char('0' + a / 1000), char('0' + a / 100 % 10), char('0' + a / 10 % 10), char('0' + a % 10), '-',
-                        char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10), ' ',
-                        char('0' + h / 10), char('0' + h % 10), ':', char('0' + mi / 10), char('0' + mi % 10), ':',
-                        char('0' + se / 10), char('0' + se % 10)};
-    return QString::fromLatin1(b, conHora ? 19 : 10);
-}
-
 int colacionCI(void*, int l1, const void* d1, int l2, const void* d2)
 {
     int r = 0;
@@ -661,33 +646,6 @@ void Conexion::cargarTiposFecha()
 
 namespace {
 
-// A stored date text as a date: the engine keeps them as 'yyyy-MM-dd' or 'yyyy-MM-dd
-// hh:mm:ss', read here without the general reader (a per-value cost on every lookup).
-QVariant fechaGuardada(const QString& t)
-{
-    const auto dig = [&t](int desde, int n) {
-        int v = 0;
-        for (int i = desde; i < desde + n; ++i) {
-            const char16_t c = t[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            v = v * 10 + (c - u'0');
-        }
-        return v;
-    };
-    const bool conHora = t.size() == 19 && t[10] == u' ' && t[13] == u':' && t[16] == u':';
-    if ((t.size() == 10 || conHora) && t[4] == u'-' && t[7] == u'-') {
-        const int a = dig(0, 4), m = dig(5, 2), d = dig(8, 2);
-        const int h = conHora ? dig(11, 2) : 0, mi = conHora ? dig(14, 2) : 0, s = conHora ? dig(17, 2) : 0;
-        const QDate dia(a, m, d);
-        const QTime hora(h, mi, s);
-        if (a >= 0 && m >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0 && dia.isValid() && hora.isValid())
-            return QDateTime(dia, hora);
-    }
-    const QDateTime dt = platform::regional::parseDateTime(t);
-    return dt.isValid() ? QVariant(dt) : QVariant(t);
-}
-
 // The date kind of a declared type: 1 DATE, 2 DATETIME or TIMESTAMP, 0 any other.
 int fechaDeclarada(const QString& tipo)
 {
@@ -854,8 +812,11 @@ Conexion::Filas Conexion::ejecutarSqlite(const QString& sqlTraducido, const QVar
         for (int i = 0; i < n; ++i) {
             QVariant v = s.valor(i);
             // Declared date columns come back as dates, as the server's driver gives them.
-            if (p->fechas.at(i) && v.typeId() == QMetaType::QString && !v.isNull())
-                v = fechaGuardada(v.toString());
+            if (p->fechas.at(i) && v.typeId() == QMetaType::QString && !v.isNull()) {
+                const QDateTime dt = platform::regional::parseDateTime(v.toString());
+                if (dt.isValid())
+                    v = dt;
+            }
             fila.append(std::move(v));
         }
         if (lector && lector->fila) {
@@ -1124,7 +1085,7 @@ Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valo
             if (!dia.isValid())
                 v[i] = QVariant();  // as the driver binds a date that is no date
             else
-                v[i] = textoIso(dia, hora, fechas.value(i) != sq::DateOnly);
+                v[i] = sq::isoText(dia, hora, fechas.value(i) != sq::DateOnly);
         }
     }
     return ejecutarUna(texto, v);

@@ -446,18 +446,28 @@ QString DB_Dll::StripFileName(const QString& n) { return ::StripFileName(n); }
 
 // ---------------------------------------------------------------- synonyms and schema
 
-QString DB_Dll::SS_TSinonimos(const QString& sql)
+namespace {
+// A text's treatment kept in `hechos` (the same few texts come for every row of an
+// import); at most some hundreds of texts.
+template <class F>
+QString Recordado(QHash<QString, QString>& hechos, const QString& sql, F&& hacer)
 {
-    // The same few texts come for every row of an import: their substitution is kept, one
-    // memory per user kind (looked up before the text is searched: that search cost more).
-    QHash<QString, QString>& hechos = sinonimosHechos_[gEsAdmin ? 2 : gConfidencialidad ? 1 : 0];
     if (const auto it = hechos.constFind(sql); it != hechos.constEnd())
         return it.value();
     if (hechos.size() > 500)
         hechos.clear();
-    const QString r = gEsAdmin && !sql.contains(QLatin1String("@admin_"), Qt::CaseInsensitive) ? sql : sustituirSinonimos(sql);
+    const QString r = hacer();
     hechos.insert(sql, r);
     return r;
+}
+}  // namespace
+
+QString DB_Dll::SS_TSinonimos(const QString& sql)
+{
+    // One memory per user kind, looked up before the text is searched (that search cost more).
+    return Recordado(sinonimosHechos_[gEsAdmin ? 2 : gConfidencialidad ? 1 : 0], sql, [&] {
+        return gEsAdmin && !sql.contains(QLatin1String("@admin_"), Qt::CaseInsensitive) ? sql : sustituirSinonimos(sql);
+    });
 }
 
 QString DB_Dll::sustituirSinonimos(const QString& sql)
@@ -619,15 +629,8 @@ void DB_Dll::EjecutaConsultaSQLConValores(const QString& SentenciaSQL, const QVa
 
 QString DB_Dll::textoEscrito(const QString& sql)
 {
-    // Looked at once per text and user kind: an import writes the same few for every row.
-    QHash<QString, QString>& hechos = escritosHechos_[gEsAdmin ? 2 : gConfidencialidad ? 1 : 0];
-    if (const auto it = hechos.constFind(sql); it != hechos.constEnd())
-        return it.value();
-    if (hechos.size() > 500)
-        hechos.clear();
-    const QString r = usaSinonimos(sql) ? SS_TSinonimos(sql) : quitarPrefijoAdmin(sql);
-    hechos.insert(sql, r);
-    return r;
+    return Recordado(escritosHechos_[gEsAdmin ? 2 : gConfidencialidad ? 1 : 0], sql,
+                     [&] { return usaSinonimos(sql) ? SS_TSinonimos(sql) : quitarPrefijoAdmin(sql); });
 }
 
 void DB_Dll::ejecutarConsulta(QString& SentenciaSQL, const QVariantList* Valores, qint32* RecordsAffected,

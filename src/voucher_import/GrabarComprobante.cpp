@@ -14,6 +14,7 @@
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"
 #include "platform/sql/SqliteDialect.h"
+#include "platform/text/Regional.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "voucher_import/UtilColumnas.h"
@@ -105,32 +106,18 @@ QString TextoInsert(const QString& tabla, const Fila& f)
 // read as the translation reads it.
 QString FechaIso(const QString& texto, int tipo, bool* ok)
 {
-    const QStringView t = QStringView(texto).trimmed();
-    const auto digitos = [&t](int desde, int n) {
-        int v = 0;
-        for (int i = desde; i < desde + n; ++i) {
-            if (t[i] < u'0' || t[i] > u'9')
-                return -1;
-            v = v * 10 + (t[i].unicode() - u'0');
-        }
-        return v;
-    };
-    const bool conHora = t.size() == 19 && t[10] == u' ' && t[13] == u':' && t[16] == u':';
-    if ((t.size() == 10 || conHora) && t[2] == u'/' && t[5] == u'/') {
-        const int a = digitos(6, 4), m = digitos(3, 2), d = digitos(0, 2);
-        const int h = conHora ? digitos(11, 2) : 0, mi = conHora ? digitos(14, 2) : 0, se = conHora ? digitos(17, 2) : 0;
-        if (a > 0 && m > 0 && d > 0 && QDate(a, m, d).isValid() && h >= 0 && mi >= 0 && se >= 0
-            && QTime(h, mi, se).isValid()) {
+    namespace sq = platform::sql::sqlite;
+    platform::regional::FixedDate f;
+    if (platform::regional::readFixedDate(QStringView(texto).trimmed(), &f) && f.slashes
+        && (!f.withTime || f.timeSeparator == u' ') && f.year > 0 && f.month > 0 && f.day > 0) {
+        const QDate dia(f.year, f.month, f.day);
+        const QTime hora(f.hour, f.minute, f.second);
+        if (dia.isValid() && hora.isValid()) {
             *ok = true;
-            // Written by hand: the per-line cost of the format parser showed in the import.
-            char b[19] = {char('0' + a / 1000), char('0' + a / 100 % 10), char('0' + a / 10 % 10), char('0' + a % 10), '-',
-                          char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10), ' ',
-                          char('0' + h / 10), char('0' + h % 10), ':', char('0' + mi / 10), char('0' + mi % 10), ':',
-                          char('0' + se / 10), char('0' + se % 10)};
-            return QString::fromLatin1(b, tipo != platform::sql::sqlite::DateTime ? 10 : 19);
+            return sq::isoText(dia, hora, tipo == sq::DateTime);
         }
     }
-    return platform::sql::sqlite::isoDate(texto, tipo, ok);
+    return sq::isoDate(texto, tipo, ok);
 }
 
 // Inserts a row inside the open transaction: bound on the embedded engine, as text through

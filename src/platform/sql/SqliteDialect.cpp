@@ -60,6 +60,21 @@ QString isoDate(const QString& value, int kind, bool* ok)
     return dt.toString(kind == DateTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
 }
 
+QString isoText(QDate day, QTime time, bool withTime)
+{
+    const int a = day.year(), m = day.month(), d = day.day();
+    if (a < 1 || a > 9999)
+        return withTime ? QDateTime(day, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                        : day.toString(QStringLiteral("yyyy-MM-dd"));
+    // Written by hand: the format parser's cost showed on every value an import binds.
+    const int h = time.hour(), mi = time.minute(), se = time.second();
+    const char b[19] = {char('0' + a / 1000), char('0' + a / 100 % 10), char('0' + a / 10 % 10), char('0' + a % 10), '-',
+                        char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10), ' ',
+                        char('0' + h / 10), char('0' + h % 10), ':', char('0' + mi / 10), char('0' + mi % 10), ':',
+                        char('0' + se / 10), char('0' + se % 10)};
+    return QString::fromLatin1(b, withTime ? 19 : 10);
+}
+
 int columnKind(const QString& declaredType)
 {
     const QString tipo = declaredType.toUpper().section(u'(', 0, 0).trimmed();

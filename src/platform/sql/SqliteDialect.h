@@ -2,9 +2,11 @@
 // Translation of the suite's SQL Server dialect into SQLite, on the tokens of
 // SqlTokenizer, so that nothing inside a quoted literal is rewritten, except a date
 // literal that goes into or is compared with a date column, which becomes ISO text.
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <functional>
 
 namespace platform::sql::sqlite {
@@ -58,6 +60,8 @@ QString translate(const QString& text, const DateColumnLookup& dates = {});
 // A literal's value read as a date by the regional reader (platform::regional::parseDateTime)
 // and written as ISO text for the kind. ok=false when it is not a date.
 QString isoDate(const QString& value, int kind, bool* ok);
+// yyyy-MM-dd (with " HH:mm:ss" when asked) of a day and time, as the engine stores them.
+QString isoText(QDate day, QTime time, bool withTime);
 
 // The server's LIKE under KT_CI, which the connection registers as SQLite's like(): "%",
 // "_", "[set]" with ranges, "[^set]", an escape character; letters compared case folded

@@ -37,34 +37,49 @@ QTime readTime(const QString& rest)
 }
 }  // namespace
 
+bool readFixedDate(QStringView t, FixedDate* f)
+{
+    const bool withTime = t.size() == 19 && (t[10] == u' ' || t[10] == u'T') && t[13] == u':' && t[16] == u':';
+    if (t.size() != 10 && !withTime)
+        return false;
+    const auto digits = [&t](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (t[i] < u'0' || t[i] > u'9')
+                return -1;
+            v = v * 10 + (t[i].unicode() - u'0');
+        }
+        return v;
+    };
+    FixedDate r;
+    if (t[2] == u'/' && t[5] == u'/') {
+        r.slashes = true;
+        r.day = digits(0, 2), r.month = digits(3, 2), r.year = digits(6, 4);
+    } else if (t[4] == u'-' && t[7] == u'-') {
+        r.year = digits(0, 4), r.month = digits(5, 2), r.day = digits(8, 2);
+    } else {
+        return false;
+    }
+    r.withTime = withTime;
+    if (withTime) {
+        r.timeSeparator = t[10];
+        r.hour = digits(11, 2), r.minute = digits(14, 2), r.second = digits(17, 2);
+    }
+    if (r.year < 0 || r.month < 0 || r.day < 0 || r.hour < 0 || r.minute < 0 || r.second < 0)
+        return false;
+    *f = r;
+    return true;
+}
+
 QDateTime parseDateTime(const QString& text)
 {
     const QString t = text.trimmed();
     // dd/MM/yyyy and the stored yyyy-MM-dd, with or without HH:mm:ss, are nearly every date
     // read: taken apart by hand, as the patterns below would read them.
-    if (t.size() == 10 || (t.size() == 19 && (t[10] == u' ' || t[10] == u'T') && t[13] == u':' && t[16] == u':')) {
-        const auto cifras = [&t](int desde, int n) {
-            int v = 0;
-            for (int i = desde; i < desde + n; ++i) {
-                if (t[i] < u'0' || t[i] > u'9')
-                    return -1;
-                v = v * 10 + (t[i].unicode() - u'0');
-            }
-            return v;
-        };
-        int a = -1, m = -1, d = -1;
-        if (t[2] == u'/' && t[5] == u'/') {
-            d = cifras(0, 2), m = cifras(3, 2), a = cifras(6, 4);
-        } else if (t[4] == u'-' && t[7] == u'-') {
-            a = cifras(0, 4), m = cifras(5, 2), d = cifras(8, 2);
-        }
-        const bool conHora = t.size() == 19;
-        const int h = conHora ? cifras(11, 2) : 0, mi = conHora ? cifras(14, 2) : 0, se = conHora ? cifras(17, 2) : 0;
-        if (a >= 0 && m >= 0 && d >= 0 && h >= 0 && mi >= 0 && se >= 0) {
-            const QDate fecha(a, m, d);
-            const QTime hora(h, mi, se);
-            return fecha.isValid() && hora.isValid() ? QDateTime(fecha, hora) : QDateTime();
-        }
+    if (FixedDate f; readFixedDate(t, &f)) {
+        const QDate fecha(f.year, f.month, f.day);
+        const QTime hora(f.hour, f.minute, f.second);
+        return fecha.isValid() && hora.isValid() ? QDateTime(fecha, hora) : QDateTime();
     }
     static const QRegularExpression dmy(
         QStringLiteral("^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4}|\\d{2})(?:[ T]+(.*))?$"));

@@ -25,4 +25,14 @@ QString formatDateTime(const QDateTime& dt);
 QDateTime parseDateTime(const QString& text);
 // The date part of parseDateTime.
 QDate parseDate(const QString& text);
+// The fixed forms nearly every stored or exported date has: dd/MM/yyyy or yyyy-MM-dd, alone
+// or followed by a blank (or "T") and HH:mm:ss. False for any other text; the parts are not
+// checked as a calendar date.
+struct FixedDate {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool slashes = false;  // dd/MM/yyyy
+    bool withTime = false;
+    QChar timeSeparator;   // ' ' or 'T'
+};
+bool readFixedDate(QStringView text, FixedDate* d);
 }
