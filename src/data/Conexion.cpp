@@ -453,6 +453,7 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         err.SQLState = esLite ? QStringLiteral("08001") : e.nativeErrorCode();
         fallar(err, QStringLiteral("Open"));
     }
+    ++aperturasFisicas_;
     if (esLite) {
         // SQLite opens any file lazily: a file that is no database, or one the program may
         // not write beside (its journal lives in the same folder), is refused here, once,
@@ -480,6 +481,11 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // An import touches the same index pages for every voucher, spread over the whole
+        // ledger: a page cache of 64 MB (instead of 2 MB) keeps them, so a large ledger costs
+        // no more per voucher than a small one. Memory only; what is written and synced is
+        // the same.
+        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         // A file made before the type and length checks existed gets them for this connection.
         for (const QString& control : ControlesFaltantes(db, true))
             if (!q.exec(control))
@@ -841,6 +847,19 @@ void Conexion::ejecutarControl(const QString& palabra)
         const QString nativo = QString::number(codigo);
         fallar(errorDeQt(error, nativo, nativo, codigo, dialecto()), palabra);
     }
+}
+
+qint64 Conexion::marcaDeCambios()
+{
+    if (!esSqlite() || !abiertaFisica())
+        return -1;
+    const std::shared_ptr<Preparada> p = preparadaGuardada(QStringLiteral("PRAGMA data_version"));
+    qint64 version = -1;
+    if (p->s.preparada() && p->s.ejecutar({}) && p->s.siguiente())
+        version = p->s.valor(0).toLongLong();
+    p->s.terminar();
+    // The engine's count starts again with each connection: the opening counts too.
+    return version < 0 ? -1 : (aperturasFisicas_ << 40) + version;
 }
 
 void Conexion::perderTransaccion()

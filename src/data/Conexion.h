@@ -149,6 +149,10 @@ public:
     // may have ended it already); throws as RollbackTrans does.
     void RollbackSiAbierta();
     int nivelTransaccion() const { return nivelTransaccion_; }
+    // On the embedded engine, a mark of what other connections have committed: it changes
+    // whenever any other connection (of this or another process) commits, or this one is
+    // opened again. -1 where the engine cannot tell (servers) or the read failed.
+    qint64 marcaDeCambios();
     // A lost link took the open transaction along. Until the caller ends it (RollbackTrans
     // ends it quietly, CommitTrans refuses), every statement fails: run on their own, the
     // rest of the transaction's writes would commit one by one.
@@ -254,6 +258,7 @@ private:
     ParametrosConexion parametros_;
     QString defaultDatabase_;
     int nivelTransaccion_ = 0;
+    qint64 aperturasFisicas_ = 0;  // physical opens of this object, for marcaDeCambios
     bool transaccionPerdida_ = false;
     bool tiposFechaCargados_ = false;
     QHash<QString, QHash<QString, int>> tiposFecha_;  // table (upper) -> column (upper) -> kind

@@ -158,6 +158,10 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
 ResultadoExistencia MotorImportacion::ControlarExistencia()
 {
     QCoreApplication::processEvents();
+    // The test before the write: what other connections had committed when it began.
+    Conexion& cn = *gDB().gCnn;
+    if (cn.nivelTransaccion() == 0)
+        marcaAntesDelControl_ = SoloComparar() ? -1 : cn.marcaDeCambios();
     EstadoImportacion& e = estado_;
     const CpteImportado& c = cpte_;
     const QString nombre = LibFunciones::CortarTextoMaximo(c.Cuenta + u' ' + c.Razon.trimmed(), 50);

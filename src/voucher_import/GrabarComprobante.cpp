@@ -293,10 +293,14 @@ void MotorImportacion::GrabarComprobante()
     // its start on the embedded engine, range locks on SQL Server), the test and the write are
     // one step. A reader that builds its own lines has its own test.
     const bool recontrolar = tipo != 5 && !(lector_ && lector_->armaSusLineas());
+    const qint64 marca = marcaAntesDelControl_;
+    marcaAntesDelControl_ = -1;
     try {
         cn.BeginTrans();
         try {
-            if (recontrolar && registradoEnTransaccion()) {
+            // Nothing committed by any other connection since that test began: its answer
+            // stands, and the test is not run again.
+            if (recontrolar && !(marca >= 0 && cn.marcaDeCambios() == marca) && registradoEnTransaccion()) {
                 dejado = true;
                 throw Rechazo{};
             }

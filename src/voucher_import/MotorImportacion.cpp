@@ -658,6 +658,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 continue;
 
             ResultadoLectura leido = ResultadoLectura::Omitir;
+            marcaAntesDelControl_ = -1;
             estado_.hayCtaInexistente = false;
             asiento_.Reiniciar();
             const qint64 informadasAntes = lineasInformadas_;
@@ -691,6 +692,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                     continue;
             }
             d = paso([&] { GrabarComprobante(); });
+            marcaAntesDelControl_ = -1;
             if (d == Desenlace::Abandonado)
                 return FinImportacion::Abortada;
         }

@@ -333,4 +333,7 @@ private:
     RelojServidor relojAuditoria_;
     // GrabarComprobante.cpp: the duplicate test again, inside the write transaction.
     bool registradoEnTransaccion();
+    // What other connections had committed when the duplicate test of the current voucher
+    // began (-1 unknown): unchanged under the write lock, that test's answer still holds.
+    qint64 marcaAntesDelControl_ = -1;
 };

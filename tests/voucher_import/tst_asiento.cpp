@@ -2,6 +2,7 @@
 // every import kind: the rows written, balanced entries, the header and electronic rows,
 // the refused write and the cash series advanced in the voucher's transaction.
 #include "accounting/Lbc_Asiento.h"
+#include "data/Conexion.h"
 #include "data/DB_Dll.h"
 #include "data/Recordset.h"
 #include "platform/ui/UserInteraction.h"
@@ -10,6 +11,9 @@
 #include "voucher_import/MotorImportacion.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -606,6 +610,49 @@ private slots:
         QCOMPARE(m_->Estado().YaExiste, 1);
         QCOMPARE(m_->Estado().NoEncontrados, 0);
         verificarBalanceados();
+    }
+
+    // The test before the write is not repeated when nothing was committed since it began;
+    // a voucher another connection booked in between is still found under the write lock.
+    void otraConexionEntreControlYEscritura()
+    {
+        platform::ScopedScript guion;
+        motor(0);
+        m_->Opciones().soloComparar = false;
+        llenar(De("FC"));
+        QCOMPARE(m_->ControlarExistencia(), ResultadoExistencia::Continuar);
+        grabar();
+        QCOMPARE(m_->Estado().Altas, 1);
+        const QString booked = m_->Cpte().Nro;
+
+        const CpteImportado v = llenar(De("FC"));
+        QCOMPARE(m_->ControlarExistencia(), ResultadoExistencia::Continuar);
+        {
+            // Another connection books it: the first line of the voucher above, renumbered.
+            QSqlDatabase otra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
+            otra.setDatabaseName(base_->archivo());
+            QVERIFY(otra.open() && registrarColaciones(otra));
+            QSqlQuery q(otra);
+            QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE copia AS SELECT * FROM MV_ASIENTOS WHERE Numero = '%1' AND "
+                                          "Secuencia = 1").arg(booked)));
+            QVERIFY(q.exec(QStringLiteral("UPDATE copia SET ID = NULL, Numero = '%1'").arg(v.Nro)));
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO MV_ASIENTOS SELECT * FROM copia")), qPrintable(q.lastError().text()));
+            q.finish();
+            otra.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+        grabar();
+        QCOMPARE(m_->Estado().Altas, 1);
+        QCOMPARE(m_->Estado().YaExiste, 1);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '%1'").arg(v.Nro)), 1);
+
+        // Nothing committed elsewhere: written whole.
+        const QString tercero = llenar(De("FC")).Nro;
+        QCOMPARE(m_->ControlarExistencia(), ResultadoExistencia::Continuar);
+        grabar();
+        QCOMPARE(m_->Estado().Altas, 2);
+        const QString lineas = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '%1'");
+        QCOMPARE(Contar(lineas.arg(tercero)), Contar(lineas.arg(booked)));
     }
 
     // On a server the rows go as statement texts, every value a literal.
