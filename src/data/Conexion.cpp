@@ -667,6 +667,32 @@ int tamanoDeclarado(const QString& tipo)
     return QStringView(tipo).mid(a + 1, tipo.indexOf(QLatin1Char(')')) - a - 1).toInt();
 }
 
+// The rows of a statement, `valor(i)` of each column while `siguiente()`: handed one at a
+// time to the row reader set for it (taken for this statement only: one run while the rows
+// are handed over keeps its own), or kept in `f`.
+template <class Siguiente, class Valor>
+void RecogerFilas(Conexion::LectorFilas*& lectorFilas, Conexion::Filas& f, const QList<int>& tamanos,
+                  Siguiente&& siguiente, Valor&& valor)
+{
+    Conexion::LectorFilas* const lector = lectorFilas;
+    lectorFilas = nullptr;
+    if (lector && lector->campos)
+        lector->campos(f.nombres, f.tipos, tamanos);
+    const int n = int(f.nombres.size());
+    while (siguiente()) {
+        QVariantList fila;
+        fila.reserve(n);
+        for (int i = 0; i < n; ++i)
+            fila.append(valor(i));
+        if (lector && lector->fila) {
+            if (!lector->fila(fila))
+                break;
+            continue;
+        }
+        f.filas.append(std::move(fila));
+    }
+}
+
 }  // namespace
 
 // A statement of the embedded engine with what its columns tell, read once.
@@ -721,28 +747,12 @@ Conexion::Filas Conexion::ejecutarUna(const QString& sqlTraducido, const QVarian
         f.tipos << TipoAdoOdbc(r.field(i).typeID());
         tamanos << std::max(0, r.field(i).length());
     }
-    // Taken for this statement only: one run while the rows are handed over keeps its own.
-    LectorFilas* const lector = lectorFilas;
-    lectorFilas = nullptr;
-    if (lector && lector->campos)
-        lector->campos(f.nombres, f.tipos, tamanos);
-    const int n = r.count();
-    while (q.next()) {
-        QVariantList fila;
-        fila.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QVariant v = q.value(i);
-            if (v.typeId() == QMetaType::QDate)
-                v = QDateTime(v.toDate(), QTime(0, 0));  // one form for every date
-            fila.append(v);
-        }
-        if (lector && lector->fila) {
-            if (!lector->fila(fila))
-                break;
-            continue;
-        }
-        f.filas.append(fila);
-    }
+    RecogerFilas(lectorFilas, f, tamanos, [&q] { return q.next(); }, [&q](int i) {
+        QVariant v = q.value(i);
+        if (v.typeId() == QMetaType::QDate)
+            v = QDateTime(v.toDate(), QTime(0, 0));  // one form for every date
+        return v;
+    });
     // A read the engine or the link broke off is no whole result.
     if (q.lastError().type() != QSqlError::NoError)
         fallarConsulta(QStringLiteral("MoveNext"));
@@ -806,32 +816,16 @@ Conexion::Filas Conexion::ejecutarSqlite(const QString& sqlTraducido, const QVar
     f.tieneFilas = true;
     f.nombres = s.nombres();
     f.tipos = p->tipos;
-    // Taken for this statement only: one run while the rows are handed over keeps its own.
-    LectorFilas* const lector = lectorFilas;
-    lectorFilas = nullptr;
-    if (lector && lector->campos)
-        lector->campos(f.nombres, f.tipos, p->tamanos);
-    const int n = int(f.nombres.size());
-    while (s.siguiente()) {
-        QVariantList fila;
-        fila.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QVariant v = s.valor(i);
-            // Declared date columns come back as dates, as the server's driver gives them.
-            if (p->fechas.at(i) && v.typeId() == QMetaType::QString && !v.isNull()) {
-                const QDateTime dt = platform::regional::parseDateTime(v.toString());
-                if (dt.isValid())
-                    v = dt;
-            }
-            fila.append(std::move(v));
+    RecogerFilas(lectorFilas, f, p->tamanos, [&s] { return s.siguiente(); }, [&s, &p](int i) {
+        QVariant v = s.valor(i);
+        // Declared date columns come back as dates, as the server's driver gives them.
+        if (p->fechas.at(i) && v.typeId() == QMetaType::QString && !v.isNull()) {
+            const QDateTime dt = platform::regional::parseDateTime(v.toString());
+            if (dt.isValid())
+                v = dt;
         }
-        if (lector && lector->fila) {
-            if (!lector->fila(fila))
-                break;
-            continue;
-        }
-        f.filas.append(std::move(fila));
-    }
+        return v;
+    });
     // A read the engine broke off is no whole result.
     if (!s.error().isEmpty())
         fallarSentencia(QStringLiteral("MoveNext"));

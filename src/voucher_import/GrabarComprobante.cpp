@@ -109,7 +109,7 @@ QString FechaIso(const QString& texto, int tipo, bool* ok)
     namespace sq = platform::sql::sqlite;
     platform::regional::FixedDate f;
     if (platform::regional::readFixedDate(QStringView(texto).trimmed(), &f) && f.slashes
-        && (!f.withTime || f.timeSeparator == u' ') && f.year > 0 && f.month > 0 && f.day > 0) {
+        && (!f.withTime || f.timeSeparator == u' ')) {
         const QDate dia(f.year, f.month, f.day);
         const QTime hora(f.hour, f.minute, f.second);
         if (dia.isValid() && hora.isValid()) {

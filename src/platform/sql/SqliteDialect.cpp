@@ -57,7 +57,7 @@ QString isoDate(const QString& value, int kind, bool* ok)
         return value;
     if (ok)
         *ok = true;
-    return dt.toString(kind == DateTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+    return isoText(dt.date(), dt.time(), kind == DateTime);
 }
 
 QString isoText(QDate day, QTime time, bool withTime)
