@@ -18,6 +18,7 @@
 #include "data/DB_Dll.h"
 #include "platform/ui/UserInteraction.h"
 #include "voucher_import/MotorImportacion.h"
+#include "voucher_import/ProgresoConsola.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -175,10 +176,14 @@ double Importar(const QString& base, const QString& ruta, qint64* altas = nullpt
     o.ctaCompra = QStringLiteral("411010001");
     o.ctaIva = o.ctaPercIva = o.ctaPercIibb = QStringLiteral("213010001");
     MotorImportacion m(o);
+    // Progress as the command-line tool shows it.
+    ProgresoConsola progreso;
+    m.alMostrarEstado = [&progreso](const QString& texto, bool) { progreso.mostrar(texto); };
     QElapsedTimer t;
     t.start();
     const double p0 = Procesador();
     const ResultadoImportacion r = m.ControlImportacion();
+    progreso.terminar();
     const double s = t.nsecsElapsed() / 1e9;
     if (cpu)
         *cpu = Procesador() - p0;

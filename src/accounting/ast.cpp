@@ -53,6 +53,23 @@ std::optional<qint64> MaximoNumero(DB_Dll& db, const QString& tabla, int mes, in
     return n;
 }
 
+// The register's stored forms (blank: the entries with an empty TIPO_REG or the marker).
+QStringList RegistrosDe(const QString& TipoReg)
+{
+    const QString r = TipoReg.trimmed();
+    return r.isEmpty() ? QStringList{MarcaSinRegistro(), QStringLiteral("")} : VariantesCodigo(r);
+}
+
+// Only a retry recovers: a number computed past a failed read could be taken already.
+void PasoDeNumeracion(const QString& rutina, const std::function<void()>& f)
+{
+    const TratamientoErroresFn tratar = [](const KtError& e, int botones, const QString& r) {
+        const int respuesta = gDB().TratamientoErrores(e, botones, r);
+        return respuesta == platform::vbRetry ? respuesta : int(platform::vbAbort);
+    };
+    PasoOFalla(tratar, rutina, f);
+}
+
 }  // namespace
 
 QString ObtieneTipoRegCont(const QString& TC, bool* leida)
@@ -103,8 +120,7 @@ qint64 NumeroLibreAsiento(int MesOperativo, int Periodo, const QString& TipoReg,
                           const std::function<bool(const std::function<void()>&)>& paso)
 {
     DB_Dll& db = gDB();
-    const QString r = TipoReg.trimmed();
-    const QStringList registros = r.isEmpty() ? QStringList{MarcaSinRegistro(), QStringLiteral("")} : VariantesCodigo(r);
+    const QStringList registros = RegistrosDe(TipoReg);
 
     qint64 n = 1;
     if (!paso([&] {
@@ -139,14 +155,9 @@ qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoRe
 {
     DB_Dll& db = gDB();
     const QString rutina = QStringLiteral("ProximoNumeroAsiento");
-    // Only a retry recovers: a number computed past a failed read could be taken already.
-    const TratamientoErroresFn tratar = [](const KtError& e, int botones, const QString& r) {
-        const int respuesta = gDB().TratamientoErrores(e, botones, r);
-        return respuesta == platform::vbRetry ? respuesta : int(platform::vbAbort);
-    };
     const qint64 n = NumeroLibreAsiento(MesOperativo, Periodo, TipoReg, SugerenciaLectura(db),
                                         [&](const std::function<void()>& f) {
-                                            PasoOFalla(tratar, rutina, f);
+                                            PasoDeNumeracion(rutina, f);
                                             return true;
                                         });
 
@@ -156,6 +167,17 @@ qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoRe
         throw e;
     }
     return qint32(n);
+}
+
+qint64 TechoNumeroCentrosCosto(int MesOperativo, int Periodo, const QString& TipoReg)
+{
+    DB_Dll& db = gDB();
+    std::optional<qint64> max;
+    PasoDeNumeracion(QStringLiteral("ProximoNumeroAsiento"), [&] {
+        max = MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOSCCOSTO"), MesOperativo, Periodo, RegistrosDe(TipoReg),
+                           SugerenciaLectura(db));
+    });
+    return max.value_or(0);
 }
 
 bool ImportesIvaCliente(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,

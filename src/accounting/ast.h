@@ -34,6 +34,10 @@ QString ObtieneTipoRegCont(const QString& TC, bool* leida = nullptr);
 // error treatment ("ProximoNumeroAsiento") and, unless retried, thrown to the caller.
 qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoReg = QString());
 
+// The highest number the cost-centre entries of the month, period and register hold (0 when
+// none): a number past it is never moved by them. Failures as ProximoNumeroAsiento's.
+qint64 TechoNumeroCentrosCosto(int MesOperativo, int Periodo, const QString& TipoReg);
+
 // The maximum behind both entry-number routines: the next number past the ledger's and,
 // when a cost-centre entry holds it, past theirs. `hint` follows each table name (the read
 // or range-lock hint of the caller); each of the two reads runs through `paso`, whose false

@@ -173,12 +173,14 @@ QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
             // As the server reads a date text: empty is its base date, a text that is no
             // date is refused by the column.
             const QString texto = v.toString();
-            bool ok = false;
-            const QString iso = FechaIso(texto, fecha, &ok);
-            valores << (texto.trimmed().isEmpty()
-                            ? QString(fecha == platform::sql::sqlite::DateTime ? QStringLiteral("1900-01-01 00:00:00")
-                                                                               : QStringLiteral("1900-01-01"))
-                            : ok ? iso : texto);
+            if (QStringView(texto).trimmed().isEmpty()) {
+                valores << (fecha == platform::sql::sqlite::DateTime ? QStringLiteral("1900-01-01 00:00:00")
+                                                                     : QStringLiteral("1900-01-01"));
+            } else {
+                bool ok = false;
+                const QString iso = FechaIso(texto, fecha, &ok);
+                valores << (ok ? iso : texto);
+            }
         } else {
             valores << (v.toString().isNull() ? QStringLiteral("") : v.toString());
         }
@@ -190,6 +192,12 @@ QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
         throw Rechazo{error};
     }
     return st.texto;
+}
+
+QString ClaveNumero(const AsientoImportado& a)
+{
+    return QString::number(a.Periodo) + QLatin1Char('|') + QString::number(a.MesOperativo) + QLatin1Char('|')
+           + a.TipoReg.trimmed().toUpper();
 }
 
 bool Existe(const QString& sql, const QVariantList& valores)
@@ -298,9 +306,13 @@ void MotorImportacion::GrabarComprobante()
     try {
         cn.BeginTrans();
         try {
+            const qint64 marcaEnTransaccion = cn.marcaDeCambios();
+            // The next entry number follows this run's last one only for lines this engine
+            // built (a reader that builds its own may number them otherwise).
+            const qint64 marcaNumeros = recontrolar ? marcaEnTransaccion : -1;
             // Nothing committed by any other connection since that test began: its answer
             // stands, and the test is not run again.
-            if (recontrolar && !(marca >= 0 && cn.marcaDeCambios() == marca) && registradoEnTransaccion()) {
+            if (recontrolar && !(marca >= 0 && marcaEnTransaccion == marca) && registradoEnTransaccion()) {
                 dejado = true;
                 throw Rechazo{};
             }
@@ -309,7 +321,7 @@ void MotorImportacion::GrabarComprobante()
                 throw Rechazo{};
             }
             const QString id = c.Suc + c.Nro + c.Letra;
-            asiento_.NumeroAsiento = ProximoNumeroAsiento(asiento_.MesOperativo, asiento_.Periodo, asiento_.TipoReg);
+            asiento_.NumeroAsiento = NumeroDelAsiento(marcaNumeros);
 
             // The lines, with the number just taken (and kind 5's branch and number).
             if (!preparadas_)
@@ -436,6 +448,7 @@ void MotorImportacion::GrabarComprobante()
                                       QStringLiteral("Importa Comprobantes "), c.Cuenta, false, relojAuditoria_.ahora());
             cn.CommitTrans();
             escrito = true;
+            RecordarNumero(marcaNumeros);
             controlesPendientes_.clear();
             controlesDeLinea_ = 0;
         } catch (...) {
@@ -498,6 +511,40 @@ void MotorImportacion::MarcarControlDelComprobante(const QString& texto)
             platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin grabar: ") + k.description);
         }
     }
+}
+
+qint32 MotorImportacion::NumeroDelAsiento(qint64 marca)
+{
+    // Another connection's commit (or none known) may have taken any number: read again.
+    if (marca < 0 || marca != marcaNumeros_) {
+        numerosTomados_.clear();
+        marcaNumeros_ = marca;
+    }
+    const auto it = numerosTomados_.constFind(ClaveNumero(asiento_));
+    if (it != numerosTomados_.constEnd() && it->ultimo < std::numeric_limits<qint32>::max() && it->ultimo + 1 > it->techo)
+        return it->ultimo + 1;
+    return ProximoNumeroAsiento(asiento_.MesOperativo, asiento_.Periodo, asiento_.TipoReg);
+}
+
+void MotorImportacion::RecordarNumero(qint64 marca)
+{
+    // Kept only while this connection alone writes: the ledger's highest number is then the
+    // one just booked. The cost-centre ceiling is read once per key.
+    if (marca < 0 || marca != marcaNumeros_ || asiento_.Lineas.isEmpty())
+        return;
+    const QString clave = ClaveNumero(asiento_);
+    auto it = numerosTomados_.find(clave);
+    if (it == numerosTomados_.end()) {
+        try {
+            NumeroTomado n;
+            n.techo = TechoNumeroCentrosCosto(asiento_.MesOperativo, asiento_.Periodo, asiento_.TipoReg);
+            it = numerosTomados_.insert(clave, n);
+        } catch (const KtError&) {
+            gDB().gCnn->Errors.Clear();
+            return;
+        }
+    }
+    it->ultimo = std::max(it->ultimo, asiento_.NumeroAsiento);
 }
 
 bool MotorImportacion::registradoEnTransaccion()

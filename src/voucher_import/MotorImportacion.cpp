@@ -297,6 +297,8 @@ ResultadoImportacion MotorImportacion::ControlImportacion()
     }
     enCurso_ = true;
     detencionPedida_ = false;
+    numerosTomados_.clear();
+    marcaNumeros_ = -1;
     struct AlSalir {
         MotorImportacion* m;
         ~AlSalir()

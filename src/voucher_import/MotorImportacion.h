@@ -336,4 +336,15 @@ private:
     // What other connections had committed when the duplicate test of the current voucher
     // began (-1 unknown): unchanged under the write lock, that test's answer still holds.
     qint64 marcaAntesDelControl_ = -1;
+    // The entry numbers this run booked, by month, period and register, while no other
+    // connection commits (marcaNumeros_, as marcaAntesDelControl_): the next number follows
+    // the last one unless a cost-centre entry (techo, their highest) may hold it.
+    struct NumeroTomado {
+        qint32 ultimo = 0;
+        qint64 techo = 0;
+    };
+    QHash<QString, NumeroTomado> numerosTomados_;
+    qint64 marcaNumeros_ = -1;
+    qint32 NumeroDelAsiento(qint64 marca);
+    void RecordarNumero(qint64 marca);
 };

@@ -655,6 +655,59 @@ private slots:
         QCOMPARE(Contar(lineas.arg(tercero)), Contar(lineas.arg(booked)));
     }
 
+    // Within a run the next entry number follows the last one booked; what another connection
+    // commits meanwhile (a ledger entry, a cost-centre entry) is read again and passed over.
+    void numerosDeUnaCorrida()
+    {
+        platform::ScopedScript guion;
+        motor(0);
+        const auto numero = [](const QString& nro) { return Filas(QStringLiteral("[NUMERO ASIENTO]"), nro).value(0).value(0).toLongLong(); };
+        const auto otra = [this](const QString& sql) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
+                db.setDatabaseName(base_->archivo());
+                QVERIFY(db.open() && registrarColaciones(db));
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+        };
+        const QString a = llenar(De("FC")).Nro;
+        grabar();
+        const QVariantList clave =
+            Filas(QStringLiteral("MES_OPERATIVO, Periodo, Tipo_Reg, [NUMERO ASIENTO]"), a).value(0);
+        const qint64 n = clave.value(3).toLongLong();
+        QVERIFY(n >= 1);
+        // A cost-centre entry of another program holds n + 2.
+        otra(QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (MES_OPERATIVO, TIPO_REG, PERIODO, [NUMERO ASIENTO], CUENTA, "
+                            "CCOSTO, Importe) VALUES (%1, '%2', %3, %4, '411010001', '   1', 1)")
+                 .arg(clave.value(0).toInt())
+                 .arg(clave.value(2).toString())
+                 .arg(clave.value(1).toInt())
+                 .arg(n + 2));
+        QStringList nros;
+        for (int i = 0; i < 3; ++i) {
+            nros << llenar(De("FC")).Nro;
+            grabar();
+        }
+        QCOMPARE(numero(nros[0]), n + 1);
+        QCOMPARE(numero(nros[1]), n + 3);
+        QCOMPARE(numero(nros[2]), n + 4);
+        // Another connection books entry n + 10 of the same month and register.
+        otra(QStringLiteral("INSERT INTO MV_ASIENTOS (MES_OPERATIVO, Periodo, Tipo_Reg, [NUMERO ASIENTO], CUENTA, Numero) "
+                            "VALUES (%1, %2, '%3', %4, '411010001', 'X')")
+                 .arg(clave.value(0).toInt())
+                 .arg(clave.value(1).toInt())
+                 .arg(clave.value(2).toString())
+                 .arg(n + 10));
+        const QString ultimo = llenar(De("FC")).Nro;
+        grabar();
+        QCOMPARE(numero(ultimo), n + 11);
+        QCOMPARE(m_->Estado().Altas, 5);
+    }
+
     // On a server the rows go as statement texts, every value a literal.
     void comoServidor()
     {

@@ -16,14 +16,13 @@
 #include "startup/ModInicio.h"
 #include "voucher_import/CuentasPorOmision.h"
 #include "voucher_import/MotorImportacion.h"
+#include "voucher_import/ProgresoConsola.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -72,47 +71,6 @@ const char* textoFin(FinImportacion f)
     }
     return "no iniciada";
 }
-
-// The run's progress on standard error, at most one line every 100 ms.
-class Progreso {
-public:
-    Progreso() : terminal_(::isatty(::fileno(stderr)) == 1) { reloj_.start(); }
-    void mostrar(const QString& texto)
-    {
-        pendiente_ = texto;
-        if (ultimo_ >= 0 && reloj_.elapsed() - ultimo_ < 100)
-            return;
-        ultimo_ = reloj_.elapsed();
-        escribir();
-    }
-    // The last text, when it was held back; a terminal's line is ended.
-    void terminar()
-    {
-        if (!pendiente_.isNull())
-            escribir();
-        if (terminal_ && escrito_)
-            std::fputc('\n', stderr);
-        std::fflush(stderr);
-    }
-
-private:
-    void escribir()
-    {
-        const QByteArray t = pendiente_.toLocal8Bit();
-        if (terminal_)
-            std::fprintf(stderr, "\r%s\x1b[K", t.constData());
-        else
-            std::fprintf(stderr, "%s\n", t.constData());
-        std::fflush(stderr);
-        pendiente_ = QString();
-        escrito_ = true;
-    }
-    const bool terminal_;
-    QElapsedTimer reloj_;
-    qint64 ultimo_ = -1;
-    QString pendiente_;
-    bool escrito_ = false;
-};
 
 int importar(const QStringList& args)
 {
@@ -170,7 +128,7 @@ int importar(const QStringList& args)
     }
 
     MotorImportacion motor(o);
-    Progreso progreso;
+    ProgresoConsola progreso;
     motor.alMostrarEstado = [&progreso](const QString& texto, bool) { progreso.mostrar(texto); };
     const ResultadoImportacion r = motor.ControlImportacion();
     progreso.terminar();
