@@ -13,9 +13,9 @@
 
 namespace {
 
-const QString kSoloArchivo = QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA");
+const QString& kSoloArchivo = kControlSoloArchivo;
 const QString kSoloSistema = QStringLiteral("EXISTE EN SISTEMA Y NO EN ARCHIVO");
-const QString kAlta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
+const QString& kAlta = kControlAlta;
 const QString kExiste = QStringLiteral("CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA");
 const QString kDifiere = QStringLiteral("ERROR, DIFIERE IMPORTES");
 
@@ -24,6 +24,7 @@ struct FilaControl {
     QString tc, sucursal, numero, letra, cuenta, mensaje;
     Moneda importe;
     QDate fecha;
+    bool hallada = false;  // met by a row of the system
 };
 
 // The match key as the columns compare: case ignored, blanks around ignored (the type is
@@ -116,9 +117,22 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     if (filas.isEmpty())
         return;
     // Messages are written in groups of rows that get the same text: a few statements for a
-    // whole run instead of one per voucher. The last message of a row wins.
+    // whole run instead of one per voucher. The last message of a row wins; a row that
+    // already says it (a voucher booked by the run says so from its write) is not rewritten.
     QMap<qint64, QString> pendientes;
-    const auto actualizar = [&pendientes](qint64 id, const QString& mensaje) { pendientes.insert(id, mensaje); };
+    const auto fijar = [&pendientes](FilaControl& f, const QString& mensaje) {
+        if (f.mensaje == mensaje)
+            return;
+        f.mensaje = mensaje;
+        if (f.id != 0)
+            pendientes.insert(f.id, mensaje);
+    };
+    // A row written as booked that no system row meets says what it always said.
+    const auto sinHallar = [&] {
+        for (FilaControl& f : filas)
+            if (!f.hallada && f.mensaje == kAlta)
+                fijar(f, kSoloArchivo);
+    };
     const auto grabarMensajes = [&pendientes] {
         QHash<QString, QVariantList> porMensaje;
         for (auto it = pendientes.cbegin(); it != pendientes.cend(); ++it)
@@ -161,18 +175,24 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                 mensaje = rs.texto(QStringLiteral("Transmision")).trimmed() == QString::number(nro) ? kAlta : kExiste;
             hechas.insert(clave, mensaje);
         }
-        for (const FilaControl& f : std::as_const(filas)) {
+        for (FilaControl& f : filas) {
             const auto it = hechas.constFind(Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta));
-            if (it != hechas.constEnd())
-                actualizar(f.id, it.value());
+            if (it != hechas.constEnd()) {
+                f.hallada = true;
+                fijar(f, it.value());
+            }
         }
+        sinHallar();
         grabarMensajes();
         return;
     }
 
     const QString fuente = FuenteConocida(LIVA);
-    if (fuente.isEmpty())
+    if (fuente.isEmpty()) {
+        sinHallar();
+        grabarMensajes();
         return;
+    }
     const bool cabeceras = fuente == QLatin1String("V_MV_CPTE") || fuente == QLatin1String("C_MV_CPTE");
 
     // The period, as dates; the last day is taken whole (entries may carry a time).
@@ -234,8 +254,8 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                 else
                     mensaje = rs.texto(QStringLiteral("TRANSMISION")).trimmed() == QString::number(nro) ? kAlta : kExiste;
                 for (int i : iguales) {
-                    filas[i].mensaje = mensaje;
-                    actualizar(filas.at(i).id, mensaje);
+                    filas[i].hallada = true;
+                    fijar(filas[i], mensaje);
                 }
             } else {
                 EjecutarSinError(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA, "
@@ -253,12 +273,14 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                 f.importe = importe;
                 f.fecha = fecha;
                 f.mensaje = kSoloSistema;
+                f.hallada = true;
                 filas << f;
                 porClave.insert(clave, int(filas.size() - 1));
             }
         }
     }
 
+    sinHallar();
     grabarMensajes();
     if (cabeceras || fuente == QLatin1String("MV_ASIENTOS"))
         return;
@@ -286,10 +308,8 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             continue;
         estado([&] { return QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha); });
         const QString otra = buscar(f, f.cuenta, QStringLiteral("FECHA"));
-        if (!otra.isEmpty()) {
-            f.mensaje = QStringLiteral("ERROR: Existe en otra fecha ") + otra;
-            actualizar(f.id, f.mensaje);
-        }
+        if (!otra.isEmpty())
+            fijar(f, QStringLiteral("ERROR: Existe en otra fecha ") + otra);
     }
 
     grabarMensajes();
@@ -302,10 +322,8 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             continue;
         estado([&] { return QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha); });
         const QString cuenta = buscar(f, varios, QStringLiteral("CUENTA"));
-        if (!cuenta.isEmpty()) {
-            f.mensaje = QStringLiteral("ERROR: Existe en PROVEEDORES VARIOS ") + cuenta;
-            actualizar(f.id, f.mensaje);
-        }
+        if (!cuenta.isEmpty())
+            fijar(f, QStringLiteral("ERROR: Existe en PROVEEDORES VARIOS ") + cuenta);
     }
     grabarMensajes();
 }

@@ -442,8 +442,9 @@ void MotorImportacion::GrabarComprobante()
             }
 
             // The control rows waiting (this voucher's and those of the lines before it) and
-            // the audit row commit with the voucher: a booked voucher always has both.
-            escribirControles();
+            // the audit row commit with the voucher: a booked voucher always has both, its
+            // own saying it was booked.
+            escribirControles(controlesDeLinea_);
             RegistraAccionComprobante(c.TC, id, QStringLiteral("0"), true, false, false,
                                       QStringLiteral("Importa Comprobantes "), c.Cuenta, false, relojAuditoria_.ahora());
             cn.CommitTrans();

@@ -140,6 +140,11 @@ struct EstadoImportacion {
     QHash<QString, bool> EjercicioAbiertoPorFecha;  // date text -> in an exercise not closed
 };
 
+// A control row's message for a voucher the file has and the books lack, and for one the
+// run booked (written so with the voucher; the end-of-run reconciliation has the last word).
+inline const QString kControlSoloArchivo = QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA");
+inline const QString kControlAlta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
+
 // The import kind from the run's flags (0 custom sales, 1 custom purchases, 2 tax-site
 // received, 3 tax-site issued, 4 hotel sales, 5 hotel cash).
 inline int TipoDeEstado(const EstadoImportacion& e)
@@ -324,7 +329,8 @@ private:
     QVariantList filaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
                              const QString& Letra, const QString& Fecha, const QString& Total,
                              const QString& NroTransmision, const QString& Detalle) const;
-    void escribirControles();
+    // Rows from `desdeAlta` on that still say kControlSoloArchivo are written as booked.
+    void escribirControles(qsizetype desdeAlta = -1);
     // The run's report, open for the whole run (ResolucionCuentas.cpp).
     QFile informe_;
     QString rutaInforme_;  // informe_'s path (a file opened by descriptor keeps no name)

@@ -127,7 +127,7 @@ QVariantList MotorImportacion::filaControl(const QString& Cuenta, const QString&
     if (opciones_.autoPxSol && !Detalle.trimmed().isEmpty())
         mensaje = Detalle;
     else if (!importe.isZero())
-        mensaje = QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA");
+        mensaje = kControlSoloArchivo;
     else
         mensaje = QStringLiteral("IMPORTE EN CERO 0 / EL SISTEMA NO LO REGISTRA");
 
@@ -149,17 +149,24 @@ void MotorImportacion::GrabaControl(const QString& Cuenta, const QString& TC, co
         GrabarControlesPendientes();
 }
 
-void MotorImportacion::escribirControles()
+void MotorImportacion::escribirControles(qsizetype desdeAlta)
 {
     // Bound, so the statement is the same for every row. A row the database refuses is
-    // left out, as it always was; the others go on.
-    for (const QVariantList& fila : std::as_const(controlesPendientes_)) {
+    // left out, as it always was; the others go on. The list keeps its messages: a
+    // transaction rolled back writes them again as they were.
+    constexpr int kMensaje = 8;
+    for (qsizetype i = 0; i < controlesPendientes_.size(); ++i) {
+        const QVariantList& fila = controlesPendientes_.at(i);
+        const bool alta = desdeAlta >= 0 && i >= desdeAlta && fila.at(kMensaje).toString() == kControlSoloArchivo;
+        QVariantList valores = fila;
+        if (alta)
+            valores[kMensaje] = kControlAlta;
         try {
             EjecutaSentenciaParametros(
                 gDB(),
                 QStringLiteral("INSERT INTO [dbo].[AUX_MV_CTROL_CPTE] (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, "
                                "FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                fila);
+                valores);
         } catch (const KtError&) {
             gDB().gCnn->Errors.Clear();
         }

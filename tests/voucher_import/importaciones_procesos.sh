@@ -102,7 +102,12 @@ auditoria = {}
 for tc, idc in db.execute("SELECT TC, IdComprobante FROM V_MV_CPTEACCIONES WHERE Tipo_accion = 'A'"):
     k = (tc.strip(), idc[:4], idc[4:12], idc[12:])
     auditoria[k] = auditoria.get(k, 0) + 1
-controles = set(db.execute("SELECT DISTINCT TRIM(TC), SUCURSAL, NUMERO, LETRA, TRANSMISION FROM AUX_MV_CTROL_CPTE"))
+# A booked voucher's control row says so from its commit, whether or not the run got to its
+# reconciliation.
+controles = {}
+for tc, suc, nro, letra, run, mensaje in db.execute(
+        "SELECT TRIM(TC), SUCURSAL, NUMERO, LETRA, TRANSMISION, MENSAJE FROM AUX_MV_CTROL_CPTE"):
+    controles.setdefault((tc, suc, nro, letra, run), set()).add(mensaje)
 runs = {}
 for tc, suc, nro, letra, run in db.execute("SELECT DISTINCT TC, Sucursal, Numero, Letra, Transmision FROM MV_ASIENTOS"):
     runs.setdefault((tc.strip(), suc, nro, letra), set()).add(run)
@@ -112,6 +117,9 @@ for k in cptes:
     for run in runs.get(k, ()):
         if k + (run,) not in controles:
             fallas.append("sin fila de control en la transmision %s: %s" % (run, k))
+        elif "CORRECTO - SE DIO DE ALTA EN EL SISTEMA" not in controles[k + (run,)]:
+            fallas.append("la fila de control de la transmision %s no dice que se dio de alta: %s %s"
+                          % (run, k, controles[k + (run,)]))
 if completo:
     esperados = set()
     for parte in sys.argv[2].split():

@@ -52,14 +52,17 @@ void SembrarLibro(const QString& fila)
                  .arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]));
 }
 
-// A control row of run 7: "TC|SUC|NUM|LETRA|IMPORTE|CUENTA|yyyy-MM-dd"
+// A control row of run 7: "TC|SUC|NUM|LETRA|IMPORTE|CUENTA|yyyy-MM-dd[|alta]" ("alta": as
+// the write of a voucher the run booked leaves it).
 void SembrarControl(const QString& fila)
 {
     const QStringList c = fila.split(QLatin1Char('|'));
+    const QString mensaje = c.value(7) == QLatin1String("alta") ? QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA")
+                                                                 : QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA");
     Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, "
                             "TRANSMISION, MENSAJE, NOMBRE) VALUES ('%1', '%2', '%3', '%4', %5, '%6', '%7 00:00:00', 7, "
-                            "'EXISTE EN ARCHIVO NO EN SISTEMA', 'ARCHIVO')")
-                 .arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]));
+                            "'%8', 'ARCHIVO')")
+                 .arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6], mensaje));
 }
 
 }  // namespace
@@ -444,6 +447,24 @@ private slots:
             << ivc << "211010001" << QStringList{"FCC|0002|00000001|A|1210|" + pr + "|2024-09-02"}
             << QStringList{"FCC|0002|00000001|A|1210|" + pr + "|2024-09-02 00:00:00|7|Compras"}
             << QStringList{"FCC|00000001|1210|" + pr + "|02/09/2024|CORRECTO - SE DIO DE ALTA EN EL SISTEMA"};
+        QTest::newRow("escrita como alta y hallada")
+            << ivc << "211010001" << QStringList{"FCC|0002|00000001|A|1210|" + pr + "|2024-09-02|alta"}
+            << QStringList{"FCC|0002|00000001|A|1210|" + pr + "|2024-09-02 00:00:00|7|Compras"}
+            << QStringList{"FCC|00000001|1210|" + pr + "|02/09/2024|CORRECTO - SE DIO DE ALTA EN EL SISTEMA"};
+        QTest::newRow("escrita como alta, otro importe")
+            << ivv << "211010001" << QStringList{"FC|0003|00000010|A|1000|" + cl + "|2024-09-02|alta"}
+            << QStringList{"FC|0003|00000010|A|990|" + cl + "|2024-09-02 00:00:00|7|Ventas"}
+            << QStringList{"FC|00000010|1000|" + cl + "|02/09/2024|ERROR, DIFIERE IMPORTES : Archivo: 1000 sistema: 990 Dif: 10"};
+        QTest::newRow("escrita como alta, sin fila del sistema")
+            << ivc << "211010001" << QStringList{"FCC|0002|00000002|A|50|" + pr + "|2024-09-20|alta"} << QStringList{}
+            << QStringList{"FCC|00000002|50|" + pr + "|20/09/2024|EXISTE EN ARCHIVO NO EN SISTEMA"};
+        QTest::newRow("escrita como alta, en otra fecha")
+            << ivc << "211010001" << QStringList{"FCC|0002|00000003|A|1210|" + pr + "|2024-09-02|alta"}
+            << QStringList{"FCC|0002|00000003|A|1210|" + pr + "|2024-08-15 00:00:00|3|Compras"}
+            << QStringList{"FCC|00000003|1210|" + pr + "|02/09/2024|ERROR: Existe en otra fecha 15/08/2024"};
+        QTest::newRow("escrita como alta, fuente desconocida")
+            << "NoExiste" << "211010001" << QStringList{"FC|0003|00000006|A|1210|" + cl + "|2024-09-02|alta"}
+            << QStringList{} << QStringList{"FC|00000006|1210|" + cl + "|02/09/2024|EXISTE EN ARCHIVO NO EN SISTEMA"};
         QTest::newRow("existente de antes")
             << ivc << "211010001" << QStringList{"FCC|0002|00000001|A|1210|" + pr + "|2024-09-02"}
             << QStringList{"FCC|0002|00000001|A|1210|" + pr + "|2024-09-02 00:00:00|3|Compras"}
@@ -553,6 +574,9 @@ private slots:
         SembrarControl(QStringLiteral("CJA|0001|00000002|X|-300|111010001|2024-09-02"));
         SembrarControl(QStringLiteral("CJA|0001|00000003|X|250|111010001|2024-09-02"));
         SembrarControl(QStringLiteral("CJA|0001|00000004|X|100|111010001|2024-09-03"));
+        SembrarControl(QStringLiteral("CJA|0001|00000006|X|100|111010001|2024-09-03|alta"));
+        SembrarControl(QStringLiteral("CJA|0001|00000007|X|70|111010001|2024-09-03|alta"));
+        SembrarLibro(QStringLiteral("CJA|0001|00000007|X|70|111010001|2024-09-03 00:00:00|7|"));
         SembrarLibro(QStringLiteral(" CJA|0001|00000001|X|500|111010001|2024-09-02 00:00:00|7|"));
         SembrarLibro(QStringLiteral("CJA|0001|00000002|X|300|111010001|2024-09-02 00:00:00|3|"));
         SembrarLibro(QStringLiteral("CJA|0001|00000003|X|260|111010001|2024-09-02 00:00:00|7|"));
@@ -562,7 +586,8 @@ private slots:
         QCOMPARE(FilasTexto(QStringLiteral("SELECT NUMERO, MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7 ORDER BY id")),
                  QStringList({"00000001|CORRECTO - SE DIO DE ALTA EN EL SISTEMA",
                               "00000002|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA", "00000003|ERROR, DIFIERE IMPORTES",
-                              "00000004|EXISTE EN ARCHIVO NO EN SISTEMA"}));
+                              "00000004|EXISTE EN ARCHIVO NO EN SISTEMA", "00000006|EXISTE EN ARCHIVO NO EN SISTEMA",
+                              "00000007|CORRECTO - SE DIO DE ALTA EN EL SISTEMA"}));
     }
 
     // What the run viewer's views select finds each text the reconciliation writes.
