@@ -16,6 +16,7 @@
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
+#include "platform/os/LocalTimeZone.h"
 #include "platform/ui/UserInteraction.h"
 #include "voucher_import/MotorImportacion.h"
 #include "voucher_import/ProgresoConsola.h"
@@ -463,6 +464,8 @@ int Figura5(const QDir& d, int vouchers)
 
 int main(int argc, char** argv)
 {
+    // As the command-line tool starts.
+    platform::settleLocalTimeZone();
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("KT_SOURCE_DIR"))
         qputenv("KT_SOURCE_DIR", KT_SOURCE_DIR);

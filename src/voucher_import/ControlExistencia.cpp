@@ -8,9 +8,9 @@
 #include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
+#include "platform/ui/PendingEvents.h"
 #include "platform/util/LibFunciones.h"
 
-#include <QCoreApplication>
 
 namespace {
 
@@ -157,7 +157,7 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
 
 ResultadoExistencia MotorImportacion::ControlarExistencia()
 {
-    QCoreApplication::processEvents();
+    platform::processPendingEvents();
     // The test before the write: what other connections had committed when it began.
     Conexion& cn = *gDB().gCnn;
     if (cn.nivelTransaccion() == 0)

@@ -14,11 +14,11 @@
 #include "platform/core/Log.h"
 #include "platform/text/Regional.h"
 #include "platform/text/Windows1252.h"
+#include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/workbook/XlsWorkbook.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <mutex>
@@ -146,12 +146,6 @@ namespace {
 const QString kTitulo = QStringLiteral("KTImportarComprobantes");
 const QString kVerificar = QStringLiteral("Verificar");
 const QString kUsuarioPedidos = QStringLiteral("Importarcion de pedidos");
-
-void ProcesarEventos()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 // The work file's lines, read as a stream (Windows-1252 as the converter writes it, or
 // UTF-8 where a line is valid UTF-8).
@@ -309,7 +303,7 @@ void MotorImportacion::ImportarNotasPedidos()
             if (c.value(4).trimmed().isEmpty())
                 continue;
             ++e.TotalLineas;
-            ProcesarEventos();
+            platform::processPendingEvents();
             e.TextoEstado = QStringLiteral("Contando...  ") + QString::number(e.TotalLineas);
             progreso();
         }
@@ -564,7 +558,7 @@ void MotorImportacion::ImportarNotasPedidos()
                     return;
                 }
             }
-            ProcesarEventos();
+            platform::processPendingEvents();
             e.TextoEstado = QStringLiteral("Contando...") + QString::number(e.Linea);
             progreso();
         }

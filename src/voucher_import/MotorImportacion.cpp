@@ -12,6 +12,7 @@
 #include "platform/os/SafeFile.h"
 #include "platform/text/LineReader.h"
 #include "platform/text/Windows1252.h"
+#include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
@@ -20,7 +21,6 @@
 #include "startup/Globales.h"
 #include "voucher_import/LectorPxSolComun.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,12 +73,6 @@ private:
 qsizetype CantidadCampos(const QString& linea, QChar separador)
 {
     return linea.count(separador) + 1;
-}
-
-void ProcesarEventos()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
 }
 
 // The sheet a workbook or CSV file is converted from.
@@ -572,7 +566,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 }
             }
             ++estado_.Linea;
-            ProcesarEventos();
+            platform::processPendingEvents();
             estado_.TextoEstado = QStringLiteral("Contando...") + QString::number(estado_.Linea);
             MostrarProgresoImportacion();
         }
@@ -592,7 +586,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
         while (!l.fin()) {
-            ProcesarEventos();
+            platform::processPendingEvents();
             if (detencionPedida_)
                 break;
             ++estado_.Linea;
@@ -679,7 +673,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 return FinImportacion::DetenidaPorLector;
             }
 
-            ProcesarEventos();
+            platform::processPendingEvents();
             if (!lector_->armaSusLineas()) {
                 ResultadoExistencia existencia = ResultadoExistencia::Continuar;
                 d = paso([&] { existencia = ControlarExistencia(); });

@@ -8,6 +8,7 @@
 #include "forms_support/ModEstilos.h"
 #include "masterdata_import/FormImportacionMaestros.h"
 #include "platform/core/Log.h"
+#include "platform/os/LocalTimeZone.h"
 #include "platform/ui/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
@@ -58,6 +59,7 @@ ModoArranque modoDeLinea(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::settleLocalTimeZone();
     const ModoArranque modo = modoDeLinea(argc, argv);
     const bool desatendido = EsModoDesatendido(modo);
     const bool interactivo = !desatendido && hayPantalla();

@@ -108,6 +108,14 @@ QDateTime parseDateTime(const QString& text)
     return QDateTime(d, tm);
 }
 
-QDate parseDate(const QString& text) { return parseDateTime(text).date(); }
+QDate parseDate(const QString& text)
+{
+    // The fixed forms need no local-time conversion to give their day.
+    if (FixedDate f; readFixedDate(QStringView(text).trimmed(), &f)) {
+        const QDate fecha(f.year, f.month, f.day);
+        return fecha.isValid() && QTime::isValid(f.hour, f.minute, f.second) ? fecha : QDate();
+    }
+    return parseDateTime(text).date();
+}
 
 }  // namespace platform::regional

@@ -11,6 +11,7 @@
 #include "data/DB_Dll.h"
 #include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
+#include "platform/os/LocalTimeZone.h"
 #include "platform/text/LineReader.h"
 #include "platform/ui/UserInteraction.h"
 #include "startup/ModInicio.h"
@@ -158,6 +159,7 @@ int importar(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    platform::settleLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));
     platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());
