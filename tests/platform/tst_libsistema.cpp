@@ -1,15 +1,19 @@
 #include "platform/core/KtError.h"
+#include "platform/os/LocalTimeZone.h"
 #include "platform/os/Process.h"
 #include "platform/os/SafeFile.h"
+#include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibSistema.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +115,43 @@ private slots:
         const auto opened = script->ofKind(QStringLiteral("open"));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().text, QStringLiteral("/tmp/informe 1.txt"));
+    }
+
+    // The zone named once converts as the machine's zone did; a zone already named stays.
+    void localTimeZone()
+    {
+        const QByteArray antes = qgetenv("TZ");
+        const auto epocas = [] {
+            return QList<qint64>{QDateTime(QDate(2024, 1, 15), QTime(12, 0)).toSecsSinceEpoch(),
+                                 QDateTime(QDate(2024, 7, 15), QTime(12, 0)).toSecsSinceEpoch(),
+                                 QDateTime(QDate(2008, 10, 19), QTime(0, 30)).toSecsSinceEpoch()};
+        };
+        qunsetenv("TZ");
+        tzset();
+        const QList<qint64> sinNombre = epocas();
+        platform::settleLocalTimeZone();
+        if (QFile::exists(QStringLiteral("/etc/localtime")))
+            QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        QCOMPARE(epocas(), sinNombre);
+        qputenv("TZ", "America/Argentina/Cordoba");
+        platform::settleLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("America/Argentina/Cordoba"));
+        if (antes.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", antes);
+        tzset();
+    }
+
+    // Events posted during a long loop are served by the loop's calls.
+    void pendingEvents()
+    {
+        bool servido = false;
+        QTimer::singleShot(0, [&] { servido = true; });
+        QDeadlineTimer limite(5000);
+        while (!servido && !limite.hasExpired())
+            platform::processPendingEvents();
+        QVERIFY(servido);
     }
 
     void consultas()
