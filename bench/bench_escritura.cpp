@@ -9,7 +9,8 @@
 //  3. commits per booked voucher of the engine's run, each one fdatasync of the journal with
 //     synchronous FULL (goal 1.0);
 //  4. the same vouchers imported into ledgers pre-filled to 10,000 and to 1,000,000 lines:
-//     per-voucher cost of each and their ratio (goal <= 1.2);
+//     per-voucher cost of each (best of three runs on copies of each ledger) and their
+//     ratio (goal <= 1.2);
 //  5. peak resident memory of importing a 1,000,000-line file (goal < 100 MB).
 // Run by hand: bench_escritura [folder for the databases [figures, e.g. 135]] (default: the
 // temporary folder and every figure; figure 2 uses /dev/shm, or says it has none).
@@ -419,19 +420,40 @@ int Figura3(qint64 confirmaciones, int vouchers)
 // 4. Per-voucher cost against the ledger's size.
 int Figura4(const QDir& d, const QString& archivo, int vouchers)
 {
-    double costo[2] = {0, 0}, cpu[2] = {0, 0};
+    // Each ledger is filled once; every run imports into a fresh copy of it, the runs of the
+    // two ledgers taking turns (a passing load weighs on both alike); the best run counts.
+    constexpr int kVeces = 3;
+    double costo[2] = {1e18, 1e18}, cpu[2] = {1e18, 1e18};
     const int filas[2] = {10000, 1000000};
+    QString plantilla[2];
     for (int k = 0; k < 2; ++k) {
-        const QString base = d.filePath(QStringLiteral("libro_%1.db").arg(filas[k]));
-        qint64 altas = 0;
-        const double s = CrearDemo(base) && Prellenar(base, filas[k]) ? Importar(base, archivo, &altas, &cpu[k]) : -1;
-        if (s < 0 || altas != vouchers) {
-            out << "4. import on a ledger of " << filas[k] << " lines failed" << Qt::endl;
+        plantilla[k] = d.filePath(QStringLiteral("libro_%1.db").arg(filas[k]));
+        if (!CrearDemo(plantilla[k]) || !Prellenar(plantilla[k], filas[k])) {
+            out << "4. the ledger of " << filas[k] << " lines could not be filled" << Qt::endl;
             return Fallida;
         }
-        costo[k] = s * 1000 / vouchers;
+    }
+    for (int i = 0; i < kVeces; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const QString base = d.filePath(QStringLiteral("corrida_%1.db").arg(filas[k]));
+            QFile::remove(base);
+            qint64 altas = 0;
+            double c = 0;
+            const double s = QFile::copy(plantilla[k], base) ? Importar(base, archivo, &altas, &c) : -1;
+            QFile::remove(base);
+            if (s < 0 || altas != vouchers) {
+                out << "4. import on a ledger of " << filas[k] << " lines failed" << Qt::endl;
+                return Fallida;
+            }
+            costo[k] = std::min(costo[k], s * 1000 / vouchers);
+            cpu[k] = std::min(cpu[k], c * 1000 / vouchers);
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        QFile::remove(plantilla[k]);
         out << "4. ledger of " << filas[k] << " lines: " << QString::number(costo[k], 'f', 2)
-            << " ms per voucher (processor " << QString::number(cpu[k] * 1000 / vouchers, 'f', 2) << " ms)" << Qt::endl;
+            << " ms per voucher (processor " << QString::number(cpu[k], 'f', 2) << " ms; best of " << kVeces << ")"
+            << Qt::endl;
     }
     const double crece = costo[1] / costo[0];
     out << "4. 1,000,000 vs 10,000 lines: " << QString::number(crece, 'f', 2) << " (goal <= 1.20; processor time "
