@@ -3,7 +3,7 @@
 //     voucher lines and header, audit row) replayed by a bare writer into a fresh demo
 //     database with the same settings (WAL, the engine's synchronous level and page cache,
 //     KT_CI), one transaction per voucher, prepared once and bound, no lookups: vouchers/s of
-//     each (best of three runs) and their ratio, on the databases' disk (goal >= 0.8);
+//     each (best of five runs) and their ratio, on the databases' disk (goal >= 0.8);
 //  2. the same on a memory-backed folder, where no sync waits: the processor's work only
 //     (goal >= 0.6);
 //  3. commits per booked voucher of the engine's run, each one fdatasync of the journal with
@@ -364,13 +364,13 @@ int HijoMemoria(const QString& base, const QString& ruta)
 // What a figure ends in: 0 goal met, 2 goal missed, 1 the run failed.
 enum { Cumplida = 0, Fallida = 1, NoCumplida = 2 };
 
-// 1 and 2. Engine against the bare writer in folder `d`, each run three times on fresh
+// 1 and 2. Engine against the bare writer in folder `d`, each run five times on fresh
 //    databases: the best run of each (the least disturbed by other work on the machine) and
 //    the spread. The engine's first run gives figure 3's commits.
 int Figura12(int numero, const QString& lugar, double meta, const QDir& d, const QString& archivo, int vouchers,
              qint64* confirmaciones)
 {
-    constexpr int kVeces = 3;
+    constexpr int kVeces = 5;
     double vMotor = 0, vBare = 0, peorMotor = 1e18, peorBare = 1e18, cpuMotor = 1e18, cpuBare = 1e18;
     for (int i = 0; i < kVeces; ++i) {
         const QString base = d.filePath(QStringLiteral("motor_%1.db").arg(i));

@@ -13,15 +13,15 @@ namespace {
 // What the driver binds as NULL: a null variant, or a null text, date or byte array in it.
 bool esNulo(const QVariant& v)
 {
-    if (v.isNull())
-        return true;
+    // The common kinds are told by their value alone (the general test costs more than the
+    // bind itself).
     switch (v.typeId()) {
     case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
     case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
     case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
     case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
     case QMetaType::QTime: return static_cast<const QTime*>(v.constData())->isNull();
-    default: return false;
+    default: return v.isNull();
     }
 }
 
