@@ -124,6 +124,22 @@ class TstAsiento : public PruebaSobreBaseDemo {
         return c;
     }
 
+    // Statements of another program, on a connection of its own.
+    void enOtraConexion(const QStringList& sentencias)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
+            db.setDatabaseName(base_->archivo());
+            QVERIFY(db.open() && registrarColaciones(db));
+            QSqlQuery q(db);
+            for (const QString& sql : sentencias)
+                QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char(' ') + q.lastError().text()));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+    }
+
     void grabar()
     {
         m_->ArmarAsiento();
@@ -627,20 +643,11 @@ private slots:
 
         const CpteImportado v = llenar(De("FC"));
         QCOMPARE(m_->ControlarExistencia(), ResultadoExistencia::Continuar);
-        {
-            // Another connection books it: the first line of the voucher above, renumbered.
-            QSqlDatabase otra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
-            otra.setDatabaseName(base_->archivo());
-            QVERIFY(otra.open() && registrarColaciones(otra));
-            QSqlQuery q(otra);
-            QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE copia AS SELECT * FROM MV_ASIENTOS WHERE Numero = '%1' AND "
-                                          "Secuencia = 1").arg(booked)));
-            QVERIFY(q.exec(QStringLiteral("UPDATE copia SET ID = NULL, Numero = '%1'").arg(v.Nro)));
-            QVERIFY2(q.exec(QStringLiteral("INSERT INTO MV_ASIENTOS SELECT * FROM copia")), qPrintable(q.lastError().text()));
-            q.finish();
-            otra.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+        // Another connection books it: the first line of the voucher above, renumbered.
+        enOtraConexion({QStringLiteral("CREATE TEMP TABLE copia AS SELECT * FROM MV_ASIENTOS WHERE Numero = '%1' AND "
+                                       "Secuencia = 1").arg(booked),
+                        QStringLiteral("UPDATE copia SET ID = NULL, Numero = '%1'").arg(v.Nro),
+                        QStringLiteral("INSERT INTO MV_ASIENTOS SELECT * FROM copia")});
         grabar();
         QCOMPARE(m_->Estado().Altas, 1);
         QCOMPARE(m_->Estado().YaExiste, 1);
@@ -662,18 +669,6 @@ private slots:
         platform::ScopedScript guion;
         motor(0);
         const auto numero = [](const QString& nro) { return Filas(QStringLiteral("[NUMERO ASIENTO]"), nro).value(0).value(0).toLongLong(); };
-        const auto otra = [this](const QString& sql) {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
-                db.setDatabaseName(base_->archivo());
-                QVERIFY(db.open() && registrarColaciones(db));
-                QSqlQuery q(db);
-                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-                q.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("otra"));
-        };
         const QString a = llenar(De("FC")).Nro;
         grabar();
         const QVariantList clave =
@@ -681,12 +676,16 @@ private slots:
         const qint64 n = clave.value(3).toLongLong();
         QVERIFY(n >= 1);
         // A cost-centre entry of another program holds n + 2.
-        otra(QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (MES_OPERATIVO, TIPO_REG, PERIODO, [NUMERO ASIENTO], CUENTA, "
-                            "CCOSTO, Importe) VALUES (%1, '%2', %3, %4, '411010001', '   1', 1)")
-                 .arg(clave.value(0).toInt())
-                 .arg(clave.value(2).toString())
-                 .arg(clave.value(1).toInt())
-                 .arg(n + 2));
+        const auto entrada = [&](const char* tabla, qint64 numero) {
+            return QStringLiteral("INSERT INTO %1 (MES_OPERATIVO, Periodo, Tipo_Reg, [NUMERO ASIENTO], CUENTA) "
+                                  "VALUES (%2, %3, '%4', %5, '411010001')")
+                .arg(QLatin1String(tabla))
+                .arg(clave.value(0).toInt())
+                .arg(clave.value(1).toInt())
+                .arg(clave.value(2).toString())
+                .arg(numero);
+        };
+        enOtraConexion({entrada("MV_ASIENTOSCCOSTO", n + 2)});
         QStringList nros;
         for (int i = 0; i < 3; ++i) {
             nros << llenar(De("FC")).Nro;
@@ -696,12 +695,7 @@ private slots:
         QCOMPARE(numero(nros[1]), n + 3);
         QCOMPARE(numero(nros[2]), n + 4);
         // Another connection books entry n + 10 of the same month and register.
-        otra(QStringLiteral("INSERT INTO MV_ASIENTOS (MES_OPERATIVO, Periodo, Tipo_Reg, [NUMERO ASIENTO], CUENTA, Numero) "
-                            "VALUES (%1, %2, '%3', %4, '411010001', 'X')")
-                 .arg(clave.value(0).toInt())
-                 .arg(clave.value(1).toInt())
-                 .arg(clave.value(2).toString())
-                 .arg(n + 10));
+        enOtraConexion({entrada("MV_ASIENTOS", n + 10)});
         const QString ultimo = llenar(De("FC")).Nro;
         grabar();
         QCOMPARE(numero(ultimo), n + 11);
