@@ -60,16 +60,6 @@ QStringList RegistrosDe(const QString& TipoReg)
     return r.isEmpty() ? QStringList{MarcaSinRegistro(), QStringLiteral("")} : VariantesCodigo(r);
 }
 
-// Only a retry recovers: a number computed past a failed read could be taken already.
-void PasoDeNumeracion(const QString& rutina, const std::function<void()>& f)
-{
-    const TratamientoErroresFn tratar = [](const KtError& e, int botones, const QString& r) {
-        const int respuesta = gDB().TratamientoErrores(e, botones, r);
-        return respuesta == platform::vbRetry ? respuesta : int(platform::vbAbort);
-    };
-    PasoOFalla(tratar, rutina, f);
-}
-
 }  // namespace
 
 QString ObtieneTipoRegCont(const QString& TC, bool* leida)
@@ -155,9 +145,14 @@ qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoRe
 {
     DB_Dll& db = gDB();
     const QString rutina = QStringLiteral("ProximoNumeroAsiento");
+    // Only a retry recovers: a number computed past a failed read could be taken already.
+    const TratamientoErroresFn tratar = [](const KtError& e, int botones, const QString& r) {
+        const int respuesta = gDB().TratamientoErrores(e, botones, r);
+        return respuesta == platform::vbRetry ? respuesta : int(platform::vbAbort);
+    };
     const qint64 n = NumeroLibreAsiento(MesOperativo, Periodo, TipoReg, SugerenciaLectura(db),
                                         [&](const std::function<void()>& f) {
-                                            PasoDeNumeracion(rutina, f);
+                                            PasoOFalla(tratar, rutina, f);
                                             return true;
                                         });
 
@@ -172,12 +167,9 @@ qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoRe
 qint64 TechoNumeroCentrosCosto(int MesOperativo, int Periodo, const QString& TipoReg)
 {
     DB_Dll& db = gDB();
-    std::optional<qint64> max;
-    PasoDeNumeracion(QStringLiteral("ProximoNumeroAsiento"), [&] {
-        max = MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOSCCOSTO"), MesOperativo, Periodo, RegistrosDe(TipoReg),
-                           SugerenciaLectura(db));
-    });
-    return max.value_or(0);
+    return MaximoNumero(db, QStringLiteral("@ADMIN_MV_ASIENTOSCCOSTO"), MesOperativo, Periodo, RegistrosDe(TipoReg),
+                        SugerenciaLectura(db))
+        .value_or(0);
 }
 
 bool ImportesIvaCliente(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,

@@ -35,7 +35,7 @@ QString ObtieneTipoRegCont(const QString& TC, bool* leida = nullptr);
 qint32 ProximoNumeroAsiento(int MesOperativo, int Periodo, const QString& TipoReg = QString());
 
 // The highest number the cost-centre entries of the month, period and register hold (0 when
-// none): a number past it is never moved by them. Failures as ProximoNumeroAsiento's.
+// none): a number past it is never moved by them. A failed read is thrown, unshown.
 qint64 TechoNumeroCentrosCosto(int MesOperativo, int Periodo, const QString& TipoReg);
 
 // The maximum behind both entry-number routines: the next number past the ledger's and,

@@ -194,11 +194,13 @@ QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
     return st.texto;
 }
 
-QString ClaveNumero(const AsientoImportado& a)
+// The month's part of a number's key, and the whole key with the register.
+QString MesDelNumero(const AsientoImportado& a)
 {
-    return QString::number(a.Periodo) + QLatin1Char('|') + QString::number(a.MesOperativo) + QLatin1Char('|')
-           + a.TipoReg.trimmed().toUpper();
+    return QString::number(a.Periodo) + QLatin1Char('|') + QString::number(a.MesOperativo) + QLatin1Char('|');
 }
+
+QString ClaveNumero(const AsientoImportado& a) { return MesDelNumero(a) + a.TipoReg.trimmed(); }
 
 bool Existe(const QString& sql, const QVariantList& valores)
 {
@@ -303,13 +305,14 @@ void MotorImportacion::GrabarComprobante()
     const bool recontrolar = tipo != 5 && !(lector_ && lector_->armaSusLineas());
     const qint64 marca = marcaAntesDelControl_;
     marcaAntesDelControl_ = -1;
+    qint64 marcaNumeros = -1;
     try {
         cn.BeginTrans();
         try {
             const qint64 marcaEnTransaccion = cn.marcaDeCambios();
             // The next entry number follows this run's last one only for lines this engine
             // built (a reader that builds its own may number them otherwise).
-            const qint64 marcaNumeros = recontrolar ? marcaEnTransaccion : -1;
+            marcaNumeros = recontrolar ? marcaEnTransaccion : -1;
             // Nothing committed by any other connection since that test began: its answer
             // stands, and the test is not run again.
             if (recontrolar && !(marca >= 0 && marcaEnTransaccion == marca) && registradoEnTransaccion()) {
@@ -449,7 +452,6 @@ void MotorImportacion::GrabarComprobante()
                                       QStringLiteral("Importa Comprobantes "), c.Cuenta, false, relojAuditoria_.ahora());
             cn.CommitTrans();
             escrito = true;
-            RecordarNumero(marcaNumeros);
             controlesPendientes_.clear();
             controlesDeLinea_ = 0;
         } catch (...) {
@@ -475,6 +477,7 @@ void MotorImportacion::GrabarComprobante()
     if (escrito) {
         ++e.Altas;
         grabarInexistentes(QStringLiteral("Nuevo registro grabado,") + cola, e.ArchivoInforme);
+        RecordarNumero(marcaNumeros);
         return;
     }
 
@@ -530,10 +533,16 @@ qint32 MotorImportacion::NumeroDelAsiento(qint64 marca)
 void MotorImportacion::RecordarNumero(qint64 marca)
 {
     // Kept only while this connection alone writes: the ledger's highest number is then the
-    // one just booked. The cost-centre ceiling is read once per key.
+    // one just booked. The cost-centre ceiling is read once per key; when it cannot be read
+    // the number is simply not kept (the next voucher reads the ledger).
     if (marca < 0 || marca != marcaNumeros_ || asiento_.Lineas.isEmpty())
         return;
+    // Registers of one month may share stored forms (a blank one and its marker, another
+    // case): an entry booked under one is read again by the others.
+    const QString mes = MesDelNumero(asiento_);
     const QString clave = ClaveNumero(asiento_);
+    for (auto it = numerosTomados_.begin(); it != numerosTomados_.end();)
+        it = it.key() != clave && it.key().startsWith(mes) ? numerosTomados_.erase(it) : std::next(it);
     auto it = numerosTomados_.find(clave);
     if (it == numerosTomados_.end()) {
         try {

@@ -111,6 +111,10 @@ for tc, suc, nro, letra, run, mensaje in db.execute(
 runs = {}
 for tc, suc, nro, letra, run in db.execute("SELECT DISTINCT TC, Sucursal, Numero, Letra, Transmision FROM MV_ASIENTOS"):
     runs.setdefault((tc.strip(), suc, nro, letra), set()).add(run)
+# ... and only the run that booked it says so.
+for (tc, suc, nro, letra, run), mensajes in controles.items():
+    if "CORRECTO - SE DIO DE ALTA EN EL SISTEMA" in mensajes and run not in runs.get((tc, suc, nro, letra), ()):
+        fallas.append("la transmision %s dice que dio de alta %s, que no grabo" % (run, (tc, suc, nro, letra)))
 for k in cptes:
     if auditoria.get(k, 0) != 1:
         fallas.append("%d filas de auditoria: %s" % (auditoria.get(k, 0), k))

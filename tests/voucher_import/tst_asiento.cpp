@@ -702,6 +702,35 @@ private slots:
         QCOMPARE(m_->Estado().Altas, 5);
     }
 
+    // Two months taking turns, one voucher refused at its write: each month's numbers follow
+    // one another, and no number holds two vouchers.
+    void numerosDeMesesAlternados()
+    {
+        platform::ScopedScript guion;
+        motor(0);
+        QMap<QString, QList<qint64>> porMes;
+        for (int i = 0; i < 8; ++i) {
+            CpteImportado& c = llenar(De("FC"));
+            c.Fecha = i % 2 ? QStringLiteral("15/04/2024") : QStringLiteral("15/03/2024");
+            c.FechaTexto = c.Fecha;
+            const QString nro = c.Nro;
+            if (i == 4)
+                c.Vencimiento = QStringLiteral("a convenir");  // refused at the write
+            grabar();
+            const QList<QVariantList> f = Filas(QStringLiteral("MES_OPERATIVO, [NUMERO ASIENTO]"), nro);
+            QCOMPARE(f.isEmpty(), i == 4);
+            if (!f.isEmpty())
+                porMes[f[0][0].toString()] << f[0][1].toLongLong();
+        }
+        QCOMPARE(Contar("SELECT COUNT(*) FROM (SELECT Periodo, MES_OPERATIVO, Tipo_Reg, [NUMERO ASIENTO] FROM MV_ASIENTOS "
+                        "GROUP BY 1, 2, 3, 4 HAVING COUNT(DISTINCT Numero) > 1)"),
+                 0);
+        QCOMPARE(porMes.size(), 2);
+        for (auto it = porMes.cbegin(); it != porMes.cend(); ++it)
+            for (int k = 1; k < it->size(); ++k)
+                QCOMPARE(it->at(k), it->at(k - 1) + 1);
+    }
+
     // On a server the rows go as statement texts, every value a literal.
     void comoServidor()
     {

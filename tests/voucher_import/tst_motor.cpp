@@ -1046,6 +1046,34 @@ private slots:
         QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 2"), 600);
         QVERIFY2(confirmaciones <= 600 / MotorImportacion::kControlesPorLote + 8, qPrintable(QString::number(confirmaciones)));
         QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTE"), 29);
+
+        // Vouchers found, then vouchers booked: the found ones' rows, written with the first
+        // booked voucher, do not say they were booked, neither before the reconciliation nor
+        // after it.
+        OpcionesImportacion alta = Opciones(0, archivo(QStringLiteral("siguen.dat"), VentasDemo(28, 33)));
+        alta.soloComparar = false;
+        MotorImportacion tercera(alta);
+        const QString controles = QStringLiteral("SELECT NUMERO, MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 3 "
+                                                 "ORDER BY NUMERO");
+        QStringList antes;
+        tercera.alMostrarEstado = [&](const QString& t, bool) {
+            if (t == QLatin1String("Generando informe"))
+                antes = FilasTexto(controles);
+        };
+        r = tercera.ControlImportacion();
+        QCOMPARE(r.YaExiste, 3);
+        QCOMPARE(r.Altas, 3);
+        const QString alta1 = QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
+        QCOMPARE(antes, QStringList({"00000028|EXISTE EN ARCHIVO NO EN SISTEMA", "00000029|EXISTE EN ARCHIVO NO EN SISTEMA",
+                                     "00000030|EXISTE EN ARCHIVO NO EN SISTEMA", "00000031|" + alta1,
+                                     "00000032|" + alta1, "00000033|" + alta1}));
+        // (the reconciliation adds the ledger's other vouchers of the day, each with its own row)
+        QCOMPARE(FilasTexto(QString(controles).replace(QLatin1String("ORDER BY"),
+                                                       QLatin1String("AND MENSAJE <> 'EXISTE EN SISTEMA Y NO EN ARCHIVO' ORDER BY"))),
+                 QStringList({"00000028|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA",
+                              "00000029|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA",
+                              "00000030|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA", "00000031|" + alta1,
+                              "00000032|" + alta1, "00000033|" + alta1}));
     }
 
     // The command-line tool: 0 only when the run reached its end with nothing refused, 4 when
