@@ -9,7 +9,7 @@
 //  3. commits per booked voucher of the engine's run, each one fdatasync of the journal with
 //     synchronous FULL (goal 1.0);
 //  4. the same vouchers imported into ledgers pre-filled to 10,000 and to 1,000,000 lines:
-//     per-voucher cost of each (best of three runs on copies of each ledger) and their
+//     per-voucher cost of each (best of five runs on copies of each ledger) and their
 //     ratio (goal <= 1.2);
 //  5. peak resident memory of importing a 1,000,000-line file (goal < 100 MB).
 // Run by hand: bench_escritura [folder for the databases [figures, e.g. 135]] (default: the
@@ -422,7 +422,7 @@ int Figura4(const QDir& d, const QString& archivo, int vouchers)
 {
     // Each ledger is filled once; every run imports into a fresh copy of it, the runs of the
     // two ledgers taking turns (a passing load weighs on both alike); the best run counts.
-    constexpr int kVeces = 3;
+    constexpr int kVeces = 5;
     double costo[2] = {1e18, 1e18}, cpu[2] = {1e18, 1e18};
     const int filas[2] = {10000, 1000000};
     QString plantilla[2];
