@@ -1,8 +1,9 @@
 // The voucher write against what the database itself allows, and how it holds up:
 //  1. a 3,000-voucher custom sales import through the engine, then its rows (control row,
 //     voucher lines and header, audit row) replayed by a bare writer into a fresh demo
-//     database with the same settings (WAL, the engine's synchronous level and page cache,
-//     KT_CI), one transaction per voucher, prepared once and bound, no lookups: vouchers/s of
+//     database with the same settings (WAL, the engine's synchronous level, page cache and
+//     journal folding interval, KT_CI), one transaction per voucher, prepared once and bound,
+//     no lookups: vouchers/s of
 //     each (best of five runs) and their ratio, on the databases' disk (goal >= 0.8);
 //  2. the same on a memory-backed folder, where no sync waits: the processor's work only
 //     (goal >= 0.6);
@@ -150,7 +151,8 @@ int ContarConfirmacion(void* n)
 // One engine run of a custom sales file on `base`; seconds, or -1 (and its processor
 // seconds, its commits and the connection's synchronous level).
 double Importar(const QString& base, const QString& ruta, qint64* altas = nullptr, double* cpu = nullptr,
-                qint64* confirmaciones = nullptr, int* sincronico = nullptr, int* cache = nullptr)
+                qint64* confirmaciones = nullptr, int* sincronico = nullptr, int* cache = nullptr,
+                int* pliegue = nullptr)
 {
     LiberarGDB();
     DB_Dll& g = gDB();
@@ -170,6 +172,10 @@ double Importar(const QString& base, const QString& ruta, qint64* altas = nullpt
     if (cache) {
         QSqlQuery q(g.gCnn->baseQt());
         *cache = q.exec(QStringLiteral("PRAGMA cache_size")) && q.next() ? q.value(0).toInt() : 0;
+    }
+    if (pliegue) {
+        QSqlQuery q(g.gCnn->baseQt());
+        *pliegue = q.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && q.next() ? q.value(0).toInt() : 0;
     }
     OpcionesImportacion o;
     o.tipo = 0;
@@ -277,8 +283,9 @@ QString ClaveComprobante(const Fila& f, const char* tc, const char* suc, const c
 }
 
 // Replays the engine's rows into `destino`, one transaction per voucher, at the engine's
-// synchronous level; vouchers per second, or -1 (and its processor seconds).
-double Replicar(const QString& origen, const QString& destino, int sincronico, int cache, double* cpu)
+// synchronous level, page cache and journal folding; vouchers per second, or -1 (and its
+// processor seconds).
+double Replicar(const QString& origen, const QString& destino, int sincronico, int cache, int pliegue, double* cpu)
 {
     double r = -1;
     {
@@ -305,6 +312,8 @@ double Replicar(const QString& origen, const QString& destino, int sincronico, i
                 q.exec(QStringLiteral("PRAGMA synchronous=%1").arg(sincronico));
             if (cache != 0)
                 q.exec(QStringLiteral("PRAGMA cache_size=%1").arg(cache));
+            if (pliegue > 0)
+                q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(pliegue));
             sqlite3* h = Manejador(b);
             Escritor w(h);
             bool ok = cabeceras.size() == auditoria.size() && control.size() == cabeceras.size();
@@ -376,10 +385,11 @@ int Figura12(int numero, const QString& lugar, double meta, const QDir& d, const
         const QString base = d.filePath(QStringLiteral("motor_%1.db").arg(i));
         const QString bare = d.filePath(QStringLiteral("bare_%1.db").arg(i));
         qint64 altas = 0, commits = 0;
-        int sincronico = -1, cache = 0;
+        int sincronico = -1, cache = 0, pliegue = 0;
         double cpuM = 0, cpuB = 0;
-        const double s = CrearDemo(base) ? Importar(base, archivo, &altas, &cpuM, &commits, &sincronico, &cache) : -1;
-        const double b = CrearDemo(bare) && s > 0 ? Replicar(base, bare, sincronico, cache, &cpuB) : -1;
+        const double s =
+            CrearDemo(base) ? Importar(base, archivo, &altas, &cpuM, &commits, &sincronico, &cache, &pliegue) : -1;
+        const double b = CrearDemo(bare) && s > 0 ? Replicar(base, bare, sincronico, cache, pliegue, &cpuB) : -1;
         if (s < 0 || b < 0 || altas != vouchers) {
             out << numero << ". engine or bare writer failed (" << altas << " vouchers written)" << Qt::endl;
             return Fallida;
@@ -388,7 +398,7 @@ int Figura12(int numero, const QString& lugar, double meta, const QDir& d, const
             *confirmaciones = commits;
         if (i == 0)
             out << numero << ". " << lugar << " " << d.path() << ", synchronous " << sincronico << ", cache_size "
-                << cache << Qt::endl;
+                << cache << ", wal_autocheckpoint " << pliegue << Qt::endl;
         vMotor = std::max(vMotor, altas / s);
         peorMotor = std::min(peorMotor, altas / s);
         vBare = std::max(vBare, b);

@@ -486,6 +486,11 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         // no more per voucher than a small one. Memory only; what is written and synced is
         // the same.
         q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+        // The journal is folded into the file every 10,000 pages (about 40 MB) instead of
+        // every 1,000: an import rewrites the same index pages for every voucher, and each
+        // fold writes a page once however often it changed, so a large ledger is folded less
+        // often for the same vouchers. Every commit is still synced as before.
+        q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
         // A file made before the type and length checks existed gets them for this connection.
         for (const QString& control : ControlesFaltantes(db, true))
             if (!q.exec(control))

@@ -191,6 +191,19 @@ private slots:
 
     // What is bound comes back as it went, whatever its kind and however many texts share
     // the statement; a text run again while its rows are still being read gets its own.
+    // Every commit synced through the journal; only how often the journal is folded into the
+    // file is the connection's own.
+    void ajustesDurables()
+    {
+        QSqlQuery q(gDB().gCnn->baseQt());
+        const auto valor = [&q](const char* pragma) {
+            return q.exec(QStringLiteral("PRAGMA ") + QLatin1String(pragma)) && q.next() ? q.value(0).toString() : QString();
+        };
+        QCOMPARE(valor("journal_mode"), QStringLiteral("wal"));
+        QCOMPARE(valor("synchronous"), QStringLiteral("2"));
+        QCOMPARE(valor("wal_autocheckpoint"), QStringLiteral("10000"));
+    }
+
     void valoresIdaYVuelta()
     {
         Conexion& cn = *gDB().gCnn;
