@@ -201,7 +201,7 @@ void MotorImportacion::ArmarAsiento()
         if (leida)
             e.RegistrosPorTC.insert(c.TC, asiento_.TipoReg);
     }
-    asiento_.MesOperativo = platform::regional::parseDate(c.Fecha).month();
+    asiento_.MesOperativo = FechaDeLinea(c.Fecha).month();
 
     // 6. Sides.
     const QString tc = c.TC.trimmed();

@@ -109,13 +109,9 @@ QString FechaIso(const QString& texto, int tipo, bool* ok)
     namespace sq = platform::sql::sqlite;
     platform::regional::FixedDate f;
     if (platform::regional::readFixedDate(QStringView(texto).trimmed(), &f) && f.slashes
-        && (!f.withTime || f.timeSeparator == u' ')) {
-        const QDate dia(f.year, f.month, f.day);
-        const QTime hora(f.hour, f.minute, f.second);
-        if (dia.isValid() && hora.isValid()) {
-            *ok = true;
-            return sq::isoText(dia, hora, tipo == sq::DateTime);
-        }
+        && (!f.withTime || f.timeSeparator == u' ') && f.date().isValid() && f.time().isValid()) {
+        *ok = true;
+        return sq::isoText(f.date(), f.time(), tipo == sq::DateTime);
     }
     return sq::isoDate(texto, tipo, ok);
 }

@@ -688,7 +688,6 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                     continue;
             }
             d = paso([&] { GrabarComprobante(); });
-            marcaAntesDelControl_ = -1;
             if (d == Desenlace::Abandonado)
                 return FinImportacion::Abortada;
         }

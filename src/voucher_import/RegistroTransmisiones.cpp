@@ -7,6 +7,7 @@
 #include "data/Recordset.h"
 #include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
+#include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 
 #include <QDate>
@@ -18,20 +19,10 @@ namespace {
 QDate FechaDeTexto(const QString& texto)
 {
     const QString t = texto.trimmed();
-    // dd/MM/yyyy, the voucher's own form, without the format parser (a control row per voucher).
-    if (t.size() >= 10 && t[2] == u'/' && t[5] == u'/') {
-        int v[8], k = 0;
-        for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-            if (t[i] < u'0' || t[i] > u'9')
-                break;
-            v[k++] = t[i].unicode() - u'0';
-        }
-        if (k == 8) {
-            const QDate d(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[2] * 10 + v[3], v[0] * 10 + v[1]);
-            if (d.isValid())
-                return d;
-        }
-    }
+    // The fixed forms, the voucher's own among them, without the format parser (a control
+    // row per voucher); their time, when given, does not count.
+    if (platform::regional::FixedDate f; platform::regional::readFixedDate(t, &f) && f.date().isValid())
+        return f.date();
     for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd-MM-yyyy", "d-M-yyyy"}) {
         const QDate d = QDate::fromString(t.left(10), QLatin1String(f));
         if (d.isValid())

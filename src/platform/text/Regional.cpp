@@ -76,11 +76,8 @@ QDateTime parseDateTime(const QString& text)
     const QString t = text.trimmed();
     // dd/MM/yyyy and the stored yyyy-MM-dd, with or without HH:mm:ss, are nearly every date
     // read: taken apart by hand, as the patterns below would read them.
-    if (FixedDate f; readFixedDate(t, &f)) {
-        const QDate fecha(f.year, f.month, f.day);
-        const QTime hora(f.hour, f.minute, f.second);
-        return fecha.isValid() && hora.isValid() ? QDateTime(fecha, hora) : QDateTime();
-    }
+    if (FixedDate f; readFixedDate(t, &f))
+        return f.date().isValid() && f.time().isValid() ? QDateTime(f.date(), f.time()) : QDateTime();
     static const QRegularExpression dmy(
         QStringLiteral("^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4}|\\d{2})(?:[ T]+(.*))?$"));
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T]+(.*))?$"));
@@ -111,10 +108,8 @@ QDateTime parseDateTime(const QString& text)
 QDate parseDate(const QString& text)
 {
     // The fixed forms need no local-time conversion to give their day.
-    if (FixedDate f; readFixedDate(QStringView(text).trimmed(), &f)) {
-        const QDate fecha(f.year, f.month, f.day);
-        return fecha.isValid() && QTime::isValid(f.hour, f.minute, f.second) ? fecha : QDate();
-    }
+    if (FixedDate f; readFixedDate(QStringView(text).trimmed(), &f))
+        return f.time().isValid() ? f.date() : QDate();
     return parseDateTime(text).date();
 }
 

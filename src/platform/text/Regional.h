@@ -33,6 +33,8 @@ struct FixedDate {
     bool slashes = false;  // dd/MM/yyyy
     bool withTime = false;
     QChar timeSeparator;   // ' ' or 'T'
+    QDate date() const { return QDate(year, month, day); }
+    QTime time() const { return QTime(hour, minute, second); }
 };
 bool readFixedDate(QStringView text, FixedDate* d);
 }
