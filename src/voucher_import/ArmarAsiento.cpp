@@ -17,23 +17,6 @@
 
 namespace {
 
-bool EsVenta(int tipo) { return tipo == 0 || tipo == 3 || tipo == 4; }
-
-// A field of the current line; one beyond the line is a run-time error, as an index error.
-QString Campo(const EstadoImportacion& e, int i)
-{
-    if (i < 0 || i >= e.Campos.size())
-        throw KtError(9, QStringLiteral("Subscript out of range"), QStringLiteral("MotorImportacion"),
-                      QStringLiteral("ArmarAsiento"));
-    return e.Campos.at(i);
-}
-
-// A column of the hotel export's current line, found by name in its header.
-QString CampoPorNombre(const EstadoImportacion& e, const QString& nombre)
-{
-    return Campo(e, obtenerIndiceColumna(e.CabeceraPxSol, nombre));
-}
-
 Moneda Importe(const QString& texto) { return LibFunciones::TextoAMoneda(texto.trimmed()); }
 
 QString Numero(const Moneda& m) { return m.toString(); }
@@ -78,9 +61,8 @@ QString MotivoCuentaInvalida(const QString& cuenta, QSet<QString>& asentables)
 }
 
 // Whether the date falls in an exercise that is not closed.
-bool EnEjercicioAbierto(const QString& fecha)
+bool EnEjercicioAbierto(const QDate& d)
 {
-    const QDate d = platform::regional::parseDate(fecha.trimmed());
     if (!d.isValid())
         return false;
     Recordset rs;
@@ -93,16 +75,13 @@ bool EnEjercicioAbierto(const QString& fecha)
     return false;
 }
 
-// The voucher's date as every line of its entry reads it: read once per voucher.
-QDate FechaDeLinea(const QString& texto)
+// Whether the ledger's currency table holds the code.
+bool MonedaConocida(const QString& codigo)
 {
-    thread_local QString leido;
-    thread_local QDate fecha;
-    if (texto != leido || leido.isNull()) {
-        fecha = platform::regional::parseDate(texto.trimmed());
-        leido = texto;
-    }
-    return fecha;
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(), QStringLiteral("SELECT Codigo FROM TA_MONEDAS WHERE Codigo = ?"),
+                             {LibFunciones::AlinearCodigo(codigo.trimmed(), 4)}, rs);
+    return !rs.Eof();
 }
 
 // The recording time every line carries, formatted once per second of the clock.
@@ -165,10 +144,11 @@ void MotorImportacion::ArmarAsiento()
 {
     EstadoImportacion& e = estado_;
     CpteImportado& c = cpte_;
-    const int tipo = TipoDeEstado(e);
+    const TipoImportacion tipo = TipoDeEstado(e);
+    const bool caja = tipo == TipoImportacion::PxSolCaja;
 
     // 1-2. Counter account and province of the voucher's account.
-    const EstadoImportacion::DatosCuentaAdicional* adicional = DatosAdicionales(e, c.Cuenta);
+    const EstadoImportacion::DatosCuentaAdicional* adicional = caja ? nullptr : DatosAdicionales(e, c.Cuenta);
     if (c.CuentaContrapartida.isEmpty()) {
         c.CuentaContrapartida = adicional ? adicional->CodigoImputacion
                                           : TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
@@ -177,15 +157,18 @@ void MotorImportacion::ArmarAsiento()
         if (c.CuentaContrapartida.isEmpty())
             c.CuentaContrapartida = e.CTA_COMPRA;
     }
-    c.Provincia = adicional ? adicional->Provincia
-                            : TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
-                                                            QStringLiteral("Provincia"), QStringLiteral("Codigo")));
+    if (!caja)
+        c.Provincia = adicional ? adicional->Provincia
+                                : TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
+                                                                QStringLiteral("Provincia"), QStringLiteral("Codigo")));
 
-    // 3. Dates in dd/MM/yyyy; a text that is no date stays.
-    if (const QDate f = platform::regional::parseDate(c.Fecha.trimmed()); f.isValid())
-        c.Fecha = f.toString(QStringLiteral("dd/MM/yyyy"));
+    // 3. Dates in dd/MM/yyyy. A record filled by hand may give the date as text only.
+    if (!c.FechaComprobante.isValid())
+        c.FechaComprobante = platform::regional::parseDate(c.Fecha.trimmed());
+    if (c.FechaComprobante.isValid())
+        c.Fecha = platform::regional::formatDate(c.FechaComprobante);
     if (const QDate v = platform::regional::parseDate(c.Vencimiento.trimmed()); v.isValid())
-        c.Vencimiento = v.toString(QStringLiteral("dd/MM/yyyy"));
+        c.Vencimiento = platform::regional::formatDate(v);
 
     // 4-5. Period and register; the number is taken inside the write transaction.
     asiento_.Reiniciar();
@@ -201,7 +184,7 @@ void MotorImportacion::ArmarAsiento()
         if (leida)
             e.RegistrosPorTC.insert(c.TC, asiento_.TipoReg);
     }
-    asiento_.MesOperativo = FechaDeLinea(c.Fecha).month();
+    asiento_.MesOperativo = c.FechaComprobante.month();
 
     // 6. Sides.
     const QString tc = c.TC.trimmed();
@@ -212,19 +195,21 @@ void MotorImportacion::ArmarAsiento()
         return false;
     };
     QString primero;
-    if (EsVenta(tipo)) {
+    if (caja) {
+        // A receipt credits the hotel's customer; a refund debits it.
+        primero = c.EsDevolucion ? QStringLiteral("D") : QStringLiteral("H");
+    } else if (EsDeVentas(tipo)) {
         if (en({"NC", "NCFP", "CB", "CBCT", "CBFP"})) {
             primero = QStringLiteral("H");
         } else {
             primero = QStringLiteral("D");
             // A type without a rule of its own is booked as an invoice, and said so.
             if (!en({"FC", "ND", "FP"}))
-                grabarInexistentes(QStringLiteral("Tipo de comprobante sin regla de asiento (%1), se asienta como factura,")
-                                           .arg(c.TC)
-                                       + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50)
-                                       + QLatin1Char(',') + c.TC + QLatin1Char(',') + c.Suc + c.Nro + c.Letra
-                                       + QLatin1Char(',') + c.Fecha,
-                                   e.ArchivoInforme);
+                Informar(ResultadoComprobante::Aviso,
+                         QStringLiteral("Tipo de comprobante sin regla de asiento (%1), se asienta como factura,").arg(c.TC)
+                             + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50)
+                             + QLatin1Char(',') + c.TC + QLatin1Char(',') + c.Suc + c.Nro + c.Letra + QLatin1Char(',')
+                             + c.Fecha);
         }
     } else {
         primero = en({"NCC"}) ? QStringLiteral("D") : QStringLiteral("H");
@@ -232,48 +217,48 @@ void MotorImportacion::ArmarAsiento()
     const QString resto = primero == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
 
     // 7. The lines, in order (a zero amount adds none).
-    const Moneda total = Importe(c.Total);
-    QList<QPair<QString, Moneda>> partes;
-    partes.append({c.CuentaContrapartida, Importe(c.NetoGravado)});
-    if (!Importe(c.NoGravado).isZero())
-        partes.append({c.CuentaContrapartida, Importe(c.NoGravado)});
-    partes.append({e.CTA_IVA, Importe(c.Iva21)});
-    partes.append({e.CTA_IVA, Importe(c.Iva105)});
-    partes.append({e.CTA_IVA, Importe(c.Iva27)});
-    partes.append({e.CTA_IVA, Importe(c.Iva4)});
-    partes.append({e.CTA_PERCIIBB, tipo <= 1 ? Importe(LibFunciones::ValorSinNulo(Campo(e, 14))) : Moneda()});
-    Moneda percIva;
-    if (tipo == 2)
-        percIva = Importe(Campo(e, 27));
-    else if (tipo <= 1)
-        percIva = Importe(LibFunciones::ValorSinNulo(Campo(e, 13)));
-    partes.append({e.CTA_PERCIVA, percIva});
-    // The tax-site lists give a letter-C voucher only its total: all of it but the
-    // perception is the counter account's.
-    if ((tipo == 2 || tipo == 3) && c.Letra.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0)
-        partes.append({c.CuentaContrapartida, total.abs() - percIva.abs()});
-    partes.append({c.CuentaContrapartida, Importe(c.Exento)});
-    // Parts are taken without their sign, unless a part read negative (an untaxed amount
-    // that lowers the total) is what makes the voucher add up: that one goes on the other side.
-    Moneda sumaAbsoluta, sumaConSigno;
-    for (const auto& p : std::as_const(partes)) {
-        sumaAbsoluta += p.second.abs();
-        sumaConSigno += total.isNegative() ? -p.second : p.second;
-    }
-    const bool conSigno = (total.abs() - sumaConSigno).abs() < (total.abs() - sumaAbsoluta).abs();
-    AgregarLineaAsiento(c.Cuenta, primero, total);
-    for (const auto& p : std::as_const(partes)) {
-        const bool invertida = conSigno && (total.isNegative() ? p.second > Moneda() : p.second.isNegative());
-        AgregarLineaAsiento(p.first, invertida ? primero : resto, p.second);
-    }
-    // A discount lowers the sale: a debit on an invoice, a credit on a credit note. Without
-    // a discount account it lowers the sales account itself.
-    if (tipo == 4) {
-        const bool conColumna = obtenerIndiceColumna(e.CabeceraPxSol, QStringLiteral("Reintegro")) >= 0;
-        if (!e.CTA_DESCUENTOS.isEmpty() || conColumna) {
-            const Moneda reintegro = Importe(CampoPorNombre(e, QStringLiteral("Reintegro"))).abs();
-            AgregarLineaAsiento(e.CTA_DESCUENTOS.isEmpty() ? c.CuentaContrapartida : e.CTA_DESCUENTOS, primero, reintegro);
+    const Moneda total = c.Total;
+    if (caja) {
+        // A movement is one amount: the customer on one side, the counter account on the other.
+        AgregarLineaAsiento(c.Cuenta, primero, total);
+        AgregarLineaAsiento(c.CuentaContrapartida, resto, total);
+    } else {
+        QList<QPair<QString, Moneda>> partes;
+        partes.append({c.CuentaContrapartida, c.NetoGravado});
+        if (!c.NoGravado.isZero())
+            partes.append({c.CuentaContrapartida, c.NoGravado});
+        partes.append({e.CTA_IVA, c.Iva21});
+        partes.append({e.CTA_IVA, c.Iva105});
+        partes.append({e.CTA_IVA, c.Iva27});
+        partes.append({e.CTA_IVA, c.Iva4});
+        partes.append({e.CTA_PERCIIBB, EsPersonalizado(tipo) ? c.PercepcionIibb : Moneda()});
+        const Moneda percIva =
+            EsPersonalizado(tipo) || tipo == TipoImportacion::ArcaRecibidos ? c.PercepcionIva : Moneda();
+        partes.append({e.CTA_PERCIVA, percIva});
+        // The tax-site lists give a letter-C voucher only its total: all of it but the
+        // perception is the counter account's.
+        if (EsArca(tipo) && c.Letra.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0)
+            partes.append({c.CuentaContrapartida, total.abs() - percIva.abs()});
+        partes.append({c.CuentaContrapartida, c.Exento});
+        // Parts are taken without their sign, unless a part read negative (an untaxed amount
+        // that lowers the total) is what makes the voucher add up: that one goes on the other side.
+        Moneda sumaAbsoluta, sumaConSigno;
+        for (const auto& p : std::as_const(partes)) {
+            sumaAbsoluta += p.second.abs();
+            sumaConSigno += total.isNegative() ? -p.second : p.second;
         }
+        const bool conSigno = (total.abs() - sumaConSigno).abs() < (total.abs() - sumaAbsoluta).abs();
+        AgregarLineaAsiento(c.Cuenta, primero, total);
+        for (const auto& p : std::as_const(partes)) {
+            const bool invertida = conSigno && (total.isNegative() ? p.second > Moneda() : p.second.isNegative());
+            AgregarLineaAsiento(p.first, invertida ? primero : resto, p.second);
+        }
+        // A discount lowers the sale: a debit on an invoice, a credit on a credit note. Without
+        // a discount account it lowers the sales account itself.
+        if (tipo == TipoImportacion::PxSolVentas
+            && (!e.CTA_DESCUENTOS.isEmpty() || obtenerIndiceColumna(e.CabeceraPxSol, QStringLiteral("Reintegro")) >= 0))
+            AgregarLineaAsiento(e.CTA_DESCUENTOS.isEmpty() ? c.CuentaContrapartida : e.CTA_DESCUENTOS, primero,
+                                c.Reintegro.abs());
     }
 
     // The difference line: rounding only (the cents a total differs from its parts). More
@@ -294,8 +279,8 @@ void MotorImportacion::ArmarAsiento()
     else if (diferencia < Moneda())
         AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), -diferencia);
 
-    // 8. Nothing is written on an account that is missing or a title, nor in a year that is
-    // closed or in none.
+    // 8. The checks every kind passes: nothing is written on an account that is missing or a
+    // title, in a year that is closed or in none, nor in a currency the ledger does not know.
     for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
         const QString motivo = MotivoCuentaInvalida(l.Cuenta, e.CuentasAsentables);
         if (!motivo.isEmpty()) {
@@ -306,12 +291,22 @@ void MotorImportacion::ArmarAsiento()
     const auto abierto = [&] {
         auto it = e.EjercicioAbiertoPorFecha.constFind(c.Fecha);
         if (it == e.EjercicioAbiertoPorFecha.constEnd())
-            it = e.EjercicioAbiertoPorFecha.insert(c.Fecha, EnEjercicioAbierto(c.Fecha));
+            it = e.EjercicioAbiertoPorFecha.insert(c.Fecha, EnEjercicioAbierto(c.FechaComprobante));
         return it.value();
     };
     if (!asiento_.Lineas.isEmpty() && !abierto()) {
         RechazarAsiento(QStringLiteral("fuera de ejercicio abierto"));
         return;
+    }
+    const QString moneda = c.CodigoMoneda.trimmed();
+    if (!asiento_.Lineas.isEmpty() && !moneda.isEmpty() && moneda != QLatin1String("1")) {
+        auto it = e.MonedasConocidas.constFind(moneda);
+        if (it == e.MonedasConocidas.constEnd())
+            it = e.MonedasConocidas.insert(moneda, MonedaConocida(moneda));
+        if (!it.value()) {
+            RechazarAsiento(QStringLiteral("moneda %1 sin codigo en el sistema").arg(moneda));
+            return;
+        }
     }
 }
 
@@ -320,14 +315,12 @@ void MotorImportacion::RechazarAsiento(const QString& motivo)
     EstadoImportacion& e = estado_;
     CpteImportado& c = cpte_;
     asiento_.Lineas.clear();
-    ++e.Rechazados;
-    e.hayCtaInexistenteEnRun = true;
     const QString id = c.Suc + c.Nro + c.Letra;
     const QString texto = QStringLiteral("Linea %1: %2").arg(e.Linea).arg(motivo);
-    grabarInexistentes(texto + QStringLiteral(", no se importo,")
-                           + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50)
-                           + QLatin1Char(',') + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha,
-                       e.ArchivoInforme);
+    Informar(ResultadoComprobante::Rechazado,
+             texto + QStringLiteral(", no se importo,")
+                 + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + QLatin1Char(',')
+                 + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha);
     // The voucher's control row says why it is not in the books.
     MarcarControlDelComprobante(texto);
 }
@@ -339,7 +332,8 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
         return;
     EstadoImportacion& e = estado_;
     CpteImportado& c = cpte_;
-    const int tipo = TipoDeEstado(e);
+    const TipoImportacion tipo = TipoDeEstado(e);
+    const bool caja = tipo == TipoImportacion::PxSolCaja;
 
     if (c.Razon.isEmpty())
         c.Razon = TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTAS"), CuentaLinea, QStringLiteral("DESCRIPCION"),
@@ -365,9 +359,9 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
         l.Tipos << QStringLiteral("@");
     };
 
-    const QDate fecha = FechaDeLinea(c.Fecha);
+    const QDate fecha = c.FechaComprobante;
     asiento_.MesOperativo = fecha.month();
-    const Moneda total = Importe(c.Total);
+    const Moneda total = c.Total;
 
     texto(QStringLiteral("Fecha"), c.Fecha);
     texto(QStringLiteral("MES_OPERATIVO"), QString::number(fecha.month()));
@@ -389,25 +383,15 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
     texto(QStringLiteral("Vencimiento"), c.Vencimiento);
     QString moneda = QStringLiteral("   1");
     Moneda cotizacion = Moneda::fromInt(1);
-    if (tipo == 5) {
-        const QString m = CampoPorNombre(e, QStringLiteral("Moneda Original de la Cuenta")).trimmed().toUpper();
-        if (m == QLatin1String("CLP"))
-            moneda = QStringLiteral("   4");
-        else if (m == QLatin1String("EUR"))
-            moneda = QStringLiteral("   3");
-        else if (m == QLatin1String("USD"))
-            moneda = QStringLiteral("   2");
-        if (moneda != QLatin1String("   1"))
-            cotizacion = Importe(c.Cotizacion);
-    } else if (!c.CodigoMoneda.trimmed().isEmpty()) {
+    if (!c.CodigoMoneda.trimmed().isEmpty()) {
         // A foreign-currency voucher: its amounts are pesos already, the line keeps the
         // currency and the rate they were converted at.
         moneda = c.CodigoMoneda;
-        cotizacion = Importe(c.Cotizacion);
+        cotizacion = c.Cotizacion;
     }
     texto(QStringLiteral("Moneda"), moneda);
     numero(QStringLiteral("Cotizacion"), cotizacion);
-    if (tipo == 5) {
+    if (caja) {
         texto(QStringLiteral("NroCAI"), c.Saldo);
         texto(QStringLiteral("Cpte_Origen"), c.Reserva);
     }
@@ -419,12 +403,12 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
 
     if (asiento_.Secuencia == 1 && !LibFunciones::EstaEnLista(c.TC, TiposSinCabecera())) {
         const bool nc = EsNotaCredito(c.TC);
-        const bool sinPercepciones = tipo == 2 || tipo == 3 || tipo == 4;
+        const bool sinPercepciones = EsArca(tipo) || tipo == TipoImportacion::PxSolVentas;
         texto(QStringLiteral("CabCuenta"), CuentaLinea);
         texto(QStringLiteral("CabNombre"), LibFunciones::CortarTextoMaximo(c.Razon, 50));
         texto(QStringLiteral("CabCUIT"), c.Cuit);
-        if (tipo == 4) {
-            const QString cond = CampoPorNombre(e, QStringLiteral("Condicion fiscal")).trimmed();
+        if (tipo == TipoImportacion::PxSolVentas) {
+            const QString cond = c.CondicionFiscal.trimmed();
             QString codigo = QStringLiteral("   1");
             if (cond.compare(QLatin1String("Consumidor Final"), Qt::CaseInsensitive) == 0
                 || cond.compare(QLatin1String("Extranjero"), Qt::CaseInsensitive) == 0)
@@ -445,33 +429,35 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
                                        : LibFunciones::AlinearCodigo(iva());
             texto(QStringLiteral("CabCondIVA"), codigo);
         }
-        texto(QStringLiteral("LIVA_TIPO"), tipo == 5 ? QString() : EsVenta(tipo) ? QStringLiteral("Ventas") : QStringLiteral("Compras"));
+        texto(QStringLiteral("LIVA_TIPO"), caja               ? QString()
+                                           : EsDeVentas(tipo) ? QStringLiteral("Ventas")
+                                                              : QStringLiteral("Compras"));
         auto libro = [nc](const Moneda& m) { return nc ? Negado(m) : m; };
         numero(QStringLiteral("LIVA_TOTAL"), libro(total));
-        numero(QStringLiteral("LIVA_IMPNETONGRAV"), libro(Importe(c.NoGravado)));
-        numero(QStringLiteral("LIVA_IMPNETOGRAV"), libro(Importe(c.NetoGravado)));
-        numero(QStringLiteral("LIVA_ImpIVA"), libro(Importe(c.Iva21)));
-        numero(QStringLiteral("LIVA_ImpIVA2"), libro(Importe(c.Iva105)));
-        numero(QStringLiteral("LIVA_ImpIVA3"), libro(Importe(c.Iva27)));
-        const Moneda ibtos =
-            tipo <= 1 ? Importe(LibFunciones::ValorSinNulo(Campo(e, 14))) : Moneda();
+        numero(QStringLiteral("LIVA_IMPNETONGRAV"), libro(c.NoGravado));
+        numero(QStringLiteral("LIVA_IMPNETOGRAV"), libro(c.NetoGravado));
+        numero(QStringLiteral("LIVA_ImpIVA"), libro(c.Iva21));
+        numero(QStringLiteral("LIVA_ImpIVA2"), libro(c.Iva105));
+        numero(QStringLiteral("LIVA_ImpIVA3"), libro(c.Iva27));
+        const bool personalizado = EsPersonalizado(tipo);
+        const Moneda ibtos = personalizado ? c.PercepcionIibb : Moneda();
         numero(QStringLiteral("LIVA_RET_IBTOS"), nc ? (sinPercepciones ? Moneda() : Negado(ibtos)) : ibtos);
         Moneda perc;
         if (nc) {
-            perc = sinPercepciones ? Moneda() : Negado(Importe(LibFunciones::ValorSinNulo(Campo(e, 13))));
-        } else if (tipo <= 1) {
-            perc = Importe(LibFunciones::ValorSinNulo(Campo(e, 13)));
-        } else if (tipo == 2 && Importe(LibFunciones::ValorSinNulo(Campo(e, 13))).isZero()) {
+            perc = sinPercepciones ? Moneda() : Negado(personalizado ? c.PercepcionIva : Moneda());
+        } else if (personalizado) {
+            perc = c.PercepcionIva;
+        } else if (tipo == TipoImportacion::ArcaRecibidos && c.NetoIva0.isZero()) {
             // What the total has beyond its parts is the perception; a voucher that carries
             // no VAT declares none.
-            const Moneda iva = Importe(c.Iva21) + Importe(c.Iva105) + Importe(c.Iva27) + Importe(c.Iva4);
-            const Moneda d = total - (Importe(c.NetoGravado) + Importe(c.NoGravado) + iva + Importe(c.Exento));
+            const Moneda iva = c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4;
+            const Moneda d = total - (c.NetoGravado + c.NoGravado + iva + c.Exento);
             if (d.abs() > Moneda::fromUnits(1000) && !iva.isZero())
                 perc = d;
         }
         numero(QStringLiteral("LIVA_RET_PERC"), perc);
-        numero(QStringLiteral("LIVA_EXENTO"), Importe(c.Exento));
-        numero(QStringLiteral("LIVA_ImpIVA4"), libro(Importe(c.Iva4)));
+        numero(QStringLiteral("LIVA_EXENTO"), c.Exento);
+        numero(QStringLiteral("LIVA_ImpIVA4"), libro(c.Iva4));
         numero(QStringLiteral("LIVA_ALICIVA"), Importe(c.Alicuota21));
         numero(QStringLiteral("LIVA_ALICIVA2"), Importe(c.Alicuota105));
         numero(QStringLiteral("LIVA_ALICIVA3"), Importe(c.Alicuota27));
@@ -479,7 +465,7 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
         numero(QStringLiteral("LIVA_IMPIVAREC"), Moneda());
         numero(QStringLiteral("LIVA_ALICIVAREC"), Moneda());
         numero(QStringLiteral("LIVA_RET_GANANCIAS"), Moneda());
-    } else if (tipo == 5 && c.EsEcheq) {
+    } else if (caja && c.EsEcheq) {
         texto(QStringLiteral("NroComprobanteBancario"), QStringLiteral("-") + c.NroEcheq);
         texto(QStringLiteral("Clearing"), QString());
         texto(QStringLiteral("IdBanco"), QStringLiteral("1115"));

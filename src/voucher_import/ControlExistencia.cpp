@@ -56,7 +56,8 @@ bool PrimeraLinea(const CpteImportado& c, const QString& condicion, const QVaria
     v += valores;
     AbrirRecordsetParametros(gDB(),
                              QStringLiteral("SELECT TOP 1 MV_ASIENTOS.liva_impnetograv, MV_ASIENTOS.LIVA_TOTAL, "
-                                            "MV_ASIENTOS.Liva_ImpIva, MV_ASIENTOS.Liva_ImpIva2, MV_ASIENTOS.Importe "
+                                            "MV_ASIENTOS.Liva_ImpIva, MV_ASIENTOS.Liva_ImpIva2, MV_ASIENTOS.Liva_ImpIva3, "
+                                            "MV_ASIENTOS.Liva_ImpIva4, MV_ASIENTOS.Importe "
                                             "FROM MV_ASIENTOS  with(nolock)  WHERE MV_ASIENTOS.TC IN (")
                                  + contable::Marcadores(int(tcs.size()))
                                  + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND "
@@ -71,6 +72,23 @@ QString DeVista(const char* tipoVista)
     return QStringLiteral("EXISTS (SELECT 1 FROM MA_CUENTAS  with(nolock)  WHERE MA_CUENTAS.CODIGO = MV_ASIENTOS.CUENTA "
                           "AND MA_CUENTAS.TipoVista = '")
            + QLatin1String(tipoVista) + QStringLiteral("')");
+}
+
+// The Detalle a cash movement's lines store: its description, or the account's own when it
+// has none (as the entry writes it).
+QString DetalleDeMovimiento(const CpteImportado& c)
+{
+    if (!c.Razon.isEmpty())
+        return MotorImportacion::DetalleAsiento(c.Razon);
+    const QVariant d = gDB().DatosTabla(QStringLiteral("MA_CUENTAS"), c.Cuenta, QStringLiteral("DESCRIPCION"),
+                                        QStringLiteral("Codigo"), 8, QString(), true, false);
+    return MotorImportacion::DetalleAsiento(d.toString());
+}
+
+// A text as an entry line stores it: every apostrophe removed.
+QString Guardado(const QString& t)
+{
+    return QString(t).remove(u'\'');
 }
 
 }  // namespace
@@ -90,6 +108,25 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     Recordset rs;
     const auto leer = [&](const char* campo) { return rs.value(QLatin1String(campo)); };
 
+    if (TipoDeEstado(e) == TipoImportacion::PxSolCaja) {
+        // A movement has no number of its own until it is booked: the same movement is the
+        // same counter account, date, detail, amount, reservation and balance. Served by the
+        // index on (CUENTA, Fecha).
+        const QStringList tcs = contable::VariantesCodigo(c.TC.trimmed());
+        QVariantList valores{c.CuentaContrapartida, c.FechaComprobante, DetalleDeMovimiento(c)};
+        for (const QString& t : tcs)
+            valores << t;
+        valores << c.Total.toDouble() << Guardado(c.Reserva) << Guardado(c.Saldo);
+        AbrirRecordsetParametros(gDB(),
+                                 QStringLiteral("SELECT TOP 1 ID FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
+                                                "AND Detalle = ? AND TC IN (")
+                                     + contable::Marcadores(int(tcs.size()))
+                                     + QStringLiteral(") AND Importe = ? AND Cpte_Origen = ? AND NroCAI = ?"),
+                                 valores, rs);
+        hallado.existe = !rs.Eof();
+        return hallado.existe;
+    }
+
     if (e.Ventas) {
         QString condicion = DeVista("CL");
         QVariantList valores;
@@ -106,7 +143,7 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
             if (hallado.conImportes) {
                 hallado.neto = Moneda::fromVariant(neto);
                 hallado.total = Moneda::fromVariant(total);
-                for (const char* iva : {"Liva_ImpIva", "Liva_ImpIva2"})
+                for (const char* iva : {"Liva_ImpIva", "Liva_ImpIva2", "Liva_ImpIva3", "Liva_ImpIva4"})
                     if (!leer(iva).isNull())
                         hallado.iva += Moneda::fromVariant(leer(iva));
             }
@@ -140,7 +177,7 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
 
     // A zero total writes no customer or supplier line: the entry's first line, which keeps
     // the voucher's CUIT, tells whether it is booked.
-    if (LibFunciones::TextoAMoneda(c.Total).isZero()) {
+    if (c.Total.isZero()) {
         QString condicion = QStringLiteral("MV_ASIENTOS.Secuencia = 1");
         QVariantList valores;
         if (!e.Ventas || !generico) {
@@ -155,7 +192,7 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     return false;
 }
 
-ResultadoExistencia MotorImportacion::ControlarExistencia()
+ResultadoExistencia MotorImportacion::ControlarExistencia(bool vistaPrevia)
 {
     platform::processPendingEvents();
     // The test before the write: what other connections had committed when it began.
@@ -166,50 +203,70 @@ ResultadoExistencia MotorImportacion::ControlarExistencia()
     const CpteImportado& c = cpte_;
     const QString nombre = LibFunciones::CortarTextoMaximo(c.Cuenta + u' ' + c.Razon.trimmed(), 50);
     const QString comprobante = c.Suc + c.Nro + c.Letra;
-    const auto informar = [&](const QString& linea) { grabarInexistentes(linea, e.ArchivoInforme); };
+    const auto informar = [&](const QString& linea) { Informar(ResultadoComprobante::Difiere, linea); };
     const auto yaExiste = [&] {
-        ++e.YaExiste;
+        Informar(ResultadoComprobante::Existente, QString());
         e.TextoEstado = QStringLiteral("Comprobante existente, se omite");
         MostrarProgresoImportacion();
     };
+    const QString totalTexto = c.TotalTexto.isEmpty() ? c.Total.toString() : c.TotalTexto;
 
     ComprobanteRegistrado r;
     if (BuscarComprobanteRegistrado(r)) {
         yaExiste();
+        if (TipoDeEstado(e) == TipoImportacion::PxSolCaja) {
+            // The movement's control row says the books have it, in every run.
+            struct Desatendido {
+                bool& valor;
+                const bool antes;
+                ~Desatendido() { valor = antes; }
+            } guarda{opciones_.autoPxSol, opciones_.autoPxSol};
+            opciones_.autoPxSol = true;
+            GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision,
+                         QStringLiteral("EXISTE EN SISTEMA"));
+        }
         if (!r.conImportes)
             return ResultadoExistencia::Omitir;
         if (e.Ventas) {
-            const Moneda netoArchivo = LibFunciones::TextoAMoneda(c.NetoGravado);
-            const Moneda totalArchivo = LibFunciones::TextoAMoneda(c.Total);
-            const Moneda ivaArchivo = LibFunciones::TextoAMoneda(c.Iva21);
-            const bool coincide = (r.neto.abs() - netoArchivo).abs() <= kTolerancia
-                                  && (r.total.abs() - totalArchivo).abs() <= kTolerancia
-                                  && (r.iva.abs() - ivaArchivo).abs() <= kTolerancia;
+            // Like with like: amounts without their sign (a credit note's book amounts are
+            // negative), the VAT of every rate against the book's VAT columns.
+            const Moneda ivaArchivo = c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4;
+            const bool coincide = (r.neto.abs() - c.NetoGravado.abs()).abs() <= kTolerancia
+                                  && (r.total.abs() - c.Total.abs()).abs() <= kTolerancia
+                                  && (r.iva.abs() - ivaArchivo.abs()).abs() <= kTolerancia;
             if (!coincide)
-                informar(QStringLiteral("DIFIERE TOTAL excel:") + c.Total + QStringLiteral(" registro: ")
+                informar(QStringLiteral("DIFIERE TOTAL excel:") + totalTexto + QStringLiteral(" registro: ")
                          + ImporteInforme(r.total) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
                          + comprobante + QStringLiteral(", ") + c.Fecha);
             if (c.TC.trimmed().compare(QLatin1String("NC"), Qt::CaseInsensitive) == 0 && r.neto > Moneda())
-                informar(QStringLiteral("DIFIERE TOTAL NC excel:") + c.Total + QStringLiteral(" registro: ")
+                informar(QStringLiteral("DIFIERE TOTAL NC excel:") + totalTexto + QStringLiteral(" registro: ")
                          + ImporteInforme(r.neto) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
                          + comprobante + QStringLiteral(", ") + c.Fecha);
         } else {
-            const Moneda totalArchivo = LibFunciones::TextoAMoneda(c.Total);
-            if ((r.total.abs() - totalArchivo.abs()).abs() > kTolerancia)
-                informar(QStringLiteral("DIFIERE TOTAL excel:") + c.Total + QStringLiteral(" registro: ")
+            if ((r.total.abs() - c.Total.abs()).abs() > kTolerancia)
+                informar(QStringLiteral("DIFIERE TOTAL excel:") + totalTexto + QStringLiteral(" registro: ")
                          + ImporteInforme(r.total) + u',' + nombre + QStringLiteral(", ") + c.TC
                          + QStringLiteral(", ") + comprobante + QStringLiteral(", ") + c.Fecha);
             else
-                informar(QStringLiteral("CORRECTO ,") + nombre + u',' + c.TC + u',' + comprobante + u',' + c.Fecha);
+                Informar(ResultadoComprobante::Aviso, QStringLiteral("CORRECTO ,") + nombre + u',' + c.TC + u',' + comprobante + u',' + c.Fecha);
         }
         return ResultadoExistencia::Omitir;
     }
 
     ++e.NoEncontrados;
-    // Compare-only writes nothing, whatever the kind.
-    if (SoloComparar()) {
-        informar(QStringLiteral("No registrado ,") + nombre + u',' + c.TC + u',' + comprobante + u',' + c.Fecha);
+    // Compare-only writes nothing, whatever the kind. As a preview the run goes on to the
+    // entry's checks and lists the voucher only when they pass (InformarNoRegistrado).
+    if (SoloComparar() && !vistaPrevia) {
+        InformarNoRegistrado();
         return ResultadoExistencia::Omitir;
     }
     return ResultadoExistencia::Continuar;
+}
+
+void MotorImportacion::InformarNoRegistrado()
+{
+    const CpteImportado& c = cpte_;
+    const QString nombre = LibFunciones::CortarTextoMaximo(c.Cuenta + u' ' + c.Razon.trimmed(), 50);
+    Informar(ResultadoComprobante::NoRegistrado, QStringLiteral("No registrado ,") + nombre + u',' + c.TC + u','
+                                                     + c.Suc + c.Nro + c.Letra + u',' + c.Fecha);
 }

@@ -4,6 +4,7 @@
 // stands whole or not at all, and never twice.
 #include "voucher_import/MotorImportacion.h"
 
+#include "accounting/Lbc_Asiento.h"
 #include "accounting/ModTalonarios.h"
 #include "accounting/ast.h"
 #include "data/DB_Dll.h"
@@ -205,15 +206,6 @@ bool Existe(const QString& sql, const QVariantList& valores)
     return !rs.Eof();
 }
 
-// The field of the current line at `i`; beyond the line it is a run-time error.
-QString Campo(const EstadoImportacion& e, int i)
-{
-    if (i < 0 || i >= e.Campos.size())
-        throw KtError(9, QStringLiteral("Subscript out of range"), QStringLiteral("MotorImportacion"),
-                      QStringLiteral("GrabarComprobante"));
-    return e.Campos.at(i);
-}
-
 // Whether the run holds a control row of the voucher.
 bool HayFilaDeControl(const QString& nroTransmision, const CpteImportado& c)
 {
@@ -247,8 +239,9 @@ void MotorImportacion::GrabarComprobante()
 {
     EstadoImportacion& e = estado_;
     CpteImportado& c = cpte_;
-    const int tipo = TipoDeEstado(e);
-    const bool ventas = tipo == 0 || tipo == 3 || tipo == 4;
+    const TipoImportacion tipo = TipoDeEstado(e);
+    const bool ventas = EsDeVentas(tipo);
+    const bool caja = tipo == TipoImportacion::PxSolCaja;
 
     // 2. An entry without lines writes nothing.
     if (asiento_.Lineas.isEmpty())
@@ -262,23 +255,16 @@ void MotorImportacion::GrabarComprobante()
                               : QStringLiteral("   1");
     }
     // 6. The header's amount is never negative.
-    if (tipo != 5 && Importe(c.Total).isNegative())
-        c.Total = Importe(c.Total).abs().toString();
+    if (!caja && c.Total.isNegative())
+        c.Total = c.Total.abs();
 
-    // The electronic row's voucher type is read before anything is written: a field beyond
-    // the line is the run's error, not a refused voucher.
-    const bool electronico = ventas && ((tipo == 4 && c.TC.trimmed().compare(QLatin1String("FP"), Qt::CaseInsensitive) != 0)
-                                        || tipo == 3)
-                             && !c.CAE.trimmed().isEmpty();
-    QString tipoCpte;
+    const bool electronico =
+        ventas
+        && ((tipo == TipoImportacion::PxSolVentas && c.TC.trimmed().compare(QLatin1String("FP"), Qt::CaseInsensitive) != 0)
+            || tipo == TipoImportacion::ArcaEmitidos)
+        && !c.CAE.trimmed().isEmpty();
+    const QString tipoCpte = c.TipoCpteElectronico;
     if (electronico) {
-        if (tipo == 4) {
-            tipoCpte = obtenerTipoDocPxSol(c.Cuit, Campo(e, 11).trimmed());
-        } else {
-            // The voucher-type cell: "1 - Factura A", or the code alone in newer lists.
-            const QString celda = Campo(e, 1).trimmed();
-            tipoCpte = celda.contains(QLatin1Char('-')) ? obtenerTipo(celda) : celda;
-        }
         const QString a = c.TipoDocArca.trimmed();
         if (a.compare(QLatin1String("CUIT"), Qt::CaseInsensitive) == 0 || a.isEmpty())
             c.TipoDocArca = QStringLiteral("80");
@@ -297,8 +283,8 @@ void MotorImportacion::GrabarComprobante()
     // The duplicate test ran before the write, outside any lock: another run of the same file
     // may have booked the voucher since. Repeated under the transaction's write lock (taken at
     // its start on the embedded engine, range locks on SQL Server), the test and the write are
-    // one step. A reader that builds its own lines has its own test.
-    const bool recontrolar = tipo != 5 && !(lector_ && lector_->armaSusLineas());
+    // one step, for every kind.
+    const bool recontrolar = true;
     const qint64 marca = marcaAntesDelControl_;
     marcaAntesDelControl_ = -1;
     qint64 marcaNumeros = -1;
@@ -315,14 +301,22 @@ void MotorImportacion::GrabarComprobante()
                 dejado = true;
                 throw Rechazo{};
             }
-            if (asiento_.NumerarEnTransaccion && !asiento_.NumerarEnTransaccion()) {
-                dejado = true;
-                throw Rechazo{};
+            // A voucher numbered from its type's series takes its number here, so two
+            // imports never take one number.
+            if (c.NumeradoPorSerie) {
+                QString suc, nro, letra = c.Letra;
+                Lbc_Asiento().DatosComprobante(c.TC, suc, nro, letra, QStringLiteral("   1"));
+                if (suc.isEmpty() || nro.isEmpty())
+                    throw Rechazo{QStringLiteral("No hay talonario configurado para ") + c.TC.trimmed()
+                                  + QStringLiteral(" letra ") + c.Letra};
+                c.Suc = suc;
+                c.Nro = nro;
+                c.Letra = letra;
             }
             const QString id = c.Suc + c.Nro + c.Letra;
             asiento_.NumeroAsiento = NumeroDelAsiento(marcaNumeros);
 
-            // The lines, with the number just taken (and kind 5's branch and number).
+            // The lines, with the number just taken (and a series' branch and number).
             if (!preparadas_)
                 preparadas_ = std::make_shared<SentenciasPreparadas>();
             SentenciasPreparadas& p = *preparadas_;
@@ -355,7 +349,7 @@ void MotorImportacion::GrabarComprobante()
 
             // What the sales and the purchase voucher headers share; the list's own rate only
             // for the tax-site kind of that side.
-            auto cabecera = [&](int tipoConAlicuota) {
+            auto cabecera = [&](TipoImportacion tipoConAlicuota) {
                 Fila f;
                 f.texto("TC", c.TC);
                 f.texto("IDCOMPROBANTE", id);
@@ -366,17 +360,17 @@ void MotorImportacion::GrabarComprobante()
                 f.texto("LOCALIDAD", QStringLiteral("."));
                 f.texto("DOCUMENTOTIPO", c.TipoDocumento);
                 f.texto("DOCUMENTONUMERO", c.Cuit);
-                f.numero("IMPORTE", c.Total);
-                f.codigo("ImporteIva", Numero(Importe(c.Iva21) + Importe(c.Iva105) + Importe(c.Iva27) + Importe(c.Iva4)));
-                f.numero("NetoGravado", c.NetoGravado);
+                f.numero("IMPORTE", Numero(c.Total));
+                f.codigo("ImporteIva", Numero(c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4));
+                f.numero("NetoGravado", Numero(c.NetoGravado));
                 // The rate of the list's VAT amount, when it is not the general one.
                 QString alicuota = c.Alicuota21;
-                if (Importe(c.Iva21).isZero()) {
-                    if (!Importe(c.Iva105).isZero())
+                if (c.Iva21.isZero()) {
+                    if (!c.Iva105.isZero())
                         alicuota = c.Alicuota105;
-                    else if (!Importe(c.Iva27).isZero())
+                    else if (!c.Iva27.isZero())
                         alicuota = c.Alicuota27;
-                    else if (!Importe(c.Iva4).isZero())
+                    else if (!c.Iva4.isZero())
                         alicuota = c.Alicuota4;
                 }
                 f.numero("AlicIva", tipo == tipoConAlicuota && !alicuota.trimmed().isEmpty() ? alicuota
@@ -385,10 +379,10 @@ void MotorImportacion::GrabarComprobante()
                 return f;
             };
 
-            if (tipo != 5 && ventas) {
+            if (!caja && ventas) {
                 if (!Existe(QStringLiteral("SELECT TOP 1 TC FROM V_MV_Cpte WHERE TC = ? AND IDCOMPROBANTE = ? AND CUENTA = ?"),
                             {c.TC, id, c.Cuenta})) {
-                    Fila f = cabecera(3);
+                    Fila f = cabecera(TipoImportacion::ArcaEmitidos);
                     f.texto("FECHAESTINICIO", c.Fecha);
                     f.texto("FECHAESTFIN", c.Fecha);
                     f.texto("USUARIO", QStringLiteral("IMPORTACION"));
@@ -410,20 +404,20 @@ void MotorImportacion::GrabarComprobante()
                     f.numero("Punto_vta", c.Suc);
                     f.texto("Cpte_desde", c.Nro);
                     f.texto("Cpte_hasta", c.Nro);
-                    f.numero("Imp_total", c.Total);
-                    f.numero("Imp_noGrav", c.NoGravado);
-                    f.numero("Imp_netoGrav", c.NetoGravado);
+                    f.numero("Imp_total", Numero(c.Total));
+                    f.numero("Imp_noGrav", Numero(c.NoGravado));
+                    f.numero("Imp_netoGrav", Numero(c.NetoGravado));
                     f.codigo("Imp_impuestoLiquidado", QStringLiteral("0"));
                     f.codigo("Imp_impuestos_rni", QStringLiteral("0"));
-                    f.numero("imp_opexentas", c.Exento);
+                    f.numero("imp_opexentas", Numero(c.Exento));
                     f.texto("Fecha_cpte", c.Fecha);
                     f.texto("Resultado", QStringLiteral("A"));
                     f.texto("CAE", c.CAE);
                     f.texto("CodigoBarraCAE", QString(""));
                     asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_CPTE_ELECTRONICOS"), f);
                 }
-            } else if (tipo != 5 && !ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra)) {
-                Fila f = cabecera(2);
+            } else if (!caja && !ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra)) {
+                Fila f = cabecera(TipoImportacion::ArcaRecibidos);
                 f.texto("VENCIMIENTO", c.Fecha);
                 f.texto("FechaSubdiario", c.Fecha);
                 f.texto("IdProvincia", c.Provincia);
@@ -431,9 +425,8 @@ void MotorImportacion::GrabarComprobante()
                 asiento_.Sentencias << Insertar(p, QStringLiteral("C_MV_Cpte"), f);
             }
 
-            // Kind 5: the series moves on to the number after this voucher's, in the same
-            // transaction, so two imports never take one number.
-            if (tipo == 5) {
+            // The series moves on to the number after this voucher's, in the same transaction.
+            if (c.NumeradoPorSerie) {
                 QString letra = c.Letra, sql;
                 ConsultaComprobante(c.TC, QStringLiteral("Contable"), c.Suc,
                                     QString::number(LibFunciones::TextoAMoneda(c.Nro).units() / Moneda::Escala + 1),
@@ -471,8 +464,7 @@ void MotorImportacion::GrabarComprobante()
     const QString n = LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50);
     const QString cola = n + QLatin1Char(',') + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha;
     if (escrito) {
-        ++e.Altas;
-        grabarInexistentes(QStringLiteral("Nuevo registro grabado,") + cola, e.ArchivoInforme);
+        Informar(ResultadoComprobante::Grabado, QStringLiteral("Nuevo registro grabado,") + cola);
         RecordarNumero(marcaNumeros);
         return;
     }
@@ -481,13 +473,12 @@ void MotorImportacion::GrabarComprobante()
     // report and in a control row the viewer's error filter finds, written after the
     // rollback. The voucher keeps one control row: the reader's, with the refusal as its
     // message, or a new one when its reader wrote none.
-    ++e.Rechazados;
     platform::logLine(QStringLiteral("Comprobante %1 %2 no grabado: %3").arg(c.TC, id, descripcion));
     platform::ui().timedNotice(descripcion, platform::vbCritical, QStringLiteral("Atencion"), 5);
     RegistraAccionComprobante(c.TC, id, QStringLiteral("0"), false, false, false, QStringLiteral("Importa Comprobantes "),
                               c.Cuenta, true, relojAuditoria_.ahora());
-    grabarInexistentes(QStringLiteral("Nuevo registro NO SE PUDO GRABAR, ERROR: ") + descripcion + QLatin1Char(' ') + cola,
-                       e.ArchivoInforme);
+    Informar(ResultadoComprobante::Rechazado,
+             QStringLiteral("Nuevo registro NO SE PUDO GRABAR, ERROR: ") + descripcion + QLatin1Char(' ') + cola);
     MarcarControlDelComprobante(QStringLiteral("ERROR AL GRABAR: ") + descripcion);
     GrabarControlesPendientes();
 }
@@ -504,7 +495,8 @@ void MotorImportacion::MarcarControlDelComprobante(const QString& texto)
         MarcarControlRechazado(e.NroTransmision, c, mensaje);
     } else {
         try {
-            QVariantList fila = filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
+            QVariantList fila =
+                filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, c.Razon);
             fila[kMensaje] = mensaje;
             controlesPendientes_ << fila;
         } catch (const KtError& k) {

@@ -3,7 +3,9 @@
 
 #include "accounting/UtilContable.h"
 #include "data/DB_Dll.h"
+#include "voucher_import/UtilColumnas.h"
 #include "platform/core/KtError.h"
+#include "platform/text/InputReaders.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 
@@ -70,6 +72,9 @@ double AlicuotaDeImportes(const Moneda& neto, const Moneda& iva)
     }
     return 0;
 }
+
+// The received list's net taxed at 0%: the perception of the VAT book is read only without it.
+constexpr int kPosNetoIva0 = 13;
 
 const QString kFormatoIncorrecto = QStringLiteral("El archivo seleccionado no tiene el formato correcto.");
 
@@ -200,8 +205,8 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     const QStringList& campos = e.Campos;
     const auto pos = [&](int p) { return campos.at(p).trimmed(); };
     const auto rechazar = [&](const QString& motivo) {
-        motor.grabarInexistentes(QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo),
-                                 e.ArchivoInforme);
+        motor.Informar(ResultadoComprobante::LineaRechazada,
+                       QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo));
         return ResultadoLectura::Omitir;
     };
 
@@ -210,7 +215,6 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
         return rechazar(MotivoFormato(campos, emitidos_));
 
     const QString textoFecha = pos(0);
-    c.FechaTexto = textoFecha;
     if (textoFecha.isEmpty() || textoFecha.contains(QLatin1String("fecha"), Qt::CaseInsensitive))
         return ResultadoLectura::Omitir;
 
@@ -220,17 +224,15 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     const QDate fecha = platform::regional::parseDate(textoFecha);
     if (!fecha.isValid())
         return rechazar(QStringLiteral("fecha ") + textoFecha);
-    c.Fecha = platform::regional::formatDate(fecha);
-    c.FechaTexto = c.Fecha;
-    c.Vencimiento = c.Fecha;
+    const QString fechaTexto = platform::regional::formatDate(fecha);
 
-    c.Letra.clear();
-    c.TC = obtenerTCSegunTipo(pos(1), c.Letra, e.Ventas);
-    if (c.TC.trimmed().isEmpty()) {
-        motor.grabarInexistentes(QStringLiteral("Tipo de comprobante AFIP no reconocido (") + pos(1)
-                                     + QStringLiteral("), no se importo,") + LibFunciones::CortarTextoMaximo(pos(8), 50)
-                                     + QStringLiteral(",,,") + c.Fecha,
-                                 e.ArchivoInforme);
+    QString letra;
+    const QString tc = obtenerTCSegunTipo(pos(1), letra, e.Ventas);
+    if (tc.trimmed().isEmpty()) {
+        motor.Informar(ResultadoComprobante::LineaRechazada,
+                       QStringLiteral("Tipo de comprobante AFIP no reconocido (") + pos(1)
+                           + QStringLiteral("), no se importo,") + LibFunciones::CortarTextoMaximo(pos(8), 50)
+                           + QStringLiteral(",,,") + fechaTexto);
         return ResultadoLectura::Omitir;
     }
 
@@ -242,36 +244,59 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     const Posiciones& p = !emitidos_                                              ? kRecibidos
                           : AnchoFormato(campos, emitidos_) == kCamposEmitidos ? kEmitidos17
                                                                                 : kEmitidosAncho;
-    const bool letraC = c.Letra.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
+    const bool letraC = letra.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
     // Positions read for this voucher: letter C reads only the total.
     QList<int> leidas{p.total, p.percepcion};
     if (!letraC)
         leidas << p.neto << p.noGravado << p.iva21 << p.iva105 << p.iva27 << p.exento << p.iva25 << p.iva5;
+    if (!emitidos_)
+        leidas << kPosNetoIva0;
     for (int q : leidas)
         if (q >= 0 && !ImporteValido(pos(q)))
             return rechazar(QStringLiteral("importe de la columna %1: %2").arg(q + 1).arg(pos(q)));
-    const auto importe = [&](int q) {
+
+    // Branch: a five-digit point of sale may only drop a leading zero.
+    const platform::VoucherNumber puesto = platform::readPointOfSale(campos.at(2));
+    if (!puesto.ok)
+        return rechazar(QStringLiteral("punto de venta %1: %2").arg(puesto.reason, pos(2)));
+    const QString nro = FormatoCerosTexto(pos(3), 8);
+    if (nro.size() > 8)
+        return rechazar(QStringLiteral("numero de mas de 8 digitos: ") + nro);
+
+    // A foreign-currency row is booked in pesos at the row's rate, each amount to the cent.
+    const QString codigoMoneda = CodigoMonedaLista(pos(p.moneda));
+    if (codigoMoneda == QLatin1String("?"))
+        return rechazar(QStringLiteral("moneda sin equivalencia: ") + pos(p.moneda));
+    Moneda cambio = Moneda::fromInt(1);
+    if (!codigoMoneda.isEmpty()) {
+        const platform::Amount a = platform::readAmount(pos(p.cambio));
+        if (a.status != platform::AmountStatus::Ok || a.value <= Moneda())
+            return rechazar(QStringLiteral("tipo de cambio ") + pos(p.cambio));
+        cambio = a.value;
+    }
+    QString fueraDeRango;
+    const auto enPesos = [&](int q) {
         if (q < 0)
-            return QString();
-        const QString t = pos(q);
-        return t.isEmpty() ? QStringLiteral("0") : t;
+            return Moneda();
+        const Moneda m = platform::readAmount(pos(q)).value;
+        if (codigoMoneda.isEmpty())
+            return m;
+        try {
+            return (m * cambio).roundHalfUp(2);
+        } catch (const KtError&) {
+            fueraDeRango = pos(q);
+            return Moneda();
+        }
     };
 
-    // Branch: a five-digit point of sale drops its first digit (00003 -> 0003, 00003-1 -> 0003).
-    const QString celdaSuc = campos.at(2);
-    const QString sucursal = celdaSuc.trimmed();
-    if (sucursal.size() > 4) {
-        const qsizetype guion = celdaSuc.indexOf(QLatin1Char('-'));
-        c.Suc = guion > 0 ? celdaSuc.mid(1, guion - 1) : celdaSuc.mid(1);
-    } else {
-        c.Suc = FormatoCerosTexto(sucursal, 4);
-    }
-    c.Nro = FormatoCerosTexto(pos(3), 8);
-    // Kept whole, but no table holds more: reported instead of failing at the write.
-    if (c.Suc.size() > 4)
-        return rechazar(QStringLiteral("punto de venta de mas de 4 digitos: ") + c.Suc);
-    if (c.Nro.size() > 8)
-        return rechazar(QStringLiteral("numero de mas de 8 digitos: ") + c.Nro);
+    // From here on the record takes the voucher.
+    c.LineaArchivo = e.Linea;
+    c.FechaComprobante = fecha;
+    c.Fecha = c.FechaTexto = c.Vencimiento = fechaTexto;
+    c.TC = tc;
+    c.Letra = letra;
+    c.Suc = puesto.branch;
+    c.Nro = nro;
     c.CAE = pos(5);
     c.TipoDocArca = pos(6);
     static const QStringList kSinCuit{QStringLiteral("99"), QString(), QStringLiteral("DNI"), QStringLiteral("96")};
@@ -281,46 +306,24 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     c.Cuit = pos(7);
     // Values are bound downstream: the name stays as the file gives it (O'NEIL).
     c.Razon = LibFunciones::CortarTextoMaximo(pos(8), 50).trimmed();
-
-    // A foreign-currency row is booked in pesos at the row's rate, each amount to the cent.
-    const QString codigoMoneda = CodigoMonedaLista(pos(p.moneda));
-    if (codigoMoneda == QLatin1String("?"))
-        return rechazar(QStringLiteral("moneda sin equivalencia: ") + pos(p.moneda));
-    Moneda cambio = Moneda::fromInt(1);
-    if (!codigoMoneda.isEmpty()) {
-        bool esNumero = false;
-        try {
-            cambio = LibFunciones::TextoAMoneda(pos(p.cambio), &esNumero);
-        } catch (const KtError&) {
-            esNumero = false;
-        }
-        if (!esNumero || cambio <= Moneda())
-            return rechazar(QStringLiteral("tipo de cambio ") + pos(p.cambio));
-    }
+    // The voucher-type cell: "1 - Factura A", or the code alone in newer lists.
+    c.TipoCpteElectronico = pos(1).contains(QLatin1Char('-')) ? obtenerTipo(pos(1)) : pos(1);
     c.CodigoMoneda = codigoMoneda;
-    c.Cotizacion = codigoMoneda.isEmpty() ? QString() : cambio.toString();
-    QString fueraDeRango;
-    const auto enPesos = [&](int q) {
-        const QString t = importe(q);
-        if (q < 0 || codigoMoneda.isEmpty())
-            return t;
-        try {
-            return (LibFunciones::TextoAMoneda(t) * cambio).roundHalfUp(2).toString();
-        } catch (const KtError&) {
-            fueraDeRango = t;
-            return QString();
-        }
-    };
+    c.Cotizacion = codigoMoneda.isEmpty() ? Moneda() : cambio;
+    c.NumeradoPorSerie = false;
+    c.EsDevolucion = false;
+    c.Reintegro = c.PercepcionIibb = Moneda();
 
     c.Total = enPesos(p.total);
+    c.TotalTexto = pos(p.total).isEmpty() ? QStringLiteral("0") : pos(p.total);
     c.Alicuota105.clear();
     c.Alicuota27.clear();
-    c.Iva4 = QStringLiteral("0");
+    c.Iva4 = Moneda();
     c.Alicuota4.clear();
-    if (p.percepcion >= 0)
-        e.Campos[p.percepcion] = enPesos(p.percepcion);
+    c.PercepcionIva = enPesos(p.percepcion);
+    c.NetoIva0 = emitidos_ ? Moneda() : platform::readAmount(pos(kPosNetoIva0)).value;
     if (letraC) {
-        c.NetoGravado = c.NoGravado = c.Iva21 = c.Iva105 = c.Iva27 = c.Exento = QStringLiteral("0");
+        c.NetoGravado = c.NoGravado = c.Iva21 = c.Iva105 = c.Iva27 = c.Exento = Moneda();
         c.Alicuota21 = QStringLiteral("0");
     } else {
         c.NetoGravado = enPesos(p.neto);
@@ -335,8 +338,8 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
             c.Alicuota27 = QStringLiteral("27");
         }
         // VAT at 2.5 or 5 goes to the book's fourth rate; it holds one of them.
-        const QString iva25 = enPesos(p.iva25), iva5 = enPesos(p.iva5);
-        const bool con25 = !LibFunciones::TextoAMoneda(iva25).isZero(), con5 = !LibFunciones::TextoAMoneda(iva5).isZero();
+        const Moneda iva25 = enPesos(p.iva25), iva5 = enPesos(p.iva5);
+        const bool con25 = !iva25.isZero(), con5 = !iva5.isZero();
         if (con25 && con5)
             return rechazar(QStringLiteral("IVA 2,5% e IVA 5% en un mismo comprobante"));
         if (con25 || con5) {
@@ -345,26 +348,23 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
         }
         // The 17-field list gives one VAT amount and no rate: the rate is the amount's
         // over the taxed net.
-        if (p.iva105 < 0 && fueraDeRango.isEmpty()) {
-            const Moneda neto = LibFunciones::TextoAMoneda(c.NetoGravado);
-            const Moneda iva = LibFunciones::TextoAMoneda(c.Iva21);
-            if (!iva.isZero()) {
-                const double alicuota = AlicuotaDeImportes(neto, iva);
-                if (alicuota == 0)
-                    return rechazar(QStringLiteral("IVA %1 sobre neto %2 no es de una alicuota").arg(c.Iva21, c.NetoGravado));
-                if (alicuota != 21) {
-                    const QString monto = c.Iva21;
-                    c.Iva21 = QStringLiteral("0");
-                    if (alicuota == 10.5) {
-                        c.Iva105 = monto;
-                        c.Alicuota105 = QStringLiteral("10.5");
-                    } else if (alicuota == 27) {
-                        c.Iva27 = monto;
-                        c.Alicuota27 = QStringLiteral("27");
-                    } else {
-                        c.Iva4 = monto;
-                        c.Alicuota4 = alicuota == 5 ? QStringLiteral("5") : QStringLiteral("2.5");
-                    }
+        if (p.iva105 < 0 && fueraDeRango.isEmpty() && !c.Iva21.isZero()) {
+            const double alicuota = AlicuotaDeImportes(c.NetoGravado, c.Iva21);
+            if (alicuota == 0)
+                return rechazar(QStringLiteral("IVA %1 sobre neto %2 no es de una alicuota")
+                                    .arg(c.Iva21.toString(), c.NetoGravado.toString()));
+            if (alicuota != 21) {
+                const Moneda monto = c.Iva21;
+                c.Iva21 = Moneda();
+                if (alicuota == 10.5) {
+                    c.Iva105 = monto;
+                    c.Alicuota105 = QStringLiteral("10.5");
+                } else if (alicuota == 27) {
+                    c.Iva27 = monto;
+                    c.Alicuota27 = QStringLiteral("27");
+                } else {
+                    c.Iva4 = monto;
+                    c.Alicuota4 = alicuota == 5 ? QStringLiteral("5") : QStringLiteral("2.5");
                 }
             }
         }
@@ -387,12 +387,10 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
             QString cuenta;
             c.Cuenta = motor.VerificarCuenta(cuenta, c.Cuit, c.Razon, QStringLiteral("."), e.TablaActiva, e.Ventas,
                                              e.AltaCuentaAuto, e.hayCtaInexistente);
-            if (e.hayCtaInexistente)
-                e.hayCtaInexistenteEnRun = true;
         }
     }
 
-    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
+    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, c.Razon);
     c.CuentaContrapartida.clear();
     // No voucher is booked on an empty account: it keeps its control row and is skipped.
     if (c.Cuenta.trimmed().isEmpty())

@@ -2,6 +2,7 @@
 #include "voucher_import/LectorPersonalizado.h"
 
 #include "platform/core/KtError.h"
+#include "platform/text/InputReaders.h"
 #include "platform/text/LineReader.h"
 #include "platform/text/Regional.h"
 #include "platform/text/Windows1252.h"
@@ -61,6 +62,44 @@ const ColumnaImporte kImportes[] = {
     {9, "Imp. Gravado"},    {10, "Imp. No Gravado"}, {11, "Imp. Iva 21"}, {12, "Imp. Iva 10.5"},
     {13, "Percepcion IVA"}, {14, "Percepcion IIBB"}, {16, "Total"},
 };
+
+// Whether a line that is no voucher by its date, length or total still holds one: a voucher
+// number where the layout has it and an amount among the amount columns. Title rows, notes
+// and blank lines hold neither and are passed over.
+bool PareceComprobante(const QStringList& campos)
+{
+    if (campos.size() <= 6)
+        return false;
+    const QString numero = campos.at(6).trimmed();
+    if (numero.isEmpty() || !std::any_of(numero.cbegin(), numero.cend(), [](QChar ch) { return ch.isDigit(); }))
+        return false;
+    for (qsizetype p = 9; p < campos.size() && p <= 16; ++p) {
+        const QString v = campos.at(p).trimmed();
+        if (v.isEmpty())
+            continue;
+        const platform::AmountStatus s = platform::readAmount(v, platform::AmountPolicy::CustomFile).status;
+        if (s != platform::AmountStatus::NotANumber)
+            return true;
+    }
+    return false;
+}
+
+// The voucher types a custom file of each side books: those the entry has rules for and the
+// tax site's types of that side.
+bool EsTipoDelLado(const QString& tipo, bool ventas)
+{
+    static const QStringList kVentas{QStringLiteral("FC"),  QStringLiteral("NC"),   QStringLiteral("ND"),
+                                     QStringLiteral("FP"),  QStringLiteral("NCFP"), QStringLiteral("CB"),
+                                     QStringLiteral("CBCT"), QStringLiteral("CBFP"), QStringLiteral("RCV"),
+                                     QStringLiteral("OSF"), QStringLiteral("OSC"),  QStringLiteral("OSD"),
+                                     QStringLiteral("CVLP"), QStringLiteral("LQV")};
+    static const QStringList kCompras{QStringLiteral("FCC"),  QStringLiteral("NCC"),  QStringLiteral("NDC"),
+                                      QStringLiteral("NCCP"), QStringLiteral("FPC"),  QStringLiteral("PG"),
+                                      QStringLiteral("OPG"),  QStringLiteral("RC"),   QStringLiteral("OSFC"),
+                                      QStringLiteral("OSCC"), QStringLiteral("OSDC"), QStringLiteral("CCLP"),
+                                      QStringLiteral("LQC")};
+    return (ventas ? kVentas : kCompras).contains(tipo.trimmed(), Qt::CaseInsensitive);
+}
 
 }  // namespace
 
@@ -146,52 +185,55 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
     const QStringList& campos = e.Campos;
     const auto t = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
     const auto malformada = [&](const QString& motivo) {
-        // A voucher left out is a difference too: the run must not end saying there is none.
-        e.hayCtaInexistenteEnRun = true;
-        motor.grabarInexistentes(QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo")
-                                     .arg(e.Linea)
-                                     .arg(motivo),
-                                 e.ArchivoInforme);
+        motor.Informar(ResultadoComprobante::LineaRechazada,
+                       QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo));
         return ResultadoLectura::Omitir;
     };
 
-    if (campos.size() < kCamposMinimos || !EsFecha(campos.at(kPosFecha)))
-        return ResultadoLectura::Omitir;
-    if (campos.size() < kCamposDocumentados)
-        return malformada(QStringLiteral("%1 campos, se esperan %2").arg(campos.size()).arg(kCamposDocumentados));
+    // A line that is no voucher (blank, a title row, a note) is passed over; one that holds a
+    // voucher number and amounts is a voucher the file got wrong, and is reported.
+    const bool conFecha = campos.size() >= kCamposMinimos && EsFecha(campos.at(kPosFecha));
+    if (!conFecha || campos.size() < kCamposDocumentados || t(16).isEmpty()) {
+        if (!PareceComprobante(campos))
+            return ResultadoLectura::Omitir;
+        if (!conFecha)
+            return malformada(campos.size() > kPosFecha && !t(kPosFecha).isEmpty()
+                                  ? QStringLiteral("fecha \"%1\"").arg(t(kPosFecha))
+                                  : QStringLiteral("sin fecha"));
+        if (campos.size() < kCamposDocumentados)
+            return malformada(QStringLiteral("%1 campos, se esperan %2").arg(campos.size()).arg(kCamposDocumentados));
+        return malformada(QStringLiteral("Total vacio"));
+    }
 
-    // The voucher is read into locals first: a line rejected half-way leaves the record,
-    // and the type the next line may carry over, as they were.
-    const QString fecha = t(kPosFecha);
+    // The voucher is read into locals first: a line rejected half-way leaves the record as
+    // it was.
+    const QString textoFecha = t(kPosFecha);
+    const QDate fecha = platform::regional::parseDate(textoFecha);
     QString cuit = t(2);
     QString letra = t(7);
-    const QString vencimiento = t(18);
-    e.TextoEstado = QStringLiteral("Procesando...") + fecha + u' ' + cuit;
+    const QDate vencimiento = t(18).isEmpty() ? QDate() : platform::regional::parseDate(t(18));
+    e.TextoEstado = QStringLiteral("Procesando...") + textoFecha + u' ' + cuit;
     motor.MostrarProgresoImportacion();
 
     if (!LibFunciones::EstaEnLista(letra, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                             QStringLiteral("M"), QStringLiteral("X")}))
         letra = QStringLiteral("A");
 
-    // Branch and number from "Nro Factura" as it stands in the file.
-    const QString n = campos.at(6);
+    // Branch and number from "Nro Factura".
     QString suc, nro;
-    if (n.contains(u'-')) {
-        // Split at the hyphen whatever the lengths: "0001-1234" is branch 1, number 1234.
-        const qsizetype guion = n.indexOf(u'-');
-        suc = Cortar(FormatoCeros(n.left(guion).trimmed(), 4), 4);
-        nro = Cortar(FormatoCeros(n.mid(guion + 1).trimmed(), 8), 8);
-        static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
-        if (n.trimmed().size() <= 11 && (!digitos.match(suc).hasMatch() || !digitos.match(nro).hasMatch()))
-            return malformada(QStringLiteral("Nro Factura no es un numero: ") + n.trimmed());
-    } else if (n.size() > 11) {
-        suc = QStringLiteral("0000");
-        nro = FormatoCeros(Cortar(n.trimmed(), 8), 8);
-    } else {
-        nro = Cortar(FormatoCeros(n.trimmed(), 8), 8);
+    if (!campos.at(6).trimmed().isEmpty()) {
+        const platform::VoucherNumber n = platform::readVoucherNumber(campos.at(6));
+        if (!n.ok)
+            return malformada(QStringLiteral("Nro Factura %1: %2").arg(n.reason, campos.at(6).trimmed()));
+        suc = n.branch;
+        nro = n.number;
     }
-    if (campos.size() > 19 && !t(19).isEmpty())
-        suc = Cortar(FormatoCeros(t(19), 4), 4);
+    if (campos.size() > 19 && !t(19).isEmpty()) {
+        const platform::VoucherNumber b = platform::readBranch(t(19));
+        if (!b.ok)
+            return malformada(QStringLiteral("Sucursal %1: %2").arg(b.reason, t(19)));
+        suc = b.branch;
+    }
 
     // The combined field: type, a blank, branch, a separator, number and letter.
     QString tipo;
@@ -209,26 +251,37 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
         }
     }
 
+    if (nro.isEmpty())
+        return malformada(QStringLiteral("sin Nro Factura"));
+
     const QString razon = Cortar(t(1), 50);
-    const QString total = t(16);
-    if (total.isEmpty())
-        return ResultadoLectura::Omitir;
-    // An amount that holds no number would be booked as 0; one too large for an amount
-    // leaves this line only.
-    Moneda importeTotal;
-    for (const ColumnaImporte& col : kImportes) {
+    // Every amount is read by the one reader of file amounts; one that holds no number, one
+    // too large, or one whose point may be a thousands point leaves this line only.
+    Moneda importes[std::size(kImportes)];
+    for (size_t i = 0; i < std::size(kImportes); ++i) {
+        const ColumnaImporte& col = kImportes[i];
         const QString v = t(col.posicion);
-        bool esNumero = false;
-        try {
-            const Moneda m = v.isEmpty() ? Moneda() : LibFunciones::TextoAMoneda(v, &esNumero);
-            if (col.posicion == 16)
-                importeTotal = m;
-        } catch (const KtError&) {
+        const platform::Amount a = platform::readAmount(v, platform::AmountPolicy::CustomFile);
+        switch (a.status) {
+        case platform::AmountStatus::Ok:
+        case platform::AmountStatus::Empty:
+            importes[i] = a.value;
+            break;
+        case platform::AmountStatus::OutOfRange:
             return malformada(QStringLiteral("%1 fuera de rango: %2").arg(QLatin1String(col.titulo), v));
-        }
-        if (!v.isEmpty() && !esNumero)
+        case platform::AmountStatus::Ambiguous:
+            return malformada(QStringLiteral("%1 ambiguo: %2 (punto de miles o decimal)").arg(QLatin1String(col.titulo), v));
+        case platform::AmountStatus::NotANumber:
             return malformada(QStringLiteral("%1 no es un importe: %2").arg(QLatin1String(col.titulo), v));
+        }
     }
+    const auto importe = [&](int posicion) {
+        for (size_t i = 0; i < std::size(kImportes); ++i)
+            if (kImportes[i].posicion == posicion)
+                return importes[i];
+        return Moneda();
+    };
+    const Moneda importeTotal = importe(16);
     if (!t(17).isEmpty())
         tipo = t(17);
     cuit.remove(u'-');
@@ -243,39 +296,54 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
         tipo = e.Ventas ? QStringLiteral("NC") : QStringLiteral("NCC");
         invertir = true;
     }
-    // A type of the other side would be booked with this side's rules.
-    static const QStringList kTiposVentas{QStringLiteral("FC"), QStringLiteral("NC"), QStringLiteral("ND")};
-    static const QStringList kTiposCompras{QStringLiteral("FCC"), QStringLiteral("NCC"), QStringLiteral("NDC")};
-    if (LibFunciones::EstaEnLista(tipo.trimmed().toUpper(), e.Ventas ? kTiposCompras : kTiposVentas))
+    // Only the file side's own types are booked: another side's type, or a type of another
+    // module (an order), would be booked with this side's rules.
+    if (EsTipoDelLado(tipo, !e.Ventas))
         return malformada(QStringLiteral("tipo %1 de %2 en un archivo de %3")
                               .arg(tipo.trimmed(), e.Ventas ? QStringLiteral("compras") : QStringLiteral("ventas"),
                                    e.Ventas ? QStringLiteral("ventas") : QStringLiteral("compras")));
-    const auto importe = [&](int p) {
-        const QString v = t(p);
-        return invertir && LibFunciones::TextoAMoneda(v).isNegative() ? LibFunciones::TextoAMoneda(v).abs().toString() : v;
+    if (!EsTipoDelLado(tipo, e.Ventas))
+        return malformada(QStringLiteral("tipo %1 no es de un archivo de %2")
+                              .arg(tipo.trimmed(), e.Ventas ? QStringLiteral("ventas") : QStringLiteral("compras")));
+    const auto valor = [&](int p) {
+        const Moneda m = importe(p);
+        return invertir && m.isNegative() ? m.abs() : m;
     };
 
     // From here on the line is a voucher.
-    c.Fecha = fecha;
-    c.FechaTexto = fecha;
+    c.LineaArchivo = e.Linea;
+    c.FechaComprobante = fecha;
+    c.Fecha = platform::regional::formatDate(fecha);
+    c.FechaTexto = c.Fecha;
     c.Cuit = cuit;
     c.Letra = letra;
-    c.Vencimiento = vencimiento;
+    // A due date that is no date stays as written: the write refuses it.
+    c.Vencimiento = vencimiento.isValid() ? platform::regional::formatDate(vencimiento) : t(18);
     c.Suc = suc;
     c.Nro = nro;
     c.Razon = razon;
-    c.Total = importe(16);
-    c.NetoGravado = importe(9);
-    c.NoGravado = importe(10);
+    c.Total = valor(16);
+    c.TotalTexto = invertir ? c.Total.toString() : t(16);
+    c.NetoGravado = valor(9);
+    c.NoGravado = valor(10);
+    c.Exento = Moneda();
     c.TC = tipo;
     c.Alicuota21 = QStringLiteral("21");
-    c.Iva21 = importe(11);
+    c.Iva21 = valor(11);
     c.Alicuota105 = QStringLiteral("10.5");
-    c.Iva105 = importe(12);
-    // The entry reads the perceptions from the line itself.
-    if (invertir)
-        for (int p : {13, 14})
-            e.Campos[p] = importe(p);
+    c.Iva105 = valor(12);
+    c.Iva27 = c.Iva4 = Moneda();
+    c.Alicuota27.clear();
+    c.Alicuota4.clear();
+    c.PercepcionIva = valor(13);
+    c.PercepcionIibb = valor(14);
+    c.Reintegro = Moneda();
+    c.CAE.clear();
+    c.TipoDocArca.clear();
+    c.TipoCpteElectronico.clear();
+    c.CodigoMoneda.clear();
+    c.Cotizacion = Moneda();
+    c.NumeradoPorSerie = false;
     c.Cuenta = t(0);
     const QString tc = c.TC.trimmed();
     if (tc.compare(QLatin1String("FP"), Qt::CaseInsensitive) == 0
@@ -287,7 +355,7 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
     // resolution could only give the same answer.
     motor.VerificarCuenta(c.Cuenta, c.Cuit, c.Razon, t(3), e.TablaActiva, e.Ventas, motor.Opciones().altaCuentaAuto,
                           e.hayCtaInexistente);
-    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
+    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, c.Razon);
     if (e.hayCtaInexistente)
         return ResultadoLectura::Omitir;
 

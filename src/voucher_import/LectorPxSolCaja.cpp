@@ -9,6 +9,7 @@
 #include "data/SentenciaParametros.h"
 #include "masterdata/ModGlobal.h"
 #include "platform/core/KtError.h"
+#include "platform/text/InputReaders.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 #include "voucher_import/LectorPxSolComun.h"
@@ -17,7 +18,6 @@ namespace {
 
 const QString kTC = QStringLiteral("CJA");
 const QString kLetra = QStringLiteral("X");
-const QString kUnegocioSerie = QStringLiteral("   1");
 // The hotel's customer account: the credit side of every movement.
 const QString kCuentaHotel = QStringLiteral("112010001");
 const QString kFecha = QStringLiteral("Fecha");
@@ -72,18 +72,17 @@ QString numeroCuentaHotel(const QString& cuentaHotel)
     return n;
 }
 
-// The credited amount: above a rate of 1 only the leading number counts.
-Moneda importeCreditos(const QString& creditos, const Moneda& cotizacion, bool* legible)
+// The ledger's currency of the account's original currency ("" pesos).
+QString CodigoMoneda(const QString& moneda)
 {
-    const QString t = creditos.trimmed();
-    if (cotizacion > Moneda::fromInt(1)) {
-        *legible = true;
-        return pxsol::NumeroInicialMoneda(t);
-    }
-    bool esNumero = false;
-    const Moneda m = LibFunciones::TextoAMoneda(t, &esNumero);
-    *legible = esNumero || t.isEmpty();
-    return m;
+    const QString m = moneda.trimmed().toUpper();
+    if (m == QLatin1String("CLP"))
+        return QStringLiteral("   4");
+    if (m == QLatin1String("EUR"))
+        return QStringLiteral("   3");
+    if (m == QLatin1String("USD"))
+        return QStringLiteral("   2");
+    return QString();
 }
 
 }  // namespace
@@ -123,55 +122,6 @@ QString LectorPxSolCaja::CuentaContrapartida(const QString& descripcion, const Q
         return it.value();
     const QString tabla = cuentaTablaHotel(hotel);
     return tabla.isEmpty() ? QStringLiteral("511") : tabla;
-}
-
-bool LectorPxSolCaja::existeCuenta(const QString& codigo)
-{
-    auto it = cuentas_.constFind(codigo);
-    if (it == cuentas_.constEnd())
-        it = cuentas_.insert(codigo, gDB().ExisteEnTabla(QStringLiteral("MA_CUENTAS"), codigo, QStringLiteral("Codigo"),
-                                                         nullptr, 8, QString(), true));
-    return it.value();
-}
-
-QString LectorPxSolCaja::descripcionCuenta(const QString& codigo)
-{
-    auto it = descripciones_.constFind(codigo);
-    if (it == descripciones_.constEnd())
-        it = descripciones_.insert(codigo, gDB()
-                                               .DatosTabla(QStringLiteral("MA_CUENTAS"), codigo,
-                                                           QStringLiteral("DESCRIPCION"), QStringLiteral("Codigo"), 8,
-                                                           QString(), true, false)
-                                               .toString());
-    return it.value();
-}
-
-QString LectorPxSolCaja::detalleGuardado(const QString& descripcion, const QString& cuenta)
-{
-    // An empty description takes the first line's account description, as the entry does.
-    return MotorImportacion::DetalleAsiento(descripcion.isEmpty() ? descripcionCuenta(cuenta) : descripcion);
-}
-
-bool LectorPxSolCaja::registrado(const QString& cuenta, const QDate& fecha, const QString& detalle,
-                                 const Moneda& importe, const QString& reserva, const QString* saldo)
-{
-    // Served by the index on (CUENTA, Fecha); TC in every form the ledger may hold it.
-    const QStringList tcs = contable::VariantesCodigo(kTC);
-    QString sql = QStringLiteral("SELECT TOP 1 ID FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
-                                 "AND Detalle = ? AND TC IN (")
-                  + contable::Marcadores(int(tcs.size()))
-                  + QStringLiteral(") AND Importe = ? AND Cpte_Origen = ?");
-    QVariantList valores{cuenta, fecha, detalle};
-    for (const QString& t : tcs)
-        valores << t;
-    valores << importe.toDouble() << pxsol::TextoGuardado(reserva);
-    if (saldo) {
-        sql += QStringLiteral(" AND NroCAI = ?");
-        valores << pxsol::TextoGuardado(*saldo);
-    }
-    Recordset rs;
-    AbrirRecordsetParametros(gDB(), sql, valores, rs);
-    return !rs.Eof();
 }
 
 bool LectorPxSolCaja::verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje)
@@ -216,23 +166,86 @@ bool LectorPxSolCaja::ValidarRegrabado(MotorImportacion& motor, const QString& D
                 return false;
         }
         auto campo = [&](const char* n) { return pxsol::Campo(columnasPxSol, campos, QString::fromLatin1(n)); };
-        // A charge is never booked by this import.
-        if (pxsol::NumeroInicialMoneda(campo("Cargos").trimmed()) > Moneda())
-            return false;
-        const int ic = indice(QStringLiteral("Tipo de cambio"));
-        const Moneda cotizacion =
-            ic >= 0 && ic < campos.size() ? pxsol::NumeroInicialMoneda(campos.at(ic).trimmed()) : Moneda();
-        bool legible = false;
-        const Moneda importe = importeCreditos(campo("Creditos"), cotizacion, &legible);
-        if (!legible || importe.isZero())
+        const auto valor = [&](const char* n) { return campo(n); };
+        Movimiento mov;
+        if (!LeerImportes(valor("Cargos"), valor("Creditos"),
+                          indice(QStringLiteral("Tipo de cambio")) >= 0 ? campo("Tipo de cambio") : QString(),
+                          indice(QStringLiteral("Moneda Original de la Cuenta")) >= 0 ? campo("Moneda Original de la Cuenta")
+                                                                                       : QString(),
+                          mov)
+                 .isEmpty()
+            || mov.omitir)
             return false;
         const QString descripcion = campo("Descripcion").trimmed();
         const QString cuenta = CuentaContrapartida(descripcion, campos.value(0));
-        return registrado(cuenta, fecha, detalleGuardado(descripcion, kCuentaHotel), importe,
-                          campo("Reserva").trimmed(), nullptr);
+        const QString detalle = MotorImportacion::DetalleAsiento(
+            descripcion.isEmpty() ? gDB()
+                                        .DatosTabla(QStringLiteral("MA_CUENTAS"), kCuentaHotel, QStringLiteral("DESCRIPCION"),
+                                                    QStringLiteral("Codigo"), 8, QString(), true, false)
+                                        .toString()
+                                  : descripcion);
+        const QStringList tcs = contable::VariantesCodigo(kTC);
+        QVariantList valores{cuenta, fecha, detalle};
+        for (const QString& t : tcs)
+            valores << t;
+        valores << mov.importe.toDouble() << pxsol::TextoGuardado(campo("Reserva").trimmed());
+        Recordset rs;
+        AbrirRecordsetParametros(gDB(),
+                                 QStringLiteral("SELECT TOP 1 ID FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
+                                                "AND Detalle = ? AND TC IN (")
+                                     + contable::Marcadores(int(tcs.size()))
+                                     + QStringLiteral(") AND Importe = ? AND Cpte_Origen = ?"),
+                                 valores, rs);
+        return !rs.Eof();
     } catch (...) {
         return false;
     }
+}
+
+QString LectorPxSolCaja::LeerImportes(const QString& cargos, const QString& creditos, const QString& cambio,
+                                      const QString& moneda, Movimiento& mov)
+{
+    mov = Movimiento();
+    const platform::Amount cotizacion = platform::readLeadingAmount(cambio);
+    if (cotizacion.status == platform::AmountStatus::OutOfRange)
+        return QStringLiteral("Tipo de cambio fuera de rango \"%1\"").arg(cambio.trimmed());
+    const platform::Amount cargo = platform::readLeadingAmount(cargos);
+    if (cargo.status == platform::AmountStatus::OutOfRange)
+        return QStringLiteral("Cargos fuera de rango \"%1\"").arg(cargos.trimmed());
+    // A charge is never booked by this import.
+    if (cargo.value > Moneda()) {
+        mov.omitir = true;
+        return QString();
+    }
+    // Above a rate of 1 only the leading number counts ("100.00 USD").
+    const platform::Amount credito = cotizacion.value > Moneda::fromInt(1) ? platform::readLeadingAmount(creditos)
+                                                                           : platform::readAmount(creditos);
+    if (credito.status == platform::AmountStatus::OutOfRange)
+        return QStringLiteral("Creditos fuera de rango \"%1\"").arg(creditos.trimmed());
+    if (credito.status == platform::AmountStatus::NotANumber)
+        return QStringLiteral("Creditos \"%1\"").arg(creditos.trimmed());
+    if (credito.value.isZero()) {
+        mov.omitir = true;
+        return QString();
+    }
+    // A foreign-currency movement is booked in pesos at its rate, the currency and the rate
+    // kept on its lines.
+    mov.moneda = CodigoMoneda(moneda);
+    mov.cotizacion = cotizacion.value;
+    Moneda importe = credito.value.abs();
+    if (!mov.moneda.isEmpty()) {
+        if (cotizacion.value <= Moneda())
+            return QStringLiteral("Tipo de cambio \"%1\"").arg(cambio.trimmed());
+        try {
+            importe = (importe * cotizacion.value).roundHalfUp(2);
+        } catch (const KtError&) {
+            return QStringLiteral("Creditos fuera de rango en pesos \"%1\"").arg(creditos.trimmed());
+        }
+    }
+    mov.importe = importe;
+    // A negative credit is a refund: booked on the refund's side.
+    mov.devolucion = credito.value.isNegative();
+    return QString();
 }
 
 ResultadoLectura LectorPxSolCaja::LeerFilaPxSolCaja(MotorImportacion& motor)
@@ -241,7 +254,7 @@ ResultadoLectura LectorPxSolCaja::LeerFilaPxSolCaja(MotorImportacion& motor)
     try {
         return leerLinea(motor);
     } catch (const pxsol::ColumnaFaltante& f) {
-        motor.grabarInexistentes(pxsol::LineaIncompleta(motor.Estado().Linea, f.columna), motor.Estado().ArchivoInforme);
+        motor.Informar(ResultadoComprobante::LineaRechazada, pxsol::LineaIncompleta(motor.Estado().Linea, f.columna));
         return ResultadoLectura::Omitir;
     }
 }
@@ -258,8 +271,6 @@ ResultadoLectura LectorPxSolCaja::leerLinea(MotorImportacion& motor)
         e.CabeceraPxSol = MotorImportacion::NormalizarSeparador(e.TextoLinea);
 
     // 2-5. Lines that hold no movement.
-    c.EsEcheq = false;
-    c.NroEcheq.clear();
     const QString cuentaHotel = campos.isEmpty() ? QString() : campos.first().trimmed();
     if (cuentaHotel.compare(u"ID de Cuenta", Qt::CaseInsensitive) == 0 || cuentaHotel.isEmpty()
         || cuentaHotel.compare(u"Total", Qt::CaseInsensitive) == 0)
@@ -269,130 +280,46 @@ ResultadoLectura LectorPxSolCaja::leerLinea(MotorImportacion& motor)
     const QDate fecha = platform::regional::parseDate(campo(kFecha).trimmed());
     if (!fecha.isValid())
         return ResultadoLectura::Omitir;
-    c.FechaTexto = platform::regional::formatDate(fecha);
 
-    // 6-8.
+    // 6-8. The movement. Its branch and number come from the series when it is booked; until
+    // then the reservation stands for its number in the report and the control row.
+    const QString descripcion = campo(QStringLiteral("Descripcion")).trimmed();
+    bool esEcheq = false;
+    QString nroEcheq;
+    const QString contrapartida = CuentaContrapartida(descripcion, cuentaHotel, &esEcheq, &nroEcheq);
+    c = CpteImportado();
+    c.LineaArchivo = e.Linea;
+    c.FechaComprobante = fecha;
+    c.Fecha = c.FechaTexto = c.Vencimiento = platform::regional::formatDate(fecha);
     c.TC = kTC;
     c.Suc = QStringLiteral("0001");
     c.Letra = kLetra;
-    c.Razon = campo(QStringLiteral("Descripcion")).trimmed();
+    c.Razon = descripcion;
     c.Cuenta = kCuentaHotel;
     c.Reserva = campo(QStringLiteral("Reserva")).trimmed();
     c.Saldo = campo(QStringLiteral("Saldo")).trimmed();
-    bool esEcheq = false;
-    QString nroEcheq;
-    c.CuentaContrapartida = CuentaContrapartida(c.Razon, cuentaHotel, &esEcheq, &nroEcheq);
+    c.Nro = LibFunciones::CortarTextoMaximo(c.Reserva, 8);
+    c.CuentaContrapartida = contrapartida;
     c.EsEcheq = esEcheq;
     c.NroEcheq = nroEcheq;
-    const Moneda cotizacion = pxsol::NumeroInicialMoneda(campo(QStringLiteral("Tipo de cambio")).trimmed());
-    campo(QStringLiteral("Moneda Original de la Cuenta"));  // read by the entry lines
-    c.Cotizacion = cotizacion.toString();
-
-    // 9. Charges are not imported; the amount.
-    if (pxsol::NumeroInicialMoneda(campo(QStringLiteral("Cargos")).trimmed()) > Moneda())
-        return ResultadoLectura::Omitir;
-    bool legible = false;
-    const Moneda importe = importeCreditos(campo(QStringLiteral("Creditos")), cotizacion, &legible);
-    if (!legible) {
-        motor.grabarInexistentes(QStringLiteral("Linea %1 con formato incorrecto (Creditos \"%2\"), no se importo")
-                                     .arg(e.Linea)
-                                     .arg(campo(QStringLiteral("Creditos")).trimmed()),
-                                 e.ArchivoInforme);
+    // 9. Charges are not imported; the amount, in pesos.
+    Movimiento mov;
+    const QString motivo = LeerImportes(campo(QStringLiteral("Cargos")), campo(QStringLiteral("Creditos")),
+                                        campo(QStringLiteral("Tipo de cambio")),
+                                        campo(QStringLiteral("Moneda Original de la Cuenta")), mov);
+    if (!motivo.isEmpty()) {
+        motor.Informar(ResultadoComprobante::LineaRechazada,
+                       QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo));
         return ResultadoLectura::Omitir;
     }
-    c.Total = importe.toString();
-
-    // 10-11. Already booked: the same movement, its balance included. A second payment of a
-    // reservation on the same day, for the same amount, differs only in its balance.
-    if (registrado(c.CuentaContrapartida, fecha, detalleGuardado(c.Razon, c.Cuenta), importe, c.Reserva, &c.Saldo)) {
-        // The detail is the row's message in every run, not only unattended (GrabaControl's rule
-        // for hotel runs): the viewer must not list a booked line as missing from the system.
-        {
-            struct Desatendido {
-                bool& valor;
-                const bool antes;
-                ~Desatendido() { valor = antes; }
-            } guarda{motor.Opciones().autoPxSol, motor.Opciones().autoPxSol};
-            motor.Opciones().autoPxSol = true;
-            motor.GrabaControl(c.Cuenta, c.TC, c.Suc, LibFunciones::CortarTextoMaximo(c.Reserva, 8), c.Letra,
-                               c.FechaTexto, c.Total, e.NroTransmision, QStringLiteral("EXISTE EN SISTEMA"));
-        }
-        e.YaExiste += 1;
-        e.TextoEstado = QStringLiteral("Comprobante existente, se omite");
-        motor.MostrarProgresoImportacion();
+    if (mov.omitir)
         return ResultadoLectura::Omitir;
-    }
 
-    // No entry on an account the chart does not hold.
-    for (const QString& cuenta : {c.Cuenta, c.CuentaContrapartida}) {
-        if (!existeCuenta(cuenta)) {
-            motor.grabarInexistentes(QStringLiteral("Cuenta Inexistente - Caja : ") + cuenta + QLatin1Char(',')
-                                         + cuentaHotel + QLatin1Char(',') + c.FechaTexto + QLatin1Char(',')
-                                         + c.Reserva + QLatin1Char(',') + c.Razon + QStringLiteral(", no se importo"),
-                                     e.ArchivoInforme);
-            return ResultadoLectura::Omitir;
-        }
-    }
-
-    // Not booked: compare-only lists it and writes nothing, not even a series number.
-    ++e.NoEncontrados;
-    if (motor.SoloComparar()) {
-        motor.grabarInexistentes(QStringLiteral("No registrado ,")
-                                     + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50)
-                                     + QLatin1Char(',') + c.TC + QLatin1Char(',') + c.Suc
-                                     + LibFunciones::CortarTextoMaximo(c.Reserva, 8) + c.Letra + QLatin1Char(',')
-                                     + c.FechaTexto,
-                                 e.ArchivoInforme);
-        return ResultadoLectura::Omitir;
-    }
-
-    // 12. The series gives branch and number; read again, and advanced, inside the voucher's
-    // write transaction, so two imports never take one number.
-    MotorImportacion* m = &motor;
-    auto sinSerie = [m]() {
-        const CpteImportado& v = m->Cpte();
-        m->grabarInexistentes(QStringLiteral("No hay talonario configurado para ") + kTC + QStringLiteral(" letra ")
-                                     + kLetra + QStringLiteral(", no se importo,") + v.FechaTexto + QLatin1Char(',')
-                                     + v.Reserva + QLatin1Char(',') + v.Razon + QLatin1Char(',') + v.Total,
-                              m->Estado().ArchivoInforme);
-    };
-    auto numerar = [m]() {
-        QString suc, nro, letra = kLetra;
-        Lbc_Asiento().DatosComprobante(kTC, suc, nro, letra, kUnegocioSerie);
-        if (suc.isEmpty() || nro.isEmpty())
-            return false;
-        CpteImportado& v = m->Cpte();
-        v.Suc = suc;
-        v.Nro = nro;
-        v.Letra = letra;
-        return true;
-    };
-    if (!numerar()) {
-        sinSerie();
-        return ResultadoLectura::Omitir;
-    }
-
-    // 13. The entry.
-    c.Fecha = c.FechaTexto;
-    c.Vencimiento = c.FechaTexto;
-    AsientoImportado& a = motor.Asiento();
-    a.Reiniciar();
-    a.Periodo = PeriodoDeFecha(c.FechaTexto);
-    if (!tipoRegLeido_) {
-        tipoReg_ = ObtieneTipoRegCont(kTC);
-        tipoRegLeido_ = true;
-    }
-    a.TipoReg = tipoReg_;
-    a.MesOperativo = fecha.month();
-    a.NumerarEnTransaccion = [numerar, sinSerie]() {
-        if (numerar())
-            return true;
-        sinSerie();
-        return false;
-    };
-
-    // 14-17. Two lines for the amount: the customer credited, the counter account debited.
-    motor.AgregarLineaAsiento(c.Cuenta, QStringLiteral("H"), importe);
-    motor.AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), importe);
+    c.CodigoMoneda = mov.moneda;
+    c.Cotizacion = mov.moneda.isEmpty() ? Moneda() : mov.cotizacion;
+    c.Total = mov.importe;
+    c.TotalTexto = campo(QStringLiteral("Creditos")).trimmed();
+    c.EsDevolucion = mov.devolucion;
+    c.NumeradoPorSerie = true;
     return ResultadoLectura::Listo;
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The hotel-system cash export (import kind 5): every credited movement becomes a two-line
 // "CJA" entry (the hotel's customer account on the credit side, a counter account chosen
-// from the description or the hotel's account number on the debit side), numbered from the
-// "CJA"/"X" series inside the voucher's write transaction. Movements already booked are
-// only counted and get their control row.
+// from the description or the hotel's account number on the debit side; a refund the other
+// way round), numbered from the "CJA"/"X" series inside the voucher's write transaction.
 #include "voucher_import/MotorImportacion.h"
 
 #include <QHash>
@@ -13,7 +12,6 @@ public:
     ResultadoLectura leer(MotorImportacion& motor) override { return LeerFilaPxSolCaja(motor); }
     // The count pass: ValidarRegrabado on the run's ColumnasPxSol.
     bool contar(MotorImportacion& motor, const QString& linea) override;
-    bool armaSusLineas() const override { return true; }
     // The first header line of the work file must name every column read.
     bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) override;
 
@@ -27,19 +25,20 @@ public:
     QString CuentaContrapartida(const QString& descripcion, const QString& cuentaHotel, bool* esEcheq = nullptr,
                                 QString* nroEcheq = nullptr);
 
+    // The amounts of a movement line: what it credits, in pesos, and how.
+    struct Movimiento {
+        bool omitir = false;        // a charge, or nothing credited: no movement to book
+        Moneda importe;             // in pesos, without sign
+        bool devolucion = false;    // a negative credit: a refund
+        QString moneda;             // the ledger's currency code, "" for pesos
+        Moneda cotizacion;
+    };
+    // "" when the amounts read; otherwise why the line cannot be booked.
+    static QString LeerImportes(const QString& cargos, const QString& creditos, const QString& cambio,
+                                const QString& moneda, Movimiento& mov);
+
 private:
     ResultadoLectura leerLinea(MotorImportacion& motor);
-    // Whether a movement with these values stands in MV_ASIENTOS (with the balance when given).
-    bool registrado(const QString& cuenta, const QDate& fecha, const QString& detalle, const Moneda& importe,
-                    const QString& reserva, const QString* saldo);
-    // The Detalle the entry stores for a description (the account's own description when empty).
-    QString detalleGuardado(const QString& descripcion, const QString& cuenta);
-    bool existeCuenta(const QString& codigo);
-    QString descripcionCuenta(const QString& codigo);
 
     QHash<QString, QString> mapeoHotel_;      // hotel account -> MA_CUENTASADIC code ("" none)
-    QHash<QString, bool> cuentas_;            // MA_CUENTAS codes seen
-    QHash<QString, QString> descripciones_;   // MA_CUENTAS descriptions seen
-    QString tipoReg_;
-    bool tipoRegLeido_ = false;
 };

@@ -2,6 +2,7 @@
 #include "voucher_import/LectorPxSolVentas.h"
 
 #include "platform/core/KtError.h"
+#include "platform/text/InputReaders.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 #include "voucher_import/LectorPxSolComun.h"
@@ -95,7 +96,7 @@ ResultadoLectura LeerFilaPxSolVentas(MotorImportacion& motor)
     try {
         return leerVentas(motor);
     } catch (const pxsol::ColumnaFaltante& f) {
-        motor.grabarInexistentes(pxsol::LineaIncompleta(motor.Estado().Linea, f.columna), motor.Estado().ArchivoInforme);
+        motor.Informar(ResultadoComprobante::LineaRechazada, pxsol::LineaIncompleta(motor.Estado().Linea, f.columna));
         return ResultadoLectura::Omitir;
     }
 }
@@ -148,13 +149,15 @@ ResultadoLectura leerVentas(MotorImportacion& motor)
 
     // 7. Due in 15 days. A date that is no date leaves the line out, reported with its number;
     // the run goes on with the next.
-    if (!fecha.isValid()) {
-        motor.grabarInexistentes(QStringLiteral("Linea %1 con formato incorrecto (fecha \"%2\"), no se importo")
-                                     .arg(e.Linea)
-                                     .arg(textoFecha),
-                                 e.ArchivoInforme);
+    const auto malformada = [&](const QString& motivo) {
+        motor.Informar(ResultadoComprobante::LineaRechazada,
+                       QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo));
         return ResultadoLectura::Omitir;
-    }
+    };
+    if (!fecha.isValid())
+        return malformada(QStringLiteral("fecha \"%1\"").arg(textoFecha));
+    c.LineaArchivo = e.Linea;
+    c.FechaComprobante = fecha;
     c.FechaTexto = fechaTexto;
     c.Vencimiento = platform::regional::formatDate(fecha.addDays(15));
 
@@ -170,50 +173,54 @@ ResultadoLectura leerVentas(MotorImportacion& motor)
     c.Fecha = c.FechaTexto;
     c.Suc = conCeros(campo(QStringLiteral("Punto de Venta")), 4);
     c.Nro = conCeros(campo(QStringLiteral("Numero Comprobante")), 8);
-    c.Total = campo(QStringLiteral("Total"));
-    c.NetoGravado = campo(QStringLiteral("Neto Gravado")).trimmed();
-    c.NoGravado = campo(QStringLiteral("Neto No gravado")).trimmed();
 
     // 12-13.
     c.TC = ObtenerTcPxSol(campo(QStringLiteral("Comprobante")).trimmed());
     if (c.TC == u"FP")
         c.Letra = QStringLiteral("X");
     c.Alicuota21 = QStringLiteral("21");
-    c.Iva21 = campo(QStringLiteral("IVA")).trimmed();
     c.Alicuota105 = QStringLiteral("0");
-    c.Iva105 = QStringLiteral("0");
+    c.Iva105 = Moneda();
+    c.Iva27 = c.Iva4 = c.Exento = c.PercepcionIva = c.PercepcionIibb = c.NetoIva0 = Moneda();
+    c.Alicuota27.clear();
+    c.Alicuota4.clear();
+    c.CodigoMoneda.clear();
+    c.Cotizacion = Moneda();
+    c.NumeradoPorSerie = false;
+    c.EsDevolucion = false;
+    campo(QStringLiteral("Total"));
     c.CAE = campo(QStringLiteral("CAE")).trimmed();
     // What the entry lines and the electronic row read of the line must be there too.
-    campo(QStringLiteral("Condicion fiscal"));
+    c.CondicionFiscal = campo(QStringLiteral("Condicion fiscal"));
     if (!e.CTA_DESCUENTOS.isEmpty())
         campo(QStringLiteral("Reintegro"));
     if (campos.size() < 12)
         throw pxsol::ColumnaFaltante(e.CabeceraPxSol.section(QLatin1Char(','), 11, 11).trimmed());
 
-    // An amount that is no number, or too large for an amount, leaves this line only.
-    QStringList columnasImporte{QStringLiteral("Total"), QStringLiteral("Neto Gravado"), QStringLiteral("Neto No gravado"),
-                                QStringLiteral("IVA")};
-    if (obtenerIndiceColumna(e.CabeceraPxSol, QStringLiteral("Reintegro")) >= 0)
-        columnasImporte << QStringLiteral("Reintegro");
-    for (const QString& columna : std::as_const(columnasImporte)) {
+    // Every amount is read as an amount; one that is no number, is too large, or a blank
+    // total leaves this line only.
+    const bool conReintegro = obtenerIndiceColumna(e.CabeceraPxSol, QStringLiteral("Reintegro")) >= 0;
+    struct {
+        const char* columna;
+        Moneda* destino;
+    } const importes[] = {{"Total", &c.Total},     {"Neto Gravado", &c.NetoGravado}, {"Neto No gravado", &c.NoGravado},
+                          {"IVA", &c.Iva21},       {"Reintegro", &c.Reintegro}};
+    c.Reintegro = Moneda();
+    for (const auto& i : importes) {
+        const QString columna = QString::fromLatin1(i.columna);
+        if (i.destino == &c.Reintegro && !conReintegro)
+            continue;
         const QString v = campo(columna).trimmed();
-        bool esNumero = false;
-        QString motivo;
-        try {
-            LibFunciones::TextoAMoneda(v, &esNumero);
-            if (!v.isEmpty() && !esNumero)
-                motivo = QStringLiteral("%1 no es un importe: %2").arg(columna, v);
-        } catch (const KtError&) {
-            motivo = QStringLiteral("%1 fuera de rango: %2").arg(columna, v);
-        }
-        if (!motivo.isEmpty()) {
-            e.hayCtaInexistenteEnRun = true;
-            motor.grabarInexistentes(
-                QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo),
-                e.ArchivoInforme);
-            return ResultadoLectura::Omitir;
-        }
+        const platform::Amount a = platform::readAmount(v);
+        if (a.status == platform::AmountStatus::NotANumber)
+            return malformada(QStringLiteral("%1 no es un importe: %2").arg(columna, v));
+        if (a.status == platform::AmountStatus::OutOfRange)
+            return malformada(QStringLiteral("%1 fuera de rango: %2").arg(columna, v));
+        if (a.status == platform::AmountStatus::Empty && i.destino == &c.Total)
+            return malformada(QStringLiteral("Total vacio"));
+        *i.destino = a.value;
     }
+    c.TotalTexto = campo(QStringLiteral("Total")).trimmed();
 
     // 14-17. The hotel's account; the voucher keeps the line's name.
     cuit.remove(QLatin1Char('-'));
@@ -227,8 +234,12 @@ ResultadoLectura leerVentas(MotorImportacion& motor)
     e.hayCtaInexistente = hay;
     c.Razon = razon;
 
+    // The electronic row's voucher type.
+    c.TipoCpteElectronico = obtenerTipoDocPxSol(c.Cuit, campos.at(11).trimmed());
+
     // 18-20.
-    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto, c.Total, e.NroTransmision, QString());
+    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto, c.Total.toString(), e.NroTransmision,
+                       QString());
     if (e.hayCtaInexistente)
         return ResultadoLectura::Omitir;
     c.CuentaContrapartida.clear();

@@ -414,11 +414,12 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         return FinImportacion::Abortada;
 
     // 6. Kind flags.
-    estado_.Ventas = tipo == 0 || tipo == 3 || tipo == 4;
-    estado_.ArcaRecibidos = tipo == 2;
-    estado_.ArcaEmitidos = tipo == 3;
-    estado_.PxSolVentas = tipo == 4;
-    estado_.PxSolCaja = tipo == 5;
+    const TipoImportacion clase = static_cast<TipoImportacion>(tipo);
+    estado_.Ventas = EsDeVentas(clase);
+    estado_.ArcaRecibidos = clase == TipoImportacion::ArcaRecibidos;
+    estado_.ArcaEmitidos = clase == TipoImportacion::ArcaEmitidos;
+    estado_.PxSolVentas = clase == TipoImportacion::PxSolVentas;
+    estado_.PxSolCaja = clase == TipoImportacion::PxSolCaja;
     const bool pxSol = estado_.PxSolVentas || estado_.PxSolCaja;
 
     // 7. File preparation.
@@ -640,12 +641,11 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 return FinImportacion::Abortada;
             if (!excedida.isEmpty()) {
                 ++estado_.LineasRechazadas;
-                estado_.hayCtaInexistenteEnRun = true;
                 if (paso([&] {
-                        grabarInexistentes(QStringLiteral("Linea %1 demasiado grande (%2), no se importo")
-                                               .arg(estado_.Linea)
-                                               .arg(excedida),
-                                           estado_.ArchivoInforme);
+                        Informar(ResultadoComprobante::LineaRechazada,
+                                 QStringLiteral("Linea %1 demasiado grande (%2), no se importo")
+                                     .arg(estado_.Linea)
+                                     .arg(excedida));
                     }) == Desenlace::Abandonado)
                     return FinImportacion::Abortada;
                 continue;
@@ -657,14 +657,14 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             marcaAntesDelControl_ = -1;
             estado_.hayCtaInexistente = false;
             asiento_.Reiniciar();
-            const qint64 informadasAntes = lineasInformadas_;
+            lineaRechazada_ = false;
             d = paso([&] { leido = lector_->leer(*this); });
             if (estado_.hayCtaInexistente)
                 estado_.hayCtaInexistenteEnRun = true;
             if (d == Desenlace::Abandonado)
                 return FinImportacion::Abortada;
-            // A line the reader left out after reporting it was refused for a fault.
-            if ((d == Desenlace::Omitido || leido == ResultadoLectura::Omitir) && lineasInformadas_ > informadasAntes)
+            // A line the reader left out for a fault counts as refused.
+            if ((d == Desenlace::Omitido || leido == ResultadoLectura::Omitir) && lineaRechazada_)
                 ++estado_.LineasRechazadas;
             if (d == Desenlace::Omitido || leido == ResultadoLectura::Omitir)
                 continue;
@@ -673,19 +673,25 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 return FinImportacion::DetenidaPorLector;
             }
 
+            // Every kind travels the same road: the duplicate test, the entry and its checks,
+            // then the write (re-checked inside its transaction). A compare-only run stops
+            // before the write and lists what booking would have written.
             platform::processPendingEvents();
-            if (!lector_->armaSusLineas()) {
-                ResultadoExistencia existencia = ResultadoExistencia::Continuar;
-                d = paso([&] { existencia = ControlarExistencia(); });
-                if (d == Desenlace::Abandonado)
+            ResultadoExistencia existencia = ResultadoExistencia::Continuar;
+            d = paso([&] { existencia = ControlarExistencia(true); });
+            if (d == Desenlace::Abandonado)
+                return FinImportacion::Abortada;
+            if (d == Desenlace::Omitido || existencia == ResultadoExistencia::Omitir)
+                continue;
+            d = paso([&] { ArmarAsiento(); });
+            if (d == Desenlace::Abandonado)
+                return FinImportacion::Abortada;
+            if (d == Desenlace::Omitido)
+                continue;
+            if (SoloComparar()) {
+                if (!asiento_.Lineas.isEmpty() && paso([&] { InformarNoRegistrado(); }) == Desenlace::Abandonado)
                     return FinImportacion::Abortada;
-                if (d == Desenlace::Omitido || existencia == ResultadoExistencia::Omitir)
-                    continue;
-                d = paso([&] { ArmarAsiento(); });
-                if (d == Desenlace::Abandonado)
-                    return FinImportacion::Abortada;
-                if (d == Desenlace::Omitido)
-                    continue;
+                continue;
             }
             d = paso([&] { GrabarComprobante(); });
             if (d == Desenlace::Abandonado)
@@ -765,6 +771,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             // Any difference the report holds counts, not only the last voucher's account; so
             // does any line or voucher refused.
             if (!estado_.hayCtaInexistenteEnRun && !estado_.hayDiferenciaEnRun && estado_.NoEncontrados == 0
+                && estado_.ControlesRechazados == 0
                 && estado_.Rechazados + estado_.LineasRechazadas == 0)
                 grabarInexistentes(QStringLiteral("NO HAY DIFERENCIA   ") + cpte_.FechaTexto, estado_.ArchivoInforme);
         }))

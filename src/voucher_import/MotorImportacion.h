@@ -56,22 +56,63 @@ enum class FinImportacion {
     DetenidaPorUsuario,// stopped when asked, after a whole voucher; its counts written
 };
 
-// The voucher record a reader fills. It lives for the run: a field a reader does not set
-// keeps the previous voucher's value. Amounts and dates stay the texts read from the file.
+// The import kinds. The wizard and the tools number them 0-6 (OpcionesImportacion::tipo).
+enum class TipoImportacion : int {
+    VentasPersonalizado = 0,  // custom sales file
+    ComprasPersonalizado = 1, // custom purchase file
+    ArcaRecibidos = 2,        // tax-site list of received vouchers (purchases)
+    ArcaEmitidos = 3,         // tax-site list of issued vouchers (sales)
+    PxSolVentas = 4,          // hotel-system sales export
+    PxSolCaja = 5,            // hotel-system cash export
+    Pedidos = 6,              // orders workbook of one customer firm
+};
+inline bool EsDeVentas(TipoImportacion t)
+{
+    return t == TipoImportacion::VentasPersonalizado || t == TipoImportacion::ArcaEmitidos
+           || t == TipoImportacion::PxSolVentas;
+}
+inline bool EsPersonalizado(TipoImportacion t)
+{
+    return t == TipoImportacion::VentasPersonalizado || t == TipoImportacion::ComprasPersonalizado;
+}
+inline bool EsArca(TipoImportacion t)
+{
+    return t == TipoImportacion::ArcaRecibidos || t == TipoImportacion::ArcaEmitidos;
+}
+
+// The voucher record a reader hands the booking: everything the entry, the duplicate test
+// and the write read of a file line, amounts already read as amounts (in pesos) and the date
+// as a date. Nothing downstream reads the line's fields. A field a reader does not set keeps
+// the previous voucher's value.
 struct CpteImportado {
+    qint64 LineaArchivo = 0;   // the file line it came from (1-based)
     QString Cuenta, Razon, Cuit, Calle, CuentaContrapartida;
     QString TC, Suc, Nro, Letra;
+    // dd/MM/yyyy texts of FechaComprobante and of the due date.
     QString Fecha, FechaTexto, Vencimiento;
-    QString NetoGravado, NoGravado, Exento, Iva21, Iva105, Iva27;
-    QString Alicuota21, Alicuota105, Alicuota27;
-    QString Total, CAE, TipoDocumento, TipoDocArca, Provincia;
-    // VAT at 2.5 or 5 (the book's fourth rate), and the currency of a foreign-currency
-    // voucher ("" for pesos) whose rate is Cotizacion; its amounts are already in pesos.
-    QString Iva4, Alicuota4, CodigoMoneda;
-    // hotel-system cash
-    QString Cotizacion, Reserva, Saldo;
+    QDate FechaComprobante;
+    Moneda NetoGravado, NoGravado, Exento, Iva21, Iva105, Iva27, Iva4;
+    Moneda PercepcionIva, PercepcionIibb, Reintegro;
+    Moneda NetoIva0;           // the received list's net taxed at 0% (its perception rule reads it)
+    Moneda Total;
+    QString TotalTexto;        // the total as the file writes it (the report's "excel:")
+    // The rates the VAT book keeps with each amount ("21", "10.5", "27", "2.5", "5").
+    QString Alicuota21, Alicuota105, Alicuota27, Alicuota4;
+    QString CAE, TipoDocumento, TipoDocArca, Provincia;
+    QString TipoCpteElectronico;   // the electronic row's voucher type
+    QString CondicionFiscal;       // hotel sales: the guest's VAT condition
+    // A foreign-currency voucher: the ledger's currency code ("" pesos) and the rate its
+    // amounts were turned into pesos at.
+    QString CodigoMoneda;
+    Moneda Cotizacion;
+    // Cash movements: reservation, running balance, the e-cheque's number, and whether the
+    // movement is a refund (the customer debited). Numbered from the type's series inside
+    // the write transaction (branch and number are unknown until then).
+    QString Reserva, Saldo;
     bool EsEcheq = false;
     QString NroEcheq;
+    bool EsDevolucion = false;
+    bool NumeradoPorSerie = false;
 };
 
 // One line of the entry under construction: its column/value pairs, as AgregaCampoValor
@@ -94,10 +135,6 @@ struct AsientoImportado {
     int MesOperativo = 0;
     QStringList Sentencias;                 // statements other than the lines (headers, electronic row)
     QList<LineaAsientoImportado> Lineas;    // the entry's lines, in order
-    // Kind 5: run by GrabarComprobante inside the write transaction, before the entry
-    // number is taken; numbers the voucher (Cpte().Suc/Nro/Letra, which the lines then
-    // take). False leaves the voucher: rolled back, nothing counted (the caller reports).
-    std::function<bool()> NumerarEnTransaccion;
     void Reiniciar() { *this = AsientoImportado(); }
 };
 
@@ -118,8 +155,9 @@ struct EstadoImportacion {
     QString TextoLinea;
     QStringList Campos;
     qint64 TotalLineas = 0, YaExiste = 0, NoEncontrados = 0, Altas = 0;
-    qint64 Rechazados = 0;     // vouchers whose write the database refused
+    qint64 Rechazados = 0;     // vouchers the checks or the database refused
     qint64 LineasRechazadas = 0;  // lines left out for a fault, each reported with its number
+    qint64 ControlesRechazados = 0;  // control rows the database refused (logged and reported)
     QString TextoEstado;
     bool hayCtaInexistente = false;        // the last VerificarCuenta's answer
     bool hayCtaInexistenteEnRun = false;   // a voucher of the run was left out with a report line (sticky)
@@ -138,6 +176,7 @@ struct EstadoImportacion {
     QHash<QString, QString> CuentaPorDocumento;  // "view|CUIT" -> the account found for it
     QHash<QString, QString> RegistrosPorTC;   // voucher type -> its subledger register
     QHash<QString, bool> EjercicioAbiertoPorFecha;  // date text -> in an exercise not closed
+    QHash<QString, bool> MonedasConocidas;     // currency code -> in TA_MONEDAS
 };
 
 // A control row's message for a voucher the file has and the books lack, and for one the
@@ -145,20 +184,30 @@ struct EstadoImportacion {
 inline const QString kControlSoloArchivo = QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA");
 inline const QString kControlAlta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
 
-// The import kind from the run's flags (0 custom sales, 1 custom purchases, 2 tax-site
-// received, 3 tax-site issued, 4 hotel sales, 5 hotel cash).
-inline int TipoDeEstado(const EstadoImportacion& e)
+// The import kind from the run's flags.
+inline TipoImportacion TipoDeEstado(const EstadoImportacion& e)
 {
     if (e.PxSolCaja)
-        return 5;
+        return TipoImportacion::PxSolCaja;
     if (e.PxSolVentas)
-        return 4;
+        return TipoImportacion::PxSolVentas;
     if (e.ArcaEmitidos)
-        return 3;
+        return TipoImportacion::ArcaEmitidos;
     if (e.ArcaRecibidos)
-        return 2;
-    return e.Ventas ? 0 : 1;
+        return TipoImportacion::ArcaRecibidos;
+    return e.Ventas ? TipoImportacion::VentasPersonalizado : TipoImportacion::ComprasPersonalizado;
 }
+
+// What became of a voucher or a line, as the run's report, counters and control rows take it.
+enum class ResultadoComprobante {
+    Grabado,         // booked
+    Existente,       // found booked, its amounts agree
+    Difiere,         // found booked, its amounts differ from the file's
+    NoRegistrado,    // not booked, and the run only compares
+    LineaRechazada,  // the reader left the line out: it cannot be read whole, or its account is missing
+    Rechazado,       // the voucher was read but the checks or the database refused it
+    Aviso,           // a notice that refuses nothing
+};
 
 // The choices a run is started with (the wizard's form, or the tool's arguments).
 struct OpcionesImportacion {
@@ -192,8 +241,6 @@ public:
     }
     // The count pass of a line (kind 5: whether it already stands in the ledger).
     virtual bool contar(MotorImportacion& motor, const QString& linea) { return false; }
-    // True when the reader builds its own entry lines (no duplicate test, no ArmarAsiento).
-    virtual bool armaSusLineas() const { return false; }
 };
 
 // The reader of an import kind, or nullptr when none is registered.
@@ -263,6 +310,9 @@ public:
     QString VerificarCuenta(QString& Cuenta, const QString& Cuit, QString& Razon, const QString& Calle,
                             const QString& TablaActiva, bool Ventas, bool altaCuentaAuto, bool& hayCtaInexistente);
     void grabarInexistentes(const QString& texto, const QString& Archivo);
+    // The one writer of what became of a voucher or a line: its report line (a refusal
+    // names its file line), the run's counters and flags. An empty text writes no line.
+    void Informar(ResultadoComprobante resultado, const QString& texto);
     // Create the account (both rows in one write transaction, the next code when one is
     // taken); false when nothing was created, Cuenta then unchanged.
     bool AltaCliente(const QString& nombre, const QString& Cuit, QString& Cuenta, const QString& Calle);
@@ -271,7 +321,11 @@ public:
     static QString obtenerCodigoProvincia(const QString& nombreProv);
 
     // ---- per-voucher steps ----
-    ResultadoExistencia ControlarExistencia();
+    // With `vistaPrevia` a compare-only run answers Continuar for a voucher not booked and
+    // writes nothing about it: the run then checks its entry and lists it with
+    // InformarNoRegistrado. Without it compare-only lists the voucher here and answers Omitir.
+    ResultadoExistencia ControlarExistencia(bool vistaPrevia = false);
+    void InformarNoRegistrado();
     // Whether the current voucher already stands in the ledger (what ControlarExistencia
     // tests; also usable inside the voucher's write transaction).
     bool BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado);
@@ -319,7 +373,7 @@ private:
     QString ultimoEstadoMostrado_;
     qint64 ultimoMostradoMs_ = -1;
     bool rojo_ = false;
-    qint64 lineasInformadas_ = 0;  // report lines of the run telling of a fault
+    bool lineaRechazada_ = false;  // the line being read was left out for a fault
     // The voucher write's statements, prepared once per connection (GrabarComprobante.cpp).
     std::shared_ptr<struct SentenciasPreparadas> preparadas_;
     // Control rows not written yet (RegistroTransmisiones.cpp), each the statement's values;

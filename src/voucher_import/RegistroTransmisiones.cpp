@@ -7,6 +7,7 @@
 #include "data/Recordset.h"
 #include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
+#include "platform/core/Log.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 
@@ -14,22 +15,11 @@
 
 namespace {
 
-// A date text as the readers form it ("dd/mm/yyyy" as a rule); other forms the suite
-// writes are accepted too. Invalid when it is none of them.
+// A control row's date: the one reader of dates every file goes through. Invalid when the
+// text is no date.
 QDate FechaDeTexto(const QString& texto)
 {
-    const QString t = texto.trimmed();
-    // The fixed forms, the voucher's own among them, without the format parser (a control
-    // row per voucher); their time, when given, does not count.
-    if (platform::regional::FixedDate f; platform::regional::readFixedDate(t, &f) && f.date().isValid())
-        return f.date();
-    for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd-MM-yyyy", "d-M-yyyy"}) {
-        const QDate d = QDate::fromString(t.left(10), QLatin1String(f));
-        if (d.isValid())
-            return d;
-    }
-    const QDate d = QDate::fromString(t, QStringLiteral("d/M/yy"));
-    return d.isValid() ? d.addYears(d.year() < 1930 ? 100 : 0) : QDate();
+    return platform::regional::parseDate(texto.trimmed());
 }
 
 }  // namespace
@@ -143,7 +133,7 @@ void MotorImportacion::GrabaControl(const QString& Cuenta, const QString& TC, co
 void MotorImportacion::escribirControles(qsizetype desdeAlta)
 {
     // Bound, so the statement is the same for every row. A row the database refuses is
-    // left out, as it always was; the others go on. The list keeps its messages: a
+    // counted, logged and reported; the others go on. The list keeps its messages: a
     // transaction rolled back writes them again as they were.
     constexpr int kMensaje = 8;
     for (qsizetype i = 0; i < controlesPendientes_.size(); ++i) {
@@ -158,8 +148,15 @@ void MotorImportacion::escribirControles(qsizetype desdeAlta)
                 QStringLiteral("INSERT INTO [dbo].[AUX_MV_CTROL_CPTE] (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, "
                                "FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 valores);
-        } catch (const KtError&) {
+        } catch (const KtError& k) {
             gDB().gCnn->Errors.Clear();
+            ++estado_.ControlesRechazados;
+            const QString texto = QStringLiteral("Fila de control no grabada (%1 %2%3%4): %5")
+                                      .arg(fila.value(0).toString(), fila.value(1).toString(), fila.value(2).toString(),
+                                           fila.value(3).toString(), k.description);
+            platform::logLine(texto);
+            if (enCurso_)
+                grabarInexistentes(texto, estado_.ArchivoInforme);
         }
     }
 }

@@ -329,10 +329,9 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
     const QString vista = vistaDeCuentas(TablaActiva);
     const bool generico = esDocumentoGenerico(Cuit);
     const auto noResuelta = [&] {
-        grabarInexistentes(QStringLiteral("Cuenta Inexistente - CUIT : ") + Cuit + QStringLiteral(" | Razon : ") + Razon,
-                           estado_.ArchivoInforme);
+        Informar(ResultadoComprobante::LineaRechazada,
+                 QStringLiteral("Cuenta Inexistente - CUIT : ") + Cuit + QStringLiteral(" | Razon : ") + Razon);
         hayCtaInexistente = true;
-        estado_.hayCtaInexistenteEnRun = true;
     };
     const auto crear = [&]() -> bool {
         QString calle = Calle;
@@ -429,9 +428,9 @@ bool MotorImportacion::AltaCliente(const QString& nombre, const QString& Cuit, Q
     if (!crearCuenta(Cfg(QStringLiteral("TituloClientes")).trimmed(), Cuenta, d, creada, &descartado))
         return false;
     if (descartado)
-        grabarInexistentes(QStringLiteral("Codigo %1 fuera del titulo de clientes, se creo la cuenta %2 - CUIT : %3 | Razon : %4")
-                               .arg(Cuenta.trimmed(), creada, Cuit, nombre),
-                           estado_.ArchivoInforme);
+        Informar(ResultadoComprobante::Aviso,
+                 QStringLiteral("Codigo %1 fuera del titulo de clientes, se creo la cuenta %2 - CUIT : %3 | Razon : %4")
+                     .arg(Cuenta.trimmed(), creada, Cuit, nombre));
     Cuenta = creada;
     return true;
 }
@@ -486,23 +485,42 @@ QString MotorImportacion::obtenerCodigoProvincia(const QString& nombreProv)
     return {};
 }
 
+void MotorImportacion::Informar(ResultadoComprobante resultado, const QString& texto)
+{
+    EstadoImportacion& e = estado_;
+    QString linea = texto;
+    switch (resultado) {
+    case ResultadoComprobante::Grabado:
+        ++e.Altas;
+        break;
+    case ResultadoComprobante::Existente:
+        ++e.YaExiste;
+        break;
+    case ResultadoComprobante::Difiere:
+        e.hayDiferenciaEnRun = true;
+        break;
+    case ResultadoComprobante::NoRegistrado:
+    case ResultadoComprobante::Aviso:
+        break;
+    case ResultadoComprobante::LineaRechazada:
+    case ResultadoComprobante::Rechazado:
+        // A voucher left out is a difference too: the run must not end saying there is none.
+        e.hayCtaInexistenteEnRun = true;
+        if (resultado == ResultadoComprobante::Rechazado)
+            ++e.Rechazados;
+        else
+            lineaRechazada_ = true;
+        // The user finds the voucher by its file line.
+        if (e.Linea > 0 && !linea.isEmpty() && !linea.startsWith(QLatin1String("Linea ")))
+            linea = QStringLiteral("Linea %1: ").arg(e.Linea) + linea;
+        break;
+    }
+    if (!linea.isEmpty())
+        grabarInexistentes(linea, e.ArchivoInforme);
+}
+
 void MotorImportacion::grabarInexistentes(const QString& texto, const QString& Archivo)
 {
-    // The run's report and its closing line must agree: a different amount is a difference,
-    // and any line but a match, a booked or a missing voucher tells of one left out.
-    if (!Archivo.isEmpty() && Archivo == estado_.ArchivoInforme) {
-        static const QStringList kSinFalta{QStringLiteral("CORRECTO ,"), QStringLiteral("Nuevo registro grabado,"),
-                                           QStringLiteral("No registrado ,"), QStringLiteral("NO HAY DIFERENCIA")};
-        // An account created under another code than the file's is a notice, not a fault.
-        const bool aviso = texto.startsWith(QLatin1String("Codigo ")) && texto.contains(QLatin1String(" fuera del titulo "));
-        if (texto.startsWith(QLatin1String("DIFIERE TOTAL"))) {
-            estado_.hayDiferenciaEnRun = true;
-        } else if (!aviso && std::none_of(kSinFalta.cbegin(), kSinFalta.cend(),
-                                          [&](const QString& p) { return texto.startsWith(p); })) {
-            estado_.hayCtaInexistenteEnRun = true;
-            ++lineasInformadas_;
-        }
-    }
     const QString rutina = QStringLiteral("GrabarInexistentes  ") + Archivo;
     // The run's report is opened once and kept for the run; each line is flushed as it is
     // written, so what a crash leaves holds every line up to it. Any other file is opened

@@ -33,9 +33,17 @@ QString LeerTexto(const QString& ruta)
 // The record as the reader leaves it, fields joined by "|".
 QString Registro(const CpteImportado& c)
 {
-    return QStringList{c.Fecha, c.TC, c.Letra, c.Suc, c.Nro, c.CAE, c.TipoDocArca, c.TipoDocumento, c.Cuit, c.Razon,
-                       c.Cuenta, c.Total, c.NetoGravado, c.NoGravado, c.Iva21, c.Iva105, c.Iva27, c.Exento,
-                       c.Alicuota21, c.Alicuota105, c.Alicuota27}
+    return QStringList{c.Fecha,         c.TC,
+                       c.Letra,         c.Suc,
+                       c.Nro,           c.CAE,
+                       c.TipoDocArca,   c.TipoDocumento,
+                       c.Cuit,          c.Razon,
+                       c.Cuenta,        c.Total.toString(),
+                       c.NetoGravado.toString(), c.NoGravado.toString(),
+                       c.Iva21.toString(),       c.Iva105.toString(),
+                       c.Iva27.toString(),       c.Exento.toString(),
+                       c.Alicuota21,    c.Alicuota105,
+                       c.Alicuota27}
         .join(QLatin1Char('|'));
 }
 
@@ -249,11 +257,11 @@ private slots:
 
         QTest::newRow("17 cabecera") << e17 << 3 << 1 << "" << "";
         QTest::newRow("17 FC A") << e17 << 3 << 2
-                                 << "02/09/2024|FC|A|0003|00001234|74123456789012|80|   1|" + cliente + "|1210|1000|0|210||||21||"
+                                 << "02/09/2024|FC|A|0003|00001234|74123456789012|80|   1|" + cliente + "|1210|1000|0|210|0|0|0|21||"
                                  << "";
         QTest::newRow("17 NC A positiva") << e17 << 3 << 3
                                           << "03/09/2024|NC|A|0003|00000015|74123456789013|80|   1|" + cliente
-                                                 + "|121|100|0|21||||21||"
+                                                 + "|121|100|0|21|0|0|0|21||"
                                           << "";
         QTest::newRow("17 factura C, 99 sin nombre")
             << e17 << 3 << 4 << "05/09/2024|FC|C|0003|00000016|74123456789014|99|   3|0||112010001|500|0|0|0|0|0|0|0||"
@@ -261,15 +269,15 @@ private slots:
         QTest::newRow("17 DNI, nombre largo") << e17 << 3 << 5
                                               << QStringLiteral("10/09/2024|FC|B|0003|00001235|74123456789015|96|   3|25123456|"
                                                                 "O'NEIL, MUÑOZ Y ASOCIADOS DE LA PATAGONIA AUSTRAL|112010001|"
-                                                                "2420|2000|0|420||||21||")
+                                                                "2420|2000|0|420|0|0|0|21||")
                                               << "";
         QTest::newRow("17 codigo 09") << e17 << 3 << 6 << ""
-                                      << "Tipo de comprobante AFIP no reconocido (09), no se importo,CLIENTE DEMO UNO S.R.L.,,,12/09/2024\r\n";
+                                      << "Linea 6: Tipo de comprobante AFIP no reconocido (09), no se importo,CLIENTE DEMO UNO S.R.L.,,,12/09/2024\r\n";
         QTest::newRow("17 codigo 201") << e17 << 3 << 7 << ""
-                                       << "Tipo de comprobante AFIP no reconocido (201), no se importo,CLIENTE DEMO UNO S.R.L.,,,12/09/2024\r\n";
+                                       << "Linea 7: Tipo de comprobante AFIP no reconocido (201), no se importo,CLIENTE DEMO UNO S.R.L.,,,12/09/2024\r\n";
         QTest::newRow("17 CAE repetido, decimales") << e17 << 3 << 8
                                                     << "15/09/2024|FC|A|0003|00001236|74123456789012|80|   1|" + cliente
-                                                           + "|26258,65|21701,36|0|4557,29||||21||"
+                                                           + "|26258.65|21701.36|0|4557.29|0|0|0|21||"
                                                     << "";
 
         QTest::newRow("17 numero de nueve digitos")
@@ -277,18 +285,18 @@ private slots:
             << "Linea 9 con formato incorrecto (numero de mas de 8 digitos: 123456789), no se importo\r\n";
         QTest::newRow("xls cabecera") << x17 << 3 << 1 << "" << "";
         QTest::newRow("xls FC A") << x17 << 3 << 2
-                                  << "02/09/2024|FC|A|0003|00001234|74123456789012|CUIT|   1|" + cliente + "|1210|1000|0|210||||21||"
+                                  << "02/09/2024|FC|A|0003|00001234|74123456789012|CUIT|   1|" + cliente + "|1210|1000|0|210|0|0|0|21||"
                                   << "";
         QTest::newRow("xls 99") << x17 << 3 << 4
                                 << "05/09/2024|FC|C|0003|00000016|74123456789014|99|   3|0||112010001|500|0|0|0|0|0|0|0||" << "";
         QTest::newRow("xls DNI") << x17 << 3 << 5
                                  << QStringLiteral("10/09/2024|FC|B|0003|00001235|74123456789015|DNI|   3|25123456|"
                                                    "O'NEIL, MUÑOZ Y ASOCIADOS DE LA PATAGONIA AUSTRAL|112010001|"
-                                                   "2420|2000|0|420||||21||")
+                                                   "2420|2000|0|420|0|0|0|21||")
                                  << "";
         QTest::newRow("xls decimales") << x17 << 3 << 8
                                        << "15/09/2024|FC|A|0003|00001236|74123456789012|CUIT|   1|" + cliente
-                                              + "|26258,65|21701,36|0|4557,29||||21||"
+                                              + "|26258.65|21701.36|0|4557.29|0|0|0|21||"
                                        << "";
 
         QTest::newRow("28 celdas vacias") << e28 << 3 << 2
@@ -382,7 +390,10 @@ private slots:
         QTest::newRow("3") << "3" << "1" << "0003|00000001";
         QTest::newRow("00003-1") << "00003-1" << "12345678" << "0003|12345678";
         QTest::newRow("0003 con blancos") << " 0003 " << " 77 " << "0003|00000077";
-        QTest::newRow("000003") << "000003" << "1" << "punto de venta de mas de 4 digitos: 00003";
+        QTest::newRow("000003") << "000003" << "1" << "0003|00000001";
+        // Only a leading zero may go: 12345 and 02345 are two points of sale.
+        QTest::newRow("02345") << "02345" << "1" << "2345|00000001";
+        QTest::newRow("12345") << "12345" << "1" << "punto de venta de mas de 4 digitos: 12345";
         QTest::newRow("nueve digitos") << "3" << "123456789" << "numero de mas de 8 digitos: 123456789";
     }
     void sucursalYNumero()

@@ -9,6 +9,7 @@
 #include "platform/util/LibFunciones.h"
 #include "support/BaseDePrueba.h"
 #include "voucher_import/MotorImportacion.h"
+#include "voucher_import/UtilColumnas.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 namespace {
+
+Moneda M(const QString& texto) { return LibFunciones::TextoAMoneda(texto.trimmed()); }
 
 struct Cpte {
     QString tc = "FC", letra = "A", total = "121", neto = "100", nograv, iva21 = "21", iva105, iva27, exento;
@@ -108,19 +111,33 @@ class TstAsiento : public PruebaSobreBaseDemo {
         c.Suc = QStringLiteral("0001");
         c.Nro = QStringLiteral("%1").arg(++nro_, 8, 10, QLatin1Char('0'));
         c.Letra = v.letra;
-        c.Fecha = QStringLiteral("15/03/2024");
+        c.Fecha = QStringLiteral("15/03/2024");  // read into FechaComprobante by the entry
         c.FechaTexto = c.Fecha;
         c.Vencimiento = QStringLiteral("2024-04-15");
-        c.Total = v.total;
-        c.NetoGravado = v.neto;
-        c.NoGravado = v.nograv;
-        c.Iva21 = v.iva21;
-        c.Iva105 = v.iva105;
-        c.Iva27 = v.iva27;
-        c.Exento = v.exento;
+        c.Total = M(v.total);
+        c.TotalTexto = v.total;
+        c.NetoGravado = M(v.neto);
+        c.NoGravado = M(v.nograv);
+        c.Iva21 = M(v.iva21);
+        c.Iva105 = M(v.iva105);
+        c.Iva27 = M(v.iva27);
+        c.Exento = M(v.exento);
         c.Alicuota21 = QStringLiteral("21");
-        m_->Estado().Campos[13] = v.perc13;
-        m_->Estado().Campos[14] = v.perc14;
+        c.PercepcionIva = M(v.perc13);
+        c.PercepcionIibb = M(v.perc14);
+        // What the readers take from their lines.
+        const EstadoImportacion& e = m_->Estado();
+        if (e.ArcaRecibidos)
+            c.NetoIva0 = M(v.perc13);
+        if (e.ArcaEmitidos) {
+            const QString celda = e.Campos.value(1).trimmed();
+            c.TipoCpteElectronico = celda.contains(QLatin1Char('-')) ? obtenerTipo(celda) : celda;
+        }
+        if (e.PxSolVentas) {
+            c.CondicionFiscal = e.Campos.value(2);
+            c.Reintegro = M(e.Campos.value(3));
+            c.TipoCpteElectronico = obtenerTipoDocPxSol(c.Cuit, e.Campos.value(11).trimmed());
+        }
         return c;
     }
 
@@ -276,7 +293,7 @@ private slots:
         v.perc14 = importes[8];
         llenar(v);
         if (tipo == 2)
-            m_->Estado().Campos[27] = importes[7];
+            m_->Cpte().PercepcionIva = M(importes[7]);
         grabar();
         QCOMPARE(m_->Estado().Altas, 1);
         const QList<QVariantList> f = Filas(QStringLiteral("[DEBE-HABER], Importe"), m_->Cpte().Nro);
@@ -322,7 +339,7 @@ private slots:
         llenar(v);
         // The received list's other taxes make up what the parts leave of the total.
         if (tipo == 2)
-            m_->Estado().Campos[27] = (LibFunciones::TextoAMoneda(total) - Moneda::fromInt(121)).toString();
+            m_->Cpte().PercepcionIva = LibFunciones::TextoAMoneda(total) - Moneda::fromInt(121);
         grabar();
         const QVariantList f = Filas(QStringLiteral("LIVA_TOTAL, LIVA_ImpIVA, LIVA_RET_PERC, LIVA_TIPO, CabCondIVA"),
                                      m_->Cpte().Nro)
@@ -542,10 +559,12 @@ private slots:
         c.CuentaContrapartida = QStringLiteral("111010001");
         c.Reserva = QStringLiteral("R-77");
         c.Saldo = QStringLiteral("500");
-        c.Cotizacion = QStringLiteral("1475.006");
+        c.CodigoMoneda = QStringLiteral("   2");
+        c.Cotizacion = M(QStringLiteral("1475.006"));
         c.EsEcheq = true;
         c.NroEcheq = QStringLiteral("123");
-        c.Total = QStringLiteral("100");
+        c.Total = Moneda::fromInt(100);
+        c.FechaComprobante = QDate(2024, 3, 15);
         // The entry as the cash reader sets it up; the number comes with the write.
         Asientoimportado(*m_);
         m_->AgregarLineaAsiento(c.Cuenta, QStringLiteral("H"), Moneda::fromInt(100));
@@ -573,8 +592,10 @@ private slots:
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE"), 0);
         verificarBalanceados();
 
-        // A refused cash voucher leaves the series as it was.
-        e.Campos[3] = QStringLiteral("ARS");
+        // A refused cash voucher leaves the series as it was (another movement: the same one
+        // would be found booked).
+        c.Reserva = QStringLiteral("R-78");
+        c.CodigoMoneda.clear();
         c.EsEcheq = false;
         c.Vencimiento = QStringLiteral("a convenir");
         Asientoimportado(*m_);
@@ -778,7 +799,8 @@ private slots:
         else
             c.Vencimiento = QStringLiteral("a convenir");
         if (filaDelLector)
-            m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, m_->Estado().NroTransmision, c.Razon);
+            m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), m_->Estado().NroTransmision,
+                             c.Razon);
         grabar();
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE"), 0);
@@ -879,12 +901,12 @@ private slots:
         d.iva27 = v.value("iva27").toString();
         d.exento = v.value("exento").toString();
         CpteImportado& c = llenar(d);
-        c.Iva4 = v.value("iva4").toString();
+        c.Iva4 = M(v.value("iva4").toString());
         c.Alicuota4 = v.value("alic4").toString();
         c.CodigoMoneda = v.value("moneda").toString();
-        c.Cotizacion = v.value("cotizacion").toString();
+        c.Cotizacion = M(v.value("cotizacion").toString());
         if (tipo == 2)
-            m_->Estado().Campos[27] = v.value("c27").toString();
+            c.PercepcionIva = M(v.value("c27").toString());
         grabar();
         QCOMPARE(m_->Estado().Rechazados, 0);
         QStringList hechas;
@@ -972,7 +994,8 @@ private slots:
         if (v.contains("fecha"))
             c.Fecha = v.value("fecha").toString();
         // The reader's control row of the voucher.
-        m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, m_->Estado().NroTransmision, c.Razon);
+        m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), m_->Estado().NroTransmision,
+                             c.Razon);
         grabar();
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE") + Contar("SELECT COUNT(*) FROM C_MV_CPTE"), 0);
@@ -991,12 +1014,7 @@ private:
         m.Asiento().Reiniciar();
         m.Asiento().Periodo = 2024;
         m.Asiento().TipoReg = QStringLiteral("    ");
-        m.Asiento().NumerarEnTransaccion = [&m] {
-            CpteImportado& c = m.Cpte();
-            c.Nro.clear();
-            Lbc_Asiento().DatosComprobante(c.TC, c.Suc, c.Nro, c.Letra, QStringLiteral("   1"));
-            return !c.Nro.isEmpty();
-        };
+        m.Cpte().NumeradoPorSerie = true;
     }
 };
 

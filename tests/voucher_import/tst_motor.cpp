@@ -26,6 +26,8 @@
 #include <functional>
 #include <sqlite3.h>
 
+Q_DECLARE_METATYPE(ResultadoComprobante)
+
 namespace {
 
 // A reader whose answers the test gives; it records what the driver handed it.
@@ -34,7 +36,6 @@ public:
     std::function<ResultadoLectura(MotorImportacion&)> alLeer;
     std::function<bool(MotorImportacion&, const QString&, QString*)> alVerificar;
     std::function<bool(MotorImportacion&, const QString&)> alContar;
-    bool propias = false;
 
     struct Llamada {
         qint64 linea;
@@ -60,7 +61,6 @@ public:
         contadas << linea;
         return alContar ? alContar(m, linea) : false;
     }
-    bool armaSusLineas() const override { return propias; }
 };
 
 void Escribir(const QString& ruta, const QByteArray& bytes)
@@ -550,7 +550,6 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(5, archivo(QStringLiteral("caja.txt"), "ID de Cuenta;Fecha\r\n1\tya\r\n2\tnueva\r\n")));
         auto lector = std::make_shared<LectorDePrueba>();
-        lector->propias = true;
         lector->alContar = [](MotorImportacion&, const QString& l) { return l.contains(QLatin1String("ya")); };
         m.RegistrarLector(5, lector);
         const ResultadoImportacion r = m.ControlImportacion();
@@ -617,7 +616,6 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(tipo, archivo(QStringLiteral("hotel.txt"), datos)));
         auto lector = std::make_shared<LectorDePrueba>();
-        lector->propias = tipo == 5;
         m.RegistrarLector(tipo, lector);
         QCOMPARE(m.ControlImportacion().fin, FinImportacion::Finalizada);
         QList<int> obtenidas;
@@ -795,8 +793,8 @@ private slots:
         auto lector = std::make_shared<LectorDePrueba>();
         lector->alLeer = [](MotorImportacion& mm) {
             if (mm.Estado().Linea == 2)
-                mm.grabarInexistentes(QStringLiteral("Linea 2 con formato incorrecto (\x1b[31mrojo\x1b[0m\r\x07), no se importo"),
-                                      mm.Estado().ArchivoInforme);
+                mm.Informar(ResultadoComprobante::LineaRechazada,
+                            QStringLiteral("Linea 2 con formato incorrecto (\x1b[31mrojo\x1b[0m\r\x07), no se importo"));
             return ResultadoLectura::Omitir;
         };
         m.RegistrarLector(0, lector);
@@ -864,32 +862,41 @@ private slots:
     }
 
     // The closing line agrees with the report: any difference or voucher left out withholds it.
+    // What a line tells is its outcome, never its text.
     void cierreDelInforme_data()
     {
+        QTest::addColumn<ResultadoComprobante>("resultado");
         QTest::addColumn<QString>("linea");
         QTest::addColumn<bool>("sinDiferencia");
-        QTest::newRow("a match") << "CORRECTO ,211010002 PROVEEDOR,FCC,000100000001A,01/03/2024" << true;
-        QTest::newRow("a different total") << "DIFIERE TOTAL excel:121 registro: 100,112010002 X, FC, 000100000001A, 01/03/2024"
-                                           << false;
-        QTest::newRow("a cash account missing") << "Cuenta Inexistente - Caja : 511,77777,05/03/2024,555,Pago, no se importo"
-                                                << false;
-        QTest::newRow("a line left out") << "Linea 2 con formato incorrecto (fecha \"x\"), no se importo" << false;
+        QTest::newRow("a match") << ResultadoComprobante::Aviso
+                                 << "CORRECTO ,211010002 PROVEEDOR,FCC,000100000001A,01/03/2024" << true;
+        QTest::newRow("a different total")
+            << ResultadoComprobante::Difiere
+            << "DIFIERE TOTAL excel:121 registro: 100,112010002 X, FC, 000100000001A, 01/03/2024" << false;
+        QTest::newRow("a voucher refused") << ResultadoComprobante::Rechazado
+                                           << "Linea 1: la cuenta 511 no existe, no se importo" << false;
+        QTest::newRow("a line left out") << ResultadoComprobante::LineaRechazada
+                                         << "Linea 2 con formato incorrecto (fecha \"x\"), no se importo" << false;
+        QTest::newRow("a notice that reads like a fault")
+            << ResultadoComprobante::Aviso << "Codigo 9 fuera del titulo de clientes, se creo la cuenta 112010009" << true;
     }
     void cierreDelInforme()
     {
+        QFETCH(ResultadoComprobante, resultado);
         QFETCH(QString, linea);
         QFETCH(bool, sinDiferencia);
         platform::ScopedScript s;
         MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n")));
         auto lector = std::make_shared<LectorDePrueba>();
         lector->alLeer = [&](MotorImportacion& mm) {
-            mm.grabarInexistentes(linea, mm.Estado().ArchivoInforme);
+            mm.Informar(resultado, linea);
             return ResultadoLectura::Omitir;
         };
         m.RegistrarLector(0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(Leer(r.ArchivoInforme).contains("NO HAY DIFERENCIA"), sinDiferencia);
+        QCOMPARE(r.Rechazados, resultado == ResultadoComprobante::Rechazado || resultado == ResultadoComprobante::LineaRechazada);
     }
 
     void finDesatendido_data()

@@ -5,6 +5,7 @@
 #include "data/Recordset.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
 #include "support/BaseDePrueba.h"
 #include "support/HerramientasDePrueba.h"
 #include "voucher_import/LectorPersonalizado.h"
@@ -38,20 +39,31 @@ QStringList Linea(const QList<QPair<int, QString>>& cambios = {}, int largo = 19
     return f;
 }
 
+// A field of the record as text (amounts as numerals).
 QString Campo(const CpteImportado& c, const QString& n)
 {
-    static const QHash<QString, QString CpteImportado::*> campos{
-        {"Cuenta", &CpteImportado::Cuenta},       {"Razon", &CpteImportado::Razon},
-        {"Cuit", &CpteImportado::Cuit},           {"CuentaContrapartida", &CpteImportado::CuentaContrapartida},
-        {"TC", &CpteImportado::TC},               {"Suc", &CpteImportado::Suc},
-        {"Nro", &CpteImportado::Nro},             {"Letra", &CpteImportado::Letra},
-        {"Fecha", &CpteImportado::Fecha},         {"FechaTexto", &CpteImportado::FechaTexto},
-        {"Vencimiento", &CpteImportado::Vencimiento}, {"NetoGravado", &CpteImportado::NetoGravado},
-        {"NoGravado", &CpteImportado::NoGravado}, {"Iva21", &CpteImportado::Iva21},
-        {"Iva105", &CpteImportado::Iva105},       {"Total", &CpteImportado::Total},
-        {"Alicuota21", &CpteImportado::Alicuota21}, {"Alicuota105", &CpteImportado::Alicuota105},
-        {"TipoDocumento", &CpteImportado::TipoDocumento}};
-    return c.*campos.value(n);
+    using F = std::function<QString(const CpteImportado&)>;
+    static const QHash<QString, F> campos{
+        {"Cuenta", [](const CpteImportado& x) { return x.Cuenta; }},
+        {"Razon", [](const CpteImportado& x) { return x.Razon; }},
+        {"Cuit", [](const CpteImportado& x) { return x.Cuit; }},
+        {"CuentaContrapartida", [](const CpteImportado& x) { return x.CuentaContrapartida; }},
+        {"TC", [](const CpteImportado& x) { return x.TC; }},
+        {"Suc", [](const CpteImportado& x) { return x.Suc; }},
+        {"Nro", [](const CpteImportado& x) { return x.Nro; }},
+        {"Letra", [](const CpteImportado& x) { return x.Letra; }},
+        {"Fecha", [](const CpteImportado& x) { return x.Fecha; }},
+        {"FechaTexto", [](const CpteImportado& x) { return x.FechaTexto; }},
+        {"Vencimiento", [](const CpteImportado& x) { return x.Vencimiento; }},
+        {"NetoGravado", [](const CpteImportado& x) { return x.NetoGravado.toString(); }},
+        {"NoGravado", [](const CpteImportado& x) { return x.NoGravado.toString(); }},
+        {"Iva21", [](const CpteImportado& x) { return x.Iva21.toString(); }},
+        {"Iva105", [](const CpteImportado& x) { return x.Iva105.toString(); }},
+        {"Total", [](const CpteImportado& x) { return x.Total.toString(); }},
+        {"Alicuota21", [](const CpteImportado& x) { return x.Alicuota21; }},
+        {"Alicuota105", [](const CpteImportado& x) { return x.Alicuota105; }},
+        {"TipoDocumento", [](const CpteImportado& x) { return x.TipoDocumento; }}};
+    return campos.value(n)(c);
 }
 
 QString LeerTexto(const QString& ruta)
@@ -128,9 +140,16 @@ private slots:
 
         QTest::newRow("title row") << kTitulos << true << "" << omitir << QVariantMap{{"Nro", ""}} << 0 << "";
         QTest::newRow("fewer than 10 fields") << Linea({}, 9) << true << "" << omitir << QVariantMap{} << 0 << "";
-        QTest::newRow("no date") << Linea({{8, "NOTA"}}) << true << "" << omitir << QVariantMap{} << 0 << "";
+        // A line with a voucher number and amounts is a voucher the file got wrong: reported.
+        QTest::newRow("no date") << Linea({{8, "NOTA"}}) << true << "" << omitir << QVariantMap{} << 0
+                                 << mal.arg("fecha \"NOTA\"");
+        QTest::newRow("a date that does not exist") << Linea({{8, "31/04/2024"}}) << true << "" << omitir << QVariantMap{}
+                                                     << 0 << mal.arg("fecha \"31/04/2024\"");
+        QTest::newRow("a note with no number and no amount")
+            << QStringList{"", "Totales del mes", "", "", "", "", "", "", "marzo", "", "", "", "", "", "", "", "", "", ""}
+            << true << "" << omitir << QVariantMap{} << 0 << "";
         QTest::newRow("blank total, every other column filled")
-            << Linea({{16, " "}}, 22) << true << "" << omitir << QVariantMap{{"Total", ""}} << 0 << "";
+            << Linea({{16, " "}}, 22) << true << "" << omitir << QVariantMap{} << 0 << mal.arg("Total vacio");
         QTest::newRow("a voucher line of 15 fields")
             << Linea({}, 15) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}, {"Nro", ""}} << 0
             << mal.arg("15 campos, se esperan 19");
@@ -141,9 +160,10 @@ private slots:
                                                 << QVariantMap{{"Suc", "0001"}, {"Nro", "00001234"}} << 1 << "";
         QTest::newRow("five-digit branch") << Linea({{6, "00002-00000015"}}) << true << "" << listo
                                            << QVariantMap{{"Suc", "0002"}, {"Nro", "00000015"}} << 1 << "";
+        // A number that does not fit is refused, never cut (two vouchers would become one).
         QTest::newRow("twelve-digit number after a hyphen")
-            << Linea({{6, "5-123456789012"}}) << true << "" << listo
-            << QVariantMap{{"Suc", "0005"}, {"Nro", "12345678"}} << 1 << "";
+            << Linea({{6, "5-123456789012"}}) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("Nro Factura con numero de mas de 8 digitos: 5-123456789012");
         QTest::newRow("short branch and number with a hyphen")
             << Linea({{6, "0001-1234"}}) << true << "" << listo << QVariantMap{{"Suc", "0001"}, {"Nro", "00001234"}}
             << 1 << "";
@@ -152,8 +172,12 @@ private slots:
         QTest::newRow("short hyphen form that is no number")
             << Linea({{6, "A-12"}}) << true << "" << omitir << QVariantMap{{"Nro", ""}} << 0
             << mal.arg("Nro Factura no es un numero: A-12");
-        QTest::newRow("twelve digits without hyphen") << Linea({{6, "123456789012"}}) << true << "" << listo
-                                                      << QVariantMap{{"Suc", "0000"}, {"Nro", "12345678"}} << 1 << "";
+        QTest::newRow("twelve digits without hyphen: branch and number") << Linea({{6, "000800000401"}}) << true << ""
+                                                                         << listo
+                                                                         << QVariantMap{{"Suc", "0008"}, {"Nro", "00000401"}}
+                                                                         << 1 << "";
+        QTest::newRow("nine digits, padded") << Linea({{6, "000001234"}}) << true << "" << listo
+                                             << QVariantMap{{"Suc", ""}, {"Nro", "00001234"}} << 1 << "";
         QTest::newRow("short number, branch at 19") << Linea({{6, "1234"}, {19, " 3 "}}, 20) << true << "" << listo
                                                     << QVariantMap{{"Suc", "0003"}, {"Nro", "00001234"}} << 1 << "";
         QTest::newRow("short number, no branch") << Linea({{6, "1234"}}) << true << "" << listo
@@ -200,9 +224,12 @@ private slots:
             << QVariantMap{{"TC", "FCC"}, {"Cuenta", "211010002"}, {"Cuit", "30722222229"}} << 1 << "";
         QTest::newRow("amounts with grouping and decimal comma")
             << Linea({{16, "1.234,56"}, {9, " 1.020,30 "}}) << true << "" << listo
-            << QVariantMap{{"Total", "1.234,56"}, {"NetoGravado", "1.020,30"}, {"IMPORTE", "1234.56"}} << 1 << "";
+            << QVariantMap{{"Total", "1234.56"}, {"NetoGravado", "1020.3"}, {"IMPORTE", "1234.56"}} << 1 << "";
+        QTest::newRow("a point and three decimals: thousands or decimals?")
+            << Linea({{16, "12.100"}, {9, "10.000"}, {11, "2.100"}}) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("Imp. Gravado ambiguo: 10.000 (punto de miles o decimal)");
         QTest::newRow("an amount that is no number")
-            << Linea({{9, "N/A"}}) << true << "" << omitir << QVariantMap{{"NetoGravado", ""}} << 0
+            << Linea({{9, "N/A"}}) << true << "" << omitir << QVariantMap{{"NetoGravado", "0"}} << 0
             << mal.arg("Imp. Gravado no es un importe: N/A");
         QTest::newRow("a perception that is no number")
             << Linea({{14, "1,2,3x"}}) << true << "" << omitir << QVariantMap{} << 0
@@ -215,7 +242,7 @@ private slots:
             << Linea({{16, "-121,00"}, {17, "FCC"}, {2, "30-72222222-9"}}) << false << "" << listo
             << QVariantMap{{"Total", "121"}, {"TC", "NCC"}, {"Cuenta", "211010002"}} << 1 << "";
         QTest::newRow("negative credit note stays")
-            << Linea({{16, "-121,00"}, {17, "NC"}}) << true << "" << listo << QVariantMap{{"Total", "-121,00"}, {"TC", "NC"}}
+            << Linea({{16, "-121,00"}, {17, "NC"}}) << true << "" << listo << QVariantMap{{"Total", "-121"}, {"TC", "NC"}}
             << 1 << "";
         QTest::newRow("purchase type in a sales file")
             << Linea({{17, "FCC"}}) << true << "" << omitir << QVariantMap{} << 0
@@ -226,6 +253,9 @@ private slots:
         QTest::newRow("purchase credit note from the combined field in a sales file")
             << Linea({{17, ""}, {21, "NCC 0002-00000099B"}}, 22) << true << "" << omitir << QVariantMap{} << 0
             << mal.arg("tipo NCC de compras en un archivo de ventas");
+        QTest::newRow("an order's type in a sales file")
+            << Linea({{17, "NP"}}) << true << "" << omitir << QVariantMap{} << 0
+            << mal.arg("tipo NP no es de un archivo de ventas");
         QTest::newRow("total too large for an amount")
             << Linea({{16, "99999999999999999999"}}) << true << "" << omitir << QVariantMap{} << 0
             << mal.arg("Total fuera de rango: 99999999999999999999");
@@ -234,18 +264,18 @@ private slots:
             << QVariantMap{{"Razon", "CLIENTE DEMO UNO S.R.L."}, {"CuentaContrapartida", "411010001"}} << 1 << "";
         QTest::newRow("code missing, creation off")
             << Linea({{0, "112019999"}}) << true << "" << omitir << QVariantMap{{"Cuenta", "112019999"}} << 1
-            << "Cuenta Inexistente - CUIT : 30711111118 | Razon : CLIENTE PRUEBA\r\n";
+            << "Linea 4: Cuenta Inexistente - CUIT : 30711111118 | Razon : CLIENTE PRUEBA\r\n";
         QTest::newRow("every field")
             << Linea({{1, QString(60, u'N')}, {2, "30-71111111-8"}, {8, " 15/03/2024 "}, {10, "5"}, {11, "21"},
                       {12, "10,5"}, {18, "15/04/2024"}})
             << true << "" << listo
             << QVariantMap{{"Razon", QString(50, u'N')}, {"Cuit", "30711111118"}, {"Fecha", "15/03/2024"},
-                           {"FechaTexto", "15/03/2024"}, {"Vencimiento", "15/04/2024"}, {"NetoGravado", "100,00"},
-                           {"NoGravado", "5"}, {"Iva21", "21"}, {"Iva105", "10,5"}, {"Alicuota21", "21"},
+                           {"FechaTexto", "15/03/2024"}, {"Vencimiento", "15/04/2024"}, {"NetoGravado", "100"},
+                           {"NoGravado", "5"}, {"Iva21", "21"}, {"Iva105", "10.5"}, {"Alicuota21", "21"},
                            {"Alicuota105", "10.5"}, {"Cuenta", "112010002"}, {"TipoDocumento", "   1"}}
             << 1 << "";
         QTest::newRow("ISO date") << Linea({{8, "2024-03-15"}}) << true << "" << listo
-                                                      << QVariantMap{{"Fecha", "2024-03-15"}} << 1 << "";
+                                                      << QVariantMap{{"Fecha", "15/03/2024"}} << 1 << "";
     }
     void lectura()
     {
@@ -272,7 +302,7 @@ private slots:
         }
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 5")), qint64(controles));
         QCOMPARE(LeerTexto(this->informe()), informe);
-        QCOMPARE(m.Estado().hayCtaInexistente, informe.startsWith(QLatin1String("Cuenta")));
+        QCOMPARE(m.Estado().hayCtaInexistente, informe.contains(QLatin1String("Cuenta Inexistente")));
         QCOMPARE(m.Estado().hayCtaInexistenteEnRun, !informe.isEmpty());
         QCOMPARE(guion->ofKind(QStringLiteral("message")).size(), 0);
     }
@@ -301,9 +331,10 @@ private slots:
             << Linea({{2, prov}, {17, ""}, {16, "-131"}, {9, "-100"}, {11, "-21"}, {13, "-10"}}) << false << ivac
             << QStringList{pro + " D 131", cpr + " H 100", ivac + " H 21", ivac + " H 10"} << "NCC|-131|-100|-21|-10"
             << "Nuevo registro grabado";
-        QTest::newRow("1.500 read as one and a half")
+        // "1.500" is a thousand and a half or one and a half: never booked on a guess.
+        QTest::newRow("1.500: thousands or decimals")
             << Linea({{16, "1.500"}, {9, "1239,67"}, {11, "260,33"}}) << true << ivav << QStringList{} << ""
-            << "Linea 4: la suma de las partes (1500.00) no coincide con el total (1.50), no se importo";
+            << "Linea 4 con formato incorrecto (Total ambiguo: 1.500 (punto de miles o decimal)), no se importo";
         QTest::newRow("total of 1300 against parts of 1210")
             << Linea({{16, "1300"}, {9, "1000"}, {11, "210"}}) << true << ivav << QStringList{} << ""
             << "Linea 4: la suma de las partes (1210.00) no coincide con el total (1300.00), no se importo";
@@ -340,7 +371,13 @@ private slots:
         e.Campos = campos;
         e.TextoLinea = campos.join(u'\t');
         LectorPersonalizado lector;
-        QCOMPARE(lector.leer(m), ResultadoLectura::Listo);
+        // A line the reader cannot read whole never reaches the entry.
+        if (lector.leer(m) == ResultadoLectura::Omitir) {
+            QVERIFY(lineas.isEmpty());
+            QVERIFY2(LeerTexto(this->informe()).contains(informe), qPrintable(LeerTexto(this->informe())));
+            QCOMPARE(LineasDelLibroDiario(), lineas);
+            return;
+        }
         m.ArmarAsiento();
         m.GrabarComprobante();
         QVERIFY2(LeerTexto(this->informe()).contains(informe), qPrintable(LeerTexto(this->informe())));
@@ -581,9 +618,10 @@ private slots:
         c.Nro = QStringLiteral("00000123");
         c.Letra = QStringLiteral("A");
         c.Fecha = QStringLiteral("15/03/2024");
-        c.Total = total;
-        c.NetoGravado = QStringLiteral("100");
-        c.Iva21 = QStringLiteral("21");
+        c.Total = LibFunciones::TextoAMoneda(total);
+        c.TotalTexto = total;
+        c.NetoGravado = Moneda::fromInt(100);
+        c.Iva21 = Moneda::fromInt(21);
         c.Cuit = tc == u"FP" ? QStringLiteral("1") : QStringLiteral("30700000007");
         QCOMPARE(m.ControlarExistencia(), resultado);
         QCOMPARE(m.Estado().YaExiste, qint64(yaExiste));
@@ -604,7 +642,7 @@ private slots:
         c.Nro = QStringLiteral("00000001");
         c.Letra = QStringLiteral("B");
         c.Fecha = QStringLiteral("01/02/2024");
-        c.Total = QStringLiteral("1");
+        c.Total = Moneda::fromInt(1);
         QCOMPARE(m.ControlarExistencia(), ResultadoExistencia::Omitir);
         QCOMPARE(LeerTexto(informe()), QStringLiteral("No registrado ,112010002 ") + QString(40, u'R')
                                            + QStringLiteral(",FC,000100000001B,01/02/2024\r\n"));
@@ -688,7 +726,8 @@ private slots:
         QTest::addColumn<QStringList>("informe");         // lines the report must hold
         QTest::newRow("sales, text")
             << "personalizado_ventas.txt" << 0 << false << 6 << 6 << QStringList{"20304050609", "27405060707"}
-            << QStringList{"Linea 7 con formato incorrecto (15 campos, se esperan 19), no se importo"};
+            << QStringList{"Linea 7 con formato incorrecto (15 campos, se esperan 19), no se importo",
+                           "Linea 8 con formato incorrecto (Total vacio), no se importo"};
         QTest::newRow("sales, CSV") << "personalizado_ventas.csv" << 0 << false << 4 << 4 << QStringList{"20304050609"}
                                     << QStringList{};
         QTest::newRow("sales, CSV, compare only")

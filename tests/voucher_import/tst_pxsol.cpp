@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(c.Cuenta, QStringLiteral("112010001"));
         QCOMPARE(c.Fecha, c.FechaTexto);
         QCOMPARE(c.Alicuota21, QStringLiteral("21"));
-        QCOMPARE(c.Iva105, QStringLiteral("0"));
+        QVERIFY(c.Iva105.isZero());
         QVERIFY(c.CuentaContrapartida.isEmpty());
         QCOMPARE(controles, 1);
         QCOMPARE(Valor(QStringLiteral("SELECT NUMERO FROM AUX_MV_CTROL_CPTE")).toString(), c.Nro);
@@ -504,8 +504,8 @@ private slots:
         QTest::newRow("RET IVA") << con({{"Descripcion", "ret iva 3%"}}) << L << "21204" << "1500" << "-";
         QTest::newRow("site mapping wins over the table")
             << con({{"ID de Cuenta", "40001"}}) << L << "111010003" << "1500" << "-";
-        QTest::newRow("unmapped gives 511, missing from the chart")
-            << con({{"ID de Cuenta", "77777"}}) << O << "511" << "" << "-";
+        QTest::newRow("unmapped gives 511, missing from the chart: refused by the entry's checks")
+            << con({{"ID de Cuenta", "77777"}}) << L << "511" << "1500" << "-";
         QTest::newRow("USD at 950.5, comma") << con({{"Creditos", "100,50 USD"}, {"Tipo de cambio", "950.5"}}) << L
                                              << "111010001" << "100.5" << "-";
         QTest::newRow("USD at 950.5, point") << con({{"Creditos", "100.50 USD"}, {"Tipo de cambio", "950.5"}}) << L
@@ -541,23 +541,27 @@ private slots:
         if (c.EsEcheq)
             QCOMPARE(c.NroEcheq, echeq);
         if (resultado == ResultadoLectura::Omitir) {
-            QCOMPARE(m.Asiento().Lineas.size(), 0);
-            if (contrapartida == u"511")
-                QVERIFY(LeerTexto(informe()).contains(QStringLiteral("511")));
             if (valores.value("Creditos") == u"100 USD")
                 QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Linea 4 con formato incorrecto")));
             return;
         }
-        QCOMPARE((QStringList{c.TC, c.Suc, c.Nro, c.Letra}), (QStringList{"CJA", "0001", "00000001", "X"}));
-        QCOMPARE(c.Total, importe);
+        // The reader hands a record; the number comes from the series at the write.
+        QCOMPARE((QStringList{c.TC, c.Suc, c.Nro, c.Letra}), (QStringList{"CJA", "0001", "555", "X"}));
+        QVERIFY(c.NumeradoPorSerie);
+        QCOMPARE(c.Total.toString(), importe);
         QCOMPARE(c.Fecha, QStringLiteral("05/03/2024"));
+        m.ArmarAsiento();
+        if (contrapartida == u"511") {
+            QCOMPARE(m.Asiento().Lineas.size(), 0);
+            QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Linea 4: la cuenta 511 no existe")));
+            return;
+        }
         QCOMPARE(m.Asiento().Lineas.size(), 2);
         QCOMPARE(m.Asiento().Lineas.at(0).Cuenta, QStringLiteral("112010001"));
         QCOMPARE(m.Asiento().Lineas.at(0).DebeHaber, QStringLiteral("H"));
         QCOMPARE(m.Asiento().Lineas.at(1).Cuenta, contrapartida);
         QCOMPARE(m.Asiento().Lineas.at(1).DebeHaber, QStringLiteral("D"));
         QCOMPARE(m.Asiento().Lineas.at(1).Importe.toString(), importe);
-        QVERIFY(m.Asiento().NumerarEnTransaccion);
     }
 
     // A line whose description holds the word "Fecha" is no header; one with a field
@@ -581,7 +585,7 @@ private slots:
         PonerLinea(m, QStringLiteral("27563|Pago|06/03/2024|2|0|20|20|1|ARS"), 4);
         QCOMPARE(lector.LeerFilaPxSolCaja(m), ResultadoLectura::Listo);
         QCOMPARE(m.Cpte().FechaTexto, QStringLiteral("06/03/2024"));
-        QCOMPARE(m.Cpte().Total, QStringLiteral("20"));
+        QCOMPARE(m.Cpte().Total, Moneda::fromInt(20));
     }
 
     // Sales through the run, as pipe text, Windows-1252 TAB text and the workbook: entries,
@@ -677,12 +681,14 @@ private slots:
             "00000015;0001;X;111010002;D;2000;-12345678;1115;112010001;   1;1",
             "00000016;0001;X;112010001;H;30;;;;   1;1",
             "00000016;0001;X;21205;D;30;;;;   1;1",
-            "00000017;0001;X;112010001;H;100.5;;;;   2;950.5",
-            "00000017;0001;X;111010003;D;100.5;;;;   2;950.5",
+            // 100.50 USD at 950.5, in pesos: 95,525.25
+            "00000017;0001;X;112010001;H;95525.3;;;;   2;950.5",
+            "00000017;0001;X;111010003;D;95525.3;;;;   2;950.5",
         };
         QCOMPARE(filas, esperadas);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Importe = 95525.25")), 2);
         // the unmapped hotel account books nothing and is reported
-        QVERIFY(LeerTexto(r.ArchivoInforme).contains(QStringLiteral("Cuenta Inexistente - Caja : 511")));
+        QVERIFY(LeerTexto(r.ArchivoInforme).contains(QStringLiteral("la cuenta 511 no existe")));
 
         MotorImportacion otra(Opciones(5, ruta));
         const ResultadoImportacion r2 = otra.ControlImportacion();
@@ -737,11 +743,14 @@ private slots:
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(r.Altas, 0);
-        QCOMPARE(r.NoEncontrados, 3);
+        // Four not booked: three would be, one would be refused by the entry's checks.
+        QCOMPARE(r.NoEncontrados, 4);
+        QCOMPARE(r.Rechazados, 1);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
         QCOMPARE(Contar(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = ' CJA'")), 15);
         const QString texto = LeerTexto(r.ArchivoInforme);
         QCOMPARE(texto.count(QStringLiteral("No registrado ,112010001 ")), 3);
+        QVERIFY2(texto.contains(QStringLiteral(": la cuenta 511 no existe, no se importo")), qPrintable(texto));
         QVERIFY(!texto.contains(QStringLiteral("NO HAY DIFERENCIA")));
     }
 
