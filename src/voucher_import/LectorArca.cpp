@@ -256,9 +256,9 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
             return rechazar(QStringLiteral("importe de la columna %1: %2").arg(q + 1).arg(pos(q)));
 
     // Branch: a five-digit point of sale may only drop a leading zero.
-    const platform::VoucherNumber puesto = platform::readPointOfSale(campos.at(2));
-    if (!puesto.ok)
-        return rechazar(QStringLiteral("punto de venta %1: %2").arg(puesto.reason, pos(2)));
+    const platform::VoucherNumberReading puesto = platform::readPointOfSale(campos.at(2));
+    if (!puesto.ok())
+        return rechazar(puesto.reason);
     const QString nro = FormatoCerosTexto(pos(3), 8);
     if (nro.size() > 8)
         return rechazar(QStringLiteral("numero de mas de 8 digitos: ") + nro);
@@ -269,7 +269,7 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
         return rechazar(QStringLiteral("moneda sin equivalencia: ") + pos(p.moneda));
     Moneda cambio = Moneda::fromInt(1);
     if (!codigoMoneda.isEmpty()) {
-        const platform::Amount a = platform::readAmount(pos(p.cambio));
+        const platform::AmountReading a = platform::readAmount(pos(p.cambio));
         if (a.status != platform::AmountStatus::Ok || a.value <= Moneda())
             return rechazar(QStringLiteral("tipo de cambio ") + pos(p.cambio));
         cambio = a.value;

@@ -221,17 +221,30 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
 
     // Branch and number from "Nro Factura".
     QString suc, nro;
-    if (!campos.at(6).trimmed().isEmpty()) {
-        const platform::VoucherNumber n = platform::readVoucherNumber(campos.at(6));
-        if (!n.ok)
-            return malformada(QStringLiteral("Nro Factura %1: %2").arg(n.reason, campos.at(6).trimmed()));
-        suc = n.branch;
-        nro = n.number;
+    const QString n = campos.at(6).trimmed();
+    if (!n.isEmpty()) {
+        const platform::VoucherNumberReading v = platform::splitVoucherNumber(n);
+        switch (v.status) {
+        case platform::VoucherNumberStatus::Ok:
+        case platform::VoucherNumberStatus::Empty:
+            break;
+        case platform::VoucherNumberStatus::NotDigits:
+            return malformada(QStringLiteral("Nro Factura no es un numero: ") + n);
+        case platform::VoucherNumberStatus::BranchTooLong:
+            return malformada(QStringLiteral("Nro Factura con sucursal de mas de 4 digitos: ") + n);
+        case platform::VoucherNumberStatus::NumberTooLong:
+            return malformada(QStringLiteral("Nro Factura con numero de mas de 8 digitos: ") + n);
+        }
+        suc = v.branch;
+        nro = v.number;
+        // A number padded with zeros to a few more digits names no branch.
+        if (!n.contains(u'-') && n.size() <= 11 && suc == u"0000")
+            suc.clear();
     }
     if (campos.size() > 19 && !t(19).isEmpty()) {
-        const platform::VoucherNumber b = platform::readBranch(t(19));
-        if (!b.ok)
-            return malformada(QStringLiteral("Sucursal %1: %2").arg(b.reason, t(19)));
+        const platform::VoucherNumberReading b = platform::readPointOfSale(t(19));
+        if (!b.ok())
+            return malformada(QStringLiteral("Sucursal ") + b.reason);
         suc = b.branch;
     }
 
@@ -261,7 +274,7 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
     for (size_t i = 0; i < std::size(kImportes); ++i) {
         const ColumnaImporte& col = kImportes[i];
         const QString v = t(col.posicion);
-        const platform::Amount a = platform::readAmount(v, platform::AmountPolicy::CustomFile);
+        const platform::AmountReading a = platform::readAmount(v, platform::AmountPolicy::CustomFile);
         switch (a.status) {
         case platform::AmountStatus::Ok:
         case platform::AmountStatus::Empty:

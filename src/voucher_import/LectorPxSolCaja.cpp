@@ -206,10 +206,10 @@ QString LectorPxSolCaja::LeerImportes(const QString& cargos, const QString& cred
                                       const QString& moneda, Movimiento& mov)
 {
     mov = Movimiento();
-    const platform::Amount cotizacion = platform::readLeadingAmount(cambio);
+    const platform::AmountReading cotizacion = platform::readLeadingAmount(cambio);
     if (cotizacion.status == platform::AmountStatus::OutOfRange)
         return QStringLiteral("Tipo de cambio fuera de rango \"%1\"").arg(cambio.trimmed());
-    const platform::Amount cargo = platform::readLeadingAmount(cargos);
+    const platform::AmountReading cargo = platform::readLeadingAmount(cargos);
     if (cargo.status == platform::AmountStatus::OutOfRange)
         return QStringLiteral("Cargos fuera de rango \"%1\"").arg(cargos.trimmed());
     // A charge is never booked by this import.
@@ -218,7 +218,7 @@ QString LectorPxSolCaja::LeerImportes(const QString& cargos, const QString& cred
         return QString();
     }
     // Above a rate of 1 only the leading number counts ("100.00 USD").
-    const platform::Amount credito = cotizacion.value > Moneda::fromInt(1) ? platform::readLeadingAmount(creditos)
+    const platform::AmountReading credito = cotizacion.value > Moneda::fromInt(1) ? platform::readLeadingAmount(creditos)
                                                                            : platform::readAmount(creditos);
     if (credito.status == platform::AmountStatus::OutOfRange)
         return QStringLiteral("Creditos fuera de rango \"%1\"").arg(creditos.trimmed());

@@ -211,7 +211,7 @@ ResultadoLectura leerVentas(MotorImportacion& motor)
         if (i.destino == &c.Reintegro && !conReintegro)
             continue;
         const QString v = campo(columna).trimmed();
-        const platform::Amount a = platform::readAmount(v);
+        const platform::AmountReading a = platform::readAmount(v);
         if (a.status == platform::AmountStatus::NotANumber)
             return malformada(QStringLiteral("%1 no es un importe: %2").arg(columna, v));
         if (a.status == platform::AmountStatus::OutOfRange)

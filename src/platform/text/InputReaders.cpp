@@ -1,152 +1,318 @@
 #include "platform/text/InputReaders.h"
 
-#include "platform/core/KtError.h"
-#include "platform/util/LibFunciones.h"
+#include <limits>
 
 namespace platform {
 
 namespace {
 
-bool allDigits(QStringView t)
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+bool digitsOnly(QStringView s)
 {
-    if (t.isEmpty())
+    if (s.isEmpty())
         return false;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9')
+    for (QChar c : s)
+        if (!isDigit(c))
             return false;
     return true;
 }
 
-// The digits without their leading zeros ("0" for all zeros).
-QStringView significant(QStringView t)
+QStringView withoutLeadingBlanks(QStringView t)
 {
     qsizetype i = 0;
-    while (i < t.size() - 1 && t[i] == u'0')
+    while (i < t.size() && t[i].isSpace())
         ++i;
     return t.mid(i);
 }
 
-QString padded(QStringView digits, int width)
+// ---- amounts ----
+
+// The parts of an amount's text once its signs and separators are told apart.
+struct Numeral {
+    bool negative = false;
+    QStringView whole;  // digits, with `group` between thousands groups
+    QStringView frac;   // digits
+    QChar decimal, group;
+};
+
+// A whole part grouped by `sep`: a first group of one to three characters, then groups of
+// exactly three.
+bool thousandsGroups(QStringView whole, QChar sep)
 {
-    const QStringView s = significant(digits);
-    return s.size() < width ? QString(width - s.size(), u'0') + s.toString() : s.toString();
+    qsizetype start = 0;
+    for (bool first = true;; first = false) {
+        const qsizetype at = whole.indexOf(sep, start);
+        const qsizetype len = (at < 0 ? whole.size() : at) - start;
+        if (first ? (len < 1 || len > 3) : len != 3)
+            return false;
+        if (at < 0)
+            return true;
+        start = at + 1;
+    }
+}
+
+bool scanNumeral(QStringView input, Numeral* n)
+{
+    QStringView t = input.trimmed();
+    bool negative = false;
+    if (t.size() > 2 && t.front() == u'(' && t.back() == u')') {
+        negative = true;
+        t = t.mid(1, t.size() - 2).trimmed();
+    }
+    bool signSeen = false;
+    while (!t.isEmpty()) {
+        const QChar c = t.front();
+        if (c == u'$') {
+            t = withoutLeadingBlanks(t.mid(1));
+        } else if ((c == u'-' || c == u'+') && !signSeen && !negative) {
+            negative = c == u'-';
+            signSeen = true;
+            t = withoutLeadingBlanks(t.mid(1));
+        } else {
+            break;
+        }
+    }
+    if (!signSeen && !negative && !t.isEmpty() && (t.back() == u'-' || t.back() == u'+')) {
+        negative = t.back() == u'-';
+        t.chop(1);
+        t = t.trimmed();
+    }
+    if (t.isEmpty())
+        return false;
+    const qsizetype points = t.count(u'.');
+    const qsizetype commas = t.count(u',');
+    QChar decimal, group;
+    if (points > 0 && commas > 0) {
+        decimal = t.lastIndexOf(u'.') > t.lastIndexOf(u',') ? u'.' : u',';
+        group = decimal == u'.' ? u',' : u'.';
+        if ((decimal == u'.' ? points : commas) > 1)
+            return false;
+    } else if (points == 1) {
+        decimal = u'.';
+    } else if (commas == 1) {
+        decimal = u',';
+    } else if (points > 1) {
+        group = u'.';
+    } else if (commas > 1) {
+        group = u',';
+    }
+    QStringView whole = t, frac;
+    if (!decimal.isNull()) {
+        const qsizetype at = t.indexOf(decimal);
+        whole = t.left(at);
+        frac = t.mid(at + 1);
+        for (QChar c : frac)
+            if (!isDigit(c))
+                return false;
+    }
+    if (!group.isNull() && !thousandsGroups(whole, group))
+        return false;
+    for (QChar c : whole)
+        if (!isDigit(c) && c != group)
+            return false;
+    if (whole.isEmpty() && frac.isEmpty())
+        return false;
+    n->negative = negative;
+    n->whole = whole;
+    n->frac = frac;
+    n->decimal = decimal;
+    n->group = group;
+    return true;
+}
+
+constexpr qint64 kMaxUnits = std::numeric_limits<qint64>::max();
+
+// The numeral's value in ten-thousandths, beyond four decimals rounded half to even;
+// false when it does not fit in a Moneda.
+bool numeralUnits(const Numeral& n, qint64* units)
+{
+    __int128 v = 0;
+    for (QChar c : n.whole) {
+        if (c == n.group)
+            continue;
+        v = v * 10 + (c.unicode() - u'0');
+        if (v > kMaxUnits)
+            return false;
+    }
+    qint64 frac = 0;
+    for (int k = 0; k < 4; ++k)
+        frac = frac * 10 + (k < n.frac.size() ? n.frac[k].unicode() - u'0' : 0);
+    v = v * Moneda::Escala + frac;
+    if (n.frac.size() > 4) {
+        const int first = n.frac[4].unicode() - u'0';
+        bool moreAfter = false;
+        for (qsizetype k = 5; k < n.frac.size() && !moreAfter; ++k)
+            moreAfter = n.frac[k] != u'0';
+        if (first > 5 || (first == 5 && (moreAfter || v % 2 != 0)))
+            v += 1;
+    }
+    if (v > kMaxUnits)
+        return false;
+    *units = qint64(n.negative ? -v : v);
+    return true;
+}
+
+// "12.100": one point, three digits after it, one to three before (a thousands group
+// never starts with 0), nothing else.
+bool pointMayGroupThousands(const Numeral& n)
+{
+    return n.decimal == u'.' && n.group.isNull() && n.frac.size() == 3 && !n.whole.isEmpty()
+           && n.whole.size() <= 3 && n.whole.front() != u'0';
+}
+
+AmountReading refused(AmountStatus status)
+{
+    AmountReading r;
+    r.status = status;
+    return r;
+}
+
+// ---- voucher numbers ----
+
+// Digits without their leading zeros, keeping one digit.
+QStringView significant(QStringView digits)
+{
+    qsizetype i = 0;
+    while (i < digits.size() - 1 && digits[i] == u'0')
+        ++i;
+    return digits.mid(i);
+}
+
+QString zeroPadded(QStringView digits, int width)
+{
+    QString r(width, u'0');
+    const qsizetype from = width - digits.size();
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        r[from + i] = digits[i];
+    return r;
+}
+
+// Refused, the reason naming the text read.
+VoucherNumberReading refusedNumber(VoucherNumberStatus status, const char* reason, QStringView text)
+{
+    VoucherNumberReading r;
+    r.status = status;
+    r.reason = QLatin1String(reason);
+    if (!text.isEmpty())
+        r.reason.append(QLatin1String(": ")).append(text);
+    return r;
 }
 
 }  // namespace
 
-Amount readAmount(QStringView text, AmountPolicy policy)
+AmountReading readAmount(QStringView text, AmountPolicy policy)
 {
-    Amount a;
+    if (text.trimmed().isEmpty())
+        return refused(AmountStatus::Empty);
+    Numeral n;
+    if (!scanNumeral(text, &n))
+        return refused(AmountStatus::NotANumber);
+    qint64 units = 0;
+    if (!numeralUnits(n, &units))
+        return refused(AmountStatus::OutOfRange);
+    AmountReading r;
+    if (policy == AmountPolicy::CustomFile && pointMayGroupThousands(n)) {
+        qint64 thousands = 0;
+        for (QChar c : n.whole)
+            thousands = thousands * 10 + (c.unicode() - u'0');
+        for (QChar c : n.frac)
+            thousands = thousands * 10 + (c.unicode() - u'0');
+        r.status = AmountStatus::Ambiguous;
+        r.valueAsDecimal = Moneda::fromUnits(units);
+        r.valueAsThousands = Moneda::fromUnits((n.negative ? -thousands : thousands) * Moneda::Escala);
+        return r;
+    }
+    r.status = AmountStatus::Ok;
+    r.value = Moneda::fromUnits(units);
+    r.decimalSeparator = n.decimal;
+    r.groupSeparator = n.group;
+    return r;
+}
+
+AmountReading readLeadingAmount(QStringView text, AmountPolicy policy)
+{
+    const QStringView t = withoutLeadingBlanks(text);
+    if (t.isEmpty())
+        return refused(AmountStatus::Empty);
+    qsizetype i = 0;
+    if (t[0] == u'-' || t[0] == u'+')
+        ++i;
+    while (i < t.size() && (isDigit(t[i]) || t[i] == u'.' || t[i] == u','))
+        ++i;
+    AmountReading r = readAmount(t.left(i), policy);
+    if (r.status == AmountStatus::Empty)
+        r.status = AmountStatus::NotANumber;  // "USD 12": no number where it should start
+    return r;
+}
+
+QString amountStatusText(AmountStatus status)
+{
+    switch (status) {
+    case AmountStatus::Ok:
+        return QString();
+    case AmountStatus::Empty:
+        return QStringLiteral("vacio");
+    case AmountStatus::NotANumber:
+        return QStringLiteral("no es un importe");
+    case AmountStatus::OutOfRange:
+        return QStringLiteral("fuera de rango");
+    case AmountStatus::Ambiguous:
+        return QStringLiteral("importe ambiguo: el punto puede ser de miles o decimal");
+    }
+    return QString();
+}
+
+VoucherNumberReading splitVoucherNumber(QStringView text)
+{
     const QStringView t = text.trimmed();
     if (t.isEmpty())
-        return a;
-    if (policy == AmountPolicy::CustomFile) {
-        const qsizetype point = t.indexOf(u'.');
-        if (point >= 0 && t.indexOf(u'.', point + 1) < 0 && t.indexOf(u',') < 0 && t.size() - point - 1 == 3
-            && allDigits(t.mid(point + 1)) && point > 0) {
-            a.status = AmountStatus::Ambiguous;
-            return a;
-        }
-    }
-    bool number = false;
-    try {
-        a.value = LibFunciones::TextoAMoneda(t.toString(), &number);
-    } catch (const KtError&) {
-        a.status = AmountStatus::OutOfRange;
-        return a;
-    }
-    a.status = number ? AmountStatus::Ok : AmountStatus::NotANumber;
-    if (!number)
-        a.value = Moneda();
-    return a;
-}
-
-Amount readLeadingAmount(QStringView text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i].isSpace())
-        ++i;
-    const qsizetype start = i;
-    if (i < n && (text[i] == u'-' || text[i] == u'+'))
-        ++i;
-    while (i < n && ((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'.' || text[i] == u','))
-        ++i;
-    Amount a = readAmount(text.mid(start, i - start));
-    if (a.status == AmountStatus::NotANumber) {
-        a.status = AmountStatus::Empty;
-        a.value = Moneda();
-    }
-    return a;
-}
-
-VoucherNumber readBranch(QStringView text)
-{
-    VoucherNumber v;
-    const QStringView t = text.trimmed();
-    if (!allDigits(t)) {
-        v.reason = QStringLiteral("no es un numero");
-        return v;
-    }
-    if (significant(t).size() > 4) {
-        v.reason = QStringLiteral("de mas de 4 digitos");
-        return v;
-    }
-    v.ok = true;
-    v.branch = padded(t, 4);
-    return v;
-}
-
-VoucherNumber readVoucherNumber(QStringView text)
-{
-    VoucherNumber v;
-    const QStringView t = text.trimmed();
-    const qsizetype hyphen = t.indexOf(u'-');
+        return refusedNumber(VoucherNumberStatus::Empty, "numero de comprobante vacio", t);
     QStringView branch, number;
+    const qsizetype hyphen = t.indexOf(u'-');
     if (hyphen >= 0) {
         branch = t.left(hyphen).trimmed();
         number = t.mid(hyphen + 1).trimmed();
-        if (!allDigits(branch) || !allDigits(number)) {
-            v.reason = QStringLiteral("no es un numero");
-            return v;
-        }
+        if (!digitsOnly(branch) || !digitsOnly(number))
+            return refusedNumber(VoucherNumberStatus::NotDigits, "numero de comprobante no numerico", t);
     } else {
-        if (!allDigits(t)) {
-            v.reason = QStringLiteral("no es un numero");
-            return v;
-        }
-        if (t.size() > 8) {
-            branch = t.left(t.size() - 8);
-            number = t.right(8);
-            // A number padded with zeros to a few more digits names no branch.
-            if (t.size() <= 11 && significant(branch) == u"0")
-                branch = QStringView();
-        } else {
-            number = t;
-        }
+        if (!digitsOnly(t))
+            return refusedNumber(VoucherNumberStatus::NotDigits, "numero de comprobante no numerico", t);
+        // Longer than a number: the branch comes first.
+        number = t.size() > 8 ? t.right(8) : t;
+        branch = t.size() > 8 ? t.left(t.size() - 8) : QStringView();
     }
-    if (significant(branch).size() > 4 && !branch.isEmpty()) {
-        v.reason = QStringLiteral("con sucursal de mas de 4 digitos");
-        return v;
+    VoucherNumberReading r;
+    if (!branch.isEmpty()) {
+        const QStringView b = significant(branch);
+        if (b.size() > 4)
+            return refusedNumber(VoucherNumberStatus::BranchTooLong, "sucursal de mas de 4 digitos", t);
+        r.branch = zeroPadded(b, 4);
     }
-    if (significant(number).size() > 8) {
-        v.reason = QStringLiteral("con numero de mas de 8 digitos");
-        return v;
-    }
-    v.ok = true;
-    v.branch = branch.isEmpty() ? QString() : padded(branch, 4);
-    v.number = padded(number, 8);
-    return v;
+    const QStringView n = significant(number);
+    if (n.size() > 8)
+        return refusedNumber(VoucherNumberStatus::NumberTooLong, "numero de mas de 8 digitos", t);
+    r.number = zeroPadded(n, 8);
+    r.status = VoucherNumberStatus::Ok;
+    return r;
 }
 
-}  // namespace platform
-
-namespace platform {
-
-VoucherNumber readPointOfSale(QStringView text)
+VoucherNumberReading readPointOfSale(QStringView text)
 {
-    const qsizetype hyphen = text.indexOf(u'-');
-    return readBranch(hyphen > 0 ? text.left(hyphen) : text);
+    QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return refusedNumber(VoucherNumberStatus::Empty, "punto de venta vacio", t);
+    if (const qsizetype hyphen = t.indexOf(u'-'); hyphen >= 0)
+        t = t.left(hyphen).trimmed();
+    if (!digitsOnly(t))
+        return refusedNumber(VoucherNumberStatus::NotDigits, "punto de venta no numerico", text.trimmed());
+    const QStringView s = significant(t);
+    if (s.size() > 4)
+        return refusedNumber(VoucherNumberStatus::BranchTooLong, "punto de venta de mas de 4 digitos", text.trimmed());
+    VoucherNumberReading r;
+    r.status = VoucherNumberStatus::Ok;
+    r.branch = zeroPadded(s, 4);
+    return r;
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
-// The readers of the values outside files carry: amounts and voucher numbers. Every import
-// reader goes through these, so one file's rules are every file's.
+// Readers of the fields of outside files: amounts, voucher numbers and points of sale.
+// Each answers a status instead of guessing, so that the caller can refuse the line with
+// a clear reason. They run for every field of every voucher line: no patterns, no lists,
+// at most the texts they hand back. Dates are read by platform::regional::parseDate.
 #include "platform/util/Moneda.h"
 
 #include <QString>
@@ -8,33 +10,93 @@
 
 namespace platform {
 
-enum class AmountStatus { Ok, Empty, NotANumber, OutOfRange, Ambiguous };
-enum class AmountPolicy {
-    Default,     // as the program reads any amount text
-    CustomFile,  // one point and exactly three digits after it may be a thousands point
-};
-struct Amount {
-    AmountStatus status = AmountStatus::Empty;
-    Moneda value;
-};
-Amount readAmount(QStringView text, AmountPolicy policy = AmountPolicy::Default);
-// The amount a text starts with: leading blanks, an optional sign, then digits, "." and ",";
-// what follows ("100,50 USD") is ignored. Empty when it starts with no digit.
-Amount readLeadingAmount(QStringView text);
+// ---- amounts ----
 
-// A voucher number as branch (4 digits) and number (8 digits).
-struct VoucherNumber {
-    bool ok = false;
-    QString branch;   // "" when the text gives none
-    QString number;
-    QString reason;   // why it was refused
+enum class AmountStatus {
+    Ok,
+    Empty,       // blank text
+    NotANumber,  // holds no amount in any accepted form
+    OutOfRange,  // a well-formed amount too large for Moneda
+    Ambiguous,   // "12.100" under AmountPolicy::CustomFile: thousands or decimals
 };
-// "0001-1234" splits at the hyphen; without one, up to 8 digits are the number alone and
-// more are branch and number (the last 8 digits).
-VoucherNumber readVoucherNumber(QStringView text);
-// A branch alone: digits, at most 4 of them significant.
-VoucherNumber readBranch(QStringView text);
-// The tax site's point of sale: a branch, the cell's "-suffix" ("00003-1") ignored.
-VoucherNumber readPointOfSale(QStringView text);
+
+enum class AmountPolicy {
+    // One "." or one "," with any number of digits after it is the decimal separator.
+    Default,
+    // As Default, except that one point with exactly three digits after it and one to
+    // three digits before it (not starting with 0), and no comma ("12.100", "-1.500"), is
+    // Ambiguous: here a thousands point is as likely as a decimal one.
+    CustomFile,
+};
+
+struct AmountReading {
+    AmountStatus status = AmountStatus::Empty;
+    // Ok: the amount. Any other status: 0.
+    Moneda value;
+    // Ambiguous: the amount with the point read as the decimal separator (12.100 -> 12.1)
+    // and as a thousands separator (12.100 -> 12100); 0 otherwise.
+    Moneda valueAsDecimal;
+    Moneda valueAsThousands;
+    // Ok: the separator read as decimal and the one read as grouping ('.' or ','), null
+    // when the text had none. A caller deciding how to read a file's ambiguous amounts can
+    // look at which its other amounts used.
+    QChar decimalSeparator;
+    QChar groupSeparator;
+
+    bool ok() const { return status == AmountStatus::Ok; }
+};
+
+// The amount of an outside file's field. Accepted: blanks at the ends; a leading "+", "-"
+// or "$" in any order (blanks may follow each), a trailing "-" or "+", or parentheses for
+// a negative amount; digits, with one "." or "," as the decimal separator; with both, the
+// rightmost kind is the decimal separator (once) and the other groups thousands; one kind
+// repeated groups thousands. Thousands groups: a first group of one to three digits, then
+// groups of exactly three. Leading zeros allowed; beyond four decimals rounded half to
+// even. Examples: "1234", "-5", "21701,36", "42877.78", "1.234,56", "1,234.56", "(3,25)",
+// "12.5-", "$ 1.500,00", ",5".
+AmountReading readAmount(QStringView text, AmountPolicy policy = AmountPolicy::Default);
+
+// The amount a text starts with, as hotel-system exports write them: blanks, an optional
+// sign, then digits, "." and ","; whatever follows ("USD", "ARS 12") is not read. The
+// leading number is read as readAmount reads it. Empty for a blank text, NotANumber when
+// the text does not start with a number.
+AmountReading readLeadingAmount(QStringView text, AmountPolicy policy = AmountPolicy::Default);
+
+// A short Spanish phrase for a status that is not Ok, for the run's report
+// ("no es un importe", "fuera de rango"...).
+QString amountStatusText(AmountStatus status);
+
+// ---- voucher numbers and points of sale ----
+
+enum class VoucherNumberStatus {
+    Ok,
+    Empty,
+    NotDigits,      // a part is empty or holds other than digits
+    BranchTooLong,  // the branch has more than 4 significant digits
+    NumberTooLong,  // the number has more than 8 significant digits
+};
+
+struct VoucherNumberReading {
+    VoucherNumberStatus status = VoucherNumberStatus::Empty;
+    QString branch;  // four digits; empty when the text gives none
+    QString number;  // eight digits; empty for a point of sale
+    QString reason;  // why it was refused (Spanish, with the text); empty when Ok
+    bool ok() const { return status == VoucherNumberStatus::Ok; }
+};
+
+// A voucher number as files write it. Blanks at the ends are ignored.
+// - With a hyphen: branch before it, number after it, whatever their lengths
+//   ("1-1234" -> 0001 / 00001234); each side digits only (blanks around them allowed).
+// - Without one: up to 8 digits are the number alone (branch empty: the caller decides);
+//   more are the branch followed by an 8-digit number ("000800000401" -> 0008 / 00000401).
+// Leading zeros do not count: a branch of more than 4 significant digits or a number of
+// more than 8 is refused, never cut.
+VoucherNumberReading splitVoucherNumber(QStringView text);
+
+// A point of sale of the tax site's lists: digits, at most 4 significant ones, given as
+// 4 digits ("3" -> 0003, "00003" -> 0003, "02345" -> 2345; "12345" refused). In the
+// cell form "00003-1" the point of sale is the part before the hyphen; what follows it is
+// not read. `number` stays empty.
+VoucherNumberReading readPointOfSale(QStringView text);
 
 }  // namespace platform

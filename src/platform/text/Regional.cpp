@@ -71,46 +71,115 @@ bool readFixedDate(QStringView t, FixedDate* f)
     return true;
 }
 
+namespace {
+// The digits of t from `at` on, at most `max` of them: their count, and their value in *v.
+int readDigits(QStringView t, qsizetype at, int max, int* v)
+{
+    int n = 0, value = 0;
+    while (at + n < t.size() && n < max && t[at + n] >= u'0' && t[at + n] <= u'9') {
+        value = value * 10 + (t[at + n].unicode() - u'0');
+        ++n;
+    }
+    *v = value;
+    return n;
+}
+
+// The date a trimmed text starts with, in the forms beside the fixed ones: yyyy-m-d,
+// d/m/yyyy or d/m/yy (one separator, "/", "-" or ".", twice) and yyyymmdd. After the
+// date only the end or blanks and "T"s; *rest is what follows those. False when the
+// text has none of these shapes; *date may still be no calendar day.
+bool scanDate(QStringView t, QDate* date, QStringView* rest)
+{
+    int first = 0;
+    const int n1 = readDigits(t, 0, 9, &first);
+    qsizetype i = n1;
+    int b = 0, c = 0;
+    if (n1 == 8 && i == t.size()) {
+        // yyyymmdd, alone
+        *date = QDate(first / 10000, first / 100 % 100, first % 100);
+        *rest = QStringView();
+        return true;
+    }
+    if (i >= t.size())
+        return false;
+    const QChar sep = t[i];
+    if (n1 == 4 && sep == u'-') {
+        // yyyy-m-d
+        const int nm = readDigits(t, i + 1, 3, &b);
+        if (nm < 1 || nm > 2 || i + 1 + nm >= t.size() || t[i + 1 + nm] != u'-')
+            return false;
+        i += 1 + nm + 1;
+        const int nd = readDigits(t, i, 3, &c);
+        if (nd < 1 || nd > 2)
+            return false;
+        i += nd;
+        *date = QDate(first, b, c);
+    } else if ((n1 == 1 || n1 == 2) && (sep == u'/' || sep == u'-' || sep == u'.')) {
+        // d/m/yyyy or d/m/yy
+        const int nm = readDigits(t, i + 1, 3, &b);
+        if (nm < 1 || nm > 2 || i + 1 + nm >= t.size() || t[i + 1 + nm] != sep)
+            return false;
+        i += 1 + nm + 1;
+        const int ny = readDigits(t, i, 5, &c);
+        if (ny != 2 && ny != 4)
+            return false;
+        i += ny;
+        *date = QDate(ny == 2 ? fullYear(c) : c, b, first);
+    } else {
+        return false;
+    }
+    if (i == t.size()) {
+        *rest = QStringView();
+        return true;
+    }
+    // Blanks or "T" before a time; what follows them may not span lines.
+    if (t[i] != u' ' && t[i] != u'T')
+        return false;
+    while (i < t.size() && (t[i] == u' ' || t[i] == u'T'))
+        ++i;
+    *rest = t.mid(i);
+    return !rest->contains(u'\n');
+}
+
+// The date and time of a trimmed text in the forms of scanDate; false when it is none
+// or either part is invalid.
+bool readDateTime(QStringView t, QDate* d, QTime* tm)
+{
+    QStringView rest;
+    if (!scanDate(t, d, &rest) || !d->isValid())
+        return false;
+    *tm = QTime(0, 0);
+    if (!rest.trimmed().isEmpty()) {
+        *tm = readTime(rest.toString());
+        if (!tm->isValid())
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 QDateTime parseDateTime(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     // dd/MM/yyyy and the stored yyyy-MM-dd, with or without HH:mm:ss, are nearly every date
-    // read: taken apart by hand, as the patterns below would read them.
+    // read.
     if (FixedDate f; readFixedDate(t, &f))
         return f.date().isValid() && f.time().isValid() ? QDateTime(f.date(), f.time()) : QDateTime();
-    static const QRegularExpression dmy(
-        QStringLiteral("^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4}|\\d{2})(?:[ T]+(.*))?$"));
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T]+(.*))?$"));
-    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     QDate d;
-    QString rest;
-    if (auto m = iso.match(t); m.hasMatch()) {
-        d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        rest = m.captured(4);
-    } else if (auto m2 = dmy.match(t); m2.hasMatch()) {
-        const int y = m2.captured(4).toInt();
-        d = QDate(m2.capturedLength(4) == 2 ? fullYear(y) : y, m2.captured(3).toInt(), m2.captured(1).toInt());
-        rest = m2.captured(5);
-    } else if (auto m3 = compact.match(t); m3.hasMatch()) {
-        d = QDate(m3.captured(1).toInt(), m3.captured(2).toInt(), m3.captured(3).toInt());
-    }
-    if (!d.isValid())
-        return QDateTime();
-    QTime tm(0, 0);
-    if (!rest.trimmed().isEmpty()) {
-        tm = readTime(rest);
-        if (!tm.isValid())
-            return QDateTime();
-    }
-    return QDateTime(d, tm);
+    QTime tm;
+    return readDateTime(t, &d, &tm) ? QDateTime(d, tm) : QDateTime();
 }
 
 QDate parseDate(const QString& text)
 {
-    // The fixed forms need no local-time conversion to give their day.
-    if (FixedDate f; readFixedDate(QStringView(text).trimmed(), &f))
+    // Read without a local-time conversion: a day whose midnight a clock change skips is
+    // still that day.
+    const QStringView t = QStringView(text).trimmed();
+    if (FixedDate f; readFixedDate(t, &f))
         return f.time().isValid() ? f.date() : QDate();
-    return parseDateTime(text).date();
+    QDate d;
+    QTime tm;
+    return readDateTime(t, &d, &tm) ? d : QDate();
 }
 
 }  // namespace platform::regional

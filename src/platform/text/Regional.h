@@ -23,7 +23,8 @@ QString formatDateTime(const QDateTime& dt);
 // optionally a time h:mm, h:mm:ss or h:mm:ss.fff, with a.m./p.m. (or am/pm). Anything else
 // after the date makes it no date. Invalid: a null QDateTime / QDate.
 QDateTime parseDateTime(const QString& text);
-// The date part of parseDateTime.
+// The date part of parseDateTime, read without the local time zone (a day whose midnight a
+// clock change skips is still read). The one reader of the dates of files and control rows.
 QDate parseDate(const QString& text);
 // The fixed forms nearly every stored or exported date has: dd/MM/yyyy or yyyy-MM-dd, alone
 // or followed by a blank (or "T") and HH:mm:ss. False for any other text; the parts are not
