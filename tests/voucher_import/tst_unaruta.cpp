@@ -1,0 +1,683 @@
+// Whole runs of small files through the real readers and the real booking on the demo
+// company: every voucher goes one way (booked, or refused naming its file line) whatever
+// its kind, its fault or the run's mode. A refused voucher leaves nothing in the ledger,
+// counts as refused and has a report line "Linea N" with N its 1-based line of the file.
+#include "data/Conexion.h"
+#include "data/DB_Dll.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/UserInteraction.h"
+#include "support/BaseDePrueba.h"
+#include "voucher_import/LectorPxSolCaja.h"
+#include "voucher_import/MotorImportacion.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+qint64 Contar(const QString& sql, const QVariantList& valores = {})
+{
+    return FilasTexto(sql, valores).value(0).toLongLong();
+}
+
+QString LeerTexto(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? platform::decodeInputText(f.readAll()) : QString();
+}
+
+QStringList LineasDelInforme(const QString& ruta)
+{
+    static const QRegularExpression fin(QStringLiteral("\r?\n"));
+    return LeerTexto(ruta).split(fin, Qt::SkipEmptyParts);
+}
+
+// The report lines holding `texto`.
+QStringList LineasCon(const QString& ruta, const QString& texto)
+{
+    return LineasDelInforme(ruta).filter(texto);
+}
+
+// Whether a report line names file line `n` ("Linea 3", not "Linea 30").
+bool NombraLinea(const QString& linea, int n)
+{
+    return QRegularExpression(QStringLiteral("\\bLinea %1\\b").arg(n)).match(linea).hasMatch();
+}
+
+bool InformeNombraLinea(const QString& ruta, int n)
+{
+    for (const QString& l : LineasDelInforme(ruta))
+        if (NombraLinea(l, n))
+            return true;
+    return false;
+}
+
+// The refusal reasons of a report by the file line they name, each reason cut before what
+// identifies the voucher (", no se importo" and on): "3: Linea 3: fuera de ejercicio abierto".
+// Lines that tell of no fault (booked, found, missing from the books) are no reasons.
+QStringList MotivosPorLinea(const QString& ruta)
+{
+    static const QRegularExpression linea(QStringLiteral("\\bLinea (\\d+)\\b"));
+    static const QStringList sinFalta{QStringLiteral("Nuevo registro grabado,"), QStringLiteral("No registrado ,"),
+                                      QStringLiteral("CORRECTO ,"), QStringLiteral("NO HAY DIFERENCIA")};
+    QMap<int, QStringList> porLinea;
+    for (QString l : LineasDelInforme(ruta)) {
+        const QRegularExpressionMatch m = linea.match(l);
+        if (!m.hasMatch()
+            || std::any_of(sinFalta.cbegin(), sinFalta.cend(), [&l](const QString& p) { return l.startsWith(p); }))
+            continue;
+        const qsizetype corte = l.indexOf(QLatin1String(", no se importo"));
+        if (corte >= 0)
+            l.truncate(corte);
+        porLinea[m.captured(1).toInt()] << l.trimmed();
+    }
+    QStringList r;
+    for (auto it = porLinea.begin(); it != porLinea.end(); ++it) {
+        it->sort();
+        for (const QString& m : std::as_const(*it))
+            r << QString::number(it.key()) + QStringLiteral(": ") + m;
+    }
+    return r;
+}
+
+// A title row of the custom layout: words only, the layout's 19 columns.
+QString TitulosPersonalizado()
+{
+    return QStringList{"Cuenta", "Razon",      "CUIT",      "Calle",          "Imputacion",      "Fh Subdiario", "Nro Factura",
+                       "Letra",  "Fecha",      "Gravado",   "No Gravado",     "Iva General",     "Iva Reducido",
+                       "Percepcion IVA", "Percepcion IIBB", "Localidad", "Total", "TC", "Vencimiento"}
+        .join(u'\t');
+}
+
+// A custom sales line of the demo customer (by CUIT): net 100, VAT 21, total 121 on
+// 15/03/2024, with the positions given changed.
+QString Venta(const QString& nro, const QList<QPair<int, QString>>& cambios = {})
+{
+    QStringList f{"",  "CLIENTE DEMO UNO S.R.L.", "30711111118", "CORRIENTES 1234", "", "", nro, "A", "15/03/2024",
+                  "100,00", "0", "21,00", "0", "0", "0", "CABA", "121,00", "FC", ""};
+    for (const auto& c : cambios)
+        f[c.first] = c.second;
+    return f.join(u'\t');
+}
+
+// A custom purchase line on a supplier code the chart lacks, of a CUIT nobody has.
+QString CompraDesconocida(const QString& nro)
+{
+    return QStringList{"211019999", "PROVEEDOR DESCONOCIDO", "20-11111111-2", "CALLE 9", "", "", nro, "A", "15/03/2024",
+                       "100,00", "0", "21,00", "0", "0", "0", "", "121,00", "FCC", ""}
+        .join(u'\t');
+}
+
+QString Muestra(const QString& nombre)
+{
+    return qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/samples/") + nombre;
+}
+
+QString PrimeraLineaDe(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString l = platform::decodeInputText(f.readLine());
+    while (l.endsWith(u'\n') || l.endsWith(u'\r'))
+        l.chop(1);
+    if (l.startsWith(QChar(0xFEFF)))
+        l.remove(0, 1);
+    return l;
+}
+
+// A line of a hotel export under `cabecera` (pipe-separated) with the named columns set.
+QString LineaCon(const QString& cabecera, const QVariantMap& valores)
+{
+    const QStringList nombres = cabecera.split(u'|');
+    QStringList f(nombres.size());
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
+        const int i = int(nombres.indexOf(it.key()));
+        if (i >= 0)
+            f[i] = it.value().toString();
+    }
+    return f.join(u'|');
+}
+
+QVariantMap Con(QVariantMap base, const QVariantMap& cambios)
+{
+    for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
+        base[it.key()] = it.value();
+    return base;
+}
+
+// A hotel sale: invoice B 0003-<numero> of 1210.
+QVariantMap VentaHotel(const QString& numero)
+{
+    return {{"ID", numero},
+            {QStringLiteral("Fecha de Creaci\u00f3n"), "05/03/2024"},
+            {"Comprobante", "Factura"},
+            {"Tipo", "Factura B"},
+            {"Punto de Venta", "3"},
+            {"Numero Comprobante", numero},
+            {"Razon Social", "Ana Paredes"},
+            {"Documento", "28123456"},
+            {"Neto Gravado", "1000"},
+            {"Neto No gravado", "0"},
+            {"IVA", "210"},
+            {"Condicion fiscal", "Consumidor Final"},
+            {"Total", "1210"},
+            {"CAE", "74123456789012"},
+            {"Reintegro", "0"}};
+}
+
+// A cash receipt of 1000 pesos on the hotel's cash account 27563, reservation `reserva`.
+QVariantMap Cobro(const QString& reserva)
+{
+    return {{"ID de Cuenta", "27563"}, {"Fecha", "05/03/2024"},      {"Descripcion", "Pago efectivo"},
+            {"Reserva", reserva},      {"Cargos", "0"},              {"Creditos", "1000.00"},
+            {"Saldo", "1000.00"},      {"Tipo de cambio", "1"},      {"Moneda Original de la Cuenta", "ARS"}};
+}
+
+// A line of the tax site's wide issued list: type, point of sale, number, net, VAT 21, total.
+QString Emitido(const QString& tipo, const QString& pv, const QString& nro, const QString& neto, const QString& iva,
+                const QString& total)
+{
+    return QStringLiteral("2024-03-15;%1;%2;%3;%3;74123456789%3;80;30711111118;CLIENTE DEMO UNO S.R.L.;1;$;;;;;;;;%5;%4;;;%4;;;;%5;%6")
+        .arg(tipo, pv, nro, neto, iva, total);
+}
+
+OpcionesImportacion Opciones(int tipo, const QString& ruta, bool soloComparar = false)
+{
+    OpcionesImportacion o;
+    o.tipo = tipo;
+    o.ruta = ruta;
+    o.soloComparar = soloComparar;
+    const bool compras = tipo == 1 || tipo == 2;
+    o.ctaCompra = compras ? QStringLiteral("511010001") : QStringLiteral("411010001");
+    o.ctaIva = compras ? QStringLiteral("113010001") : QStringLiteral("213010001");
+    o.ctaPercIva = o.ctaPercIibb = o.ctaIva;
+    return o;
+}
+
+// The cash reader of a run that, once it has found a movement missing from the ledger,
+// lets another connection book that very movement before the engine writes it.
+class CajaConIntruso : public LectorPxSolCaja {
+public:
+    std::function<void(MotorImportacion&)> alLeerListo;
+    ResultadoLectura leer(MotorImportacion& motor) override
+    {
+        const ResultadoLectura r = LectorPxSolCaja::leer(motor);
+        if (r == ResultadoLectura::Listo && alLeerListo)
+            alLeerListo(motor);
+        return r;
+    }
+};
+
+}  // namespace
+
+class TstUnaRuta : public PruebaSobreBaseDemo {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString cabVentas_, cabCaja_, cabEmitidos_;
+    int archivos_ = 0;
+
+    // The file the run reads: `lineas` with CR LF ends, Windows-1252 for the custom layout
+    // (".txt") and UTF-8 for the others.
+    QString archivo(const QStringList& lineas, const QString& extension = QStringLiteral(".txt"))
+    {
+        const QString ruta = dir_.filePath(QStringLiteral("archivo_%1%2").arg(++archivos_).arg(extension));
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        const QString texto = lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        f.write(extension == u".txt" ? platform::toWindows1252(texto) : texto.toUtf8());
+        return ruta;
+    }
+
+    // The file of a kind: the kind's header line first where it has one.
+    QString archivoDeTipo(int tipo, const QStringList& lineas)
+    {
+        switch (tipo) {
+        case 3: return archivo(QStringList{cabEmitidos_} + lineas, QStringLiteral(".csv"));
+        case 4: return archivo(QStringList{cabVentas_} + lineas, QStringLiteral(".dat"));
+        case 5: return archivo(QStringList{cabCaja_} + lineas, QStringLiteral(".dat"));
+        default: return archivo(QStringList{TitulosPersonalizado()} + lineas);
+        }
+    }
+
+    static ResultadoImportacion Correr(const OpcionesImportacion& o)
+    {
+        MotorImportacion m(o);
+        return m.ControlImportacion();
+    }
+
+    void enOtraConexion(const QStringList& sentencias)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
+            db.setDatabaseName(base_->archivo());
+            QVERIFY(db.open() && registrarColaciones(db));
+            QSqlQuery q(db);
+            for (const QString& sql : sentencias)
+                QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char(' ') + q.lastError().text()));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+    }
+
+    // A refused voucher: nothing in the ledger, counted, and a report line naming its line
+    // (and holding `motivo` when one is given).
+    static void VerificarRechazo(const ResultadoImportacion& r, int linea, const QString& motivo, const QString& condicion)
+    {
+        const QString texto = LineasDelInforme(r.ArchivoInforme).join(u'\n');
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE ") + condicion), qint64(0));
+        bool nombrada = false;
+        for (const QString& l : LineasDelInforme(r.ArchivoInforme))
+            nombrada = nombrada || (NombraLinea(l, linea) && l.contains(motivo));
+        QVERIFY2(nombrada, qPrintable(QStringLiteral("no report line names Linea %1 with \"%2\":\n%3")
+                                          .arg(linea)
+                                          .arg(motivo, texto)));
+        QVERIFY2(r.Rechazados >= 1, qPrintable(QStringLiteral("Rechazados %1\n%2").arg(r.Rechazados).arg(texto)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        cabVentas_ = PrimeraLineaDe(Muestra(QStringLiteral("pxsol_ventas_demo.txt")));
+        cabCaja_ = PrimeraLineaDe(Muestra(QStringLiteral("pxsol_caja_demo.txt")));
+        cabEmitidos_ = PrimeraLineaDe(Muestra(QStringLiteral("arca_emitidos_demo.csv")));
+        QVERIFY(cabVentas_.startsWith(QStringLiteral("ID|Fecha de Creaci\u00f3n|")));
+        QVERIFY(cabCaja_.startsWith(QStringLiteral("ID de Cuenta|Fecha|")));
+        QVERIFY(cabEmitidos_.contains(QStringLiteral("Receptor")));
+    }
+
+    // A custom sales file: title row (line 1), a good voucher (2), the line of the row (3),
+    // a blank line (4) and another good voucher (5). The line of the row is booked with its
+    // customer line's amount, or refused naming line 3; the title row and the blank line are
+    // passed over without a word, and both good vouchers are booked either way.
+    void ventasPersonalizadas_data()
+    {
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<QString>("importe");  // the customer line's amount; "" refused
+        const QString nro = QStringLiteral("0001-00000009");
+
+        // Dates that do not exist, a blank total, fields lost.
+        QTest::newRow("31 April") << Venta(nro, {{8, "31/04/2024"}}) << "";
+        QTest::newRow("month 13") << Venta(nro, {{8, "4/13/2024"}}) << "";
+        QTest::newRow("blank total") << Venta(nro, {{16, ""}}) << "";
+        QTest::newRow("9 fields: number and amounts")
+            << QStringList{"", "CLIENTE DEMO UNO S.R.L.", "30711111118", nro, "A", "15/03/2024", "100,00", "21,00", "121,00"}
+                   .join(u'\t')
+            << "";
+        QStringList sinDos = Venta(nro).split(u'\t');
+        sinDos.removeAt(5);
+        sinDos.removeAt(4);
+        QTest::newRow("17 fields: two columns lost, the date moved") << sinDos.join(u'\t') << "";
+        QTest::newRow("15 fields") << QStringList(Venta(nro).split(u'\t').mid(0, 15)).join(u'\t') << "";
+        // One point and three digits: thousands or decimals, nobody can tell.
+        QTest::newRow("12.100 with parts 10.000 and 2.100")
+            << Venta(nro, {{9, "10.000"}, {11, "2.100"}, {16, "12.100"}}) << "";
+        QTest::newRow("15.000 net, no VAT") << Venta(nro, {{9, "15.000"}, {11, "0"}, {16, "15.000"}}) << "";
+        QTest::newRow("12.10") << Venta(nro, {{9, "10.00"}, {11, "2.10"}, {16, "12.10"}}) << "12.1";
+        QTest::newRow("12100") << Venta(nro, {{9, "10000"}, {11, "2100"}, {16, "12100"}}) << "12100";
+        QTest::newRow("12100,00") << Venta(nro, {{9, "10000,00"}, {11, "2100,00"}, {16, "12100,00"}}) << "12100";
+        QTest::newRow("12.100,00") << Venta(nro, {{9, "10.000,00"}, {11, "2.100,00"}, {16, "12.100,00"}}) << "12100";
+        // The orders' type is no sales voucher.
+        QTest::newRow("type NP") << Venta(nro, {{17, "NP"}}) << "";
+        QTest::newRow("good voucher") << Venta(nro) << "121";
+    }
+    void ventasPersonalizadas()
+    {
+        QFETCH(QString, linea);
+        QFETCH(QString, importe);
+        platform::ScopedScript guion;
+        const QString ruta = archivoDeTipo(0, {Venta(QStringLiteral("0001-00000001")), linea, QString(),
+                                               Venta(QStringLiteral("0001-00000002"))});
+        const ResultadoImportacion r = Correr(Opciones(0, ruta));
+        const QString texto = LeerTexto(r.ArchivoInforme);
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+        const QString nueve = QStringLiteral("Numero = '00000009'");
+        if (importe.isEmpty()) {
+            VerificarRechazo(r, 3, QString(), nueve);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(r.Rechazados, 1);
+        } else {
+            QVERIFY2(r.Rechazados == 0, qPrintable(texto));
+            QCOMPARE(FilasConImportes(QStringLiteral("SELECT CUENTA, [DEBE-HABER], Importe FROM MV_ASIENTOS WHERE ")
+                                      + nueve + QStringLiteral(" AND Secuencia = 1")),
+                     QStringList{QStringLiteral("112010002|D|") + importe});
+        }
+        QVERIFY2(r.Altas == (importe.isEmpty() ? 2 : 3), qPrintable(QStringLiteral("Altas %1\n%2").arg(r.Altas).arg(texto)));
+        for (const char* n : {"00000001", "00000002"})
+            QVERIFY2(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = ?"), {QString::fromLatin1(n)}) > 0,
+                     n);
+        // The title row and the blank line are no vouchers.
+        QVERIFY2(!InformeNombraLinea(r.ArchivoInforme, 1) && !InformeNombraLinea(r.ArchivoInforme, 4), qPrintable(texto));
+    }
+
+    // A hotel export with a faulty line 3 between two good ones: the line is reported with
+    // its number and left out, and the run goes on to book line 4.
+    void hotelLineaMala_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QVariantMap>("cambios");
+        QTest::addColumn<QString>("informe");
+        QTest::newRow("sale, blank Total") << 4 << QVariantMap{{"Total", ""}}
+                                           << "Linea 3 con formato incorrecto (Total vacio)";
+        QTest::newRow("sale, net that is no number") << 4 << QVariantMap{{"Neto Gravado", "mil"}}
+                                                     << "Linea 3 con formato incorrecto (Neto Gravado no es un importe";
+        const QString enorme = QStringLiteral("99999999999999999999");
+        QTest::newRow("cash, Creditos too large") << 5 << QVariantMap{{"Creditos", enorme}} << "Linea 3";
+        QTest::newRow("cash, Cargos too large") << 5 << QVariantMap{{"Cargos", enorme}} << "Linea 3";
+        QTest::newRow("cash, rate too large") << 5 << QVariantMap{{"Tipo de cambio", enorme}} << "Linea 3";
+        QTest::newRow("cash, Creditos that is no number") << 5 << QVariantMap{{"Creditos", "100 USD"}}
+                                                          << "Linea 3 con formato incorrecto (Creditos";
+    }
+    void hotelLineaMala()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QVariantMap, cambios);
+        QFETCH(QString, informe);
+        platform::ScopedScript guion;
+        const QString cab = tipo == 4 ? cabVentas_ : cabCaja_;
+        const auto linea = [&](const QString& n, const QVariantMap& c = {}) {
+            return LineaCon(cab, Con(tipo == 4 ? VentaHotel(n) : Cobro(n), c));
+        };
+        const ResultadoImportacion r =
+            Correr(Opciones(tipo, archivoDeTipo(tipo, {linea("2201"), linea("2202", cambios), linea("2203")})));
+        const QString texto = LeerTexto(r.ArchivoInforme);
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje + QLatin1Char('\n') + texto));
+        QVERIFY2(texto.contains(informe), qPrintable(texto));
+        QCOMPARE(r.Altas, 2);
+        QCOMPARE(r.Rechazados, 1);
+        const QString columna = tipo == 4 ? QStringLiteral("Numero") : QStringLiteral("Cpte_Origen");
+        const auto lineas = [&](const char* n) {
+            return Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE CAST(%1 AS INTEGER) = %2")
+                              .arg(columna, QLatin1String(n)));
+        };
+        QCOMPARE(lineas("2202"), qint64(0));
+        QVERIFY(lineas("2201") > 0);
+        QVERIFY(lineas("2203") > 0);
+    }
+
+    // One cash movement (line 2) goes through the checks every voucher goes through, and is
+    // booked with its sign and in pesos.
+    void cajaComoTodos_data()
+    {
+        QTest::addColumn<QVariantMap>("cambios");
+        QTest::addColumn<QString>("sql");           // the database tweak of the row
+        QTest::addColumn<QStringList>("lineas");    // "CUENTA side amount"; empty: refused
+        QTest::addColumn<QString>("moneda");        // Moneda|Cotizacion of every line
+        QTest::addColumn<QString>("motivo");        // the refusal's reason
+        QTest::newRow("receipt") << QVariantMap{} << ""
+                                 << QStringList{"112010001 H 1000", "111010001 D 1000"} << "1|1" << "";
+        QTest::newRow("refund: negative Creditos") << QVariantMap{{"Creditos", "-500"}} << ""
+                                                   << QStringList{"112010001 D 500", "111010001 H 500"} << "1|1" << "";
+        QTest::newRow("closed exercise") << QVariantMap{{"Fecha", "15/03/2023"}} << "" << QStringList{} << ""
+                                         << "fuera de ejercicio abierto";
+        QTest::newRow("no exercise") << QVariantMap{{"Fecha", "15/03/1999"}} << "" << QStringList{} << ""
+                                     << "fuera de ejercicio abierto";
+        QTest::newRow("hotel account mapped onto a title")
+            << QVariantMap{{"ID de Cuenta", "40002"}}
+            << "INSERT INTO MA_CUENTASADIC (CODIGO, OBSERVACIONES, Clase) VALUES ('1', '40002', 0)" << QStringList{} << ""
+            << "es un titulo";
+        QTest::newRow("dollars at 1050")
+            << QVariantMap{{"ID de Cuenta", "40001"}, {"Creditos", "100.00 USD"}, {"Tipo de cambio", "1050"},
+                           {"Moneda Original de la Cuenta", "USD"}}
+            << "" << QStringList{"112010001 H 105000", "111010003 D 105000"} << "2|1050" << "";
+        QTest::newRow("euros: no such currency on the books")
+            << QVariantMap{{"ID de Cuenta", "40001"}, {"Creditos", "100.00 EUR"}, {"Tipo de cambio", "1100"},
+                           {"Moneda Original de la Cuenta", "EUR"}}
+            << "" << QStringList{} << "" << "";
+    }
+    void cajaComoTodos()
+    {
+        QFETCH(QVariantMap, cambios);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, lineas);
+        QFETCH(QString, moneda);
+        QFETCH(QString, motivo);
+        platform::ScopedScript guion;
+        if (!sql.isEmpty())
+            Ejecutar(sql);
+        const ResultadoImportacion r =
+            Correr(Opciones(5, archivoDeTipo(5, {LineaCon(cabCaja_, Con(Cobro(QStringLiteral("701")), cambios))})));
+        const QString texto = LeerTexto(r.ArchivoInforme);
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje + QLatin1Char('\n') + texto));
+        if (lineas.isEmpty()) {
+            VerificarRechazo(r, 2, motivo, QStringLiteral("1 = 1"));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(r.Altas, 0);
+            return;
+        }
+        QStringList libro = LineasDelLibroDiario();
+        libro.sort();
+        lineas.sort();
+        QCOMPARE(libro, lineas);
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT Moneda, Cotizacion FROM MV_ASIENTOS ORDER BY Secuencia")),
+                 QStringList(lineas.size(), moneda));
+        QCOMPARE(r.Altas, 1);
+        QCOMPARE(r.Rechazados, 0);
+    }
+
+    // The control row of a booked voucher holds its date whatever separators the file wrote
+    // it with, and says it was booked; a second voucher of the same day makes the end of the
+    // run compare the books with the file.
+    void fechaDeLaFilaDeControl_data()
+    {
+        QTest::addColumn<QString>("fecha");
+        QTest::newRow("05.03.2024") << "05.03.2024";
+        QTest::newRow("5.3.2024") << "5.3.2024";
+        QTest::newRow("5/3/2024") << "5/3/2024";
+        QTest::newRow("05/03/24") << "05/03/24";
+    }
+    void fechaDeLaFilaDeControl()
+    {
+        QFETCH(QString, fecha);
+        platform::ScopedScript guion;
+        const QString ruta = archivoDeTipo(0, {Venta(QStringLiteral("0001-00000009"), {{8, fecha}}),
+                                               Venta(QStringLiteral("0001-00000001"), {{8, "05/03/2024"}})});
+        const ResultadoImportacion r = Correr(Opciones(0, ruta));
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+        QCOMPARE(r.Altas, 2);
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT FECHA, MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND "
+                                           "NUMERO = '00000009'"),
+                            {r.NroTransmision.toLongLong()}),
+                 QStringList{QStringLiteral("05/03/2024|") + kControlAlta});
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND MENSAJE = "
+                                       "'EXISTE EN SISTEMA Y NO EN ARCHIVO'"),
+                        {r.NroTransmision.toLongLong()}),
+                 qint64(0));
+    }
+
+    // Branch and number as the file gives them: two vouchers stay two, and a number that
+    // does not fit is refused, never cut into another voucher's.
+    void numerosDeComprobante_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QStringList>("lineas");       // after the header (line 1)
+        QTest::addColumn<QStringList>("comprobantes"); // Sucursal|Numero|LIVA_TOTAL of each booked one
+        QTest::addColumn<int>("rechazada");            // the file line refused, 0 none
+        QTest::newRow("custom, twelve digits without hyphen")
+            << 0
+            << QStringList{Venta(QStringLiteral("000800000401")),
+                           Venta(QStringLiteral("000800000402"), {{9, "200"}, {11, "42"}, {16, "242"}})}
+            << QStringList{"0008|00000401|121", "0008|00000402|242"} << 0;
+        QTest::newRow("tax-site issued, points of sale 12345 and 02345")
+            << 3
+            << QStringList{Emitido("1", "12345", "501", "1000", "210", "1210"),
+                           Emitido("1", "02345", "501", "500", "105", "605")}
+            << QStringList{"2345|00000501|605"} << 2;
+    }
+    void numerosDeComprobante()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QStringList, lineas);
+        QFETCH(QStringList, comprobantes);
+        QFETCH(int, rechazada);
+        platform::ScopedScript guion;
+        const ResultadoImportacion r = Correr(Opciones(tipo, archivoDeTipo(tipo, lineas)));
+        const QString texto = LeerTexto(r.ArchivoInforme);
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT Sucursal, Numero, LIVA_TOTAL FROM MV_ASIENTOS WHERE Secuencia = 1 "
+                                                 "ORDER BY Sucursal, Numero")),
+                 comprobantes);
+        QCOMPARE(r.Altas, qint64(comprobantes.size()));
+        if (rechazada) {
+            VerificarRechazo(r, rechazada, QString(), QStringLiteral("LIVA_TOTAL = 1210"));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(r.Rechazados, 1);
+        } else {
+            QVERIFY2(r.Rechazados == 0, qPrintable(texto));
+        }
+    }
+
+    // Whatever refuses a voucher, the report line that tells of it names its file line (2).
+    void lineaEnCadaRechazo_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<QString>("motivo");   // what the refusal's report line holds
+        QTest::newRow("purchase, unknown supplier, no account creation")
+            << 1 << "" << CompraDesconocida(QStringLiteral("0001-00000010")) << "Cuenta Inexistente";
+        QTest::newRow("sale, unknown customer code")
+            << 0 << "" << Venta(QStringLiteral("0001-00000010"), {{0, "112019999"}}) << "Cuenta Inexistente";
+        QTest::newRow("sale, closed exercise")
+            << 0 << "" << Venta(QStringLiteral("0001-00000010"), {{8, "15/03/2023"}}) << "fuera de ejercicio abierto";
+        QTest::newRow("cash, unmapped hotel account")
+            << 5 << "" << LineaCon(cabCaja_, Con(Cobro(QStringLiteral("701")), {{"ID de Cuenta", "77777"}}))
+            << "511";
+        QTest::newRow("cash, no series") << 5 << "DELETE FROM V_TA_CPTE WHERE CODIGO = ' CJA'"
+                                         << LineaCon(cabCaja_, Cobro(QStringLiteral("701"))) << "No hay talonario";
+        QTest::newRow("tax-site issued, unknown voucher type")
+            << 3 << "" << Emitido("99", "00005", "501", "1000", "210", "1210") << "no reconocido";
+    }
+    void lineaEnCadaRechazo()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, sql);
+        QFETCH(QString, linea);
+        QFETCH(QString, motivo);
+        platform::ScopedScript guion;
+        if (!sql.isEmpty())
+            Ejecutar(sql);
+        const ResultadoImportacion r = Correr(Opciones(tipo, archivoDeTipo(tipo, {linea})));
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+        const QStringList dichas = LineasCon(r.ArchivoInforme, motivo);
+        QVERIFY2(!dichas.isEmpty(), qPrintable(LeerTexto(r.ArchivoInforme)));
+        for (const QString& l : dichas)
+            QVERIFY2(NombraLinea(l, 2), qPrintable(l));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), qint64(0));
+        QCOMPARE(r.Rechazados, 1);
+    }
+
+    // The same file imported twice: the second run finds the voucher as it was booked and
+    // reports no difference.
+    void repeticionSinDiferencia_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("linea");
+        QTest::newRow("custom sale, VAT at 10.5")
+            << 0 << Venta(QStringLiteral("0001-00000011"), {{9, "2000"}, {11, "0"}, {12, "210"}, {16, "2210"}});
+        QTest::newRow("custom sale, VAT at 21") << 0 << Venta(QStringLiteral("0001-00000011"));
+        QTest::newRow("tax-site issued, negative credit note") << 3 << Emitido("3", "00005", "601", "-100", "-21", "-121");
+        QTest::newRow("tax-site issued, invoice") << 3 << Emitido("1", "00005", "602", "1000", "210", "1210");
+    }
+    void repeticionSinDiferencia()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, linea);
+        platform::ScopedScript guion;
+        const QString ruta = archivoDeTipo(tipo, {linea});
+        const ResultadoImportacion r1 = Correr(Opciones(tipo, ruta));
+        QVERIFY2(r1.fin == FinImportacion::Finalizada, qPrintable(r1.mensaje));
+        QVERIFY2(r1.Altas == 1, qPrintable(LeerTexto(r1.ArchivoInforme)));
+        const qint64 lineas = Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
+        const ResultadoImportacion r2 = Correr(Opciones(tipo, ruta));
+        QVERIFY2(r2.fin == FinImportacion::Finalizada, qPrintable(r2.mensaje));
+        QCOMPARE(r2.Altas, 0);
+        QCOMPARE(r2.YaExiste, 1);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), lineas);
+        const QStringList diferencias = LineasCon(r2.ArchivoInforme, QStringLiteral("DIFIERE TOTAL"));
+        QVERIFY2(diferencias.isEmpty(), qPrintable(diferencias.join(u'\n')));
+    }
+
+    // Compare-only refuses, with the same words and on the same lines, every voucher a
+    // booking run refuses, and lists none of them as missing from the books. The file runs
+    // both ways on two fresh databases.
+    void soloCompararComoAlta()
+    {
+        platform::ScopedScript guion;
+        const QString ruta = archivoDeTipo(
+            0, {Venta(QStringLiteral("0001-00000102")),                                             // 2 good
+                Venta(QStringLiteral("0001-00000103"), {{8, "15/03/2023"}}),                       // 3 closed exercise
+                Venta(QStringLiteral("0001-00000104"), {{0, "112019999"}}),                        // 4 unknown account
+                Venta(QStringLiteral("0001-00000105"), {{4, "1"}}),                                // 5 title account
+                Venta(QStringLiteral("0001-00000106"), {{4, "419999999"}}),                        // 6 no such account
+                Venta(QStringLiteral("0001-00000107"), {{9, "1000"}, {11, "210"}, {16, "1300"}}),  // 7 unbalanced
+                Venta(QStringLiteral("0001-00000108"), {{9, "10.000"}, {11, "2.100"}, {16, "12.100"}}),  // 8 ambiguous
+                Venta(QStringLiteral("0001-00000109"), {{8, "31/04/2024"}})});                     // 9 no such date
+        const ResultadoImportacion alta = Correr(Opciones(0, ruta, false));
+        QVERIFY2(alta.fin == FinImportacion::Finalizada, qPrintable(alta.mensaje));
+        const QStringList motivosAlta = MotivosPorLinea(alta.ArchivoInforme);
+
+        base_.reset();
+        base_ = std::make_unique<BaseDePrueba>(true);
+        QVERIFY2(base_->ok(), qPrintable(base_->error()));
+        const ResultadoImportacion comparar = Correr(Opciones(0, ruta, true));
+        QVERIFY2(comparar.fin == FinImportacion::Finalizada, qPrintable(comparar.mensaje));
+        const QStringList motivosComparar = MotivosPorLinea(comparar.ArchivoInforme);
+        QVERIFY2(motivosComparar == motivosAlta,
+                 qPrintable(QStringLiteral("booking run:\n%1\ncompare-only run:\n%2")
+                                .arg(motivosAlta.join(u'\n'), motivosComparar.join(u'\n'))));
+
+        QStringList rechazadas;
+        for (const QString& m : motivosAlta)
+            rechazadas << m.section(u':', 0, 0);
+        rechazadas.removeDuplicates();
+        QCOMPARE(rechazadas, (QStringList{"3", "4", "5", "6", "7", "8", "9"}));
+        const QStringList noRegistrados = LineasCon(comparar.ArchivoInforme, QStringLiteral("No registrado ,"));
+        QVERIFY2(noRegistrados.size() == 1 && noRegistrados.first().contains(QStringLiteral("000100000102A")),
+                 qPrintable(noRegistrados.join(u'\n')));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), qint64(0));
+    }
+
+    // A cash movement another connection books between the duplicate test and the write is
+    // not booked twice.
+    void cajaOtraConexionEntreControlYEscritura()
+    {
+        platform::ScopedScript guion;
+        const QString ruta = archivoDeTipo(5, {LineaCon(cabCaja_, Cobro(QStringLiteral("701"))),
+                                               LineaCon(cabCaja_, Cobro(QStringLiteral("702")))});
+        auto lector = std::make_shared<CajaConIntruso>();
+        lector->alLeerListo = [this](MotorImportacion& m) {
+            if (m.Cpte().Reserva != u"702")
+                return;
+            // The lines of movement 701, as the other connection books 702.
+            enOtraConexion({QStringLiteral("CREATE TEMP TABLE copia AS SELECT * FROM MV_ASIENTOS WHERE Cpte_Origen = '701'"),
+                            QStringLiteral("UPDATE copia SET ID = NULL, Cpte_Origen = '702', Numero = '00009999'"),
+                            QStringLiteral("INSERT INTO MV_ASIENTOS SELECT * FROM copia")});
+        };
+        MotorImportacion m(Opciones(5, ruta));
+        m.RegistrarLector(5, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Cpte_Origen = '701'")), qint64(2));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Cpte_Origen = '702'")), qint64(2));
+        QCOMPARE(r.Altas, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstUnaRuta)
+#include "tst_unaruta.moc"
