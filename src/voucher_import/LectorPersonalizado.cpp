@@ -64,24 +64,35 @@ const ColumnaImporte kImportes[] = {
 };
 
 // Whether a line that is no voucher by its date, length or total still holds one: a voucher
-// number where the layout has it and an amount among the amount columns. Title rows, notes
+// number (where the layout has it, or as branch-number anywhere when columns moved) and an
+// amount (among the amount columns, or any field written with decimals). Title rows, notes
 // and blank lines hold neither and are passed over.
 bool PareceComprobante(const QStringList& campos)
 {
-    if (campos.size() <= 6)
-        return false;
-    const QString numero = campos.at(6).trimmed();
-    if (numero.isEmpty() || !std::any_of(numero.cbegin(), numero.cend(), [](QChar ch) { return ch.isDigit(); }))
-        return false;
-    for (qsizetype p = 9; p < campos.size() && p <= 16; ++p) {
+    const auto conDigito = [](const QString& v) {
+        return std::any_of(v.cbegin(), v.cend(), [](QChar ch) { return ch.isDigit(); });
+    };
+    const auto esNumeroConGuion = [](const QString& v) {
+        const qsizetype g = v.indexOf(u'-');
+        if (g <= 0 || g == v.size() - 1 || v.indexOf(u'-', g + 1) >= 0 || g > 5 || v.size() - g - 1 > 8)
+            return false;
+        return std::all_of(v.cbegin(), v.cend(), [](QChar ch) { return ch.isDigit() || ch == u'-'; });
+    };
+    bool numero = campos.size() > 6 && conDigito(campos.at(6).trimmed());
+    bool importe = false;
+    for (qsizetype p = 0; p < campos.size(); ++p) {
         const QString v = campos.at(p).trimmed();
         if (v.isEmpty())
             continue;
+        numero = numero || esNumeroConGuion(v);
+        const bool columnaDeImporte = p >= 9 && p <= 16;
+        if (!columnaDeImporte && !v.contains(u',') && !v.contains(u'.'))
+            continue;
         const platform::AmountStatus s = platform::readAmount(v, platform::AmountPolicy::CustomFile).status;
-        if (s != platform::AmountStatus::NotANumber)
-            return true;
+        importe = importe || s == platform::AmountStatus::Ok || s == platform::AmountStatus::Ambiguous
+                  || s == platform::AmountStatus::OutOfRange;
     }
-    return false;
+    return numero && importe;
 }
 
 // The voucher types a custom file of each side books: those the entry has rules for and the
@@ -196,12 +207,11 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
     if (!conFecha || campos.size() < kCamposDocumentados || t(16).isEmpty()) {
         if (!PareceComprobante(campos))
             return ResultadoLectura::Omitir;
-        if (!conFecha)
-            return malformada(campos.size() > kPosFecha && !t(kPosFecha).isEmpty()
-                                  ? QStringLiteral("fecha \"%1\"").arg(t(kPosFecha))
-                                  : QStringLiteral("sin fecha"));
         if (campos.size() < kCamposDocumentados)
             return malformada(QStringLiteral("%1 campos, se esperan %2").arg(campos.size()).arg(kCamposDocumentados));
+        if (!conFecha)
+            return malformada(!t(kPosFecha).isEmpty() ? QStringLiteral("fecha \"%1\"").arg(t(kPosFecha))
+                                                      : QStringLiteral("sin fecha"));
         return malformada(QStringLiteral("Total vacio"));
     }
 
