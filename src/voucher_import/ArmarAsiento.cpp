@@ -255,8 +255,7 @@ void MotorImportacion::ArmarAsiento()
         }
         // A discount lowers the sale: a debit on an invoice, a credit on a credit note. Without
         // a discount account it lowers the sales account itself.
-        if (tipo == TipoImportacion::PxSolVentas
-            && (!e.CTA_DESCUENTOS.isEmpty() || obtenerIndiceColumna(e.CabeceraPxSol, QStringLiteral("Reintegro")) >= 0))
+        if (tipo == TipoImportacion::PxSolVentas)
             AgregarLineaAsiento(e.CTA_DESCUENTOS.isEmpty() ? c.CuentaContrapartida : e.CTA_DESCUENTOS, primero,
                                 c.Reintegro.abs());
     }
