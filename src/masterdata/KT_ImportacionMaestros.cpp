@@ -6,6 +6,7 @@
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"
 #include "platform/os/SafeFile.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cmath>
 #include <memory>
@@ -78,8 +78,13 @@ public:
     }
     void escribir(const QString& linea)
     {
-        QByteArray b = linea.toUtf8();  // UTF-8: every name of the workbook survives
-        b.append("\r\n", 2);
+        escribirBytes(linea.toUtf8());  // UTF-8: every name of the workbook survives
+    }
+    // Bytes of a line, and its CR LF unless `fin` is false (the line goes on).
+    void escribirBytes(QByteArray b, bool fin = true)
+    {
+        if (fin)
+            b.append("\r\n", 2);
         if (archivo_.write(b) != b.size())
             fallaEscritura();
     }
@@ -155,60 +160,6 @@ void convertirLibro(const QString& ruta, const QString& hoja, ArchivoTrabajo& (*
 
 // ---------------------------------------------------------------- CSV
 
-enum class FinLinea { CrLf, Cr, Lf };
-
-struct ExamenCsv {
-    bool bom = false;
-    bool utf8 = true;
-    bool vacio = true;
-    FinLinea fin = FinLinea::Lf;
-};
-
-// First pass over the file: its text encoding and the line end that splits it (CR LF when
-// it holds one, else CR when it holds one, else LF).
-ExamenCsv examinarCsv(QFile& f)
-{
-    ExamenCsv ex;
-    QStringDecoder dec(QStringDecoder::Utf8);
-    bool hayCrLf = false, hayCr = false, crPendiente = false, primero = true;
-    while (!f.atEnd()) {
-        QByteArray b = f.read(1 << 16);
-        if (b.isEmpty())
-            break;
-        if (primero) {
-            primero = false;
-            if (b.startsWith("\xEF\xBB\xBF")) {
-                ex.bom = true;
-                b.remove(0, 3);
-            }
-        }
-        if (!b.isEmpty())
-            ex.vacio = false;
-        if (ex.utf8) {
-            const QString parte = dec.decode(b);  // decoding is lazy until taken as text
-            if (dec.hasError())
-                ex.utf8 = false;
-        }
-        for (char c : std::as_const(b)) {
-            if (crPendiente && c == '\n')
-                hayCrLf = true;
-            crPendiente = c == '\r';
-            if (crPendiente)
-                hayCr = true;
-        }
-    }
-    // A sequence cut at the end of the file is no valid UTF-8 either.
-    if (ex.utf8) {
-        const QString resto = dec.decode(QByteArray());
-        if (dec.hasError() || !resto.isEmpty())
-            ex.utf8 = false;
-    }
-    ex.fin = hayCrLf ? FinLinea::CrLf : hayCr ? FinLinea::Cr : FinLinea::Lf;
-    if (ex.bom)
-        ex.utf8 = true;  // a byte-order mark declares the encoding
-    return ex;
-}
-
 // The field separator, from the first line: ";" when it holds one, else ",", else TAB,
 // else ";". Separators inside double quotes do not count while one stands outside them.
 QChar separadorCsv(const QString& primera)
@@ -263,120 +214,141 @@ QString lineaCsv(const QString& linea, QChar sep)
     return out;
 }
 
-void convertirCsv(const QString& ruta, ArchivoTrabajo& (*crear)(void*), void* ctx)
-{
-    QFile f(ruta);
-    if (!QFileInfo(ruta).isFile() || !f.open(QIODevice::ReadOnly))
-        throw errorConversion(kErrArchivoNoEncontrado, QStringLiteral("No se encontró el archivo ") + ruta);
-    const ExamenCsv ex = examinarCsv(f);
-    ArchivoTrabajo& salida = crear(ctx);
-    if (ex.vacio)
-        return;  // an empty file gives an empty work file
-    f.seek(ex.bom ? 3 : 0);
+// The CSV file's lines, as platform::LineReader reads every text file (its encoding decided
+// line by line, its lines bounded), made into records. A quoted field may hold line breaks,
+// as in any CSV: a quote at the start of a field opens it, and a line end inside it stays in
+// the record (written as a blank).
+//   What the reader refuses travels into the work file, whose reader refuses it in turn: a
+// record with a line the file's encoding does not allow is written as a lone NUL, and a
+// line over the limit as a line over the limit (blanks, written piece by piece), so the
+// import refuses the file, or reports that line, as it does for a text file.
+class RegistrosCsv {
+public:
+    explicit RegistrosCsv(ArchivoTrabajo& salida) : salida_(salida) {}
 
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString linea;
-    QChar sep;
-    bool haySep = false;
-    bool crPendiente = false;
-    qint64 lineas = 0;
-    // A quoted field may hold line breaks, as in any CSV: a quote at the start of a field
-    // opens it, and a line end inside it stays in the record (written as a blank).
-    bool inicioCampo = true, entreComillas = false, comillaPendiente = false;
-    QList<qsizetype> saltos;  // where line ends were kept inside a quoted field
-    auto escribirLinea = [&](const QString& l) {
-        if (!haySep) {
-            sep = separadorCsv(l);
-            haySep = true;
+    void agregar(const platform::LineReader::Line& l)
+    {
+        if (l.tooLong) {
+            soltarPendientes();
+            escribirExcedida();
+            return;
         }
-        salida.escribir(lineaCsv(l, sep));
-        mantenerVentanaViva(++lineas);
-    };
-    auto emitir = [&]() {
-        escribirLinea(linea);
-        linea.clear();
-        saltos.clear();
-        inicioCampo = true;
-        entreComillas = comillaPendiente = false;
-    };
-    auto agregar = [&](QChar c) {
-        linea += c;
-        if (entreComillas) {
-            if (comillaPendiente) {
-                comillaPendiente = false;
+        if (abierto_) {
+            saltos_ << registro_.size();
+            registro_ += u'\n';
+        }
+        registro_ += l.text;
+        bytes_ += l.bytes;
+        invalido_ = invalido_ || l.invalid;
+        for (const QChar c : l.text)
+            mirar(c);
+        abierto_ = entreComillas_ && !comillaPendiente_;
+        if (!abierto_)
+            emitir();
+        else if (bytes_ > platform::LineReader::kMaxLineBytes)
+            soltarPendientes();  // a field that long is no field: a quote never closed
+    }
+
+    // At the end of the file: a quote still open closed no field.
+    void terminar() { soltarPendientes(); }
+
+private:
+    // The quote state after one more character of the record.
+    void mirar(QChar c)
+    {
+        if (entreComillas_) {
+            if (comillaPendiente_) {
+                comillaPendiente_ = false;
                 if (c == u'"')
                     return;  // "" inside quotes is one quote
-                entreComillas = false;
+                entreComillas_ = false;
             } else {
                 if (c == u'"')
-                    comillaPendiente = true;
+                    comillaPendiente_ = true;
                 return;
             }
         }
-        if (c == u'"' && inicioCampo) {
-            entreComillas = true;
-            inicioCampo = false;
+        if (c == u'"' && inicioCampo_) {
+            entreComillas_ = true;
+            inicioCampo_ = false;
             return;
         }
-        inicioCampo = haySep ? c == sep : (c == u';' || c == u',' || c == u'\t');
-    };
-    auto finDeLinea = [&]() {
-        if (entreComillas && !comillaPendiente) {
-            saltos << linea.size();
-            linea += u'\n';
-            return;
-        }
-        emitir();
-    };
-    while (!f.atEnd()) {
-        const QByteArray b = f.read(1 << 16);
-        if (b.isEmpty())
-            break;
-        const QString texto = ex.utf8 ? QString(utf8.decode(b)) : platform::fromWindows1252(b);
-        for (QChar c : texto) {
-            switch (ex.fin) {
-            case FinLinea::CrLf:
-                if (crPendiente) {
-                    crPendiente = false;
-                    if (c == u'\n') {
-                        finDeLinea();
-                        continue;
-                    }
-                    agregar(u'\r');
-                }
-                if (c == u'\r')
-                    crPendiente = true;
-                else
-                    agregar(c);
-                break;
-            case FinLinea::Cr:
-                if (c == u'\r')
-                    finDeLinea();
-                else
-                    agregar(c);
-                break;
-            case FinLinea::Lf:
-                if (c == u'\n')
-                    finDeLinea();
-                else
-                    agregar(c);
-                break;
-            }
-        }
+        inicioCampo_ = haySep_ ? c == sep_ : (c == u';' || c == u',' || c == u'\t');
     }
-    if (crPendiente)
-        agregar(u'\r');
-    if (!saltos.isEmpty() && entreComillas && !comillaPendiente) {
-        // A quote never closed: no field spanned those lines; each is a line of its own.
+
+    void escribirLinea(const QString& l)
+    {
+        if (!haySep_) {
+            sep_ = separadorCsv(l);
+            haySep_ = true;
+        }
+        if (invalido_)
+            salida_.escribirBytes(QByteArray(1, '\0'));
+        else
+            salida_.escribir(lineaCsv(l, sep_));
+        mantenerVentanaViva(++lineas_);
+    }
+
+    void reiniciar()
+    {
+        registro_.clear();
+        saltos_.clear();
+        bytes_ = 0;
+        invalido_ = abierto_ = entreComillas_ = comillaPendiente_ = false;
+        inicioCampo_ = true;
+    }
+
+    void emitir()
+    {
+        escribirLinea(registro_);
+        reiniciar();
+    }
+
+    // The lines held for a quote that never closed, each a line of its own.
+    void soltarPendientes()
+    {
+        if (!abierto_)
+            return;
         qsizetype desde = 0;
-        for (const qsizetype s : std::as_const(saltos)) {
-            escribirLinea(linea.mid(desde, s - desde));
+        for (const qsizetype s : std::as_const(saltos_)) {
+            escribirLinea(registro_.mid(desde, s - desde));
             desde = s + 1;
         }
-        linea = linea.mid(desde);
+        escribirLinea(registro_.mid(desde));
+        reiniciar();
     }
-    // The piece after the last line end is a line too, empty or not.
-    emitir();
+
+    void escribirExcedida()
+    {
+        const QByteArray blancos(64 * 1024, ' ');
+        for (qsizetype falta = platform::LineReader::kMaxLineBytes + 1; falta > 0; falta -= blancos.size())
+            salida_.escribirBytes(falta >= blancos.size() ? blancos : blancos.left(falta), false);
+        salida_.escribirBytes(QByteArray());
+        mantenerVentanaViva(++lineas_);
+    }
+
+    ArchivoTrabajo& salida_;
+    QString registro_;
+    QList<qsizetype> saltos_;  // where line ends were kept inside a quoted field
+    qsizetype bytes_ = 0;
+    bool invalido_ = false;
+    bool abierto_ = false;  // the record goes on past its line end
+    bool inicioCampo_ = true, entreComillas_ = false, comillaPendiente_ = false;
+    QChar sep_;
+    bool haySep_ = false;
+    qint64 lineas_ = 0;
+};
+
+void convertirCsv(const QString& ruta, ArchivoTrabajo& (*crear)(void*), void* ctx)
+{
+    platform::LineReader lector;
+    if (!QFileInfo(ruta).isFile() || !lector.open(ruta, platform::LineReader::LineEnds::FileKind))
+        throw errorConversion(kErrArchivoNoEncontrado, QStringLiteral("No se encontró el archivo ") + ruta);
+    RegistrosCsv registros(crear(ctx));
+    platform::LineReader::Line l;
+    while (lector.next(l))
+        registros.agregar(l);
+    registros.terminar();
 }
 
 }  // namespace

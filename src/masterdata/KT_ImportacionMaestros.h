@@ -4,11 +4,19 @@
 #include <QString>
 
 // Turns one sheet of an Excel 97-2003 workbook, or a whole CSV file, into the tab-separated
-// work file importar_<yyyymmdd_hhnnss>_<counter>.txt (Windows-1252, CR LF) created in the
-// private temporary folder, and replaces Ruta by the work file's path.
-//   A path containing ".csv" (any case) is a CSV file: every line, the first included, with
+// work file importar_<yyyymmdd_hhnnss>_<counter>.txt (UTF-8 without a byte-order mark, every
+// line ended by CR LF) created in the private temporary folder, and replaces Ruta by the work
+// file's path.
+//   A path containing ".csv" (any case) is a CSV file, read by platform::LineReader like any
+//   text file: its encoding decided line by line, its lines split at the one kind of line
+//   end the file uses (LineEnds::FileKind). Every line, the first included, is written with
 //   its separator (";", else ",", else TAB, as found on the first line) turned into TAB;
-//   double quotes group a field ("" is a quote) and are dropped.
+//   double quotes group a field ("" is a quote), may hold line breaks (written as blanks)
+//   and are dropped. The work file has as many lines as the CSV has records: no empty line
+//   follows a final line end. A record with a line the file's encoding does not allow is
+//   written as a lone NUL and a line over LineReader::kMaxLineBytes as blanks over that
+//   limit (never held whole), so the work file's reader refuses or reports them as it does
+//   in a text file.
 //   Anything else is a workbook: the sheet named by Hoja ("Datos$", the "$" optional),
 //   first row taken as column names and not written.
 // A file that cannot be converted (missing, not an .xls workbook, no such sheet, a sheet

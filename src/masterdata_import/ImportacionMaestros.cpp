@@ -7,7 +7,7 @@
 #include "masterdata/KT_ImportacionMaestros.h"
 #include "platform/core/KtError.h"
 #include "platform/os/SafeFile.h"
-#include "platform/text/Windows1252.h"
+#include "platform/text/LineReader.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
@@ -27,12 +27,21 @@ int Dialogo(const KtError& e, int botones, const QString& rutina)
     return LibFunciones::DialogoError(e, botones, rutina);
 }
 
-// The line without its line break, decoded as an input file's text.
-QString LineaDecodificada(QByteArray bytes)
+const QString kFormatoIncorrecto = QStringLiteral("El archivo seleccionado no tiene el formato correcto.");
+
+// False when a line of the file holds what its encoding does not allow (a binary file, a
+// text saved in another encoding): such a file is refused before anything is written. A
+// file that cannot be opened passes here; opening it for the run tells why.
+bool TextoLegible(const QString& ruta)
 {
-    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
-        bytes.chop(1);
-    return platform::decodeInputText(bytes);
+    platform::LineReader lector;
+    if (!lector.open(ruta))
+        return true;
+    platform::LineReader::Line l;
+    for (qint64 n = 1; !lector.sawInvalid() && lector.next(l); ++n)
+        if ((n & 1023) == 0)
+            QCoreApplication::processEvents();
+    return !lector.sawInvalid();
 }
 
 struct MarcaEnCurso {
@@ -150,12 +159,17 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     }
     nombreBase_ = carpeta + NombreArchivoErrores(PrefijoErrores(), momento);
 
+    if (!TextoLegible(ruta)) {
+        platform::ui().messageBox(kFormatoIncorrecto, platform::vbExclamation, QStringLiteral("Aviso"));
+        return false;
+    }
     if (!AntesDelBucle())
         return false;
 
-    QFile archivo(ruta);
+    // Read as a stream of bounded lines, each decoded as the file's encoding has it.
+    platform::LineReader archivo;
     for (;;) {
-        if (archivo.open(QIODevice::ReadOnly))
+        if (archivo.open(ruta))
             break;
         const KtError e(53, QStringLiteral("No se puede abrir el archivo ") + ruta + QStringLiteral(": ")
                                 + archivo.errorString(),
@@ -166,23 +180,46 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
 
     bool primera = true;
     int numero = 0;
+    // Where a line is, for the error file. A workbook's work file lacks the title row: its
+    // line n is the sheet's row n + 1.
+    const auto lugar = [&] {
+        return (libro ? QStringLiteral("La fila %1 de la hoja Datos del archivo ")
+                      : QStringLiteral("La linea %1 del archivo "))
+                   .arg(libro ? numero + 1 : numero)
+               + origen;
+    };
     do {
         QCoreApplication::processEvents();
         Progreso(QStringLiteral("Procesando..."));
-        QString linea;
-        bool leida = false;
+        platform::LineReader::Line leida;
+        bool hayLinea = false;
         const Desenlace lectura = EjecutarPasoCon(Dialogo, QStringLiteral("Importar"), 18, [&] {
-            if (archivo.atEnd())
+            if (archivo.atEnd() || !archivo.next(leida))
                 throw KtError(62, QStringLiteral("Input past end of file"), QString(), QStringLiteral("Importar"));
-            linea = LineaDecodificada(archivo.readLine());
-            leida = true;
+            hayLinea = true;
             ++numero;
         });
         primera = false;
         if (lectura == Desenlace::Abandonado)
             return false;
-        if (!leida || linea.trimmed().isEmpty())
+        if (!hayLinea)
             continue;
+        // Lines too big for any layout are refused with their place; the rest of the file is
+        // still imported.
+        if (leida.tooLong) {
+            LineaError(lugar()
+                       + QStringLiteral(" tiene mas de %1 bytes; no se importa").arg(platform::LineReader::kMaxLineBytes));
+            continue;
+        }
+        const QString& linea = leida.text;
+        if (linea.trimmed().isEmpty())
+            continue;
+        if (const qsizetype n = linea.count(QLatin1Char('\t')) + 1; n > platform::LineReader::kMaxFields) {
+            LineaError(lugar() + QStringLiteral(" tiene %1 columnas, mas de %2; no se importa")
+                                     .arg(n)
+                                     .arg(platform::LineReader::kMaxFields));
+            continue;
+        }
 
         QStringList celdas = linea.split(QLatin1Char('\t'));
         for (QString& c : celdas)
@@ -190,14 +227,10 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
         if (EsTitulo(celdas.value(0)))
             continue;
         if (celdas.size() < CeldasRequeridas()) {
-            // Refused with its place, so the rest of the file is still imported. A workbook's
-            // work file lacks the title row: its line n is the sheet's row n + 1.
-            LineaError((libro ? QStringLiteral("La fila %1 de la hoja Datos del archivo ")
-                              : QStringLiteral("La linea %1 del archivo "))
-                           .arg(libro ? numero + 1 : numero)
-                       + origen + QStringLiteral(" tiene %1 columnas y se requieren %2; no se importa")
-                                      .arg(celdas.size())
-                                      .arg(CeldasRequeridas()));
+            // Refused with its place, so the rest of the file is still imported.
+            LineaError(lugar() + QStringLiteral(" tiene %1 columnas y se requieren %2; no se importa")
+                                     .arg(celdas.size())
+                                     .arg(CeldasRequeridas()));
             continue;
         }
         while (celdas.size() < CeldasTotales())
@@ -249,12 +282,17 @@ QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& ca
         if (!fuente.open(QIODevice::ReadOnly))
             throw KtError(75, QStringLiteral("No se pudo copiar el archivo modelo a ") + destino, QString(),
                           QStringLiteral("cmdVerEjemplo"));
-        const QByteArray datos = fuente.readAll();
         for (int n = 1; n < 100; ++n) {
             const QString nombre = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".xls");
             QFile f(nombre);
             if (platform::createExclusive(f, QIODevice::WriteOnly)) {
-                const bool bien = f.write(datos) == datos.size() && f.flush();
+                // Copied piece by piece, never held whole.
+                bool bien = true;
+                while (bien && !fuente.atEnd()) {
+                    const QByteArray pieza = fuente.read(1 << 16);
+                    bien = !pieza.isEmpty() && f.write(pieza) == pieza.size();
+                }
+                bien = bien && fuente.error() == QFileDevice::NoError && f.flush();
                 f.close();
                 if (!bien) {
                     QFile::remove(nombre);

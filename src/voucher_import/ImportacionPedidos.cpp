@@ -12,8 +12,8 @@
 #include "masterdata/KT_ImportacionMaestros.h"
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Regional.h"
-#include "platform/text/Windows1252.h"
 #include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
@@ -147,29 +147,28 @@ const QString kTitulo = QStringLiteral("KTImportarComprobantes");
 const QString kVerificar = QStringLiteral("Verificar");
 const QString kUsuarioPedidos = QStringLiteral("Importarcion de pedidos");
 
-// The work file's lines, read as a stream (Windows-1252 as the converter writes it, or
-// UTF-8 where a line is valid UTF-8).
+// The work file's lines, read as a stream of bounded lines (platform::LineReader).
 class LineasTrabajo {
 public:
-    explicit LineasTrabajo(const QString& ruta) : archivo_(ruta)
+    explicit LineasTrabajo(const QString& ruta)
     {
-        if (!archivo_.open(QIODevice::ReadOnly))
+        if (!lector_.open(ruta))
             throw KtError(53, QStringLiteral("No se encontró el archivo ") + ruta, QString(),
                           QStringLiteral("ImportarNotasPedidos"));
     }
-    bool fin() const { return archivo_.atEnd(); }
-    QString leer()
+    bool fin() { return lector_.atEnd(); }
+    // The next line; *larga tells a line over the limit (handed back empty).
+    QString leer(bool* larga = nullptr)
     {
-        QByteArray b = archivo_.readLine();
-        if (b.endsWith('\n'))
-            b.chop(1);
-        if (b.endsWith('\r'))
-            b.chop(1);
-        return platform::isValidUtf8(b) ? QString::fromUtf8(b) : platform::fromWindows1252(b);
+        platform::LineReader::Line l;
+        lector_.next(l);
+        if (larga)
+            *larga = l.tooLong;
+        return l.text;
     }
 
 private:
-    QFile archivo_;
+    platform::LineReader lector_;
 };
 
 }  // namespace
@@ -525,9 +524,16 @@ void MotorImportacion::ImportarNotasPedidos()
     try {
         LineasTrabajo lt(trabajo);
         while (!lt.fin()) {
-            const QStringList c = lt.leer().split(QLatin1Char('\t'));
+            bool larga = false;
+            const QStringList c = lt.leer(&larga).split(QLatin1Char('\t'));
             ++e.Linea;
             estadoFila = kVerificar;
+            if (larga) {
+                // Its cells were never read: the row keeps no status and is read again next run.
+                fallo(QStringLiteral("la fila tiene mas de %1 bytes; no se importo")
+                          .arg(platform::LineReader::kMaxLineBytes));
+                continue;
+            }
             if (c.value(7).trimmed().isEmpty() && !c.value(4).trimmed().isEmpty()) {
                 if (!c.value(0).trimmed().isEmpty() && !c.value(3).trimmed().isEmpty()) {
                     cuenta = c.value(0);

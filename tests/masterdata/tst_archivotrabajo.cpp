@@ -1,6 +1,7 @@
 // Work files from workbooks and CSV files, compared byte for byte, and the error file.
 #include "masterdata/KT_ImportacionMaestros.h"
 #include "platform/core/KtError.h"
+#include "platform/text/LineReader.h"
 #include "platform/util/LibSistema.h"
 
 #include <QDir>
@@ -9,6 +10,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+const QString kLarga = QStringLiteral("<larga>");
+const QString kInvalida = QStringLiteral("<invalida>");
+}  // namespace
 
 class TstArchivoTrabajo : public QObject {
     Q_OBJECT
@@ -29,6 +35,19 @@ class TstArchivoTrabajo : public QObject {
     {
         QFile f(ruta);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+    }
+    // The work file's lines as the import reads them; a line over the limit is kLarga, one
+    // the reader refuses kInvalida.
+    static QStringList lineasComoLasLee(const QString& ruta)
+    {
+        platform::LineReader r;
+        if (!r.open(ruta))
+            return {QStringLiteral("<no existe>")};
+        QStringList l;
+        platform::LineReader::Line linea;
+        while (r.next(linea))
+            l << (linea.tooLong ? kLarga : linea.invalid ? kInvalida : linea.text);
+        return l;
     }
     QStringList archivosTrabajo() const
     {
@@ -85,31 +104,33 @@ private slots:
         QFile::remove(otra);
     }
 
+    // The work file's layout. How each line of a CSV is decoded is tested with the text
+    // files, in the one table of tests/voucher_import/tst_motor.cpp.
     void csv_data()
     {
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QByteArray>("entrada");
         QTest::addColumn<QByteArray>("esperado");
         QTest::newRow("separador ; antes que ,") << "a.csv" << QByteArray("A;B,C\r\n1;2,5\r\n")
-                                                << QByteArray("A\tB,C\r\n1\t2,5\r\n\r\n");
+                                                << QByteArray("A\tB,C\r\n1\t2,5\r\n");
         QTest::newRow("separador ,") << "a.csv" << QByteArray("a,b\r\n1,2") << QByteArray("a\tb\r\n1\t2\r\n");
         QTest::newRow("separador TAB") << "a.csv" << QByteArray("a\tb\r\n1\t2") << QByteArray("a\tb\r\n1\t2\r\n");
         QTest::newRow("primera linea sin separador: ;") << "a.csv" << QByteArray("titulo\r\n1;2,5")
                                                        << QByteArray("titulo\r\n1\t2,5\r\n");
-        QTest::newRow("solo LF") << "a.csv" << QByteArray("a;b\n1;2\n") << QByteArray("a\tb\r\n1\t2\r\n\r\n");
+        QTest::newRow("solo LF") << "a.csv" << QByteArray("a;b\n1;2\n") << QByteArray("a\tb\r\n1\t2\r\n");
         QTest::newRow("solo CR") << "a.csv" << QByteArray("a;b\r1;2") << QByteArray("a\tb\r\n1\t2\r\n");
         QTest::newRow("CR LF con LF suelto") << "a.csv" << QByteArray("a;b\r\nx\ny;z\r\n")
-                                             << QByteArray("a\tb\r\nx y\tz\r\n\r\n");
+                                             << QByteArray("a\tb\r\nx y\tz\r\n");
         QTest::newRow("lineas vacias") << "a.csv" << QByteArray("a;b\r\n\r\n1;2") << QByteArray("a\tb\r\n\r\n1\t2\r\n");
         QTest::newRow(".CSV en mayusculas") << "DATOS.CSV" << QByteArray("a;b") << QByteArray("a\tb\r\n");
         QTest::newRow("carpeta .csv, archivo .txt") << "x.csv.d/datos.txt" << QByteArray("a;b") << QByteArray("a\tb\r\n");
         QTest::newRow("separador entre comillas") << "a.csv" << QByteArray("\"x;y\";z\r\n")
-                                                  << QByteArray("x;y\tz\r\n\r\n");
+                                                  << QByteArray("x;y\tz\r\n");
         QTest::newRow("todo entre comillas, coma en el nombre")
             << "a.csv" << QByteArray("\"Fecha\",\"Denominacion\",\"Total\"\n\"25/03/2022\",\"PEREZ, JUAN\",\"42877.78\"")
             << QByteArray("Fecha\tDenominacion\tTotal\r\n25/03/2022\tPEREZ, JUAN\t42877.78\r\n");
         QTest::newRow("comilla doble dentro") << "a.csv" << QByteArray("\"O\"\"NEIL\";\"\"\r\n")
-                                              << QByteArray("O\"NEIL\t\r\n\r\n");
+                                              << QByteArray("O\"NEIL\t\r\n");
         QTest::newRow("comilla abierta cierra en su linea") << "a.csv" << QByteArray("\"abc;def\r\nx;y")
                                                             << QByteArray("abc;def\r\nx\ty\r\n");
         QTest::newRow("TAB y salto entre comillas") << "a.csv" << QByteArray("\"a\tb\nc\";d\r\n1;2")
@@ -117,17 +138,13 @@ private slots:
         QTest::newRow("salto CR LF entre comillas") << "a.csv" << QByteArray("Nombre;Domicilio;Importe\r\nPerez;\"Calle 1\r\nPiso 2\";10,5\r\nGomez;X;3")
                                                     << QByteArray("Nombre\tDomicilio\tImporte\r\nPerez\tCalle 1 Piso 2\t10,5\r\nGomez\tX\t3\r\n");
         QTest::newRow("salto LF entre comillas, comilla doble") << "a.csv" << QByteArray("a,b\n\"x\"\"\ny\",2\n")
-                                                                << QByteArray("a\tb\r\nx\" y\t2\r\n\r\n");
+                                                                << QByteArray("a\tb\r\nx\" y\t2\r\n");
         QTest::newRow("comilla en medio del campo") << "a.csv" << QByteArray("a;5\" x\r\nb;c")
                                                     << QByteArray("a\t5 x\r\nb\tc\r\n");
         QTest::newRow("vacio") << "a.csv" << QByteArray() << QByteArray();
         QTest::newRow("UTF-8 con BOM y acentos")
             << "a.csv" << QByteArray("\xEF\xBB\xBF\"Fecha de Emisi\xC3\xB3n\";\"Denominaci\xC3\xB3n\"\r\n01/02/2024;\xC3\x91" "and\xC3\xBA S.A.\r\n")
-            << QByteArray("Fecha de Emisi\xC3\xB3n\tDenominaci\xC3\xB3n\r\n01/02/2024\t\xC3\x91" "and\xC3\xBA S.A.\r\n\r\n");
-        QTest::newRow("UTF-8 sin BOM") << "a.csv" << QByteArray("C\xC3\xB3" "d.;N\xC3\xBAmero\n")
-                                       << QByteArray("C\xC3\xB3" "d.\tN\xC3\xBAmero\r\n\r\n");
-        QTest::newRow("Windows-1252") << "a.csv" << QByteArray("Raz\xF3n;Importe\r\nPe\xF1" "a;10,5")
-                                      << QByteArray("Raz\xC3\xB3n\tImporte\r\nPe\xC3\xB1" "a\t10,5\r\n");
+            << QByteArray("Fecha de Emisi\xC3\xB3n\tDenominaci\xC3\xB3n\r\n01/02/2024\t\xC3\x91" "and\xC3\xBA S.A.\r\n");
         QTest::newRow("fuera de Windows-1252") << "a.csv" << QByteArray("a;\xE2\x82\xAC;\xE4\xB8\xAD")
                                                << QByteArray("a\t\xE2\x82\xAC\t\xE4\xB8\xAD\r\n");
     }
@@ -148,8 +165,39 @@ private slots:
             entrada += n + ";\"CLIENTE " + n + ", S.A.\";" + n + ",50\r\n";
             esperado += n + "\tCLIENTE " + n + ", S.A.\t" + n + ",50\r\n";
         }
-        esperado += "\r\n";
         QCOMPARE(convertir(escribir(QStringLiteral("grande.csv"), entrada), QString()), esperado);
+    }
+
+    // A line over the limit is never held: the work file keeps it as a line over the limit,
+    // which its reader reports where the file had it, and the next lines are read. A quote
+    // whose field would pass that many bytes closed no field: its lines go each on its own.
+    void csvLineasAcotadas_data()
+    {
+        QTest::addColumn<QByteArray>("entrada");
+        QTest::addColumn<QStringList>("lineas");  // the work file's lines as the import reads them
+        const qsizetype tope = platform::LineReader::kMaxLineBytes;
+        QTest::newRow("linea larga entre dos") << "a;b\r\n" + QByteArray(3 * tope, 'L') + "\r\nc;d\r\n"
+                                               << QStringList{"a\tb", kLarga, "c\td"};
+        QTest::newRow("linea larga con comilla abierta") << "a;\"x\r\n" + QByteArray(2 * tope, 'L') + "\r\nc;d"
+                                                         << QStringList{"a\tx", kLarga, "c\td"};
+        QByteArray muchas;
+        QStringList esperadas{"a\tabierta"};
+        for (int i = 0; i < 1100; ++i) {
+            muchas += QByteArray(1000, 'm') + "\r\n";
+            esperadas << QString(1000, u'm');
+        }
+        QTest::newRow("comilla que pasaria el tope") << "a;\"abierta\r\n" + muchas + "fin\";z\r\n"
+                                                     << esperadas + QStringList{"fin;z"};
+    }
+    void csvLineasAcotadas()
+    {
+        QFETCH(QByteArray, entrada);
+        QFETCH(QStringList, lineas);
+        QString ruta = escribir(QStringLiteral("acotado.csv"), entrada);
+        ConvertirArchivoATexto(ruta, QString());
+        const QStringList leidas = lineasComoLasLee(ruta);
+        QFile::remove(ruta);
+        QCOMPARE(leidas, lineas);
     }
 
     void libro_data()

@@ -5,6 +5,7 @@
 #include "masterdata_import/ImportacionCliProv.h"
 #include "masterdata_import/ImportacionVendedores.h"
 #include "platform/core/KtError.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
@@ -186,6 +187,64 @@ private slots:
         QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor IN ('   1', '   3')")).toInt(), 2);
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor = '   2'")).toInt(), 0);
+    }
+
+    // Lines too big for any layout go to the error file with their place, never held whole;
+    // the others are imported.
+    void lineasAcotadas()
+    {
+        QByteArray muchas = "23";
+        for (int i = 0; i < platform::LineReader::kMaxFields; ++i)
+            muchas += "\tx";
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("v.txt"),
+                                      "21\tVEINTIUNO\t1\t80\t\t\t\t\t\t\t\t\t\r\n"
+                                          + QByteArray(2 * platform::LineReader::kMaxLineBytes, 'L') + "\r\n" + muchas
+                                          + "\r\n24\tVEINTICUATRO\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(Leer(imp.ArchivoErrores()),
+                 Esperado({QStringLiteral("La linea 2 del archivo ") + ruta
+                               + QStringLiteral(" tiene mas de 1048576 bytes; no se importa"),
+                           QStringLiteral("La linea 3 del archivo ") + ruta
+                               + QStringLiteral(" tiene 1001 columnas, mas de 1000; no se importa")}));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor IN ('  21', '  24')")).toInt(), 2);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor = '  23'")).toInt(), 0);
+    }
+
+    // Lines decoded as every text file is, each on its own; a file with a line its encoding
+    // does not allow is refused before anything is written.
+    void codificacion_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("nombre");  // of salesperson 32; empty: the file is refused
+        const QByteArray resto = "\t1\t80\t\t\t\t\t\t\t\t\t\r\n";
+        const QString utf16 = QStringLiteral("32\tPEÑA UTF16") + QString::fromLatin1(resto);
+        QTest::newRow("byte sin caracter en 1252") << "31\tBIEN" + resto + "32\tPE\x81" "A" + resto << QString();
+        QTest::newRow("NUL") << "31\tBIEN" + resto + QByteArray("32\tPE\0A", 7) + resto << QString();
+        QTest::newRow("utf-8 y 1252 mezclados") << "31\tBIEN" + resto + "32\tPE\xd1" "A" + resto << QStringLiteral("PEÑA");
+        QTest::newRow("utf-16 con marca")
+            << QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)
+            << QStringLiteral("PEÑA UTF16");
+    }
+    void codificacion()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, nombre);
+        Ejecutar(QStringLiteral("DELETE FROM V_TA_VENDEDORES WHERE IdVendedor IN ('  31', '  32')"));
+        QTemporaryDir dir;
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        const bool leido = imp.Importar(Escribir(dir, QStringLiteral("v.txt"), bytes));
+        QCOMPARE(leido, !nombre.isEmpty());
+        QCOMPARE(Fila(QStringLiteral("SELECT Nombre FROM V_TA_VENDEDORES WHERE IdVendedor = '  32'")), nombre);
+        if (!leido) {
+            QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor = '  31'")).toInt(), 0);
+            QCOMPARE(script->shown.size(), 1);
+            QCOMPARE(script->shown[0].text, QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
+            QVERIFY(imp.ArchivoErrores().isEmpty());
+        }
     }
 
     void rechazadoNoSeCrea()

@@ -665,6 +665,8 @@ private slots:
         QCOMPARE(xls.fin, FinImportacion::Finalizada);
         QVERIFY(xls.NroTransmision != csv.NroTransmision);
         QCOMPARE(controles(xls.NroTransmision), filas);
+        // The run counts the list's lines, no more.
+        QCOMPARE(csv.TotalLineas, qint64(LeerTexto(Fixture(QStringLiteral("arca_emitidos_17.csv"))).count(u'\n')));
     }
 
     // Create mode books the received list; a second run books nothing and finds every voucher.

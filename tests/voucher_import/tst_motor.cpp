@@ -746,42 +746,80 @@ private slots:
         QVERIFY(!informe.contains("NO HAY DIFERENCIA"));
     }
 
-    // A file whose text its encoding does not allow is refused before anything is written;
-    // UTF-16 with a byte-order mark is read.
-    void textoInvalido_data()
+    // One table of decoding cases for every text the run reads: each file goes through the
+    // run read as it is (.dat), as a text file (.txt, its cleaned copy) and as a CSV list
+    // (.csv, its work file). All three give the reader the same lines and count the file's
+    // lines, or all refuse the file before anything is written. A line is UTF-8 when it is
+    // valid UTF-8, else Windows-1252, each on its own; a byte-order mark decides for the file.
+    void decodificacion_data()
     {
+        QTest::addColumn<QString>("nombre");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("leida");  // the first line the reader gets; empty: refused
-        QTest::newRow("NUL en una linea") << QByteArray("a\tb\r\nc\0d\r\n", 10) << "";
-        QTest::newRow("binario") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) << "";
-        QTest::newRow("utf-8 con marca e invalido") << QByteArray("\xef\xbb\xbf" "a\r\n\xc3\x28\r\n") << "";
-        QTest::newRow("byte sin caracter en 1252") << QByteArray("a\r\nb\x81\r\n") << "";
-        QTest::newRow("utf-16 sin par") << QByteArray("\xff\xfe" "a\0\n\0\x00\xdc\n\0", 10) << "";
-        QTest::newRow("utf-16 con marca") << QByteArray("\xff\xfe" "P\0\xf1\0\t\0" "1\0\r\0\n\0", 14) << QString::fromUtf8("P\xc3\xb1\t1");
-        QTest::newRow("utf-16 be con marca") << QByteArray("\xfe\xff\0P\0\xf1\0\n", 8) << QString::fromUtf8("P\xc3\xb1");
-        QTest::newRow("1252 valido") << QByteArray("Pe\xf1" "a\r\n") << QString::fromUtf8("Pe\xc3\xb1" "a");
+        QTest::addColumn<QStringList>("lineas");  // the lines the reader gets; empty: refused
+        const QStringList rechazado;
+        const QString pena = QString::fromUtf8("PE\xc3\x91" "A");
+        const auto caso = [](const char* nombreCaso, const QByteArray& bytes, const QStringList& lineas) {
+            for (const char* nombre : {"a.dat", "a.txt", "a.csv"})
+                QTest::addRow("%s, %s", nombreCaso, nombre) << QString::fromLatin1(nombre) << bytes << lineas;
+        };
+        caso("NUL en una linea", QByteArray("a\tb\r\nc\0d\r\n", 10), rechazado);
+        caso("binario", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16), rechazado);
+        caso("utf-8 con marca e invalido", QByteArray("\xef\xbb\xbf" "a\r\n\xc3\x28\r\n"), rechazado);
+        for (const char* b : {"\x81", "\x8d", "\x8f", "\x90", "\x9d"})
+            caso(qPrintable(QStringLiteral("byte %1 sin caracter en 1252").arg(uchar(*b), 2, 16)),
+                 QByteArray("a\r\nPE") + b + "A\r\n", rechazado);
+        caso("utf-16 sin par", QByteArray("\xff\xfe" "a\0\n\0\x00\xdc\n\0", 10), rechazado);
+        caso("utf-16 con marca", QByteArray("\xff\xfe" "P\0\xf1\0\t\0" "1\0\r\0\n\0", 14), {QString::fromUtf8("P\xc3\xb1\t1")});
+        caso("utf-16 be con marca", QByteArray("\xfe\xff\0P\0\xf1\0\n", 8), {QString::fromUtf8("P\xc3\xb1")});
+        caso("1252 valido", QByteArray("Pe\xf1" "a\r\n"), {QString::fromUtf8("Pe\xc3\xb1" "a")});
+        caso("lineas utf-8 y 1252 mezcladas", QByteArray("PE\xc3\x91" "A\r\nPE\xd1" "A\r\n\x93" "cita\x94 \x80\r\n"),
+             {pena, pena, QString::fromUtf8("\xe2\x80\x9c" "cita\xe2\x80\x9d \xe2\x82\xac")});
+        caso("utf-8 con marca", QByteArray("\xef\xbb\xbf" "PE\xc3\x91" "A\nB\n"), {pena, QStringLiteral("B")});
+        caso("utf-8 de cuatro bytes, fin CR", QByteArray("a \xf0\x9f\x98\x80\rb"), {QString::fromUtf8("a \xf0\x9f\x98\x80"), "b"});
+        caso("utf-8 cortado es 1252", QByteArray("PE\xc3\r\n"), {QString::fromUtf8("PE\xc3\x83")});
     }
-    void textoInvalido()
+    void decodificacion()
     {
+        QFETCH(QString, nombre);
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, leida);
-        for (const QString& nombre : {QStringLiteral("a.dat"), QStringLiteral("a.txt")}) {
-            platform::ScopedScript s;
-            MotorImportacion m(Opciones(0, archivo(nombre, bytes)));
-            auto lector = std::make_shared<LectorDePrueba>();
-            m.RegistrarLector(0, lector);
-            const ResultadoImportacion r = m.ControlImportacion();
-            if (leida.isEmpty()) {
-                QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
-                QCOMPARE(r.mensaje, QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
-                QVERIFY(lector->primeras.isEmpty());
-                QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
-            } else {
-                QCOMPARE(r.fin, FinImportacion::Finalizada);
-                QVERIFY(!lector->llamadas.isEmpty());
-                QCOMPARE(lector->llamadas[0].texto, leida);
-            }
+        QFETCH(QStringList, lineas);
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(nombre, bytes)));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        if (lineas.isEmpty()) {
+            QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+            QCOMPARE(r.mensaje, QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
+            QVERIFY(lector->primeras.isEmpty());
+            QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        } else {
+            QCOMPARE(r.fin, FinImportacion::Finalizada);
+            QStringList leidas;
+            for (const auto& l : std::as_const(lector->llamadas))
+                leidas << l.texto;
+            QCOMPARE(leidas, lineas);
+            QCOMPARE(r.TotalLineas, qint64(lineas.size()));
         }
+    }
+
+    // A CSV line over the limit is reported and skipped as in a text file; the next is read.
+    void lineaLargaEnCsv()
+    {
+        const QByteArray datos = "A;B\r\n" + QByteArray(3 * platform::LineReader::kMaxLineBytes, 'L') + "\r\nx;1\r\n";
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.csv"), datos)));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(0, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(r.TotalLineas, 3);
+        QCOMPARE(r.Rechazados, 1);
+        QCOMPARE(lector->llamadas.size(), 2);
+        QCOMPARE(lector->llamadas[1].linea, 3);
+        QCOMPARE(lector->llamadas[1].campos, (QStringList{"x", "1"}));
+        const QByteArray informe = Leer(r.ArchivoInforme);
+        QVERIFY2(informe.contains("Linea 2 demasiado grande (mas de 1048576 bytes), no se importo\r\n"), informe.constData());
     }
 
     // A line the reader reports and leaves out counts as refused; a line it skips without a

@@ -2,19 +2,13 @@
 
 #include "platform/text/Windows1252.h"
 
+#include <cstring>
+#include <optional>
+
 
 namespace platform {
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
-
-qsizetype findBreak(const QByteArray& b, qsizetype from)
-{
-    const char* d = b.constData();
-    for (qsizetype i = from, n = b.size(); i < n; ++i)
-        if (d[i] == '\n' || d[i] == '\r')
-            return i;
-    return -1;
-}
 
 // Bytes Windows-1252 leaves undefined.
 bool hasUndefined1252(const QByteArray& b)
@@ -68,22 +62,55 @@ QByteArray Utf16ToUtf8::convert(const QByteArray& bytes, bool end)
 LineReader::LineReader() = default;
 LineReader::~LineReader() = default;
 
-bool LineReader::open(const QString& path)
+bool LineReader::open(const QString& path, LineEnds ends)
 {
     close();
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadOnly))
         return false;
     const QByteArray start = file_.peek(3);
+    qint64 skip = 0;
+    std::optional<bool> little;  // a UTF-16 file's byte order
     if (start.startsWith("\xEF\xBB\xBF")) {
         utf8_ = true;
-        file_.skip(3);
+        skip = 3;
     } else if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF")) {
-        utf16_ = std::make_unique<Utf16ToUtf8>(start.startsWith("\xFF\xFE"));
+        little = start.startsWith("\xFF\xFE");
         utf8_ = true;
-        file_.skip(2);
+        skip = 2;
     }
+    if (ends == LineEnds::FileKind) {
+        file_.skip(skip);
+        kind_ = scanKind(little ? std::make_unique<Utf16ToUtf8>(*little) : nullptr);
+        if (!file_.seek(0)) {
+            file_.close();
+            return false;
+        }
+    }
+    file_.skip(skip);
+    if (little)
+        utf16_ = std::make_unique<Utf16ToUtf8>(*little);
     return true;
+}
+
+// One pass over the text: the first of CR LF, CR and LF that the file holds. A CR LF ends
+// the pass early; only a file without one is read to its end.
+LineReader::Kind LineReader::scanKind(std::unique_ptr<Utf16ToUtf8> utf16)
+{
+    bool cr = false, crPending = false;
+    for (;;) {
+        const QByteArray raw = file_.read(kChunk);
+        const bool end = raw.isEmpty();
+        const QByteArray b = utf16 ? utf16->convert(raw, end) : raw;
+        for (const char c : b) {
+            if (crPending && c == '\n')
+                return Kind::CrLf;
+            crPending = c == '\r';
+            cr = cr || crPending;
+        }
+        if (end)
+            return cr ? Kind::Cr : Kind::Lf;
+    }
 }
 
 void LineReader::close()
@@ -94,6 +121,7 @@ void LineReader::close()
     eof_ = false;
     utf8_ = false;
     sawInvalid_ = false;
+    kind_ = Kind::Any;
     utf16_.reset();
 }
 
@@ -140,8 +168,78 @@ void LineReader::decode(const QByteArray& bytes, Line& line)
         bad = bad || hasUndefined1252(bytes);
         line.text = fromWindows1252(bytes);
     }
+    line.bytes = bytes.size();
     line.invalid = bad;
     sawInvalid_ = sawInvalid_ || bad;
+}
+
+// The first line end at or after `from` in the buffer and its length; -1 when the buffer
+// holds none yet, *resume then saying where to look on once more is read (a CR at the very
+// end waits for the byte after it, unless the file has no more).
+qsizetype LineReader::findEnd(qsizetype from, int* length, qsizetype* resume) const
+{
+    const char* d = buffer_.constData();
+    const qsizetype n = buffer_.size();
+    *resume = n;
+    *length = 1;
+    switch (kind_) {
+    case Kind::Lf:
+    case Kind::Cr: {
+        const void* p = std::memchr(d + from, kind_ == Kind::Lf ? '\n' : '\r', size_t(n - from));
+        return p ? static_cast<const char*>(p) - d : -1;
+    }
+    case Kind::Any:
+        for (qsizetype i = from; i < n; ++i) {
+            if (d[i] == '\n')
+                return i;
+            if (d[i] == '\r') {
+                if (i + 1 < n) {
+                    *length = d[i + 1] == '\n' ? 2 : 1;
+                    return i;
+                }
+                if (eof_)
+                    return i;
+                *resume = i;
+                return -1;
+            }
+        }
+        return -1;
+    case Kind::CrLf:
+        for (qsizetype i = from; i < n; ++i) {
+            if (d[i] != '\r')
+                continue;
+            if (i + 1 < n) {
+                if (d[i + 1] == '\n') {
+                    *length = 2;
+                    return i;
+                }
+            } else if (!eof_) {
+                *resume = i;
+                return -1;
+            }
+        }
+        return -1;
+    }
+    return -1;
+}
+
+// The rest of a line over the limit, skipped up to its end chunk by chunk: what has been
+// looked at goes, only a CR waiting for its LF stays.
+void LineReader::skipRest(qsizetype end, int length, qsizetype resume)
+{
+    while (end < 0) {
+        buffer_.remove(0, resume);
+        pos_ = 0;
+        const bool more = fill();
+        if (!more && buffer_.isEmpty())
+            return;
+        end = findEnd(0, &length, &resume);
+        if (end < 0 && !more) {
+            buffer_.clear();
+            return;
+        }
+    }
+    pos_ = end + length;
 }
 
 bool LineReader::next(Line& line)
@@ -153,44 +251,26 @@ bool LineReader::next(Line& line)
         buffer_.remove(0, pos_);
         pos_ = 0;
     }
-    // Consumes the break at i (CR LF as one).
-    const auto takeBreak = [&](qsizetype i) {
-        if (buffer_.at(i) == '\r') {
-            if (i + 1 >= buffer_.size())
-                fill();
-            if (i + 1 < buffer_.size() && buffer_.at(i + 1) == '\n')
-                ++i;
-        }
-        pos_ = i + 1;
-    };
     qsizetype from = pos_;
     for (;;) {
-        const qsizetype i = findBreak(buffer_, from);
-        if (i >= 0 && i - pos_ <= kMaxLineBytes) {
-            const QByteArray bytes = buffer_.mid(pos_, i - pos_);
-            takeBreak(i);
-            decode(bytes, line);
-            return true;
-        }
-        if (i >= 0 || buffer_.size() - pos_ > kMaxLineBytes) {
-            // Too long: what is left of it is skipped up to its break, chunk by chunk.
+        int length = 1;
+        qsizetype resume = 0;
+        const qsizetype end = findEnd(from, &length, &resume);
+        if ((end >= 0 ? end : resume) - pos_ > kMaxLineBytes) {
             line.tooLong = true;
-            qsizetype j = i;
-            while (j < 0) {
-                buffer_.clear();
-                pos_ = 0;
-                if (!fill())
-                    return true;
-                j = findBreak(buffer_, 0);
-            }
-            takeBreak(j);
+            skipRest(end, length, resume);
             return true;
         }
-        from = buffer_.size();
-        if (!fill()) {
-            const QByteArray bytes = buffer_.mid(pos_);
+        if (end >= 0) {
+            decode(buffer_.mid(pos_, end - pos_), line);
+            pos_ = end + length;
+            return true;
+        }
+        from = resume;
+        if (!fill() && (!eof_ || from >= buffer_.size())) {
+            // The last line, without an end of its own.
+            decode(buffer_.mid(pos_), line);
             pos_ = buffer_.size();
-            decode(bytes, line);
             return true;
         }
     }

@@ -22,19 +22,28 @@ private:
     char16_t high_ = 0;
 };
 
-// Reads a file line by line: LF, CR LF and a lone CR end a line. A UTF-8 byte-order mark
-// makes the whole file UTF-8 and a UTF-16 one (either order) is decoded; otherwise each line
-// is UTF-8 when it is valid UTF-8, else Windows-1252. A line longer than kMaxLineBytes is
-// handed back empty and marked, its bytes skipped without being held: the reader never
-// keeps more than one buffer beyond that limit.
+// Reads a file line by line. A UTF-8 byte-order mark makes the whole file UTF-8 and a UTF-16
+// one (either order) is decoded; otherwise each line is UTF-8 when it is valid UTF-8, else
+// Windows-1252. A line is invalid when it holds a NUL byte or a sequence the file's encoding
+// does not allow: broken UTF-8 after a UTF-8 mark, a unit UTF-16 cannot pair, or one of the
+// five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) in a line read as
+// Windows-1252. A line longer than kMaxLineBytes is handed back empty and marked, its bytes
+// skipped without being held: the reader never keeps more than one buffer beyond that limit.
 class LineReader {
 public:
     static constexpr qsizetype kMaxLineBytes = 1024 * 1024;
     // Fields a line may hold; a line with more is not a record of any layout read here.
     static constexpr int kMaxFields = 1000;
 
+    // Where lines end. Any: LF, CR LF and a lone CR each end a line. FileKind: the one kind
+    // the file uses, chosen before the first line: CR LF when the file holds one, else CR
+    // when it holds one, else LF; the other two are then part of the line (a stray LF in a
+    // CR LF file stays inside its line, as spreadsheet CSV exports need).
+    enum class LineEnds { Any, FileKind };
+
     struct Line {
         QString text;
+        qsizetype bytes = 0;    // its length without its end (UTF-8 for UTF-16); 0 when tooLong
         bool tooLong = false;   // over kMaxLineBytes: text is empty
         bool invalid = false;   // a NUL byte or a sequence the file's encoding does not allow
     };
@@ -42,17 +51,22 @@ public:
     LineReader();
     ~LineReader();
     // False when the file cannot be opened (errorString() tells why).
-    bool open(const QString& path);
+    bool open(const QString& path, LineEnds ends = LineEnds::Any);
     QString errorString() const { return file_.errorString(); }
     bool atEnd();
-    // The next line; false at the end of the file.
+    // The next line; false at the end of the file. The end of the last line is optional: a
+    // file ending in a line end has no empty line after it.
     bool next(Line& line);
     // Whether a line read so far was invalid.
     bool sawInvalid() const { return sawInvalid_; }
     void close();
 
 private:
+    enum class Kind { Any, CrLf, Cr, Lf };
     bool fill();
+    Kind scanKind(std::unique_ptr<Utf16ToUtf8> utf16);
+    qsizetype findEnd(qsizetype from, int* length, qsizetype* resume) const;
+    void skipRest(qsizetype end, int length, qsizetype resume);
     void decode(const QByteArray& bytes, Line& line);
     QFile file_;
     QByteArray buffer_;
@@ -60,6 +74,7 @@ private:
     bool eof_ = false;
     bool utf8_ = false;
     bool sawInvalid_ = false;
+    Kind kind_ = Kind::Any;
     std::unique_ptr<Utf16ToUtf8> utf16_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/KtError.h"
 #include "platform/os/Process.h"
-#include "platform/text/Windows1252.h"
+#include "platform/text/LineReader.h"
 #include "platform/util/LibSistema.h"
 
 #include <QCoreApplication>
@@ -273,13 +273,20 @@ XlsSheetCopy readXlsRow(const QString& workbook, const QString& sheet, quint32 r
     const XlsSheetCopy c = copyXlsSheet(workbook, sheet, fila.fileName(), row, row + 1, msecs);
     if (c.result != XlsSheetCopy::Result::Ok)
         return c;
-    QByteArray linea = fila.readLine();
-    if (linea.endsWith('\n'))
-        linea.chop(1);
-    if (linea.endsWith('\r'))
-        linea.chop(1);
-    if (!linea.isEmpty())
-        *cells = (isValidUtf8(linea) ? QString::fromUtf8(linea) : fromWindows1252(linea)).split(u'\t');
+    LineReader lector;
+    LineReader::Line linea;
+    if (!lector.open(fila.fileName())) {
+        XlsSheetCopy falla;
+        falla.why = lector.errorString();
+        return falla;
+    }
+    if (lector.next(linea) && linea.tooLong) {
+        XlsSheetCopy falla;
+        falla.why = QStringLiteral("la fila %1 tiene mas de %2 bytes").arg(row + 1).arg(LineReader::kMaxLineBytes);
+        return falla;
+    }
+    if (!linea.text.isEmpty())
+        *cells = linea.text.split(u'\t');
     return c;
 }
 

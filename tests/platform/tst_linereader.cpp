@@ -1,0 +1,96 @@
+// The line reader's line ends, in both modes, where a chunk of the file ends and past a
+// line over the limit.
+#include "platform/text/LineReader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kLarga = QStringLiteral("<larga>");
+constexpr qsizetype kPieza = 64 * 1024;  // what the reader takes from the file at once
+
+// A line of n x's.
+QByteArray Xs(qsizetype n)
+{
+    return QByteArray(n, 'x');
+}
+
+}  // namespace
+
+class TestLineReader : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp_;
+
+private slots:
+    void lineEnds_data()
+    {
+        using E = platform::LineReader::LineEnds;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("ends");
+        QTest::addColumn<QStringList>("lines");  // kLarga: a line over the limit
+
+        QTest::newRow("any: each kind ends a line") << QByteArray("a\rb\nc\r\nd") << int(E::Any)
+                                                    << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("any: no empty line after the last end") << QByteArray("a\r\n") << int(E::Any) << QStringList{"a"};
+        QTest::newRow("any: an empty last line") << QByteArray("a\r\n\r\n") << int(E::Any) << QStringList{"a", ""};
+        QTest::newRow("any: a lone CR at the end") << QByteArray("a\r") << int(E::Any) << QStringList{"a"};
+        QTest::newRow("file kind CR LF: lone LF and CR stay")
+            << QByteArray("a\nb\r\nc\rd\r\n") << int(E::FileKind) << QStringList{"a\nb", "c\rd"};
+        QTest::newRow("file kind CR LF: a CR at the end stays") << QByteArray("a\r\nb\r") << int(E::FileKind)
+                                                                 << QStringList{"a", "b\r"};
+        QTest::newRow("file kind CR: LF stays") << QByteArray("a\nb\rc") << int(E::FileKind) << QStringList{"a\nb", "c"};
+        QTest::newRow("file kind LF") << QByteArray("a\nb\n") << int(E::FileKind) << QStringList{"a", "b"};
+        QTest::newRow("file kind in UTF-16")
+            << QByteArray("\xFF\xFE" "a\0\n\0b\0\r\0\n\0", 12) << int(E::FileKind) << QStringList{"a\nb"};
+        QTest::newRow("file kind after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "a\nb\r\n") << int(E::FileKind)
+                                                       << QStringList{"a\nb"};
+
+        // CR LF split by the end of a chunk: one line end, in both modes.
+        for (const int e : {int(E::Any), int(E::FileKind)}) {
+            const char* modo = e == int(E::Any) ? "any" : "file kind";
+            QTest::addRow("%s: CR LF across a chunk", modo)
+                << Xs(kPieza - 1) + "\r\ny\r\n" << e << QStringList{QString::fromLatin1(Xs(kPieza - 1)), "y"};
+            QTest::addRow("%s: a line of exactly the limit", modo)
+                << Xs(platform::LineReader::kMaxLineBytes) + "\r\ny" << e
+                << QStringList{QString::fromLatin1(Xs(platform::LineReader::kMaxLineBytes)), "y"};
+            QTest::addRow("%s: over the limit, the next line read", modo)
+                << "a\r\n" + Xs(platform::LineReader::kMaxLineBytes + 1) + "\r\ny\r\n" << e
+                << QStringList{"a", kLarga, "y"};
+            // The long line's CR LF falls across a chunk while it is being skipped.
+            QTest::addRow("%s: over the limit, its CR LF across a chunk", modo)
+                << Xs(20 * kPieza - 1) + "\r\ny\r\n" << e << QStringList{kLarga, "y"};
+            QTest::addRow("%s: over the limit at the end", modo)
+                << "a\r\n" + Xs(platform::LineReader::kMaxLineBytes + 5) << e << QStringList{"a", kLarga};
+        }
+        QTest::newRow("file kind CR LF: a lone CR at a chunk's end stays")
+            << Xs(kPieza - 1) + "\ry\r\nz" << int(E::FileKind) << QStringList{QString::fromLatin1(Xs(kPieza - 1)) + "\ry", "z"};
+    }
+    void lineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, ends);
+        QFETCH(QStringList, lines);
+        const QString path = tmp_.filePath(QStringLiteral("f.txt"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), bytes.size());
+        }
+        platform::LineReader r;
+        QVERIFY(r.open(path, platform::LineReader::LineEnds(ends)));
+        QStringList read;
+        platform::LineReader::Line l;
+        while (r.next(l)) {
+            QVERIFY(!l.tooLong || l.text.isEmpty());
+            read << (l.tooLong ? kLarga : l.text);
+        }
+        QVERIFY(r.atEnd());
+        QVERIFY(!r.sawInvalid());
+        QCOMPARE(read, lines);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLineReader)
+#include "tst_linereader.moc"
