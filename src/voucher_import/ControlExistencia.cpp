@@ -74,24 +74,39 @@ QString DeVista(const char* tipoVista)
            + QLatin1String(tipoVista) + QStringLiteral("')");
 }
 
-// The Detalle a cash movement's lines store: its description, or the account's own when it
-// has none (as the entry writes it).
-QString DetalleDeMovimiento(const CpteImportado& c)
-{
-    if (!c.Razon.isEmpty())
-        return MotorImportacion::DetalleAsiento(c.Razon);
-    const QVariant d = gDB().DatosTabla(QStringLiteral("MA_CUENTAS"), c.Cuenta, QStringLiteral("DESCRIPCION"),
-                                        QStringLiteral("Codigo"), 8, QString(), true, false);
-    return MotorImportacion::DetalleAsiento(d.toString());
-}
-
-// A text as an entry line stores it: every apostrophe removed.
-QString Guardado(const QString& t)
-{
-    return QString(t).remove(u'\'');
-}
-
 }  // namespace
+
+QString MotorImportacion::DetalleMovimiento(const QString& descripcion, const QString& cuenta)
+{
+    if (!descripcion.isEmpty())
+        return DetalleAsiento(descripcion);
+    return DetalleAsiento(gDB()
+                              .DatosTabla(QStringLiteral("MA_CUENTAS"), cuenta, QStringLiteral("DESCRIPCION"),
+                                          QStringLiteral("Codigo"), 8, QString(), true, false)
+                              .toString());
+}
+
+bool MotorImportacion::MovimientoRegistrado(const QString& cuenta, const QDate& fecha, const QString& detalle,
+                                            const QString& tc, const Moneda& importe, const QString& reserva,
+                                            const QString* saldo)
+{
+    // Served by the index on (CUENTA, Fecha); the type in every form the ledger may hold it.
+    const QStringList tcs = contable::VariantesCodigo(tc.trimmed());
+    QVariantList valores{cuenta, fecha, detalle};
+    for (const QString& t : tcs)
+        valores << t;
+    valores << importe.toDouble() << QString(reserva).remove(u'\'');
+    QString sql = QStringLiteral("SELECT TOP 1 ID FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
+                                 "AND Detalle = ? AND TC IN (")
+                  + contable::Marcadores(int(tcs.size())) + QStringLiteral(") AND Importe = ? AND Cpte_Origen = ?");
+    if (saldo) {
+        sql += QStringLiteral(" AND NroCAI = ?");
+        valores << QString(*saldo).remove(u'\'');
+    }
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(), sql, valores, rs);
+    return !rs.Eof();
+}
 
 bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado)
 {
@@ -110,20 +125,9 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
 
     if (TipoDeEstado(e) == TipoImportacion::PxSolCaja) {
         // A movement has no number of its own until it is booked: the same movement is the
-        // same counter account, date, detail, amount, reservation and balance. Served by the
-        // index on (CUENTA, Fecha).
-        const QStringList tcs = contable::VariantesCodigo(c.TC.trimmed());
-        QVariantList valores{c.CuentaContrapartida, c.FechaComprobante, DetalleDeMovimiento(c)};
-        for (const QString& t : tcs)
-            valores << t;
-        valores << c.Total.toDouble() << Guardado(c.Reserva) << Guardado(c.Saldo);
-        AbrirRecordsetParametros(gDB(),
-                                 QStringLiteral("SELECT TOP 1 ID FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
-                                                "AND Detalle = ? AND TC IN (")
-                                     + contable::Marcadores(int(tcs.size()))
-                                     + QStringLiteral(") AND Importe = ? AND Cpte_Origen = ? AND NroCAI = ?"),
-                                 valores, rs);
-        hallado.existe = !rs.Eof();
+        // same counter account, date, detail, amount, reservation and balance.
+        hallado.existe = MovimientoRegistrado(c.CuentaContrapartida, c.FechaComprobante, DetalleMovimiento(c.Razon, c.Cuenta),
+                                              c.TC, c.Total, c.Reserva, &c.Saldo);
         return hallado.existe;
     }
 

@@ -177,26 +177,9 @@ bool LectorPxSolCaja::ValidarRegrabado(MotorImportacion& motor, const QString& D
             || mov.omitir)
             return false;
         const QString descripcion = campo("Descripcion").trimmed();
-        const QString cuenta = CuentaContrapartida(descripcion, campos.value(0));
-        const QString detalle = MotorImportacion::DetalleAsiento(
-            descripcion.isEmpty() ? gDB()
-                                        .DatosTabla(QStringLiteral("MA_CUENTAS"), kCuentaHotel, QStringLiteral("DESCRIPCION"),
-                                                    QStringLiteral("Codigo"), 8, QString(), true, false)
-                                        .toString()
-                                  : descripcion);
-        const QStringList tcs = contable::VariantesCodigo(kTC);
-        QVariantList valores{cuenta, fecha, detalle};
-        for (const QString& t : tcs)
-            valores << t;
-        valores << mov.importe.toDouble() << pxsol::TextoGuardado(campo("Reserva").trimmed());
-        Recordset rs;
-        AbrirRecordsetParametros(gDB(),
-                                 QStringLiteral("SELECT TOP 1 ID FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
-                                                "AND Detalle = ? AND TC IN (")
-                                     + contable::Marcadores(int(tcs.size()))
-                                     + QStringLiteral(") AND Importe = ? AND Cpte_Origen = ?"),
-                                 valores, rs);
-        return !rs.Eof();
+        return MotorImportacion::MovimientoRegistrado(CuentaContrapartida(descripcion, campos.value(0)), fecha,
+                                                      MotorImportacion::DetalleMovimiento(descripcion, kCuentaHotel), kTC,
+                                                      mov.importe, campo("Reserva").trimmed(), nullptr);
     } catch (...) {
         return false;
     }

@@ -97,27 +97,6 @@ QStringList DividirLinea(const QString& linea)
     return linea.split(QLatin1Char('\t'));
 }
 
-Moneda NumeroInicialMoneda(const QString& texto)
-{
-    int i = 0;
-    const int n = int(texto.size());
-    while (i < n && texto.at(i).isSpace())
-        ++i;
-    const int inicio = i;
-    if (i < n && (texto.at(i) == u'-' || texto.at(i) == u'+'))
-        ++i;
-    while (i < n && (texto.at(i).isDigit() || texto.at(i) == u'.' || texto.at(i) == u','))
-        ++i;
-    return LibFunciones::TextoAMoneda(texto.mid(inicio, i - inicio));
-}
-
-QString TextoGuardado(const QString& texto)
-{
-    QString r = texto;
-    r.remove(QLatin1Char('\''));
-    return r;
-}
-
 bool RecorrerLineas(const QString& ruta, const std::function<bool(const QString&)>& f)
 {
     platform::LineReader lector;

@@ -1,7 +1,6 @@
 #pragma once
 // What the two hotel-system readers share: columns found by their header name, the header
-// test, the line split of the read loop, the leading number of an amount and the stored
-// forms of the entry's texts.
+// test and the line split of the read loop.
 #include "platform/core/KtError.h"
 #include "platform/util/Moneda.h"
 
@@ -37,14 +36,6 @@ bool EsCabecera(const QStringList& campos, const QString& nombre);
 
 // A line split as the read loop splits it: at "|" when it holds one, else at TAB.
 QStringList DividirLinea(const QString& linea);
-
-// The number a text starts with: leading blanks skipped, an optional sign, then digits,
-// "." and ","; what follows ("USD") is ignored and the separators are read as
-// LibFunciones::TextoAMoneda reads them ("100,50 USD" is 100.50, "1.075" is 1.075).
-Moneda NumeroInicialMoneda(const QString& texto);
-
-// A text as the entry line stores it in a text column: every apostrophe removed.
-QString TextoGuardado(const QString& texto);
 
 // The lines of a work file, decoded as the run reads them (a byte-order mark means UTF-8;
 // else each line UTF-8 when valid, else Windows-1252), handed to `f` until it answers

@@ -339,6 +339,13 @@ public:
     void MarcarControlDelComprobante(const QString& mensaje);
     // The Detalle an entry line stores for a voucher's Razon (what a booked test compares).
     static QString DetalleAsiento(const QString& Razon);
+    // A cash movement's: its description, or the account's own description when it has none.
+    static QString DetalleMovimiento(const QString& descripcion, const QString& cuenta);
+    // Whether a cash movement with these values stands in the ledger (with its running
+    // balance when `saldo` is given).
+    static bool MovimientoRegistrado(const QString& cuenta, const QDate& fecha, const QString& detalle,
+                                     const QString& tc, const Moneda& importe, const QString& reserva,
+                                     const QString* saldo);
     void GrabarComprobante();
 
     // ---- end of run ----

@@ -12,6 +12,7 @@
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"
 #include "platform/os/SafeFile.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
@@ -333,11 +334,15 @@ QString ArranqueImportacion::PrimeraLinea(const QString& ruta)
     QFile f(ruta);
     if (!platform::openNoFollow(f, QIODevice::ReadOnly))
         return QString();
+    // Read as the import reads a line: it ends at LF, CR LF or a lone CR, and one over the
+    // line limit names no export.
     QByteArray linea;
     char c;
-    while (f.getChar(&c) && c != '\n')
-        if (c != '\r')
-            linea.append(c);
+    while (f.getChar(&c) && c != '\n' && c != '\r') {
+        if (linea.size() >= platform::LineReader::kMaxLineBytes)
+            return QString();
+        linea.append(c);
+    }
     return platform::decodeInputText(linea);
 }
 

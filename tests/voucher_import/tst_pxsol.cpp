@@ -4,6 +4,7 @@
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
 #include "data/Recordset.h"
+#include "platform/text/InputReaders.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "startup/Globales.h"
@@ -199,7 +200,7 @@ private slots:
     {
         QFETCH(QString, texto);
         QFETCH(QString, valor);
-        QCOMPARE(pxsol::NumeroInicialMoneda(texto).toString(), valor);
+        QCOMPARE(platform::readLeadingAmount(texto).value.toString(), valor);
     }
 
     void tipoComprobante_data()
