@@ -154,6 +154,12 @@ QString CuentaAsientoVtas(const QString& Tco, const QString& Suc, const QString&
     return rs.texto(QStringLiteral("CUENTA"));
 }
 
+QString TipoCpteDeCelda(const QString& celda)
+{
+    const QString t = celda.trimmed();
+    return t.contains(QLatin1Char('-')) ? obtenerTipo(t) : t;
+}
+
 int LectorArca::AnchoFormato(const QStringList& campos, bool emitidos)
 {
     const int n = int(campos.size());
@@ -306,8 +312,7 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     c.Cuit = pos(7);
     // Values are bound downstream: the name stays as the file gives it (O'NEIL).
     c.Razon = LibFunciones::CortarTextoMaximo(pos(8), 50).trimmed();
-    // The voucher-type cell: "1 - Factura A", or the code alone in newer lists.
-    c.TipoCpteElectronico = pos(1).contains(QLatin1Char('-')) ? obtenerTipo(pos(1)) : pos(1);
+    c.TipoCpteElectronico = TipoCpteDeCelda(pos(1));
     c.CodigoMoneda = codigoMoneda;
     c.Cotizacion = codigoMoneda.isEmpty() ? Moneda() : cambio;
     c.NumeradoPorSerie = false;

@@ -17,6 +17,10 @@ QString obtenerTCSegunTipo(const QString& tipo, QString& letra, bool Ventas);
 // when there is none. The type is found however it was stored ("FC", "  FC").
 QString CuentaAsientoVtas(const QString& Tco, const QString& Suc, const QString& Nro, const QString& Letra);
 
+// The electronic row's voucher type of a list's voucher-type cell: "1 - Factura A" gives "1";
+// newer lists write the code alone.
+QString TipoCpteDeCelda(const QString& celda);
+
 class LectorArca : public LectorComprobantes {
 public:
     // Fields the 17-field issued list, the wide issued list and the received list have.

@@ -1,5 +1,6 @@
 #include "support/BaseDePrueba.h"
 
+#include "data/Conexion.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
 #include "platform/util/Moneda.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 #include <sqlite3.h>
@@ -204,4 +206,29 @@ ConexionDoble& PonerConexionDoble(DB_Dll& db)
     db.gCnn = d;
     db.ReintentaConectar();
     return *d;
+}
+
+QString EjecutarEnOtraConexion(const QString& archivo, const QStringList& sentencias)
+{
+    const QString nombre = QStringLiteral("otra-conexion-de-prueba");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        db.setDatabaseName(archivo);
+        if (!db.open() || !registrarColaciones(db)) {
+            error = QStringLiteral("no se abrio ") + archivo;
+        } else {
+            QSqlQuery q(db);
+            for (const QString& sql : sentencias) {
+                if (!q.exec(sql)) {
+                    error = sql + QLatin1Char(' ') + q.lastError().text();
+                    break;
+                }
+            }
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    return error;
 }

@@ -55,6 +55,9 @@ QStringList FilasTexto(const QString& sql, const QVariantList& valores = {});
 QStringList FilasConImportes(const QString& sql, const QVariantList& valores = {});
 // The ledger's lines in their order, each "account side amount".
 QStringList LineasDelLibroDiario();
+// Runs the statements on another connection to the database file, as another program
+// would (with the suite's collations); the first refusal's words, or "" when all ran.
+QString EjecutarEnOtraConexion(const QString& archivo, const QStringList& sentencias);
 
 // A connection that works on a real embedded database but can be told to fail: the next
 // statements lose the link (native 11 / ADO 3709), and the server can be "down" so that

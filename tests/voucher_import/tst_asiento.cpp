@@ -8,6 +8,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "support/BaseDePrueba.h"
+#include "voucher_import/LectorArca.h"
 #include "voucher_import/MotorImportacion.h"
 #include "voucher_import/UtilColumnas.h"
 
@@ -129,10 +130,8 @@ class TstAsiento : public PruebaSobreBaseDemo {
         const EstadoImportacion& e = m_->Estado();
         if (e.ArcaRecibidos)
             c.NetoIva0 = M(v.perc13);
-        if (e.ArcaEmitidos) {
-            const QString celda = e.Campos.value(1).trimmed();
-            c.TipoCpteElectronico = celda.contains(QLatin1Char('-')) ? obtenerTipo(celda) : celda;
-        }
+        if (e.ArcaEmitidos)
+            c.TipoCpteElectronico = TipoCpteDeCelda(e.Campos.value(1));
         if (e.PxSolVentas) {
             c.CondicionFiscal = e.Campos.value(2);
             c.Reintegro = M(e.Campos.value(3));
@@ -144,17 +143,8 @@ class TstAsiento : public PruebaSobreBaseDemo {
     // Statements of another program, on a connection of its own.
     void enOtraConexion(const QStringList& sentencias)
     {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
-            db.setDatabaseName(base_->archivo());
-            QVERIFY(db.open() && registrarColaciones(db));
-            QSqlQuery q(db);
-            for (const QString& sql : sentencias)
-                QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char(' ') + q.lastError().text()));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+        const QString error = EjecutarEnOtraConexion(base_->archivo(), sentencias);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void grabar()

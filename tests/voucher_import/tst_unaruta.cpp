@@ -258,17 +258,8 @@ class TstUnaRuta : public PruebaSobreBaseDemo {
 
     void enOtraConexion(const QStringList& sentencias)
     {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
-            db.setDatabaseName(base_->archivo());
-            QVERIFY(db.open() && registrarColaciones(db));
-            QSqlQuery q(db);
-            for (const QString& sql : sentencias)
-                QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char(' ') + q.lastError().text()));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+        const QString error = EjecutarEnOtraConexion(base_->archivo(), sentencias);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     // A refused voucher: nothing in the ledger, counted, and a report line naming its line
