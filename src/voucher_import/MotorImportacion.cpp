@@ -115,6 +115,12 @@ QString CaptionTipoImportacion(int tipo)
     }
 }
 
+QString MotorImportacion::TextoFinal() const
+{
+    const qint64 rechazados = estado_.Rechazados + estado_.LineasRechazadas;
+    return rechazados > 0 ? QStringLiteral("Finalizado con %1 rechazados").arg(rechazados) : QStringLiteral("Finalizado");
+}
+
 MotorImportacion::MotorImportacion(OpcionesImportacion opciones) : opciones_(std::move(opciones)) {}
 
 MotorImportacion::~MotorImportacion() = default;
@@ -250,8 +256,11 @@ void MotorImportacion::MostrarProgresoImportacion()
     // Shown for every line: built in one buffer.
     QString t;
     t.reserve(96 + e.TextoEstado.size());
-    t.append(QLatin1String("Procesando...")).append(QString::number(e.Linea)).append(QLatin1String(" de "))
-        .append(QString::number(e.TotalLineas)).append(QLatin1String(" No encontrados: "))
+    // Until the count pass ends the total is not known: the count alone.
+    t.append(QLatin1String("Procesando...")).append(QString::number(e.Linea));
+    if (e.TotalLineas > 0)
+        t.append(QLatin1String(" de ")).append(QString::number(e.TotalLineas));
+    t.append(QLatin1String(" No encontrados: "))
         .append(QString::number(e.NoEncontrados)).append(QLatin1String(" Ya existe: ")).append(QString::number(e.YaExiste));
     if (!((e.ArcaEmitidos || e.ArcaRecibidos) && SoloComparar()))
         t.append(QLatin1String(" Altas: ")).append(QString::number(e.Altas));
@@ -705,13 +714,20 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     if (detencionPedida_) {
         // Stopped when asked: the run keeps what it wrote and its counts so far; the
         // reconciliation of a partial file would only mislead.
+        // The report, the register and the viewer say so: a partial run never looks whole.
         borrarCopias();
-        paso([&] { ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.Linea); });
+        mensaje = QStringLiteral("Importacion detenida por el usuario despues de la linea %1 de %2")
+                      .arg(estado_.Linea)
+                      .arg(estado_.TotalLineas);
+        paso([&] { grabarInexistentes(mensaje, estado_.ArchivoInforme); });
+        paso([&] {
+            ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.Linea);
+            MarcarTransmisionDetenida(estado_.NroTransmision.toLongLong());
+        });
         estado_.TextoEstado = QStringLiteral("Detenido");
         MostrarProgresoImportacion();
         rojo_ = false;
         mostrarEstado(textoProgreso_);
-        mensaje = QStringLiteral("Importacion detenida por el usuario despues de la linea %1").arg(estado_.Linea);
         return FinImportacion::DetenidaPorUsuario;
     }
     mostrarEstado(textoProgreso_);
@@ -737,6 +753,10 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                                     estado_.PxSolCaja ? QStringLiteral("mv_asientos") : QStringLiteral("LibroIvaVentas"));
             }) == Desenlace::Abandonado)
             return FinImportacion::Abortada;
+        // The register holds the counts of every run, unattended ones too.
+        if (paso([&] { ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.TotalLineas); })
+            == Desenlace::Abandonado)
+            return FinImportacion::Abortada;
         return FinImportacion::Finalizada;
     }
 
@@ -756,15 +776,18 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
             mostrarEstado(QStringLiteral("Finalizado"));
-            estado_.TextoEstado = QStringLiteral("Finalizado");
+            estado_.TextoEstado = TextoFinal();
             MostrarProgresoImportacion();
             mostrarEstado(textoProgreso_);
         }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
             // Where the report stays (it outlives the run, in the data folder).
-            ui().timedNotice(QStringLiteral("Finalizado") + QStringLiteral("\r\nInforme: ") + estado_.ArchivoInforme, 0,
-                             QStringLiteral("ATENCION"), 2);
+            QString aviso = TextoFinal() + QStringLiteral("\r\nInforme: ") + estado_.ArchivoInforme;
+            if (estado_.Rechazados + estado_.LineasRechazadas > 0)
+                aviso += QStringLiteral("\r\nEl informe y el visor de la transmision %1 dicen por que.")
+                             .arg(estado_.NroTransmision);
+            ui().timedNotice(aviso, 0, QStringLiteral("ATENCION"), 2);
         }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {

@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -287,7 +288,8 @@ public:
     static QString CrearArchivoInforme(const QString& carpeta, const QDateTime& momento);
     // Asks the run going on to stop before its next line (the voucher being written is
     // finished); the run then ends as DetenidaPorUsuario with its counts written.
-    void PedirDetencion() { detencionPedida_ = true; }
+    // Safe from a signal handler: it only stores a lock-free flag.
+    void PedirDetencion() { detencionPedida_.store(true, std::memory_order_relaxed); }
     bool EnCurso() const { return enCurso_; }
     // Whether the run is in compare-only mode now (read per voucher).
     bool SoloComparar() const { return opciones_.soloComparar; }
@@ -295,6 +297,8 @@ public:
     // ---- run register and control rows ----
     QString ObtenerNroTransmision(bool Ventas, const QString& Tipo);
     void ActualizaTransmision(qint64 Nro, qint64 grabados, qint64 enviados);
+    // The register's line of a run stopped before its end says so where the run list shows it.
+    void MarcarTransmisionDetenida(qint64 Nro);
     void GrabaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
                       const QString& Letra, const QString& Fecha, const QString& Total,
                       const QString& NroTransmision, const QString& Detalle);
@@ -369,7 +373,9 @@ private:
     QList<std::shared_ptr<LectorComprobantes>> lectoresPropios_;
     QList<int> tiposPropios_;
     bool enCurso_ = false;
-    bool detencionPedida_ = false;
+    std::atomic<bool> detencionPedida_{false};
+    // "Finalizado", or with how many lines and vouchers were refused.
+    QString TextoFinal() const;
     // the run's own state (MotorImportacion.cpp)
     FinImportacion correr(QString& mensaje);
     void mostrarEstado(const QString& texto);

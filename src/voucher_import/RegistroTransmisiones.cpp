@@ -87,6 +87,19 @@ void MotorImportacion::ActualizaTransmision(qint64 Nro, qint64 grabados, qint64 
     }
 }
 
+void MotorImportacion::MarcarTransmisionDetenida(qint64 Nro)
+{
+    try {
+        EjecutaSentenciaParametros(
+            gDB(),
+            QStringLiteral("update mv_transmisiones set observaciones = ? where transmision = ? and Tipo = 'R'"),
+            {LibFunciones::CortarTextoMaximo(QStringLiteral("DETENIDA: ") + CaptionTipoImportacion(opciones_.tipo), 50),
+             Nro});
+    } catch (const KtError&) {
+        gDB().gCnn->Errors.Clear();
+    }
+}
+
 QVariantList MotorImportacion::filaControl(const QString& Cuenta, const QString& TC, const QString& Suc,
                                            const QString& Nro, const QString& Letra, const QString& Fecha,
                                            const QString& Total, const QString& NroTransmision,

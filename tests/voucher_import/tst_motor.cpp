@@ -1,5 +1,6 @@
 // The import run: progress line, separators, the cleaned copy, the report's name, the
 // column helpers, and whole runs on a demo database with a reader the test drives.
+#include "data/Conexion.h"
 #include "data/DB_Dll.h"
 #include "platform/core/KtError.h"
 #include "platform/text/LineReader.h"
@@ -22,6 +23,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <csignal>
+#include <signal.h>
 #include <QtTest>
 #include <functional>
 #include <sqlite3.h>
@@ -841,6 +844,13 @@ private slots:
         QCOMPARE(r.Rechazados, 1);
         QVERIFY(r.ArchivoInforme.startsWith(CarpetaInformes()));
         QCOMPARE(Leer(r.ArchivoInforme), QByteArray("Linea 2 con formato incorrecto (?[31mrojo?[0m ?), no se importo\r\n"));
+        // The end says how many were refused and where to look.
+        QVERIFY2(m.TextoProgreso().endsWith(QLatin1String(" Finalizado con 1 rechazados")), qPrintable(m.TextoProgreso()));
+        const auto avisos = s->ofKind(QStringLiteral("notice"));
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].text.startsWith(QStringLiteral("Finalizado con 1 rechazados\r\nInforme: ") + r.ArchivoInforme)
+                     && avisos[0].text.contains(QStringLiteral("visor de la transmision %1").arg(r.NroTransmision)),
+                 qPrintable(avisos[0].text));
     }
 
     void finInteractivo()
@@ -881,6 +891,11 @@ private slots:
             return e.first == QLatin1String("Generando informe") && e.second;
         }));
         QCOMPARE(m.TextoProgreso(), QStringLiteral("Procesando...3 de 3 No encontrados: 0 Ya existe: 0 Altas: 0 Finalizado"));
+        // While the lines are counted the total is not known: never "n de 0".
+        QVERIFY(std::any_of(estados.cbegin(), estados.cend(), [](const auto& e) {
+            return e.first.startsWith(QLatin1String("Procesando...2 No encontrados: ")) && e.first.contains("Contando...2");
+        }));
+        QVERIFY(std::none_of(estados.cbegin(), estados.cend(), [](const auto& e) { return e.first.contains(" de 0 "); }));
     }
 
     // A missing account anywhere in the run withholds "NO HAY DIFERENCIA", not only on the last voucher.
@@ -973,7 +988,11 @@ private slots:
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(r.Rechazados, rechazados);
         QCOMPARE(!QFile::exists(o.ruta), fuenteBorrada);
-        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE registros_enviados IS NULL"), 1);
+        // The register holds the unattended run's counts too.
+        QCOMPARE(Filas(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE registros_recibidos = %1 AND "
+                                      "registros_enviados = 2")
+                           .arg(altas)),
+                 1);
         QVERIFY(s->ofKind(QStringLiteral("notice")).isEmpty());
         QVERIFY(s->ofKind(QStringLiteral("open")).isEmpty());
         QVERIFY(!visor);
@@ -1119,6 +1138,71 @@ private slots:
                               "00000029|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA",
                               "00000030|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA", "00000031|" + alta1,
                               "00000032|" + alta1, "00000033|" + alta1}));
+    }
+
+    // Ctrl-C (SIGINT) or SIGTERM on the tool: the voucher being written is finished, the run's
+    // counts reach the register and the report's last line says where it stopped.
+    void herramientaDetenida_data()
+    {
+        QTest::addColumn<int>("senal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void herramientaDetenida()
+    {
+        QFETCH(int, senal);
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString base = base_->archivo();
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        QVERIFY(!linea.isEmpty());
+        const QString ruta = archivo(QStringLiteral("muchas.dat"), VentasDemo(1, 4000));
+        const auto contar = [&](const QString& sql) {
+            qint64 n = -1;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("verificacion"));
+                db.setDatabaseName(base);
+                if (db.open() && registrarColaciones(db)) {
+                    QSqlQuery q(db);
+                    if (q.exec(sql) && q.next())
+                        n = q.value(0).toLongLong();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("verificacion"));
+            return n;
+        };
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temporal_.path());
+        p.setProcessEnvironment(env);
+        p.start(bin + QStringLiteral("/KTImportarArchivo"), {linea, "--tipo", "0", "--archivo", ruta, "--alta"});
+        QVERIFY(p.waitForStarted());
+        // Stopped once it has booked some vouchers, well before its end.
+        QElapsedTimer reloj;
+        reloj.start();
+        while (contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")) < 20 && reloj.elapsed() < 60000)
+            QTest::qWait(20);
+        ::kill(pid_t(p.processId()), senal);
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray salida = p.readAllStandardOutput();
+        QCOMPARE(p.exitCode(), 1);
+        const qint64 altas = contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE"));
+        QVERIFY2(altas >= 20 && altas < 4000, qPrintable(QString::number(altas)));
+        QVERIFY2(salida.contains("Altas: " + QByteArray::number(altas) + " "), salida.constData());
+        QCOMPARE(contar(QStringLiteral("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Tipo = 'R'")), altas);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND observaciones LIKE "
+                                       "'DETENIDA: %'")),
+                 1);
+        const qsizetype i = salida.indexOf("Informe: ");
+        QVERIFY(i >= 0);
+        const QString informe = QString::fromLocal8Bit(salida.mid(i + 9).split('\n').first());
+        const QByteArray texto = Leer(informe);
+        QVERIFY2(texto.contains("Importacion detenida por el usuario despues de la linea "), texto.right(300).constData());
+        QVERIFY(texto.endsWith(" de 4000\r\n"));
+        // Every voucher the report names as booked is in the books.
+        QCOMPARE(qint64(texto.count("Nuevo registro grabado")), altas);
     }
 
     // The command-line tool: 0 only when the run reached its end with nothing refused, 4 when

@@ -456,6 +456,14 @@ private slots:
                                .arg(r.NroTransmision))
                          .toInt(),
                      2);
+            // The report and the register say the run was stopped, and where.
+            QFile informe(r.ArchivoInforme);
+            QVERIFY(informe.open(QIODevice::ReadOnly));
+            QVERIFY(informe.readAll().endsWith("Importacion detenida por el usuario despues de la linea 2 de 4\r\n"));
+            QVERIFY(Valor(QStringLiteral("SELECT observaciones FROM MV_TRANSMISIONES WHERE Transmision = %1")
+                              .arg(r.NroTransmision))
+                        .toString()
+                        .startsWith(QStringLiteral("DETENIDA: ")));
             QVERIFY(!f.isVisible());
         } else {
             QCOMPARE(r.fin, FinImportacion::Finalizada);

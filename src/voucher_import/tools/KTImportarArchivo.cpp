@@ -22,10 +22,15 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <signal.h>
 
 namespace {
+
+// The run a signal asks to stop (set only while it runs).
+MotorImportacion* volatile motorDetenible = nullptr;
 
 enum Salida : int { Terminada = 0, NoTerminada = 1, Uso = 2, SinInicio = 3, ConRechazos = 4 };
 
@@ -129,6 +134,29 @@ int importar(const QStringList& args)
     }
 
     MotorImportacion motor(o);
+    // Ctrl-C or a stop from the system ends the run after the voucher being written: its
+    // counts and the report's last line are written before the tool ends.
+    struct Senales {
+        explicit Senales(MotorImportacion* m)
+        {
+            motorDetenible = m;
+            struct sigaction sa {};
+            sa.sa_handler = [](int) {
+                if (MotorImportacion* mm = motorDetenible)
+                    mm->PedirDetencion();
+            };
+            sigemptyset(&sa.sa_mask);
+            sigaction(SIGINT, &sa, &int_);
+            sigaction(SIGTERM, &sa, &term_);
+        }
+        ~Senales()
+        {
+            sigaction(SIGINT, &int_, nullptr);
+            sigaction(SIGTERM, &term_, nullptr);
+            motorDetenible = nullptr;
+        }
+        struct sigaction int_ {}, term_ {};
+    } senales(&motor);
     ProgresoConsola progreso;
     motor.alMostrarEstado = [&progreso](const QString& texto, bool) { progreso.mostrar(texto); };
     const ResultadoImportacion r = motor.ControlImportacion();
