@@ -672,9 +672,13 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 estado_.hayCtaInexistenteEnRun = true;
             if (d == Desenlace::Abandonado)
                 return FinImportacion::Abortada;
-            // A line the reader left out for a fault counts as refused.
-            if ((d == Desenlace::Omitido || leido == ResultadoLectura::Omitir) && lineaRechazada_)
+            // A line the reader left out for a fault counts as refused; the control row it
+            // wrote first (its account was then found missing) says why.
+            if ((d == Desenlace::Omitido || leido == ResultadoLectura::Omitir) && lineaRechazada_) {
                 ++estado_.LineasRechazadas;
+                if (controlesPendientes_.size() > controlesDeLinea_)
+                    controlesPendientes_.last()[8] = LibFunciones::CortarTextoMaximo(ultimoRechazo_, 255);
+            }
             if (d == Desenlace::Omitido || leido == ResultadoLectura::Omitir)
                 continue;
             if (leido == ResultadoLectura::Detener) {

@@ -387,6 +387,7 @@ private:
     qint64 ultimoMostradoMs_ = -1;
     bool rojo_ = false;
     bool lineaRechazada_ = false;  // the line being read was left out for a fault
+    QString ultimoRechazo_;        // the report line of the last refusal
     // The voucher write's statements, prepared once per connection (GrabarComprobante.cpp).
     std::shared_ptr<struct SentenciasPreparadas> preparadas_;
     // Control rows not written yet (RegistroTransmisiones.cpp), each the statement's values;

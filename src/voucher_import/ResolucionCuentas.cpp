@@ -513,6 +513,7 @@ void MotorImportacion::Informar(ResultadoComprobante resultado, const QString& t
         // The user finds the voucher by its file line.
         if (e.Linea > 0 && !linea.isEmpty() && !linea.startsWith(QLatin1String("Linea ")))
             linea = QStringLiteral("Linea %1: ").arg(e.Linea) + linea;
+        ultimoRechazo_ = linea;
         break;
     }
     if (!linea.isEmpty())

@@ -16,11 +16,14 @@ namespace {
 
 const char* const kTitulos[] = {"Ver todos", "Ver registros con errores ", "Ver registros correctos", "Solo Altas",
                                 "ARCHIVO:SI Sistema:NO", "ARCHIVO:NO Sistema:SI"};
-// The filters' conditions on MENSAJE (texts of the engine, never of the user).
+// The filters' conditions on MENSAJE (texts of the engine, never of the user). A refused or
+// failed voucher's row says "Linea N..." (the refusal) or holds "ERROR": it is listed under
+// errors and only there.
 const char* const kCondiciones[] = {
     "",
-    " AND MENSAJE LIKE '%ERROR%'",
-    " AND (MENSAJE LIKE '%CORRECTO%' OR MENSAJE LIKE '%EXISTE%')",
+    " AND (MENSAJE LIKE '%ERROR%' OR MENSAJE LIKE 'Linea %')",
+    " AND (MENSAJE LIKE '%CORRECTO%' OR MENSAJE LIKE '%EXISTE%') AND MENSAJE NOT LIKE '%ERROR%' AND MENSAJE NOT LIKE "
+    "'Linea %'",
     " AND MENSAJE LIKE '%ALTA%'",
     " AND MENSAJE = 'EXISTE EN ARCHIVO NO EN SISTEMA'",
     " AND MENSAJE = 'EXISTE EN SISTEMA Y NO EN ARCHIVO'",

@@ -571,6 +571,11 @@ private slots:
             QVERIFY2(NombraLinea(l, 2), qPrintable(l));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), qint64(0));
         QCOMPARE(r.Rechazados, 1);
+        // A control row the voucher left says why, so the viewer lists it under errors only.
+        const QStringList mensajes = FilasTexto(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ?"),
+                                                {r.NroTransmision.toLongLong()});
+        for (const QString& m : mensajes)
+            QVERIFY2(m.startsWith(QLatin1String("Linea 2")) || m.startsWith(QLatin1String("ERROR")), qPrintable(m));
     }
 
     // The same file imported twice: the second run finds the voucher as it was booked and

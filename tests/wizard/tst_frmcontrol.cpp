@@ -86,7 +86,7 @@ private slots:
         QTest::addColumn<qint64>("filas");
         QTest::newRow("Ver todos") << 0 << qint64(10);
         QTest::newRow("errores") << 1 << qint64(2);
-        QTest::newRow("correctos") << 2 << qint64(9);  // every message but the plain error
+        QTest::newRow("correctos") << 2 << qint64(8);  // every message that tells of no error
         QTest::newRow("altas") << 3 << qint64(3);
         QTest::newRow("archivo si") << 4 << qint64(2);
         QTest::newRow("archivo no") << 5 << qint64(1);
@@ -113,6 +113,33 @@ private slots:
         QCOMPARE(g.Rows(), int(filas) + 2);
         QCOMPARE(g.TextMatrix(g.Rows() - 1, f.QzDbGrid1->IndexColGrid(QStringLiteral("IMPORTE"))).trimmed(),
                  QString::number(filas * 10) + QStringLiteral(",00"));
+    }
+
+    // A refused voucher's row (the refusal, "Linea N...") is listed under errors and only there.
+    void rechazosSoloEnErrores_data()
+    {
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("entry check") << "Linea 4: fuera de ejercicio abierto" << true;
+        QTest::newRow("missing account") << "Linea 5: la cuenta 511 no existe" << true;
+        QTest::newRow("reader") << "Linea 6: Cuenta Inexistente - CUIT : 20111111112 | Razon : X" << true;
+        QTest::newRow("write") << "ERROR AL GRABAR: CHECK constraint failed" << true;
+        QTest::newRow("reconciliation") << "ERROR, DIFIERE IMPORTES" << true;
+        QTest::newRow("booked") << "CORRECTO - SE DIO DE ALTA EN EL SISTEMA" << false;
+        QTest::newRow("found") << "CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA" << false;
+    }
+    void rechazosSoloEnErrores()
+    {
+        QFETCH(QString, mensaje);
+        QFETCH(bool, error);
+        Control(11, mensaje);
+        FrmControl f;
+        f.Cargar(QStringLiteral("11"));
+        f.show();
+        QTest::mouseClick(f.OptTipo[1], Qt::LeftButton);
+        QCOMPARE(f.QzDbGrid1->TotalRegistros(), qint64(error ? 1 : 0));
+        QTest::mouseClick(f.OptTipo[2], Qt::LeftButton);
+        QCOMPARE(f.QzDbGrid1->TotalRegistros(), qint64(error ? 0 : 1));
     }
 
     // The first page already shows its totals, counted apart from the data rows, and the
