@@ -5,6 +5,7 @@
 #include "data/SentenciaParametros.h"
 #include "forms_support/FrmMsgBox.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/util/LibFunciones.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,17 @@ struct LineaPrimera {
 QString texto(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
+}
+
+// What a deleted voucher's control row and its run's register line say afterwards.
+const QString kMensajeBorrado = QStringLiteral("ELIMINADO DEL SISTEMA POR EL USUARIO");
+const QString kRegistroBorrado = QStringLiteral("BORRADA: ");
+
+// The first column of the first row, or Null.
+QVariant DatoUnico(const QString& sql, const QVariantList& valores)
+{
+    const Conexion::Filas f = EjecutaConParametros(gDB(), sql, valores);
+    return f.filas.isEmpty() ? QVariant() : f.filas.first().value(0);
 }
 
 }  // namespace
@@ -76,6 +88,13 @@ ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<vo
                     QStringLiteral("DELETE FROM MV_ASIENTOS WHERE [NUMERO ASIENTO] = ? AND Periodo = ? AND MES_OPERATIVO = ? "
                                    "AND Tipo_Reg = ? AND Transmision = ? AND USUARIO_LOGEADO = 'IMPORTACION'"),
                     {l.asiento, l.periodo, l.mes, l.registro, nro});
+                // The run's control rows of the voucher say it is gone, so the viewer does not
+                // list it as booked.
+                EjecutaSentenciaParametros(
+                    db,
+                    QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE TRANSMISION = ? AND TC = ? AND SUCURSAL = ? "
+                                   "AND NUMERO = ? AND LETRA = ?"),
+                    {kMensajeBorrado, nro, tc.trimmed(), texto(l.sucursal), texto(l.numero), texto(l.letra)});
                 RegistraAccionComprobante(tc, id, QStringLiteral("0"), false, false, true,
                                           QStringLiteral("Borrar Altas de la importacion ") + QString::number(nro),
                                           texto(l.cuenta));
@@ -100,6 +119,28 @@ ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<vo
                 db, QStringLiteral("DELETE FROM MV_ASIENTOS WHERE Transmision = ? AND USUARIO_LOGEADO = 'IMPORTACION'"), {nro});
         } catch (const KtError&) {
             ++r.fallidos;
+        }
+    }
+
+    // The register says the run's vouchers were deleted, and counts what is left.
+    if (ok && r.borrados > 0) {
+        try {
+            EjecutaSentenciaParametros(
+                db,
+                QStringLiteral("UPDATE MV_TRANSMISIONES SET registros_recibidos = CASE WHEN registros_recibidos > ? THEN "
+                               "registros_recibidos - ? ELSE 0 END WHERE Transmision = ? AND Tipo = 'R'"),
+                {r.borrados, r.borrados, nro});
+            const QVariant obs = DatoUnico(QStringLiteral("SELECT observaciones FROM MV_TRANSMISIONES WHERE Transmision = ? "
+                                                          "AND Tipo = 'R'"),
+                                           {nro});
+            QString texto = obs.toString();
+            if (!texto.startsWith(kRegistroBorrado))
+                texto = LibFunciones::CortarTextoMaximo(kRegistroBorrado + texto, 50);
+            EjecutaSentenciaParametros(
+                db, QStringLiteral("UPDATE MV_TRANSMISIONES SET observaciones = ? WHERE Transmision = ? AND Tipo = 'R'"),
+                {texto, nro});
+        } catch (const KtError&) {
+            cn.Errors.Clear();
         }
     }
 

@@ -121,12 +121,20 @@ void FrmControl::OptTipo_Click(int Index)
 
 void FrmControl::CmdBorrar_Click()
 {
-    BorrarAltas(NroTrans, [this](const QString& numero) {
+    const ResultadoBorrarAltas r = BorrarAltas(NroTrans, [this](const QString& numero) {
         LblMensaje->show();
         LblMensaje->setText(numero);
         QApplication::processEvents();
     });
     LblMensaje->clear();
+    // The rows of the deleted vouchers say so now: shown again under the filter chosen.
+    if (r.confirmado && nro_ >= 0) {
+        int filtro = 0;
+        for (int i = 0; i < OptTipo.size(); ++i)
+            if (OptTipo[i]->isChecked())
+                filtro = i;
+        cargarSentencia(Sentencia(nro_, filtro));
+    }
 }
 
 void FrmControl::CmdSalir_Click()

@@ -200,11 +200,30 @@ private slots:
 
     void borrarSi()
     {
+        // Run 5's register line and the control rows of two of its vouchers.
+        Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, ANULADO, observaciones, "
+                                "registros_recibidos, registros_enviados) VALUES ('R', 5, '2024-01-05 00:00:00', 0, "
+                                "'Archivo de Ventas personalizado', 3, 3)"));
+        for (const char* c : {"'FC', '0001', '00000001', 'A'", "'NC', '0001', '00000002', 'B'"})
+            Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, TRANSMISION, "
+                                    "MENSAJE) VALUES (%1, 100, 5, 'CORRECTO - SE DIO DE ALTA EN EL SISTEMA')")
+                         .arg(QLatin1String(c)));
         platform::ScopedScript s;
         s->push(platform::vbYes);
         FrmControl f;
         f.Cargar(QStringLiteral("5"));
+        f.show();
+        QTest::mouseClick(f.OptTipo[3], Qt::LeftButton);
+        QCOMPARE(f.QzDbGrid1->TotalRegistros(), qint64(2));
         f.CmdBorrar_Click();
+        // Afterwards the viewer and the register say the vouchers were deleted.
+        QCOMPARE(f.QzDbGrid1->TotalRegistros(), qint64(0));
+        QCOMPARE(Cuenta(QStringLiteral("AUX_MV_CTROL_CPTE WHERE TRANSMISION = 5 AND MENSAJE = "
+                                       "'ELIMINADO DEL SISTEMA POR EL USUARIO'")),
+                 2);
+        QCOMPARE(Valor(QStringLiteral("SELECT observaciones FROM MV_TRANSMISIONES WHERE Transmision = 5")).toString(),
+                 QStringLiteral("BORRADA: Archivo de Ventas personalizado"));
+        QCOMPARE(Valor(QStringLiteral("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Transmision = 5")).toInt(), 0);
         QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE WHERE Transmision = 5")), 0);
         QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE_ELECTRONICOS")), 0);
         QCOMPARE(Cuenta(QStringLiteral("C_MV_CPTE WHERE CUENTA = 'P1'")), 0);
@@ -220,8 +239,8 @@ private slots:
         QCOMPARE(n[0].text, QStringLiteral("Todas las altas de la presente importacion han sido eliminadas"));
         QCOMPARE(n[0].title, QStringLiteral("ATENCION"));
         QCOMPARE(f.LblMensaje->text(), QString());
-        // The control rows stay as they were.
-        QCOMPARE(Cuenta(QStringLiteral("AUX_MV_CTROL_CPTE")), 14);
+        // No other run's control rows change.
+        QCOMPARE(Cuenta(QStringLiteral("AUX_MV_CTROL_CPTE WHERE TRANSMISION <> 5")), 14);
     }
 
     void unComprobanteFalla()
