@@ -265,8 +265,14 @@ void CargaParametrosForm(QWidget* Formulario, const QString& Sufijo, const QStri
                 return;
             const QString clave = ClaveControl(w);
             const auto valor = Buscar(registros, clave);
-            if (valor && (NombreControl.isEmpty() || NombreControl.compare(clave, Qt::CaseInsensitive) == 0))
-                Restaurar(w, tipo, *valor);
+            if (valor && (NombreControl.isEmpty() || NombreControl.compare(clave, Qt::CaseInsensitive) == 0)) {
+                // A value the control refuses (a list that no longer holds it) skips that
+                // control only: the others are still restored.
+                try {
+                    Restaurar(w, tipo, *valor);
+                } catch (const KtError&) {
+                }
+            }
         });
 
         if (!Sufijo.isEmpty())

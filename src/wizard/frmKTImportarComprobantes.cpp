@@ -427,6 +427,10 @@ void frmKTImportarComprobantes::desdeFormulario()
 void frmKTImportarComprobantes::Cargar()
 {
     InicializaBarraEstado(sbStatusBar, QString());
+    // The lists first: a saved choice is restored into a list that holds it. Orders take no
+    // business unit.
+    if (modo_ != ModoArranque::Pedidos)
+        CargarUnidadesNegocio(true);
     CargaParametrosForm(this, QString());
     // The saved values cut a text to 254 characters: the column list is the program's own.
     Text1->setPlainText(ColumnasArca());
@@ -470,7 +474,6 @@ void frmKTImportarComprobantes::Cargar()
             optOpcion_Click(i);
             break;
         }
-    CargarUnidadesNegocio(true);
     SSTab1->setCurrentIndex(0);
     AjustaVista();
 }
@@ -746,6 +749,11 @@ void frmKTImportarComprobantes::CargarUnidadesNegocio(bool todas)
 
 void frmKTImportarComprobantes::cmdImportar_Click()
 {
+    if (std::none_of(optOpcion.cbegin(), optOpcion.cend(), [](const QRadioButton* o) { return o->isChecked(); })) {
+        platform::ui().messageBox(QStringLiteral("Seleccione el tipo de importacion"), platform::vbInformation,
+                                  QStringLiteral("Aviso"));
+        return;
+    }
     desdeFormulario();
     arranque_.Importar(cboUnegocio->currentText());
     if (salirAlTerminar_ && !arranque_.ImportacionEnCurso()) {

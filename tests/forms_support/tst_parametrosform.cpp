@@ -240,7 +240,8 @@ private slots:
         QCOMPARE(e->text(), QStringLiteral("queda"));
     }
 
-    void refusedValueEndsTheRestore()
+    // A value a control refuses (an index past the list) skips that control only.
+    void refusedValueSkipsThatControl()
     {
         QFile arch(LibSistema::CarpetaTemporal() + QStringLiteral("frmMalo.PRM"));
         QVERIFY(arch.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -260,7 +261,7 @@ private slots:
         CargaParametrosForm(&f, QString());
         QCOMPARE(a->text(), QStringLiteral("uno"));
         QCOMPARE(b->currentIndex(), 0);
-        QVERIFY(c->text().isEmpty());
+        QCOMPARE(c->text(), QStringLiteral("tres"));
     }
 };
 

@@ -311,6 +311,50 @@ private slots:
         QCOMPARE(f.cboUnegocio->itemText(1), QStringLiteral("   1 CASA CENTRAL"));
     }
 
+    // The saved business unit, kind and path come back; a value a control refuses (a unit
+    // no longer in the list) skips that control only.
+    void restaurarGuardados_data()
+    {
+        QTest::addColumn<QString>("unidad");
+        QTest::addColumn<int>("esperada");
+        QTest::newRow("the user's unit") << "1" << 1;
+        QTest::newRow("a unit no longer listed") << "5" << 0;
+    }
+    void restaurarGuardados()
+    {
+        QFETCH(QString, unidad);
+        QFETCH(int, esperada);
+        const QByteArray prm = forms::RegistroPrm(QStringLiteral("cboUnegocio"), unidad)
+                               + forms::RegistroPrm(QStringLiteral("optOpcion1"), QStringLiteral("Verdadero"))
+                               + forms::RegistroPrm(QStringLiteral("txtruta"), QStringLiteral("/tmp/compras.txt"));
+        Escribir(LibSistema::CarpetaTemporal() + QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"), prm);
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.Cargar();
+        QCOMPARE(f.cboUnegocio->currentIndex(), esperada);
+        QVERIFY(f.optOpcion[1]->isChecked());
+        QCOMPARE(f.txtruta->text(), QStringLiteral("/tmp/compras.txt"));
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("511010001"));
+    }
+
+    // "Importar" with no kind chosen says so and runs nothing.
+    void importarSinTipo()
+    {
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.show();
+        for (QRadioButton* o : std::as_const(f.optOpcion)) {
+            o->setAutoExclusive(false);
+            o->setChecked(false);
+        }
+        f.txtruta->setText(QStringLiteral("/tmp/no.txt"));
+        QTest::mouseClick(f.cmdImportar, Qt::LeftButton);
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(m[0].text, QStringLiteral("Seleccione el tipo de importacion"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")).toInt(), 0);
+    }
+
     // "Salir" saves the values, without the tax password.
     void salir()
     {
