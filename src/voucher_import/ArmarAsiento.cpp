@@ -31,15 +31,6 @@ bool EsNotaCredito(const QString& tc)
            || t.compare(QLatin1String("NCC"), Qt::CaseInsensitive) == 0;
 }
 
-// Types whose first line carries no voucher-header fields.
-const QStringList& TiposSinCabecera()
-{
-    static const QStringList l{QStringLiteral("FP"),  QStringLiteral("NCFP"), QStringLiteral("NCCP"),
-                               QStringLiteral("CBFP"), QStringLiteral("CB"),   QStringLiteral("FPC"),
-                               QStringLiteral("PG"),  QStringLiteral("OPG")};
-    return l;
-}
-
 QString TextoDeTabla(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // Why an entry line cannot go on the account ("" when it can): it must exist and take entries.
@@ -132,6 +123,14 @@ const EstadoImportacion::DatosCuentaAdicional* DatosAdicionales(EstadoImportacio
 }
 
 }  // namespace
+
+const QStringList& TiposSinCabecera()
+{
+    static const QStringList l{QStringLiteral("FP"),  QStringLiteral("NCFP"), QStringLiteral("NCCP"),
+                               QStringLiteral("CBFP"), QStringLiteral("CB"),   QStringLiteral("FPC"),
+                               QStringLiteral("PG"),  QStringLiteral("OPG")};
+    return l;
+}
 
 QString MotorImportacion::DetalleAsiento(const QString& Razon)
 {

@@ -3,6 +3,7 @@
 
 #include "accounting/UtilContable.h"
 #include "data/DB_Dll.h"
+#include "data/Recordset.h"
 #include "data/SentenciaParametros.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
@@ -47,6 +48,17 @@ Moneda ImporteDe(const QVariant& v)
 QString TextoImporte(Moneda m)
 {
     return m.toString().replace(QLatin1Char('.'), platform::regional::decimalSeparator());
+}
+
+// What a control row says of the system's row of its key. The book signs credit notes and
+// the headers never are: magnitudes are compared.
+QString MensajeContra(const Moneda& archivo, const Moneda& sistema, bool deLaCorrida)
+{
+    const Moneda a = archivo.abs(), s = sistema.abs();
+    if (a != s)
+        return QStringLiteral("ERROR, DIFIERE IMPORTES : Archivo: ") + TextoImporte(a) + QStringLiteral(" sistema: ")
+               + TextoImporte(s) + QStringLiteral(" Dif: ") + TextoImporte(a - s);
+    return deLaCorrida ? kAlta : kExiste;
 }
 
 // The sources a run reconciles against; the name goes into the statement, so only these.
@@ -241,21 +253,12 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             const QString clave = Clave(tc, suc, num, letra, cuenta);
             const QList<int> iguales = porClave.values(clave);
             if (!iguales.isEmpty()) {
-                // values() gives the latest insertion first: the first row is the last one.
-                const FilaControl& primera = filas.at(iguales.last());
-                // The book signs credit notes and the headers never are: compare magnitudes.
-                const Moneda archivo = primera.importe.abs();
-                const Moneda sistema = importe.abs();
-                QString mensaje;
-                if (archivo != sistema)
-                    mensaje = QStringLiteral("ERROR, DIFIERE IMPORTES : Archivo: ") + TextoImporte(archivo)
-                              + QStringLiteral(" sistema: ") + TextoImporte(sistema) + QStringLiteral(" Dif: ")
-                              + TextoImporte(archivo - sistema);
-                else
-                    mensaje = rs.texto(QStringLiteral("TRANSMISION")).trimmed() == QString::number(nro) ? kAlta : kExiste;
+                // Each control row of the key against the system's row for itself: a second
+                // line of the file with the key and another amount differs, whatever the first.
+                const bool deLaCorrida = rs.texto(QStringLiteral("TRANSMISION")).trimmed() == QString::number(nro);
                 for (int i : iguales) {
                     filas[i].hallada = true;
-                    fijar(filas[i], mensaje);
+                    fijar(filas[i], MensajeContra(filas[i].importe, importe, deLaCorrida));
                 }
             } else {
                 EjecutarSinError(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA, "
@@ -278,6 +281,27 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                 porClave.insert(clave, int(filas.size() - 1));
             }
         }
+    }
+
+    // Types whose entry carries no header or VAT-book row (a hotel receipt "FP") are not in
+    // those sources: their entry's first line tells.
+    for (FilaControl& f : filas) {
+        if (f.hallada || f.id == 0 || !LibFunciones::EstaEnLista(f.tc.trimmed(), TiposSinCabecera()))
+            continue;
+        QVariantList v = ValoresTc(f.tc);
+        const int ntc = int(v.size());
+        v << f.sucursal.trimmed() << f.numero.trimmed() << f.letra.trimmed() << f.cuenta.trimmed();
+        Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 Importe, Transmision FROM MV_ASIENTOS  with(nolock)  WHERE TC IN (")
+                                 + contable::Marcadores(ntc)
+                                 + QStringLiteral(") AND Sucursal = ? AND Numero = ? AND Letra = ? AND CUENTA = ? AND "
+                                                  "Secuencia = 1"),
+                             v, rs);
+        if (!rs.isOpen() || rs.Eof())
+            continue;
+        f.hallada = true;
+        fijar(f, MensajeContra(f.importe, ImporteDe(rs.value(QStringLiteral("Importe"))),
+                               rs.texto(QStringLiteral("Transmision")).trimmed() == QString::number(nro)));
     }
 
     sinHallar();

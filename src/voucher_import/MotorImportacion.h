@@ -223,6 +223,9 @@ struct OpcionesImportacion {
     bool ImpBrumas = false;        // orders mode
 };
 
+// Voucher types whose entry's first line carries no header or VAT-book fields.
+const QStringList& TiposSinCabecera();
+
 // The captions of optOpcion: the run's observaciones.
 QString CaptionTipoImportacion(int tipo);
 

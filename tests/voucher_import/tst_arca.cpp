@@ -489,6 +489,19 @@ private slots:
             << QStringList{"FC|0003|00000011|A|1210.5|" + cl + "|2024-09-02 00:00:00|3|Ventas"}
             << QStringList{"FC|00000011|1210.05|" + cl
                            + "|02/09/2024|ERROR, DIFIERE IMPORTES : Archivo: 1210,05 sistema: 1210,5 Dif: -0,45"};
+        // Each control row of a key for itself: the second line of the file, lost as a
+        // different total, is no booked voucher.
+        QTest::newRow("dos filas de una clave")
+            << ivv << "211010001"
+            << QStringList{"FC|0003|00000020|A|1000|" + cl + "|2024-09-02|alta", "FC|0003|00000020|A|1100|" + cl + "|2024-09-02"}
+            << QStringList{"FC|0003|00000020|A|1000|" + cl + "|2024-09-02 00:00:00|7|Ventas"}
+            << QStringList{"FC|00000020|1000|" + cl + "|02/09/2024|CORRECTO - SE DIO DE ALTA EN EL SISTEMA",
+                           "FC|00000020|1100|" + cl + "|02/09/2024|ERROR, DIFIERE IMPORTES : Archivo: 1100 sistema: 1000 Dif: 100"};
+        // A hotel receipt has no VAT-book row: its entry tells.
+        QTest::newRow("recibo sin libro")
+            << ivv << "211010001" << QStringList{"FP|0001|00000030|X|500|112010001|2024-09-02|alta"}
+            << QStringList{"FP|0001|00000030|X|500|112010001|2024-09-02 00:00:00|7|"}
+            << QStringList{"FP|00000030|500|112010001|02/09/2024|CORRECTO - SE DIO DE ALTA EN EL SISTEMA"};
         QTest::newRow("NC igual en magnitud")
             << ivv << "211010001" << QStringList{"NC|0003|00000012|A|121|" + cl + "|2024-09-02"}
             << QStringList{"NC|0003|00000012|A|-121|" + cl + "|2024-09-02 00:00:00|7|Ventas"}
