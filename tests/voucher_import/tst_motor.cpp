@@ -1140,6 +1140,36 @@ private slots:
                               "00000032|" + alta1, "00000033|" + alta1}));
     }
 
+    // The tool's usage says which argument is wrong, and lists the kinds.
+    void usoDeLaHerramienta_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("motivo");
+        const QString l = QStringLiteral("@Server=sqlite; @DbName=x.db; orbe@");
+        QTest::newRow("no command line") << QStringList{"--tipo", "0"} << "falta la linea de comando";
+        QTest::newRow("unknown argument") << QStringList{l, "--tipo", "0", "--archivo", "a.txt", "--rapido"}
+                                          << "argumento desconocido: --rapido";
+        QTest::newRow("no kind") << QStringList{l, "--archivo", "a.txt"} << "falta --tipo N";
+        QTest::newRow("kind out of range") << QStringList{l, "--tipo", "9", "--archivo", "a.txt"}
+                                           << "--tipo 9 no es un tipo de importacion";
+        QTest::newRow("no file") << QStringList{l, "--tipo", "1"} << "falta --archivo ARCHIVO";
+        QTest::newRow("a value missing") << QStringList{l, "--tipo", "1", "--archivo"} << "falta el valor de --archivo";
+    }
+    void usoDeLaHerramienta()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, motivo);
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const ResultadoHijo r = CorrerImportarArchivo(bin, args, temporal_.path(), 30000);
+        QVERIFY(r.termino);
+        QCOMPARE(r.codigo, 2);
+        const QString errores = QString::fromLocal8Bit(r.errores);
+        QVERIFY2(errores.contains(QStringLiteral("KTImportarArchivo: ") + motivo), qPrintable(errores));
+        QVERIFY2(errores.contains(QStringLiteral("  5  Caja PXSol - Sistema de Reservas Hoteleras")), qPrintable(errores));
+    }
+
     // Ctrl-C (SIGINT) or SIGTERM on the tool: the voucher being written is finished, the run's
     // counts reach the register and the report's last line says where it stopped.
     void herramientaDetenida_data()

@@ -23,6 +23,21 @@ int safeDefaultAnswer(int style)
     }
 }
 
+// The button's caption, as the user's dialogs write it.
+QString answerText(int answer)
+{
+    switch (answer) {
+    case vbOK: return QStringLiteral("Aceptar");
+    case vbCancel: return QStringLiteral("Cancelar");
+    case vbAbort: return QStringLiteral("Anular");
+    case vbRetry: return QStringLiteral("Reintentar");
+    case vbIgnore: return QStringLiteral("Omitir");
+    case vbYes: return QStringLiteral("Si");
+    case vbNo: return QStringLiteral("No");
+    default: return QString::number(answer);
+    }
+}
+
 int defaultButtonAnswer(int style)
 {
     static const int table[6][3] = {
@@ -61,13 +76,17 @@ std::shared_ptr<UserInteraction> currentUserInteraction()
 int HeadlessInteraction::messageBox(const QString& prompt, int style, const QString& title)
 {
     const int answer = safeDefaultAnswer(style);
-    logLine(QStringLiteral("[%1] %2 -> %3").arg(title, prompt).arg(answer));
+    // A message with only "Aceptar" needs no answer; a question says which one was taken.
+    if ((style & 7) == vbOKOnly)
+        logLine(QStringLiteral("[%1] %2").arg(title, prompt));
+    else
+        logLine(QStringLiteral("[%1] %2 (sin usuario, se responde: %3)").arg(title, prompt, answerText(answer)));
     return answer;
 }
 
 QString HeadlessInteraction::inputBox(const QString& prompt, const QString& title, const QString&, bool* accepted)
 {
-    logLine(QStringLiteral("[%1] %2 -> (no answer)").arg(title, prompt));
+    logLine(QStringLiteral("[%1] %2 (sin usuario, sin respuesta)").arg(title, prompt));
     if (accepted)
         *accepted = false;
     return QString();
@@ -85,7 +104,7 @@ void HeadlessInteraction::progressShow(const QStringList& lines)
 
 QString HeadlessInteraction::openFileName(const QString& title, const QString&, const QString&)
 {
-    logLine(QStringLiteral("[%1] file dialog not available without a user").arg(title));
+    logLine(QStringLiteral("[%1] sin usuario no se elige un archivo").arg(title));
     return QString();
 }
 
@@ -96,13 +115,13 @@ QString HeadlessInteraction::saveFileName(const QString& title, const QString& f
 
 bool HeadlessInteraction::openDocument(const QString& pathOrUrl)
 {
-    logLine(QStringLiteral("not opened without a user: %1").arg(pathOrUrl));
+    logLine(QStringLiteral("Sin usuario no se abre: %1").arg(pathOrUrl));
     return false;
 }
 
 std::optional<QVariantMap> HeadlessInteraction::formAnswer(const QString& formName, const QVariantMap&)
 {
-    logLine(QStringLiteral("form %1 cancelled: no user").arg(formName));
+    logLine(QStringLiteral("Formulario %1 cancelado: no hay usuario").arg(formName));
     return QVariantMap();
 }
 

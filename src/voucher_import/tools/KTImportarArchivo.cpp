@@ -56,11 +56,17 @@ bool RunRegistrado(const QString& nro, bool pedidos)
     }
 }
 
-int uso()
+// What was wrong with the arguments, then how they go and the kinds.
+int uso(const QString& motivo = QString())
 {
+    if (!motivo.isEmpty())
+        std::fprintf(stderr, "KTImportarArchivo: %s\n", Imprimible(motivo).constData());
     std::fprintf(stderr,
                  "uso: KTImportarArchivo \"<linea de comando>\" --tipo N --archivo ARCHIVO [--alta] [--crear-cuentas]\n"
-                 "                        [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]\n");
+                 "                        [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]\n"
+                 "tipos:\n");
+    for (int t = 0; t <= 6; ++t)
+        std::fprintf(stderr, "  %d  %s\n", t, Imprimible(CaptionTipoImportacion(t)).constData());
     return Uso;
 }
 
@@ -81,7 +87,7 @@ const char* textoFin(FinImportacion f)
 int importar(const QStringList& args)
 {
     if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
-        return uso();
+        return uso(QStringLiteral("falta la linea de comando (\"@Server=...; orbe@\") como primer argumento"));
     const QString lineaComando = args.first();
     OpcionesImportacion o;
     bool hayTipo = false, hayCuentas = false;
@@ -100,12 +106,21 @@ int importar(const QStringList& args)
         } else if (a == QLatin1String("--cuentas") && conValor) {
             cuentas = args[++i].split(QLatin1Char(','));
             hayCuentas = true;
+        } else if (a.startsWith(QLatin1String("--")) && !conValor
+                   && (a == QLatin1String("--tipo") || a == QLatin1String("--archivo") || a == QLatin1String("--cuentas"))) {
+            return uso(QStringLiteral("falta el valor de ") + a);
         } else {
-            return uso();
+            return uso(QStringLiteral("argumento desconocido: ") + a);
         }
     }
-    if (!hayTipo || o.tipo < 0 || o.tipo > 6 || o.ruta.isEmpty() || cuentas.size() > 5)
-        return uso();
+    if (!hayTipo)
+        return uso(QStringLiteral("falta --tipo N (un numero de 0 a 6)"));
+    if (o.tipo < 0 || o.tipo > 6)
+        return uso(QStringLiteral("--tipo %1 no es un tipo de importacion").arg(o.tipo));
+    if (o.ruta.isEmpty())
+        return uso(QStringLiteral("falta --archivo ARCHIVO"));
+    if (cuentas.size() > 5)
+        return uso(QStringLiteral("--cuentas lleva a lo sumo 5 cuentas, separadas por comas"));
     // Kind 6 is the orders mode: the orders import is the whole run.
     o.ImpBrumas = o.tipo == 6;
 
