@@ -205,6 +205,73 @@ void setControladorOdbcSqlServer(const QString& nombre) { driverSqlServer() = no
 QString controladorOdbcOracle() { return driverOracle(); }
 void setControladorOdbcOracle(const QString& nombre) { driverOracle() = nombre; }
 
+std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar, QString* motivo)
+{
+    const bool freeTds =
+        controlador.contains(u"FreeTDS", Qt::CaseInsensitive) || controlador.contains(u"tdsodbc", Qt::CaseInsensitive);
+    static const QRegularExpression microsoft(QStringLiteral("msodbcsql|ODBC Driver \\d+ for SQL Server"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const bool deMicrosoft = microsoft.match(controlador).hasMatch();
+    if (!cifrado)
+        return freeTds ? QStringLiteral("Encryption=off;") : deMicrosoft ? QStringLiteral("Encrypt=no;") : QString();
+    if (freeTds) {
+        // FreeTDS takes its CA file and host-name check only from a freetds.conf server
+        // section, never from a connection text: it would encrypt without checking.
+        if (validar) {
+            if (motivo)
+                *motivo = QStringLiteral("el controlador %1 no verifica el certificado del servidor con este texto de "
+                                         "conexion; use el controlador de Microsoft o relaje la verificacion "
+                                         "([Remoto] ValidarCertificado=no)")
+                              .arg(controlador);
+            return std::nullopt;
+        }
+        // "require", never "request": a server that answers it cannot encrypt gets no login.
+        return QStringLiteral("Encryption=require;");
+    }
+    if (deMicrosoft)
+        return QStringLiteral("Encrypt=yes;TrustServerCertificate=")
+               + (validar ? QStringLiteral("no;") : QStringLiteral("yes;"));
+    // Attributes an unknown driver ignores would leave the link in the clear.
+    if (motivo)
+        *motivo = QStringLiteral("no se sabe pedir un enlace cifrado al controlador %1").arg(controlador);
+    return std::nullopt;
+}
+
+namespace {
+PoliticaCifrado& politicaCifrado()
+{
+    static PoliticaCifrado p;
+    return p;
+}
+
+// The link's attributes with the encryption policy's added when it names none; none when
+// the policy refuses the link.
+std::optional<ParametrosConexion> conCifrado(const ParametrosConexion& p, QString* motivo)
+{
+    for (const auto& e : p.extra)
+        if (e.first.compare(u"Encrypt", Qt::CaseInsensitive) == 0
+            || e.first.compare(u"Encryption", Qt::CaseInsensitive) == 0)
+            return p;
+    const std::optional<QString> atributos = politicaCifrado()
+                                                 ? politicaCifrado()(motivo)
+                                                 : AtributosCifrado(controladorOdbcSqlServer(), true, false, motivo);
+    if (!atributos)
+        return std::nullopt;
+    ParametrosConexion q = p;
+    for (const QString& par : atributos->split(u';', Qt::SkipEmptyParts)) {
+        const int eq = par.indexOf(u'=');
+        if (eq > 0)
+            q.extra.append({par.left(eq).trimmed(), par.mid(eq + 1).trimmed()});
+    }
+    return q;
+}
+}  // namespace
+
+void setPoliticaCifradoSqlServer(PoliticaCifrado politica)
+{
+    politicaCifrado() = std::move(politica);
+}
+
 ParametrosConexion ParametrosConexion::desdeTextoADO(const QString& texto)
 {
     ParametrosConexion p;
@@ -430,6 +497,16 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
 {
     cerrarFisico();
     const bool esLite = p.dialecto == Dialecto::Sqlite;
+    // Every SQL Server link, whoever opens it, follows the installation's encryption.
+    std::optional<ParametrosConexion> cifrada = p;
+    if (p.dialecto == Dialecto::SqlServer) {
+        QString motivo;
+        cifrada = conCifrado(p, &motivo);
+        if (!cifrada)
+            fallar({ErrAdo::Unspecified, QStringLiteral("No se puede abrir un enlace cifrado con el servidor: ") + motivo,
+                    QStringLiteral("08001"), 0, QStringLiteral("ODBC")},
+                   QStringLiteral("Open"));
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(esLite ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"),
                                                 nombreConexion_);
     if (esLite) {
@@ -442,7 +519,7 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         db.setDatabaseName(p.baseDatos);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(CommandTimeout, 5) * 1000));
     } else {
-        db.setDatabaseName(p.textoODBC());
+        db.setDatabaseName(cifrada->textoODBC());
         const int t = p.timeoutConexion > 0 ? p.timeoutConexion : ConnectionTimeout;
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(t));
     }

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Recordset;
 
@@ -103,6 +104,21 @@ QString controladorOdbcSqlServer();
 void setControladorOdbcSqlServer(const QString& nombre);
 QString controladorOdbcOracle();
 void setControladorOdbcOracle(const QString& nombre);
+
+// The ODBC attributes that ask the SQL Server driver `controlador` for an encrypted link
+// (required: a server that cannot encrypt gets no login), the server's certificate checked
+// when `validar` is on; with `cifrado` off, the attribute that turns encryption off ("" for
+// a driver this program does not know). None (with *motivo saying why) when the driver
+// cannot be asked for that link: FreeTDS checks certificates only for freetds.conf servers,
+// so with `validar` on it is refused; an unknown driver is refused whenever `cifrado` is on.
+std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar,
+                                        QString* motivo = nullptr);
+
+// What every SQL Server link that names no encryption attribute (Encrypt, Encryption) gets:
+// the policy's attributes, or no link at all (the policy answering none, with its reason).
+// Until the installation sets it, encryption is required and the certificate unchecked.
+using PoliticaCifrado = std::function<std::optional<QString>(QString* motivo)>;
+void setPoliticaCifradoSqlServer(PoliticaCifrado politica);
 
 // Registers the suite's text collations on an open SQLite connection: KT_CI (case
 // ignored, accents significant, trailing blanks ignored, leading blanks significant) and

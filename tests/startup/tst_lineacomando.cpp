@@ -120,7 +120,7 @@ void TstLineaComando::textosDeConexion_data()
     QTest::newRow("sql server") << "@Server=tcp/srv-no-existe.invalid:1433; @DbName=EMPRESA; @Usuario=ana; @Password=p1; orbe@"
                                 << "srv-no-existe.invalid"
                                 << "PROVIDER=SQLOLEDB;Server=srv-no-existe.invalid;Database =EMPRESA;UId=sa_inst;"
-                                   "Pwd=inst_pw;Connect Timeout=5;";
+                                   "Pwd=inst_pw;Connect Timeout=5;Encryption=require;";
 }
 
 void TstLineaComando::textosDeConexion()
