@@ -69,6 +69,14 @@ void registrarIntentoFallido()
                               QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
 }
 
+// The audit row of a login accepted with the installation password (the suite's menu), so
+// that it is told apart from one with the user's own password.
+void registrarIngresoPorInstalacion()
+{
+    RegistraAccionComprobante(QString(), QString(), QStringLiteral("0"), true, false, false,
+                              QStringLiteral("Inicio de sesion con la clave de la instalacion"), QString(), false);
+}
+
 // An unexpected error of the start-up: QZERR.LOG, standard error, and a message when a
 // person is there to read it.
 void reportarErrorInicio(const KtError& e)
@@ -406,6 +414,8 @@ void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString& Co
         // The business unit is the accepted user's, not the one first named.
         if (porDialogo)
             CargaUnidadNegocioUsuario(gUsuarioLogeado);
+        if (gAccesoPorInstalacion && !porDialogo)
+            registrarIngresoPorInstalacion();
         RegistraIngresoTarea(QString());
         cartel.cerrar();
     } catch (const FinPrograma&) {
