@@ -9,6 +9,8 @@
 #include "platform/text/Regional.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -19,6 +21,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -496,6 +499,13 @@ void Conexion::Open(const QString& texto, const ParametrosConexion& parametros)
 void Conexion::abrirFisico(const ParametrosConexion& p)
 {
     cerrarFisico();
+    if (archivoReemplazado_)
+        fallar({ErrAdo::Unspecified,
+                QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso: no se vuelve a "
+                               "abrir en esta ejecucion.")
+                    .arg(rutaArchivo_),
+                QStringLiteral("08001"), Nativo::FileReplaced, QStringLiteral("SQLite")},
+               QStringLiteral("Open"));
     const bool esLite = p.dialecto == Dialecto::Sqlite;
     // Every SQL Server link, whoever opens it, follows the installation's encryption.
     std::optional<ParametrosConexion> cifrada = p;
@@ -555,6 +565,14 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
             }
         }
         registrarColaciones(db);
+        {
+            struct stat st {};
+            rutaArchivo_ = QFileInfo(p.baseDatos).absoluteFilePath();
+            if (::stat(QFile::encodeName(rutaArchivo_).constData(), &st) == 0) {
+                dispositivo_ = quint64(st.st_dev);
+                nodo_ = quint64(st.st_ino);
+            }
+        }
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -952,12 +970,67 @@ void Conexion::exigirTransaccionViva()
                 QStringLiteral("25000"), Nativo::TransactionLost, {}});
 }
 
+namespace {
+// Whether `ruta` names the file open as `fd` (same device and inode).
+bool mismoArchivo(int fd, const QString& ruta)
+{
+    struct stat abierto {}, enRuta {};
+    return ::fstat(fd, &abierto) == 0 && ::stat(QFile::encodeName(ruta).constData(), &enRuta) == 0
+           && abierto.st_dev == enRuta.st_dev && abierto.st_ino == enRuta.st_ino;
+}
+
+// Removes `ruta` when it is one of the files this process has open (its own write-ahead
+// log or shared index): left beside another database file, it would be replayed into it.
+void quitarSiEsPropio(const QString& ruta)
+{
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& n : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int fd = n.toInt(&ok);
+        if (ok && mismoArchivo(fd, ruta)) {
+            QFile::remove(ruta);
+            return;
+        }
+    }
+}
+}  // namespace
+
+void Conexion::exigirMismoArchivo()
+{
+    if (!esSqlite() || rutaArchivo_.isEmpty() || archivoReemplazado_)
+        return;
+    struct stat st {};
+    int movido = 0;
+    if (sqlite3* h = manejador(baseQt()))
+        sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &movido);
+    const bool igual = ::stat(QFile::encodeName(rutaArchivo_).constData(), &st) == 0 && quint64(st.st_dev) == dispositivo_
+                       && quint64(st.st_ino) == nodo_;
+    if (igual && !movido)
+        return;
+    archivoReemplazado_ = true;
+    // Nothing of this transaction is confirmed; the log and index beside the path are this
+    // connection's (the engine keeps them open) and go, so no later file there takes them.
+    if (sqlite3* h = manejador(baseQt()); h && !sqlite3_get_autocommit(h))
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    nivelTransaccion_ = 0;
+    quitarSiEsPropio(rutaArchivo_ + QStringLiteral("-wal"));
+    quitarSiEsPropio(rutaArchivo_ + QStringLiteral("-shm"));
+    cerrarFisico();
+    fallar({ErrAdo::Unspecified,
+            QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso; no se confirmo la "
+                           "ultima operacion y no se escribe nada mas. Verifique el archivo y vuelva a importar.")
+                .arg(rutaArchivo_),
+            QStringLiteral("08001"), Nativo::FileReplaced, QStringLiteral("SQLite")},
+           QStringLiteral("CommitTrans"));
+}
+
 void Conexion::BeginTrans()
 {
     exigirTransaccionViva();
     if (!abiertaFisica())
         fallar({ErrAdo::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0, {}});
     if (nivelTransaccion_ == 0) {
+        exigirMismoArchivo();
         if (esSqlite())
             ejecutarControl(QStringLiteral("BEGIN IMMEDIATE"));
         else if (!baseQt().transaction())
@@ -979,6 +1052,9 @@ void Conexion::CommitTrans()
                 QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
                 QStringLiteral("25000"), Nativo::NoTransaction, {}});
     if (nivelTransaccion_ == 1) {
+        // The file at the path must still be the one opened: else the commit would land in
+        // a file no longer in the database's place.
+        exigirMismoArchivo();
         if (esSqlite())
             ejecutarControl(QStringLiteral("COMMIT"));
         else if (!baseQt().commit())
@@ -989,6 +1065,11 @@ void Conexion::CommitTrans()
 
 void Conexion::RollbackTrans()
 {
+    if (archivoReemplazado_) {
+        // Undone already when the replacement was seen.
+        nivelTransaccion_ = 0;
+        return;
+    }
     if (transaccionPerdida_) {
         // The engine holds nothing of it any more.
         transaccionPerdida_ = false;

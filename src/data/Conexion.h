@@ -51,6 +51,7 @@ constexpr qint32 LockTimeout = 1222;
 constexpr qint32 NoTransaction = 3902;
 constexpr qint32 TransactionLost = 3998;  // the transaction went with a lost link
 constexpr qint32 CannotOpenDatabase = 4060;
+constexpr qint32 FileReplaced = 4061;     // the embedded database file at the path is another one
 constexpr qint32 NotTranslated = 50000;   // a construct the embedded engine cannot answer as the server
 }  // namespace Nativo
 
@@ -174,6 +175,11 @@ public:
     // rest of the transaction's writes would commit one by one.
     void perderTransaccion();
     bool transaccionPerdida() const { return transaccionPerdida_; }
+    // The embedded database file at the path is no longer the one opened (deleted, moved or
+    // replaced during the run; seen at a transaction's start or commit): the transaction
+    // was undone, its own write-ahead files were taken from beside the path, and from then
+    // on nothing is written and the connection does not open again.
+    bool archivoReemplazado() const { return archivoReemplazado_; }
 
     QString DefaultDatabase() const { return defaultDatabase_; }
     void setDefaultDatabase(const QString& nombre);
@@ -276,6 +282,12 @@ private:
     int nivelTransaccion_ = 0;
     qint64 aperturasFisicas_ = 0;  // physical opens of this object, for marcaDeCambios
     bool transaccionPerdida_ = false;
+    // The opened file's identity (device, inode), to tell it from another put at its path.
+    quint64 dispositivo_ = 0;
+    quint64 nodo_ = 0;
+    QString rutaArchivo_;
+    bool archivoReemplazado_ = false;
+    void exigirMismoArchivo();
     bool tiposFechaCargados_ = false;
     QHash<QString, QHash<QString, int>> tiposFecha_;  // table (upper) -> column (upper) -> kind
 };
