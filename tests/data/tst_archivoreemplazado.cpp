@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -42,10 +43,12 @@ QPair<QString, int> revisar(const QString& ruta)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("revision"));
         db.setDatabaseName(ruta);
-        if (db.open()) {
+        if (db.open() && registrarColaciones(db)) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
                 r.first = q.value(0).toString();
+            else
+                r.first = q.lastError().text();
             if (q.exec(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'Z%'")) && q.next())
                 r.second = q.value(0).toInt();
         }
