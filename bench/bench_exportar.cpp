@@ -1,6 +1,7 @@
 // Export of 10,000 and 100,000 rows of 8 columns to .xlsx, each in a process of its own:
 // rows, seconds, rows per second and peak RSS. Goals: the 100,000 peak within 16 MB of the
 // 10,000 one; at least 10,000 rows per second.
+#include "platform/workbook/XlsWorkbook.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
 #include "grid/ModExportarExcel.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::setXlsReaderProgram(QStringLiteral(KT_BUILD_DIR "/KTLeerLibro"));
     if (argc > 3 && QByteArray(argv[1]) == "hijo")
         return Hijo(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     QTemporaryDir tmp;

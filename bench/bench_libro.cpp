@@ -70,6 +70,7 @@ void LecturaDirecta(const QString& ruta, double& segundos, double& mb)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    platform::setXlsReaderProgram(QStringLiteral(KT_BUILD_DIR "/KTLeerLibro"));
     const int filas = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 65000;
     QTemporaryDir dir;
     LibSistema::EstablecerBaseTemporal(dir.path());

@@ -1,6 +1,7 @@
 // The orders import of a workbook of 200 orders of 5 rows each (one status written per
 // order, each a rewrite of the whole workbook by python3): total seconds and seconds per
 // status write. Run by hand: bench_pedidos [orders].
+#include "platform/workbook/XlsWorkbook.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/UserInteraction.h"
@@ -59,6 +60,7 @@ wb.save(ruta)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    platform::setXlsReaderProgram(QStringLiteral(KT_BUILD_DIR "/KTLeerLibro"));
     if (qEnvironmentVariableIsEmpty("KT_DB_DIR"))
         qputenv("KT_DB_DIR", KT_SOURCE_DIR "/db");
     platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());

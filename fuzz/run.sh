@@ -10,7 +10,8 @@ RAIZ=$PWD
 SEG=${1:-60}
 shift || true
 command -v clang++ >/dev/null || { echo "clang++ no esta instalado (apt-get install clang)" >&2; exit 2; }
-[ -f /work/ccache.env ] && . /work/ccache.env || true
+# Compiler and cache settings come from the environment (CC, CXX, CCACHE_DIR...), never from
+# a file of one machine.
 LANZADOR=()
 command -v ccache >/dev/null && LANZADOR=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

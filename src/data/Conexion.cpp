@@ -9,6 +9,8 @@
 #include "platform/text/Regional.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -19,6 +21,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -204,6 +207,73 @@ QString controladorOdbcSqlServer() { return driverSqlServer(); }
 void setControladorOdbcSqlServer(const QString& nombre) { driverSqlServer() = nombre; }
 QString controladorOdbcOracle() { return driverOracle(); }
 void setControladorOdbcOracle(const QString& nombre) { driverOracle() = nombre; }
+
+std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar, QString* motivo)
+{
+    const bool freeTds =
+        controlador.contains(u"FreeTDS", Qt::CaseInsensitive) || controlador.contains(u"tdsodbc", Qt::CaseInsensitive);
+    static const QRegularExpression microsoft(QStringLiteral("msodbcsql|ODBC Driver \\d+ for SQL Server"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const bool deMicrosoft = microsoft.match(controlador).hasMatch();
+    if (!cifrado)
+        return freeTds ? QStringLiteral("Encryption=off;") : deMicrosoft ? QStringLiteral("Encrypt=no;") : QString();
+    if (freeTds) {
+        // FreeTDS takes its CA file and host-name check only from a freetds.conf server
+        // section, never from a connection text: it would encrypt without checking.
+        if (validar) {
+            if (motivo)
+                *motivo = QStringLiteral("el controlador %1 no verifica el certificado del servidor con este texto de "
+                                         "conexion; use el controlador de Microsoft o relaje la verificacion "
+                                         "([Remoto] ValidarCertificado=no)")
+                              .arg(controlador);
+            return std::nullopt;
+        }
+        // "require", never "request": a server that answers it cannot encrypt gets no login.
+        return QStringLiteral("Encryption=require;");
+    }
+    if (deMicrosoft)
+        return QStringLiteral("Encrypt=yes;TrustServerCertificate=")
+               + (validar ? QStringLiteral("no;") : QStringLiteral("yes;"));
+    // Attributes an unknown driver ignores would leave the link in the clear.
+    if (motivo)
+        *motivo = QStringLiteral("no se sabe pedir un enlace cifrado al controlador %1").arg(controlador);
+    return std::nullopt;
+}
+
+namespace {
+PoliticaCifrado& politicaCifrado()
+{
+    static PoliticaCifrado p;
+    return p;
+}
+
+// The link's attributes with the encryption policy's added when it names none; none when
+// the policy refuses the link.
+std::optional<ParametrosConexion> conCifrado(const ParametrosConexion& p, QString* motivo)
+{
+    for (const auto& e : p.extra)
+        if (e.first.compare(u"Encrypt", Qt::CaseInsensitive) == 0
+            || e.first.compare(u"Encryption", Qt::CaseInsensitive) == 0)
+            return p;
+    const std::optional<QString> atributos = politicaCifrado()
+                                                 ? politicaCifrado()(motivo)
+                                                 : AtributosCifrado(controladorOdbcSqlServer(), true, false, motivo);
+    if (!atributos)
+        return std::nullopt;
+    ParametrosConexion q = p;
+    for (const QString& par : atributos->split(u';', Qt::SkipEmptyParts)) {
+        const int eq = par.indexOf(u'=');
+        if (eq > 0)
+            q.extra.append({par.left(eq).trimmed(), par.mid(eq + 1).trimmed()});
+    }
+    return q;
+}
+}  // namespace
+
+void setPoliticaCifradoSqlServer(PoliticaCifrado politica)
+{
+    politicaCifrado() = std::move(politica);
+}
 
 ParametrosConexion ParametrosConexion::desdeTextoADO(const QString& texto)
 {
@@ -429,7 +499,24 @@ void Conexion::Open(const QString& texto, const ParametrosConexion& parametros)
 void Conexion::abrirFisico(const ParametrosConexion& p)
 {
     cerrarFisico();
+    if (archivoReemplazado_)
+        fallar({ErrAdo::Unspecified,
+                QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso: no se vuelve a "
+                               "abrir en esta ejecucion.")
+                    .arg(rutaArchivo_),
+                QStringLiteral("08001"), Nativo::FileReplaced, QStringLiteral("SQLite")},
+               QStringLiteral("Open"));
     const bool esLite = p.dialecto == Dialecto::Sqlite;
+    // Every SQL Server link, whoever opens it, follows the installation's encryption.
+    std::optional<ParametrosConexion> cifrada = p;
+    if (p.dialecto == Dialecto::SqlServer) {
+        QString motivo;
+        cifrada = conCifrado(p, &motivo);
+        if (!cifrada)
+            fallar({ErrAdo::Unspecified, QStringLiteral("No se puede abrir un enlace cifrado con el servidor: ") + motivo,
+                    QStringLiteral("08001"), 0, QStringLiteral("ODBC")},
+                   QStringLiteral("Open"));
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(esLite ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"),
                                                 nombreConexion_);
     if (esLite) {
@@ -442,7 +529,7 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         db.setDatabaseName(p.baseDatos);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(CommandTimeout, 5) * 1000));
     } else {
-        db.setDatabaseName(p.textoODBC());
+        db.setDatabaseName(cifrada->textoODBC());
         const int t = p.timeoutConexion > 0 ? p.timeoutConexion : ConnectionTimeout;
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(t));
     }
@@ -478,6 +565,14 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
             }
         }
         registrarColaciones(db);
+        {
+            struct stat st {};
+            rutaArchivo_ = QFileInfo(p.baseDatos).absoluteFilePath();
+            if (::stat(QFile::encodeName(rutaArchivo_).constData(), &st) == 0) {
+                dispositivo_ = quint64(st.st_dev);
+                nodo_ = quint64(st.st_ino);
+            }
+        }
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -875,12 +970,67 @@ void Conexion::exigirTransaccionViva()
                 QStringLiteral("25000"), Nativo::TransactionLost, {}});
 }
 
+namespace {
+// Whether `ruta` names the file open as `fd` (same device and inode).
+bool mismoArchivo(int fd, const QString& ruta)
+{
+    struct stat abierto {}, enRuta {};
+    return ::fstat(fd, &abierto) == 0 && ::stat(QFile::encodeName(ruta).constData(), &enRuta) == 0
+           && abierto.st_dev == enRuta.st_dev && abierto.st_ino == enRuta.st_ino;
+}
+
+// Removes `ruta` when it is one of the files this process has open (its own write-ahead
+// log or shared index): left beside another database file, it would be replayed into it.
+void quitarSiEsPropio(const QString& ruta)
+{
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& n : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int fd = n.toInt(&ok);
+        if (ok && mismoArchivo(fd, ruta)) {
+            QFile::remove(ruta);
+            return;
+        }
+    }
+}
+}  // namespace
+
+void Conexion::exigirMismoArchivo()
+{
+    if (!esSqlite() || rutaArchivo_.isEmpty() || archivoReemplazado_)
+        return;
+    struct stat st {};
+    int movido = 0;
+    if (sqlite3* h = manejador(baseQt()))
+        sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &movido);
+    const bool igual = ::stat(QFile::encodeName(rutaArchivo_).constData(), &st) == 0 && quint64(st.st_dev) == dispositivo_
+                       && quint64(st.st_ino) == nodo_;
+    if (igual && !movido)
+        return;
+    archivoReemplazado_ = true;
+    // Nothing of this transaction is confirmed; the log and index beside the path are this
+    // connection's (the engine keeps them open) and go, so no later file there takes them.
+    if (sqlite3* h = manejador(baseQt()); h && !sqlite3_get_autocommit(h))
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    nivelTransaccion_ = 0;
+    quitarSiEsPropio(rutaArchivo_ + QStringLiteral("-wal"));
+    quitarSiEsPropio(rutaArchivo_ + QStringLiteral("-shm"));
+    cerrarFisico();
+    fallar({ErrAdo::Unspecified,
+            QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso; no se confirmo la "
+                           "ultima operacion y no se escribe nada mas. Verifique el archivo y vuelva a importar.")
+                .arg(rutaArchivo_),
+            QStringLiteral("08001"), Nativo::FileReplaced, QStringLiteral("SQLite")},
+           QStringLiteral("CommitTrans"));
+}
+
 void Conexion::BeginTrans()
 {
     exigirTransaccionViva();
     if (!abiertaFisica())
         fallar({ErrAdo::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0, {}});
     if (nivelTransaccion_ == 0) {
+        exigirMismoArchivo();
         if (esSqlite())
             ejecutarControl(QStringLiteral("BEGIN IMMEDIATE"));
         else if (!baseQt().transaction())
@@ -902,6 +1052,9 @@ void Conexion::CommitTrans()
                 QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
                 QStringLiteral("25000"), Nativo::NoTransaction, {}});
     if (nivelTransaccion_ == 1) {
+        // The file at the path must still be the one opened: else the commit would land in
+        // a file no longer in the database's place.
+        exigirMismoArchivo();
         if (esSqlite())
             ejecutarControl(QStringLiteral("COMMIT"));
         else if (!baseQt().commit())
@@ -912,6 +1065,11 @@ void Conexion::CommitTrans()
 
 void Conexion::RollbackTrans()
 {
+    if (archivoReemplazado_) {
+        // Undone already when the replacement was seen.
+        nivelTransaccion_ = 0;
+        return;
+    }
     if (transaccionPerdida_) {
         // The engine holds nothing of it any more.
         transaccionPerdida_ = false;

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Recordset;
 
@@ -50,6 +51,7 @@ constexpr qint32 LockTimeout = 1222;
 constexpr qint32 NoTransaction = 3902;
 constexpr qint32 TransactionLost = 3998;  // the transaction went with a lost link
 constexpr qint32 CannotOpenDatabase = 4060;
+constexpr qint32 FileReplaced = 4061;     // the embedded database file at the path is another one
 constexpr qint32 NotTranslated = 50000;   // a construct the embedded engine cannot answer as the server
 }  // namespace Nativo
 
@@ -103,6 +105,21 @@ QString controladorOdbcSqlServer();
 void setControladorOdbcSqlServer(const QString& nombre);
 QString controladorOdbcOracle();
 void setControladorOdbcOracle(const QString& nombre);
+
+// The ODBC attributes that ask the SQL Server driver `controlador` for an encrypted link
+// (required: a server that cannot encrypt gets no login), the server's certificate checked
+// when `validar` is on; with `cifrado` off, the attribute that turns encryption off ("" for
+// a driver this program does not know). None (with *motivo saying why) when the driver
+// cannot be asked for that link: FreeTDS checks certificates only for freetds.conf servers,
+// so with `validar` on it is refused; an unknown driver is refused whenever `cifrado` is on.
+std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar,
+                                        QString* motivo = nullptr);
+
+// What every SQL Server link that names no encryption attribute (Encrypt, Encryption) gets:
+// the policy's attributes, or no link at all (the policy answering none, with its reason).
+// Until the installation sets it, encryption is required and the certificate unchecked.
+using PoliticaCifrado = std::function<std::optional<QString>(QString* motivo)>;
+void setPoliticaCifradoSqlServer(PoliticaCifrado politica);
 
 // Registers the suite's text collations on an open SQLite connection: KT_CI (case
 // ignored, accents significant, trailing blanks ignored, leading blanks significant) and
@@ -158,6 +175,11 @@ public:
     // rest of the transaction's writes would commit one by one.
     void perderTransaccion();
     bool transaccionPerdida() const { return transaccionPerdida_; }
+    // The embedded database file at the path is no longer the one opened (deleted, moved or
+    // replaced during the run; seen at a transaction's start or commit): the transaction
+    // was undone, its own write-ahead files were taken from beside the path, and from then
+    // on nothing is written and the connection does not open again.
+    bool archivoReemplazado() const { return archivoReemplazado_; }
 
     QString DefaultDatabase() const { return defaultDatabase_; }
     void setDefaultDatabase(const QString& nombre);
@@ -260,6 +282,12 @@ private:
     int nivelTransaccion_ = 0;
     qint64 aperturasFisicas_ = 0;  // physical opens of this object, for marcaDeCambios
     bool transaccionPerdida_ = false;
+    // The opened file's identity (device, inode), to tell it from another put at its path.
+    quint64 dispositivo_ = 0;
+    quint64 nodo_ = 0;
+    QString rutaArchivo_;
+    bool archivoReemplazado_ = false;
+    void exigirMismoArchivo();
     bool tiposFechaCargados_ = false;
     QHash<QString, QHash<QString, int>> tiposFecha_;  // table (upper) -> column (upper) -> kind
 };

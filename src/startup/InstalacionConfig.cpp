@@ -1,5 +1,8 @@
 #include "startup/InstalacionConfig.h"
 
+#include "data/Conexion.h"
+#include "startup/ModEstadisticas.h"
+
 #include "platform/core/Log.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibIni.h"
@@ -77,6 +80,8 @@ void InstalacionConfig::Aplicar()
     const QString clave = Valor(QStringLiteral("Sitio"), QStringLiteral("ArchivoClave"));
     if (!clave.isEmpty())
         LibFunciones::EstablecerArchivoClave(clave);
+    // Every SQL Server link follows [BaseDeDatos] Cifrado / ValidarCertificado.
+    setPoliticaCifradoSqlServer([](QString* motivo) { return AtributosCifradoBase(controladorOdbcSqlServer(), motivo); });
 }
 
 bool SecretosIguales(const QString& a, const QString& b)

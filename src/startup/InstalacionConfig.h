@@ -6,7 +6,7 @@
 // (mode 0600); a file that others may read is refused and nothing of it is used.
 //
 //   [BaseDeDatos]   Usuario, Clave              login of the main database
-//                   Cifrado (no), ValidarCertificado (si)
+//                   Cifrado (si), ValidarCertificado (no): every link to the main server
 //   [Estadisticas]  Base, Usuario, Clave        statistics database (on the embedded
 //                                               engine: a file, relative to the main one)
 //   [Remoto]        Servidor, ServidorAlternativo, Base, Usuario, Clave,
@@ -36,7 +36,8 @@ public:
     static QString UsuarioBase() { return Valor(QStringLiteral("BaseDeDatos"), QStringLiteral("Usuario")); }
     static QString ClaveBase() { return Valor(QStringLiteral("BaseDeDatos"), QStringLiteral("Clave")); }
 
-    // Applies what the program must know before anything else (the site key location).
+    // Applies what the program must know before anything else (the site key location, the
+    // encryption of every SQL Server link).
     static void Aplicar();
 };
 

@@ -130,36 +130,6 @@ int TimeOutDeTexto(const QString& texto)
     return int(r);
 }
 
-std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar, QString* motivo)
-{
-    if (!cifrado)
-        return QString();
-    const bool freeTds =
-        controlador.contains(u"FreeTDS", Qt::CaseInsensitive) || controlador.contains(u"tdsodbc", Qt::CaseInsensitive);
-    static const QRegularExpression microsoft(QStringLiteral("msodbcsql|ODBC Driver \\d+ for SQL Server"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    if (freeTds) {
-        // FreeTDS takes its CA file and host-name check only from a freetds.conf server
-        // section, never from a connection text: it would encrypt without checking.
-        if (validar) {
-            if (motivo)
-                *motivo = QStringLiteral("el controlador %1 no verifica el certificado del servidor con este texto de "
-                                         "conexion; use el controlador de Microsoft o relaje la verificacion "
-                                         "([Remoto] ValidarCertificado=no)")
-                              .arg(controlador);
-            return std::nullopt;
-        }
-        return QStringLiteral("Encryption=require;");
-    }
-    if (microsoft.match(controlador).hasMatch())
-        return QStringLiteral("Encrypt=yes;TrustServerCertificate=")
-               + (validar ? QStringLiteral("no;") : QStringLiteral("yes;"));
-    // Attributes an unknown driver ignores would leave the link in the clear.
-    if (motivo)
-        *motivo = QStringLiteral("no se sabe pedir un enlace cifrado al controlador %1").arg(controlador);
-    return std::nullopt;
-}
-
 std::optional<QString> AtributosCifradoBase(const QString& controlador, QString* motivo)
 {
     const auto activo = [](const char* clave, bool porOmision) {
@@ -169,7 +139,7 @@ std::optional<QString> AtributosCifradoBase(const QString& controlador, QString*
         return !(v.compare(u"no", Qt::CaseInsensitive) == 0 || v == u"0" || v.compare(u"false", Qt::CaseInsensitive) == 0);
     };
     const std::optional<QString> a =
-        AtributosCifrado(controlador, activo("Cifrado", false), activo("ValidarCertificado", true), motivo);
+        AtributosCifrado(controlador, activo("Cifrado", true), activo("ValidarCertificado", false), motivo);
     if (!a && motivo)
         motivo->replace(QStringLiteral("[Remoto]"), QStringLiteral("[BaseDeDatos]"));
     return a;

@@ -2,6 +2,8 @@
 // The two connections of the statistics: gDB3, the statistics database on the main
 // server (opened at start-up; it holds the time-out and the remote settings), and gDB2,
 // the remote statistics server (opened on request by the voucher import).
+#include "data/Conexion.h"
+
 #include <QString>
 #include <optional>
 
@@ -21,17 +23,11 @@ bool ConexionBaseRemota(QString& Servidor, QString& Base, QString& Usuario, QStr
 // 0 when it has none; -1 when it does not fit 16 bits.
 int TimeOutDeTexto(const QString& texto);
 
-// The ODBC attributes that ask the SQL Server driver `controlador` for an encrypted link,
-// the server's certificate checked unless `validar` is off. "" when `cifrado` is off.
-// None (with *motivo saying why) when the driver cannot be asked for that link: FreeTDS
-// checks certificates only for freetds.conf servers, so with `validar` on it is refused;
-// an unknown driver is refused whenever `cifrado` is on.
-std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar,
-                                        QString* motivo = nullptr);
+// AtributosCifrado (data/Conexion.h) builds the ODBC encryption attributes.
 
-// The same attributes for the main database link, from [BaseDeDatos] Cifrado and
-// ValidarCertificado of the installation file. They mean what [Remoto]'s do, but Cifrado is
-// off unless set, so an installation written before it keeps its link.
+// The encryption attributes of every link to the main server, from [BaseDeDatos] Cifrado and
+// ValidarCertificado of the installation file: encryption required unless Cifrado=no, the
+// certificate checked only with ValidarCertificado=si (as current SQL Server drivers do).
 std::optional<QString> AtributosCifradoBase(const QString& controlador, QString* motivo = nullptr);
 
 // A remote password as stored under the statistics setting `clave`: the site-key

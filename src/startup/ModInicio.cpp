@@ -69,6 +69,14 @@ void registrarIntentoFallido()
                               QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
 }
 
+// The audit row of a login accepted with the installation password (the suite's menu), so
+// that it is told apart from one with the user's own password.
+void registrarIngresoPorInstalacion()
+{
+    RegistraAccionComprobante(QString(), QString(), QStringLiteral("0"), true, false, false,
+                              QStringLiteral("Inicio de sesion con la clave de la instalacion"), QString(), false);
+}
+
 // An unexpected error of the start-up: QZERR.LOG, standard error, and a message when a
 // person is there to read it.
 void reportarErrorInicio(const KtError& e)
@@ -160,35 +168,57 @@ QString LineaComandoProceso()
 
 void OcultarClaveEnArgumentos(int argc, char** argv)
 {
-    // The joined line, each byte with the argument and offset it came from (-1: a joining blank).
-    QByteArray linea;
-    QList<QPair<int, int>> origen;
+    // The joined line as the parser sees it (decoded text), each character with the argument
+    // and the bytes it came from, so that the very span the parser reads is blanked, whatever
+    // the spelling ("@Password value;", "@Password\t=value;", "@Passwordvalue;", two arguments).
+    struct Origen {
+        int arg;     // 0: a joining blank
+        int desde;   // first byte in argv[arg]
+        int hasta;   // one past the last byte
+    };
+    QString linea;
+    QList<Origen> origen;
+    QByteArray crudo;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) {
-            linea += ' ';
-            origen.append({-1, 0});
+            linea += u' ';
+            origen.append({0, 0, 0});
+            crudo += ' ';
         }
         const int n = int(std::strlen(argv[i]));
-        linea.append(argv[i], n);
-        for (int k = 0; k < n; ++k)
-            origen.append({i, k});
-    }
-    LineaGuardada() = QString::fromLocal8Bit(linea);
-    LineaFueGuardada() = true;
-    // Every "@Password" word: its value runs from the "=" to the next ";" (or the end).
-    const QByteArray bajo = linea.toLower();
-    qsizetype p = 0;
-    while ((p = bajo.indexOf("@password", p)) >= 0) {
-        qsizetype q = p + 9;
-        while (q < linea.size() && linea.at(q) == ' ')
-            ++q;
-        if (q >= linea.size() || linea.at(q) != '=') {
-            p = q;
-            continue;
+        crudo.append(argv[i], n);
+        const QString texto = QString::fromLocal8Bit(argv[i], n);
+        // Bytes of each code point; an argument that is not clean text maps every character
+        // to the whole argument (blanking more than needed, never less).
+        QList<Origen> propio;
+        int byte = 0;
+        for (qsizetype k = 0; k < texto.size();) {
+            const qsizetype largo = (texto.at(k).isHighSurrogate() && k + 1 < texto.size()) ? 2 : 1;
+            const int bytes = int(texto.mid(k, largo).toLocal8Bit().size());
+            for (qsizetype j = 0; j < largo; ++j)
+                propio.append({i, byte, byte + bytes});
+            byte += bytes;
+            k += largo;
         }
-        for (++q; q < linea.size() && linea.at(q) != ';'; ++q)
-            if (origen[q].first > 0)
-                argv[origen[q].first][origen[q].second] = '*';
+        if (byte != n)
+            for (Origen& o : propio)
+                o = {i, 0, n};
+        linea += texto;
+        origen += propio;
+    }
+    LineaGuardada() = QString::fromLocal8Bit(crudo);
+    LineaFueGuardada() = true;
+    // Every "@Password" the parser could take (same search, same case rule): its value runs
+    // from the end of the word to the next ";", or to the end of the line.
+    static const QString kPalabra = QStringLiteral("@Password");
+    qsizetype p = 0;
+    while ((p = linea.indexOf(kPalabra, p, Qt::CaseInsensitive)) >= 0) {
+        qsizetype q = p + kPalabra.size();
+        for (; q < linea.size() && linea.at(q) != u';'; ++q) {
+            const Origen& o = origen.at(q);
+            for (int b = o.desde; o.arg > 0 && b < o.hasta; ++b)
+                argv[o.arg][b] = '*';
+        }
         p = q;
     }
 }
@@ -384,6 +414,8 @@ void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString& Co
         // The business unit is the accepted user's, not the one first named.
         if (porDialogo)
             CargaUnidadNegocioUsuario(gUsuarioLogeado);
+        if (gAccesoPorInstalacion && !porDialogo)
+            registrarIngresoPorInstalacion();
         RegistraIngresoTarea(QString());
         cartel.cerrar();
     } catch (const FinPrograma&) {

@@ -66,10 +66,13 @@ bool aceptarUsuario(Recordset& rs, const QString& Usuario)
 
 namespace {
 // A refusal for a missing user (or one without a hash) costs what a wrong password costs:
-// the time does not tell which users exist.
+// the time does not tell which users exist. The hash is written out, of the default cost,
+// so that no refusal ever derives twice (building it would be a second derivation).
 void verificarFicticio(const QString& Clave)
 {
-    static const QString ficticio = PasswordHash::hash(QStringLiteral("ficticio"));
+    static const QString ficticio =
+        QStringLiteral("pbkdf2-sha256$210000$AQIDBAUGBwgJCgsMDQ4PEA==$UtwP1/Ae0jCz3ge25rrhhkcx8WJ9uwUvkB9Lab+8SHs=");
+    static_assert(PasswordHash::IteracionesPorDefecto == 210000, "the stand-in hash must cost what a stored one does");
     PasswordHash::verify(Clave, ficticio);
 }
 }  // namespace

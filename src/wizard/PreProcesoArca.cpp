@@ -35,21 +35,6 @@ QString ConBarraFinal(const QString& ruta)
     return r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/');
 }
 
-// The script receives the tax password: like the site key, it must be the user's own and
-// closed to others' writing, and so must its folder. "" when it may run, else the reason.
-QString PermisosInseguros(const QString& script)
-{
-    const QString real = QFileInfo(script.trimmed()).canonicalFilePath();
-    for (const QString& ruta : {real, QFileInfo(real).absolutePath()}) {
-        struct stat st {};
-        if (real.isEmpty() || ::stat(QFile::encodeName(ruta).constData(), &st) != 0)
-            return QStringLiteral("no se puede leer ") + ruta;
-        if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
-            return ruta + QStringLiteral(" debe ser del usuario y no poder ser modificado por otros");
-    }
-    return QString();
-}
-
 // The script's last lines for the log, with the password blanked should it print it.
 QString UltimasLineas(const QByteArray& salida, const QString& clave, int cuantas = 20)
 {
@@ -63,6 +48,21 @@ QString UltimasLineas(const QByteArray& salida, const QString& clave, int cuanta
 }
 
 }  // namespace
+
+// The script receives the tax password: it and its folder must belong to the user or to root
+// (an administrator's install) and be closed to group and other writing.
+QString PermisosInseguros(const QString& script, uid_t usuario)
+{
+    const QString real = QFileInfo(script.trimmed()).canonicalFilePath();
+    for (const QString& ruta : {real, QFileInfo(real).absolutePath()}) {
+        struct stat st {};
+        if (real.isEmpty() || ::stat(QFile::encodeName(ruta).constData(), &st) != 0)
+            return QStringLiteral("no se puede leer ") + ruta;
+        if ((st.st_uid != usuario && st.st_uid != 0) || (st.st_mode & 022) != 0)
+            return ruta + QStringLiteral(" debe ser del usuario (o de root) y no poder ser modificado por otros");
+    }
+    return QString();
+}
 
 QString ClaveArca(int indice)
 {
@@ -170,7 +170,7 @@ QString EjecutarPreProcesoArca(const QString& modo, qint64& codigo, bool interac
                platform::vbExclamation);
         return QString();
     }
-    const QString inseguro = PermisosInseguros(script);
+    const QString inseguro = PermisosInseguros(script, ::geteuid());
     if (!inseguro.isEmpty()) {
         platform::logLine(QStringLiteral("Script de pre-proceso rechazado: ") + inseguro);
         avisar(QStringLiteral("El script de pre-proceso no se ejecuta porque recibe la clave fiscal y ") + inseguro

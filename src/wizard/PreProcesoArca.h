@@ -4,6 +4,8 @@
 // wizard's handlers and the unattended run both call it.
 #include <QString>
 
+#include <sys/types.h>
+
 // The places the run uses; empty fields take the installation's. Tests change them.
 struct LugaresPreProceso {
     QString interprete;       // "" : /usr/bin/python3
@@ -21,6 +23,9 @@ QString CarpetaScripts();
 QString SoloDigitos(const QString& texto);
 // True when the script's real path (".." and symlinks resolved) lies inside the folder.
 bool ScriptEnCarpeta(const QString& script, const QString& carpeta = QString());
+
+// "" when the script may be given the password as `usuario`, else the reason.
+QString PermisosInseguros(const QString& script, uid_t usuario);
 
 // ARCA_CLAVE: stored encrypted with the site key; a value that does not decrypt reads as
 // empty (logged without its content).

@@ -37,6 +37,36 @@ private slots:
         QVERIFY(LibSistema::CarpetaConfiguracion().endsWith(QStringLiteral("KTImportarComprobantes/")));
     }
 
+    // The work files a killed run left go at the next start; those of a live run (open, or
+    // recent) and any other file stay.
+    void staleWorkFiles()
+    {
+        QTemporaryDir dir;
+        const QDateTime viejo = QDateTime::currentDateTime().addSecs(-3 * 3600);
+        auto crear = [&](const QString& nombre, bool antiguo) {
+            QFile f(dir.filePath(nombre));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x\tx\n");
+            f.close();
+            if (antiguo) {
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(viejo, QFileDevice::FileModificationTime));
+                f.close();
+            }
+        };
+        crear(QStringLiteral("importar_20200101_000000_1.txt"), true);   // a dead run's
+        crear(QStringLiteral("QVR_PXSOL_20200101000000.txt"), true);      // a dead run's
+        crear(QStringLiteral("fila_abc123.txt"), true);                   // a dead run's
+        crear(QStringLiteral("importar_20200101_000000_2.txt"), false);   // a run just started
+        crear(QStringLiteral("importar_20200101_000000_3.txt"), true);    // a live run's, open
+        crear(QStringLiteral("informe.txt"), true);                      // not a work file
+        QFile abierto(dir.filePath(QStringLiteral("importar_20200101_000000_3.txt")));
+        QVERIFY(abierto.open(QIODevice::ReadOnly));
+        QCOMPARE(LibSistema::LimpiarTrabajosHuerfanos(dir.path()), 3);
+        QStringList quedan = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(quedan, (QStringList{"importar_20200101_000000_2.txt", "importar_20200101_000000_3.txt", "informe.txt"}));
+    }
+
     void programIdentity()
     {
         // The version is the project's, as CMakeLists.txt declares it.

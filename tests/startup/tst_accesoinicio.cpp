@@ -295,6 +295,10 @@ void TstAccesoInicio::ingreso()
              auditorias);
     QCOMPARE(contar("Control_Acceso"), codigo == 0 ? 1 : 0);
     QCOMPARE(gAccesoPorInstalacion, porInstalacion);
+    // A login with the installation password says so in the audit.
+    QCOMPARE(contar("V_MV_CPTEACCIONES",
+                    "SYSTEMUSER = 'Inicio de sesion con la clave de la instalacion' AND Tipo_accion = 'A'"),
+             codigo == 0 && porInstalacion ? 1 : 0);
     if (codigo == 0) {
         Recordset rs;
         AbrirRecordsetParametros(gDB(), "SELECT * FROM Control_Acceso", {}, rs);

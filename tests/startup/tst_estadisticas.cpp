@@ -143,7 +143,8 @@ void TstEstadisticas::atributosCifrado_data()
     QTest::newRow("FreeTDS por su biblioteca") << "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so" << true << true
                                                << QVariant();
     QTest::newRow("FreeTDS relajado") << "FreeTDS" << true << false << QVariant("Encryption=require;");
-    QTest::newRow("FreeTDS sin cifrado") << "FreeTDS" << false << true << QVariant("");
+    QTest::newRow("FreeTDS sin cifrado") << "FreeTDS" << false << true << QVariant("Encryption=off;");
+    QTest::newRow("Microsoft sin cifrado") << ms << false << true << QVariant("Encrypt=no;");
     QTest::newRow("Microsoft verificando") << ms << true << true << QVariant("Encrypt=yes;TrustServerCertificate=no;");
     QTest::newRow("Microsoft relajado") << ms << true << false << QVariant(sinVerificar);
     QTest::newRow("Microsoft por su biblioteca") << "/opt/microsoft/msodbcsql18/lib64/libmsodbcsql-18.4.so.1.1" << true
@@ -173,12 +174,16 @@ void TstEstadisticas::cifradoBaseDeDatos_data()
     QTest::addColumn<QString>("controlador");
     QTest::addColumn<QVariant>("atributos");  // null: the link is refused
     const QString ms = "ODBC Driver 18 for SQL Server";
-    QTest::newRow("sin claves: como antes") << QByteArray() << "FreeTDS" << QVariant("");
-    QTest::newRow("cifrado verificando") << QByteArray("Cifrado=si\n") << ms
+    QTest::newRow("sin claves: cifrado pedido, sin verificar") << QByteArray() << "FreeTDS"
+                                                               << QVariant("Encryption=require;");
+    QTest::newRow("sin claves, Microsoft") << QByteArray() << ms << QVariant("Encrypt=yes;TrustServerCertificate=yes;");
+    QTest::newRow("apagado") << QByteArray("Cifrado=no\n") << "FreeTDS" << QVariant("Encryption=off;");
+    QTest::newRow("apagado, Microsoft") << QByteArray("Cifrado=NO\n") << ms << QVariant("Encrypt=no;");
+    QTest::newRow("cifrado verificando") << QByteArray("Cifrado=si\nValidarCertificado=si\n") << ms
                                          << QVariant("Encrypt=yes;TrustServerCertificate=no;");
     QTest::newRow("cifrado sin verificar") << QByteArray("Cifrado=si\nValidarCertificado=no\n") << ms
                                            << QVariant("Encrypt=yes;TrustServerCertificate=yes;");
-    QTest::newRow("FreeTDS verificando se rechaza") << QByteArray("Cifrado=si\n") << "FreeTDS" << QVariant();
+    QTest::newRow("FreeTDS verificando se rechaza") << QByteArray("ValidarCertificado=si\n") << "FreeTDS" << QVariant();
     QTest::newRow("FreeTDS relajado") << QByteArray("Cifrado=1\nValidarCertificado=0\n") << "FreeTDS"
                                       << QVariant("Encryption=require;");
 }

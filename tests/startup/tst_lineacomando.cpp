@@ -15,6 +15,8 @@ class TstLineaComando : public QObject {
 private slots:
     void lectura_data();
     void claveOcultaEnArgumentos();
+    void claveOcultaEnCadaEscritura_data();
+    void claveOcultaEnCadaEscritura();
     void lectura();
     void usuarioLogeadoPrevioSinSeparador();
     void obtieneIP_data();
@@ -118,7 +120,7 @@ void TstLineaComando::textosDeConexion_data()
     QTest::newRow("sql server") << "@Server=tcp/srv-no-existe.invalid:1433; @DbName=EMPRESA; @Usuario=ana; @Password=p1; orbe@"
                                 << "srv-no-existe.invalid"
                                 << "PROVIDER=SQLOLEDB;Server=srv-no-existe.invalid;Database =EMPRESA;UId=sa_inst;"
-                                   "Pwd=inst_pw;Connect Timeout=5;";
+                                   "Pwd=inst_pw;Connect Timeout=5;Encryption=require;";
 }
 
 void TstLineaComando::textosDeConexion()
@@ -165,13 +167,61 @@ void TstLineaComando::claveOcultaEnArgumentos()
         a2("creto;"), a3("@Caja=2;"), a4("--tipo");
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
     OcultarClaveEnArgumentos(5, argv);
-    QCOMPARE(QByteArray(argv[1]), QByteArray("@Server=sqlite; @DbName=b.db; @Usuario=DEMO; @PASSWORD=***"));
+    QCOMPARE(QByteArray(argv[1]), QByteArray("@Server=sqlite; @DbName=b.db; @Usuario=DEMO; @PASSWORD****"));
     QCOMPARE(QByteArray(argv[2]), QByteArray("*****;"));
     QCOMPARE(QByteArray(argv[3]), QByteArray("@Caja=2;"));
     QCOMPARE(QByteArray(argv[4]), QByteArray("--tipo"));
     const LineaComandoLeida l = LeerLineaComando(LineaComandoProceso());
     QCOMPARE(l.clave, QStringLiteral("se creto"));
     QCOMPARE(l.caja, QStringLiteral("2"));
+}
+
+// Every spelling the parser takes as a password leaves none of it in the arguments, while
+// the kept line still gives it; the other arguments stay as written.
+void TstLineaComando::claveOcultaEnCadaEscritura_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<QString>("clave");  // what the parser reads
+
+    QTest::newRow("blanco en vez de =") << QStringList{"@Usuario=u; @Password secreto;", "@Caja=2;"} << "secreto";
+    QTest::newRow("tabulador antes del =") << QStringList{"@Usuario=u; @Password\t=secreto;", "@Caja=2;"} << "secreto";
+    QTest::newRow("pegado a la palabra") << QStringList{"@Usuario=u; @Passwordsecreto;", "@Caja=2;"} << "secreto";
+    QTest::newRow("dos argumentos") << QStringList{"@Usuario=u;", "@Password", "secreto;", "@Caja=2;"} << "secreto";
+    QTest::newRow("= en su propio argumento")
+        << QStringList{"@Usuario=u;", "@password", "=", "secreto;", "@Caja=2;"} << "secreto";
+    QTest::newRow("sin ; al final") << QStringList{"@Caja=2; @Usuario=u; @Password=secreto"} << "";
+    QTest::newRow("no ASCII") << QStringList{"@Usuario=u; @Password=señorío€;", "@Caja=2;"} << "señorío€";
+    QTest::newRow("s larga que el parser iguala a s")
+        << QStringList{QString::fromUtf8("@Usuario=u; @Pas\u017Fword=secreto;"), "@Caja=2;"} << "secreto";
+}
+
+void TstLineaComando::claveOcultaEnCadaEscritura()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(QString, clave);
+    QList<QByteArray> datos{QByteArray("programa")};
+    for (const QString& a : argumentos)
+        datos.append(a.toLocal8Bit());
+    QList<char*> argv;
+    for (QByteArray& d : datos)
+        argv.append(d.data());
+    argv.append(nullptr);
+    OcultarClaveEnArgumentos(int(datos.size()), argv.data());
+
+    const LineaComandoLeida leida = LeerLineaComando(LineaComandoProceso());
+    QCOMPARE(leida.clave, clave);
+    QByteArray visible;
+    for (int i = 1; i < datos.size(); ++i)
+        visible += QByteArray(argv[i]) + ' ';
+    QVERIFY2(!visible.contains("secreto") && !visible.contains("se\xc3\xb1or"), visible.constData());
+    const LineaComandoLeida oculta = LeerLineaComando(QString::fromLocal8Bit(visible));
+    // What the parser would read from the visible line is blanks and stars only.
+    QString resto = oculta.clave;
+    resto.remove(u'*').remove(u' ');
+    QVERIFY2(resto.isEmpty(), qPrintable(oculta.clave));
+    QCOMPARE(oculta.usuario, QStringLiteral("u"));
+    if (argumentos.last() == QLatin1String("@Caja=2;"))
+        QCOMPARE(QByteArray(argv[datos.size() - 1]), QByteArray("@Caja=2;"));
 }
 
 QTEST_GUILESS_MAIN(TstLineaComando)

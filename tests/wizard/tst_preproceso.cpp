@@ -28,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray Leer(const QString& ruta)
@@ -348,8 +351,48 @@ private slots:
         const auto mensajes = s->ofKind(QStringLiteral("message"));
         QCOMPARE(mensajes.size(), 1);
         const QString real = QFileInfo(blanco).canonicalFilePath();
-        QVERIFY2(mensajes[0].text.contains(real + QStringLiteral(" debe ser del usuario y no poder ser modificado por otros")),
+        QVERIFY2(mensajes[0].text.contains(real + QStringLiteral(" debe ser del usuario (o de root) y no poder ser modificado por otros")),
                  qPrintable(mensajes[0].text));
+    }
+
+    // Whose script may receive the password: the user's own or an administrator's (root),
+    // never another user's, and never one its group or others could change.
+    void duenoDelScript_data()
+    {
+        QTest::addColumn<uint>("duenoScript");
+        QTest::addColumn<uint>("duenoCarpeta");
+        QTest::addColumn<uint>("escrituraAjena");  // extra mode bits of the script
+        QTest::addColumn<bool>("corre");
+        const uint usuario = 4242, otro = 5555;
+        QTest::newRow("de root") << 0u << 0u << 0u << true;
+        QTest::newRow("del usuario en carpeta de root") << usuario << 0u << 0u << true;
+        QTest::newRow("del usuario") << usuario << usuario << 0u << true;
+        QTest::newRow("de otro usuario") << otro << 0u << 0u << false;
+        QTest::newRow("carpeta de otro usuario") << 0u << otro << 0u << false;
+        QTest::newRow("de root, escribible por el grupo") << 0u << 0u << 020u << false;
+        QTest::newRow("de root, escribible por otros") << 0u << 0u << 002u << false;
+    }
+    void duenoDelScript()
+    {
+        if (::geteuid() != 0)
+            QSKIP("changing a file's owner needs root");
+        QFETCH(uint, duenoScript);
+        QFETCH(uint, duenoCarpeta);
+        QFETCH(uint, escrituraAjena);
+        QFETCH(bool, corre);
+        QTemporaryDir base;
+        const QString carpeta = base.filePath(QStringLiteral("scripts"));
+        QVERIFY(QDir().mkpath(carpeta));
+        const QString script = carpeta + QStringLiteral("/bajar.py");
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(carpeta).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(script).constData(), 0644 | escrituraAjena), 0);
+        QCOMPARE(::chown(QFile::encodeName(carpeta).constData(), duenoCarpeta, 0), 0);
+        QCOMPARE(::chown(QFile::encodeName(script).constData(), duenoScript, 0), 0);
+        const QString motivo = PermisosInseguros(script, 4242);
+        QVERIFY2(motivo.isEmpty() == corre, qPrintable(motivo));
     }
 
     // The unattended tax-site run end to end: the script leaves the issued list, "ALTA" books it.

@@ -5,12 +5,28 @@
 #include <QProcess>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+// The child ends with the thread that started it (which waits for it): a killed program
+// leaves no converter or script running on. A parent already gone before the child got
+// here is seen as a new parent process.
+void tieToParent(QProcess& p, bool ownGroup = false)
+{
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([parent, ownGroup] {
+        if (ownGroup)
+            ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
 // A child past its time is killed; what it wrote so far is kept.
 void endOnTimeOut(QProcess& p, ProcessResult& r)
 {
@@ -31,6 +47,7 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, i
     p.setArguments(arguments);
     if (!workingDir.isEmpty())
         p.setWorkingDirectory(workingDir);
+    tieToParent(p);
     if (!standardInput)
         p.setStandardInputFile(QProcess::nullDevice());
     p.start();
@@ -63,7 +80,7 @@ ProcessResult runProcessGroup(const QString& program, const QStringList& argumen
     p.setProgram(program);
     p.setArguments(arguments);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    tieToParent(p, true);
     if (!standardInput)
         p.setStandardInputFile(QProcess::nullDevice());
     p.start();
@@ -113,6 +130,7 @@ ProcessResult runProcessWaiting(const QString& program, const QStringList& argum
     p.setProgram(program);
     p.setArguments(arguments);
     p.setStandardInputFile(QProcess::nullDevice());
+    tieToParent(p);
     p.start();
     if (!p.waitForStarted(30000))
         return r;

@@ -1,5 +1,7 @@
 #pragma once
-// Runs a program with an argument list (never through a shell) and waits for it.
+// Runs a program with an argument list (never through a shell) and waits for it. Every
+// child is killed when the program that started it dies (a death signal), so a killed run
+// leaves nothing of its own running.
 #include <QString>
 #include <QStringList>
 #include <functional>

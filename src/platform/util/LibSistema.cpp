@@ -10,7 +10,13 @@
 #include <QMutex>
 #include <QSysInfo>
 
+#include <QDateTime>
+#include <QFile>
+#include <QSet>
+
+#include <mutex>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,7 +71,59 @@ QString LibSistema::CarpetaTemporal()
     if (!platform::ensurePrivateDir(dir, &why))
         throw KtError(75, QStringLiteral("Error de acceso a la ruta/archivo: %1 (%2)").arg(dir, why),
                       QStringLiteral("LibSistema"), QStringLiteral("CarpetaTemporal"));
+    // A killed run leaves its work files; the first run after it clears them.
+    static std::once_flag limpiada;
+    std::call_once(limpiada, [&dir] { LimpiarTrabajosHuerfanos(dir); });
     return conBarra(dir);
+}
+
+namespace {
+// Every file some process of this user has open (device, inode).
+QSet<QPair<quint64, quint64>> archivosAbiertos()
+{
+    QSet<QPair<quint64, quint64>> abiertos;
+    const uid_t yo = ::getuid();
+    const QStringList procesos = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : procesos) {
+        bool ok = false;
+        pid.toInt(&ok);
+        struct stat dueno {};
+        if (!ok || ::stat(QFile::encodeName(QStringLiteral("/proc/") + pid).constData(), &dueno) != 0 || dueno.st_uid != yo)
+            continue;
+        const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd/");
+        for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(fds + fd).constData(), &st) == 0 && S_ISREG(st.st_mode))
+                abiertos.insert({quint64(st.st_dev), quint64(st.st_ino)});
+        }
+    }
+    return abiertos;
+}
+}  // namespace
+
+int LibSistema::LimpiarTrabajosHuerfanos(const QString& carpeta, int minutos)
+{
+    static const QStringList patrones{QStringLiteral("importar_*.txt"), QStringLiteral("QVR_PXSOL_*.txt"),
+                                      QStringLiteral("fila_*.txt")};
+    const QFileInfoList candidatos = QDir(carpeta).entryInfoList(patrones, QDir::Files | QDir::Hidden, QDir::Name);
+    const QDateTime limite = QDateTime::currentDateTime().addSecs(-60LL * minutos);
+    QFileInfoList viejos;
+    for (const QFileInfo& f : candidatos)
+        if (!f.isSymLink() && f.lastModified() < limite)
+            viejos.append(f);
+    if (viejos.isEmpty())
+        return 0;
+    const auto abiertos = archivosAbiertos();
+    int quitados = 0;
+    for (const QFileInfo& f : viejos) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(f.absoluteFilePath()).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+            || abiertos.contains({quint64(st.st_dev), quint64(st.st_ino)}))
+            continue;
+        if (QFile::remove(f.absoluteFilePath()))
+            ++quitados;
+    }
+    return quitados;
 }
 
 void LibSistema::EstablecerBaseTemporal(const QString& carpeta)

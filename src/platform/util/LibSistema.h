@@ -32,6 +32,11 @@ public:
     // The user's configuration folder of the program ($XDG_CONFIG_HOME or ~/.config, then
     // "KTImportarComprobantes/"), ending in "/"; not created.
     static QString CarpetaConfiguracion();
+    // Removes from `carpeta` (the private temporary folder) the work files of runs that died:
+    // the converter's work files, the hotel-export copies and the row files, untouched for
+    // `minutos` and open in no process of this user. The first CarpetaTemporal of a process
+    // does it with 10 minutes. Returns how many went.
+    static int LimpiarTrabajosHuerfanos(const QString& carpeta, int minutos = 10);
     // Overrides the base of CarpetaTemporal (tests); empty restores the system temp folder.
     static void EstablecerBaseTemporal(const QString& carpeta);
 };

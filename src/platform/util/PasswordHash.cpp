@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <atomic>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -12,8 +14,11 @@ const char kPrefix[] = "pbkdf2-sha256";
 const int kSalt = 16;
 const int kHash = 32;
 
+std::atomic<quint64> gDerivations{0};
+
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations, int length)
 {
+    ++gDerivations;
     const QByteArray pw = password.toUtf8();
     QByteArray out(length, '\0');
     if (PKCS5_PBKDF2_HMAC(pw.constData(), pw.size(), reinterpret_cast<const unsigned char*>(salt.constData()),
@@ -79,3 +84,5 @@ bool PasswordHash::verify(const QString& password, const QString& stored)
 }
 
 bool PasswordHash::isHash(const QString& stored) { return parse(stored).ok; }
+
+quint64 PasswordHash::derivations() { return gDerivations.load(); }

@@ -13,4 +13,7 @@ public:
     static bool verify(const QString& password, const QString& stored);
     // Whether the text looks like a hash made by hash().
     static bool isHash(const QString& stored);
+    // Key derivations done by this process (hash and verify each do one): what a refused
+    // login costs, counted, not timed.
+    static quint64 derivations();
 };

@@ -180,20 +180,29 @@ QString XlsWorkbook::cellText(quint32 row, quint16 column, bool* isNull) const
     }
 }
 
+namespace {
+QString& chosenReader()
+{
+    static QString path;
+    return path;
+}
+}  // namespace
+
+void setXlsReaderProgram(const QString& path)
+{
+    chosenReader() = path;
+}
+
 QString xlsReaderProgram()
 {
-    const QString nombre = QStringLiteral("KTLeerLibro");
-    if (QCoreApplication::instance()) {
-        const QString junto = QCoreApplication::applicationDirPath() + u'/' + nombre;
-        if (QFileInfo(junto).isExecutable())
-            return junto;
-    }
-#ifdef KT_TOOLS_DIR
-    const QString construido = QStringLiteral(KT_TOOLS_DIR) + u'/' + nombre;
-    if (QFileInfo(construido).isExecutable())
-        return construido;
-#endif
-    return {};
+    // Only beside the program: a path fixed at build time could name a folder anyone may
+    // write to (a build in /tmp), and whatever lay there would run as the user.
+    if (!chosenReader().isEmpty())
+        return QFileInfo(chosenReader()).isExecutable() ? chosenReader() : QString();
+    if (!QCoreApplication::instance())
+        return {};
+    const QString junto = QCoreApplication::applicationDirPath() + QStringLiteral("/KTLeerLibro");
+    return QFileInfo(junto).isExecutable() ? junto : QString();
 }
 
 XlsSheetCopy copyXlsSheet(const QString& workbook, const QString& sheet, const QString& output, quint32 firstRow,

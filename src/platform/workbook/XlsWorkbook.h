@@ -68,7 +68,10 @@ XlsSheetCopy copyXlsSheet(const QString& workbook, const QString& sheet, const Q
 // read through the converter.
 XlsSheetCopy readXlsRow(const QString& workbook, const QString& sheet, quint32 row, QStringList* cells,
                         int msecs = kXlsReadTimeoutMs);
-// The converter's path: beside the program, else in the build folder.
+// The converter's path: the one set with setXlsReaderProgram, else beside the program;
+// empty when it is not there.
 QString xlsReaderProgram();
+// Names the converter for programs that do not lie beside it (tests); empty: beside the program.
+void setXlsReaderProgram(const QString& path);
 
 }  // namespace platform

@@ -90,6 +90,7 @@ int main(int argc, char** argv)
     struct Liberar {
         ~Liberar() { LiberarGDB(); }
     } liberar;
+    InstalacionConfig::Aplicar();  // the link's encryption
     DB_Dll& db = gDB();
     db.gServidor = servidor;
     db.gDBName = base;

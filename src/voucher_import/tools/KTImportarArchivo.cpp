@@ -5,7 +5,8 @@
 // Without --cuentas the kind's motive-1 accounts are used. Prints the run number (when the
 // run was registered), the counters and the report's path. Exit status: 0 the run reached its
 // end with nothing refused, 4 it reached its end with refused lines or vouchers, 1 it was
-// refused, stopped or ended by an error, 2 wrong usage, 3 no connection or login. Progress
+// refused, stopped or ended by an error, 2 wrong usage, 3 no connection or login, or the
+// database file replaced or deleted during the run. Progress
 // goes to standard error, about ten lines a second at most: on a terminal one line rewritten
 // in place; the last line is always printed.
 #include "data/DB_Dll.h"
@@ -176,6 +177,12 @@ int importar(const QStringList& args)
     motor.alMostrarEstado = [&progreso](const QString& texto, bool) { progreso.mostrar(texto); };
     const ResultadoImportacion r = motor.ControlImportacion();
     progreso.terminar();
+    if (gDB().gCnn && gDB().gCnn->archivoReemplazado()) {
+        std::fprintf(stderr,
+                     "KTImportarArchivo: la base de datos fue reemplazada o borrada durante la importacion; se detuvo "
+                     "sin escribir en otro archivo. Verifique la base y vuelva a importar.\n");
+        return SinInicio;
+    }
     const bool registrado = RunRegistrado(r.NroTransmision, o.ImpBrumas);
     std::printf("Transmision: %s\n", registrado ? Imprimible(r.NroTransmision).constData() : "ninguna");
     std::printf("Lineas: %lld Ya existe: %lld No encontrados: %lld Altas: %lld Rechazados: %lld\n",
