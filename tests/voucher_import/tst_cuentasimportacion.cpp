@@ -210,8 +210,12 @@ private slots:
         QTest::newRow("creation on, customer code given without CUIT")
             << true << true << "112019999" << "" << "SIN CUIT" << "112019999" << "SIN CUIT" << true
             << faltante + " | Razon : SIN CUIT" << 0;
-        QTest::newRow("creation on, supplier without CUIT")
-            << false << true << "" << "" << "SIN CUIT" << "" << "SIN CUIT" << false << "" << 1;
+        // No account for nobody: it would be a new one on every run.
+        QTest::newRow("creation on, supplier without code nor CUIT: the sundry account")
+            << false << true << "" << "" << "SIN CUIT" << "211010001" << "SIN CUIT" << false << "" << 0;
+        QTest::newRow("creation on, supplier code given without CUIT")
+            << false << true << "211019999" << "" << "SIN CUIT" << "211019999" << "SIN CUIT" << true
+            << faltante + " | Razon : SIN CUIT" << 0;
         QTest::newRow("empty CUIT, creation off: fallback, no match on a blank document")
             << true << false << "" << "" << "R" << "112010001" << "R" << false << "" << 0;
     }

@@ -141,6 +141,9 @@ private slots:
             << QStringList{v, p1 + t1, p2 + t1, ""};
         QTest::newRow("cantidad 0") << "cantidad_cero.xls" << QStringList{p1 + "|112010002|2763.05" + u}
                                     << QStringList{p1 + "|8|1|2500.5|0|1"} << QStringList{v, p1 + t1, ""};
+        QTest::newRow("su unica linea con cantidad 0: ningun pedido")
+            << "solo_cantidad_cero.xls" << QStringList{} << QStringList{}
+            << QStringList{v, "PEDIDO SIN ARTICULOS, NO SE GRABO" + t1};
         QTest::newRow("articulo desconocido")
             << "articulo_desconocido.xls" << QStringList{p1 + "|112010002|2763.05" + u}
             << QStringList{p1 + "|PED-NOEXISTE|2|0|0|1", p1 + "|8|1|2500.5|0|1"}
