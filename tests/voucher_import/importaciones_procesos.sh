@@ -240,34 +240,39 @@ EOF
   }
   fallas=0
   for tipo in 0 1 2 3 4 5; do
-    rm -f "$BASE" "$BASE"-*
-    "$BUILD/KTCrearBase" --demo "$BASE" >/dev/null
-    printf 'demo\n' | "$BUILD/KTClaveUsuario" --base "$BASE" --usuario DEMO >/dev/null
-    archivo="$DIR/tipo$tipo.txt"
-    [ "$tipo" = 2 ] || [ "$tipo" = 3 ] && archivo="$DIR/tipo$tipo.csv"
-    n=$(generar_tipo "$tipo" "$archivo")
-    crear=()
-    [ "$tipo" -le 1 ] && crear=(--crear-cuentas)
-    "$BUILD/KTImportarArchivo" "$LINEA" --tipo "$tipo" --archivo "$archivo" --alta "${crear[@]}" >"$DIR/a.out" 2>/dev/null &
-    pa=$!
-    # The second starts once the first has booked a voucher, so that both book at once; the
-    # cash kind first looks every line up in the ledger (its count pass, as long as the
-    # other's booking), so there both start together.
-    for ((k = 0; k < 1200 && tipo != 5; k++)); do
-      [ "$(asientos)" -gt 0 ] && break
-      kill -0 "$pa" 2>/dev/null || break
-      sleep 0.05
+    # Two tries: the second begins with both processes started together, for a machine so
+    # loaded that the second's start-up outlasted the first's whole run.
+    for juntos in no si; do
+      rm -f "$BASE" "$BASE"-*
+      "$BUILD/KTCrearBase" --demo "$BASE" >/dev/null
+      printf 'demo\n' | "$BUILD/KTClaveUsuario" --base "$BASE" --usuario DEMO >/dev/null
+      archivo="$DIR/tipo$tipo.txt"
+      [ "$tipo" = 2 ] || [ "$tipo" = 3 ] && archivo="$DIR/tipo$tipo.csv"
+      n=$(generar_tipo "$tipo" "$archivo")
+      crear=()
+      [ "$tipo" -le 1 ] && crear=(--crear-cuentas)
+      "$BUILD/KTImportarArchivo" "$LINEA" --tipo "$tipo" --archivo "$archivo" --alta "${crear[@]}" >"$DIR/a.out" 2>/dev/null &
+      pa=$!
+      # The second starts once the first has booked a voucher, so that both book at once; the
+      # cash kind first looks every line up in the ledger (its count pass, as long as the
+      # other's booking), so there both start together.
+      for ((k = 0; k < 1200 && tipo != 5 && juntos == no; k++)); do
+        [ "$(asientos)" -gt 0 ] && break
+        kill -0 "$pa" 2>/dev/null || break
+        sleep 0.05
+      done
+      # The second reads the vouchers the other way round (a re-export in another order), so
+      # that the two meet in the middle instead of one trailing the other.
+      inverso="${archivo%.*}_inverso.${archivo##*.}"
+      { head -n 1 "$archivo"; tail -n +2 "$archivo" | tac; } >"$inverso"
+      "$BUILD/KTImportarArchivo" "$LINEA" --tipo "$tipo" --archivo "$inverso" --alta "${crear[@]}" >"$DIR/b.out" 2>/dev/null &
+      pb=$!
+      wait "$pa" || true
+      wait "$pb" || true
+      altas=$(sed -n 's/.* Altas: \([0-9]*\) .*/\1/p' "$DIR/a.out" "$DIR/b.out" | tr '\n' ' ')
+      echo "tipo $tipo, altas de cada proceso: $altas"
+      case " $altas" in *" 0 "*) ;; *) break ;; esac
     done
-    # The second reads the vouchers the other way round (a re-export in another order), so
-    # that the two meet in the middle instead of one trailing the other.
-    inverso="${archivo%.*}_inverso.${archivo##*.}"
-    { head -n 1 "$archivo"; tail -n +2 "$archivo" | tac; } >"$inverso"
-    "$BUILD/KTImportarArchivo" "$LINEA" --tipo "$tipo" --archivo "$inverso" --alta "${crear[@]}" >"$DIR/b.out" 2>/dev/null &
-    pb=$!
-    wait "$pa" || true
-    wait "$pb" || true
-    altas=$(sed -n 's/.* Altas: \([0-9]*\) .*/\1/p' "$DIR/a.out" "$DIR/b.out" | tr '\n' ' ')
-    echo "tipo $tipo, altas de cada proceso: $altas"
     # Both must have booked: otherwise they never met and the case proves nothing.
     case " $altas" in *" 0 "*) echo "tipo $tipo: los procesos no se solaparon"; fallas=$((fallas + 1)) ;; esac
     /usr/bin/python3 - "$BASE" "$tipo" "$n" <<'EOF' || fallas=$((fallas + 1))

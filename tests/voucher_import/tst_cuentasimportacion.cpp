@@ -372,6 +372,38 @@ private slots:
                  0);
     }
 
+    // Another import created the account of the document after this one looked it up: the
+    // creation takes that account, never a second one for the same document.
+    void altaDeUnDocumentoYaCreado_data()
+    {
+        QTest::addColumn<bool>("ventas");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("documento");   // as the other import stored it
+        QTest::newRow("customer") << true << "112010050" << "20333333334";
+        QTest::newRow("supplier") << false << "211010050" << "20333333334";
+        QTest::newRow("supplier stored with hyphens") << false << "211010050" << "20-33333333-4";
+    }
+    void altaDeUnDocumentoYaCreado()
+    {
+        QFETCH(bool, ventas);
+        QFETCH(QString, codigo);
+        QFETCH(QString, documento);
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TipoVista) VALUES ('%1', "
+                                "'OTRA IMPORTACION', 0, '%2')")
+                     .arg(codigo, ventas ? QStringLiteral("CL") : QStringLiteral("PR")));
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('%1', '%2')")
+                     .arg(codigo, documento));
+        const qint64 antes = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+        MotorImportacion m;
+        PrepararMotor(m, informe(), ventas);
+        QString cuenta, calle = QStringLiteral("C");
+        const bool creada = ventas ? m.AltaCliente(QStringLiteral("NUEVO"), QStringLiteral("20333333334"), cuenta, calle)
+                                   : m.AltaProveedor(QStringLiteral("NUEVO"), QStringLiteral("20333333334"), cuenta, calle);
+        QVERIFY(creada);
+        QCOMPARE(cuenta, codigo);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), antes);
+    }
+
     // After the last code of the title's range is taken, new codes are the free ones of the
     // range, at the chart's length, never the code after it.
     void codigosDentroDelTitulo()

@@ -775,6 +775,22 @@ private slots:
             QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentas);
     }
 
+    // Two supplier accounts of one CUIT (two imports created it at once): a voucher booked
+    // under one is found from the other.
+    void compraEnOtraCuentaDelMismoCuit()
+    {
+        platform::ScopedScript guion;
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TipoVista) VALUES ('211010060', "
+                                "'PROVEEDOR DEMO S.A.', 0, 'PR')"));
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('211010060', '30722222229')"));
+        const ResultadoImportacion r1 = Correr(Opciones(1, archivoDeTipo(1, {CompraDemo(QStringLiteral("0001-00000050"))})));
+        QVERIFY2(r1.Altas == 1, qPrintable(LeerTexto(r1.ArchivoInforme)));
+        const ResultadoImportacion r2 = Correr(
+            Opciones(1, archivoDeTipo(1, {CompraDemo(QStringLiteral("0001-00000050"), {{0, "211010060"}})})));
+        QVERIFY2(r2.Altas == 0 && r2.YaExiste == 1, qPrintable(LeerTexto(r2.ArchivoInforme)));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Secuencia = 1")), qint64(1));
+    }
+
     // The VAT book's row says what the entry says: a credit note's every column negative,
     // the perception the entry's perception line. A voucher whose book would contradict its
     // entry is refused naming its line; one of no amount is done, with nothing to book.
