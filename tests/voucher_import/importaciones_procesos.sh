@@ -242,7 +242,7 @@ EOF
   for tipo in 0 1 2 3 4 5; do
     # Two tries: the second begins with both processes started together, for a machine so
     # loaded that the second's start-up outlasted the first's whole run.
-    for juntos in no si; do
+    for juntos in 0 1; do
       rm -f "$BASE" "$BASE"-*
       "$BUILD/KTCrearBase" --demo "$BASE" >/dev/null
       printf 'demo\n' | "$BUILD/KTClaveUsuario" --base "$BASE" --usuario DEMO >/dev/null
@@ -256,7 +256,7 @@ EOF
       # The second starts once the first has booked a voucher, so that both book at once; the
       # cash kind first looks every line up in the ledger (its count pass, as long as the
       # other's booking), so there both start together.
-      for ((k = 0; k < 1200 && tipo != 5 && juntos == no; k++)); do
+      for ((k = 0; k < 1200 && tipo != 5 && juntos == 0; k++)); do
         [ "$(asientos)" -gt 0 ] && break
         kill -0 "$pa" 2>/dev/null || break
         sleep 0.05
