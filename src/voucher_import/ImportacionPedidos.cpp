@@ -329,6 +329,8 @@ void MotorImportacion::ImportarNotasPedidos()
     // A status that could not be written stops the run: its text, for the closing message.
     QString detencion;
     const auto noEscrita = [&](int fila, const QString& estado, const QString& detalle) {
+        // Counted as refused: the run did not reach its end whole (exit status 4, not 0).
+        ++e.Rechazados;
         detencion = QStringLiteral("No se pudo escribir el estado de la fila %1 del libro (%2): %3.\r\n"
                                    "La importacion se detuvo y el libro no se renombro.")
                         .arg(fila)

@@ -305,6 +305,8 @@ private slots:
         QVERIFY2(c.mensajes.first().startsWith(
                      QStringLiteral("No se pudo escribir el estado de la fila 2 del libro (999700000001X)")),
                  qPrintable(c.mensajes.first()));
+        // Not a clean run: the tool's status says so.
+        QCOMPARE(c.r.Rechazados, 1);
         QVERIFY(QFileInfo::exists(ruta));
         QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "", ""}));
         // The order was created and closed; the next one was not started.
