@@ -379,6 +379,7 @@ void MotorImportacion::ImportarNotasPedidos()
                                                + QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ?"),
                                            {pedidos::kTC, idPedido});
                 cn.CommitTrans();
+                ++e.Altas;  // orders booked
             } catch (const KtError& err) {
                 cn.RollbackSiAbierta();
                 fallo(QStringLiteral("el pedido %1 no se pudo cerrar: %2").arg(idPedido, err.description), false);

@@ -531,6 +531,8 @@ print(json.dumps({
             CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());
         QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
         QVERIFY2(r.salida.contains("Transmision: 1\n"), r.salida.constData());
+        // Its counters count orders.
+        QVERIFY2(r.salida.contains("Filas: 3 Pedidos grabados: 1 Rechazados: 0\n"), r.salida.constData());
         QVERIFY(AbrirBaseCompartida(base));
         QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE")),
                  QStringList{"999700000001X|15125.04|1"});
