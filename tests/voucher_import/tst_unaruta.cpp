@@ -808,6 +808,11 @@ private slots:
             << "-1260|0|-50" << "";
         QTest::newRow("received letter C with Otros Tributos")
             << 2 << FilaArca(false, "11", "703", {{27, "10"}, {29, "110"}}) << "110|0|10" << "";
+        QTest::newRow("issued invoice in euros: no such currency on the books")
+            << 3
+            << FilaArca(true, "1", "706",
+                        {{9, "1100"}, {10, "EUR"}, {18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}})
+            << "" << "";
         QTest::newRow("custom sale: debit note of negative total")
             << 0 << Venta(QStringLiteral("0001-00000704"), {{9, "-100"}, {11, "-21"}, {16, "-121"}, {17, "ND"}}) << ""
             << "nota de debito con total negativo";
