@@ -217,6 +217,13 @@ void MotorImportacion::ArmarAsiento()
 
     // 7. The lines, in order (a zero amount adds none).
     const Moneda total = c.Total;
+    // A debit note that lowers the balance is a credit note under another type's number: its
+    // book row would be negative and its entry a debit note's.
+    if (!caja && en({"ND", "NDC"}) && total.isNegative()) {
+        RechazarAsiento(QStringLiteral("nota de debito con total negativo (%1); registrela como nota de credito")
+                            .arg(total.toString(2)));
+        return;
+    }
     if (caja) {
         // A movement is one amount: the customer on one side, the counter account on the other.
         AgregarLineaAsiento(c.Cuenta, primero, total);
@@ -276,6 +283,18 @@ void MotorImportacion::ArmarAsiento()
         AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("H"), diferencia);
     else if (diferencia < Moneda())
         AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), -diferencia);
+
+    // A voucher of no amount (a complimentary stay) has nothing to book: it is done, and said so.
+    if (asiento_.Lineas.isEmpty()) {
+        e.NoEncontrados = std::max<qint64>(0, e.NoEncontrados - 1);
+        const QString motivo = QStringLiteral("importe cero, nada que asentar");
+        Informar(ResultadoComprobante::Aviso,
+                 QStringLiteral("Linea %1: ").arg(e.Linea) + motivo + u','
+                     + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + u','
+                     + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.Fecha);
+        MarcarControlDelComprobante(motivo);
+        return;
+    }
 
     // 8. The checks every kind passes: nothing is written on an account that is missing or a
     // title, in a year that is closed or in none, nor in a currency the ledger does not know.
@@ -401,7 +420,6 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
 
     if (asiento_.Secuencia == 1 && !LibFunciones::EstaEnLista(c.TC, TiposSinCabecera())) {
         const bool nc = EsNotaCredito(c.TC);
-        const bool sinPercepciones = EsArca(tipo) || tipo == TipoImportacion::PxSolVentas;
         texto(QStringLiteral("CabCuenta"), CuentaLinea);
         texto(QStringLiteral("CabNombre"), LibFunciones::CortarTextoMaximo(c.Razon, 50));
         texto(QStringLiteral("CabCUIT"), c.Cuit);
@@ -439,22 +457,11 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
         numero(QStringLiteral("LIVA_ImpIVA3"), libro(c.Iva27));
         const bool personalizado = EsPersonalizado(tipo);
         const Moneda ibtos = personalizado ? c.PercepcionIibb : Moneda();
-        numero(QStringLiteral("LIVA_RET_IBTOS"), nc ? (sinPercepciones ? Moneda() : Negado(ibtos)) : ibtos);
-        Moneda perc;
-        if (nc) {
-            perc = sinPercepciones ? Moneda() : Negado(personalizado ? c.PercepcionIva : Moneda());
-        } else if (personalizado) {
-            perc = c.PercepcionIva;
-        } else if (tipo == TipoImportacion::ArcaRecibidos && c.NetoIva0.isZero()) {
-            // What the total has beyond its parts is the perception; a voucher that carries
-            // no VAT declares none.
-            const Moneda iva = c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4;
-            const Moneda d = total - (c.NetoGravado + c.NoGravado + iva + c.Exento);
-            if (d.abs() > Moneda::fromUnits(1000) && !iva.isZero())
-                perc = d;
-        }
-        numero(QStringLiteral("LIVA_RET_PERC"), perc);
-        numero(QStringLiteral("LIVA_EXENTO"), c.Exento);
+        numero(QStringLiteral("LIVA_RET_IBTOS"), libro(ibtos));
+        // The book's perception is the entry's perception line, whatever the voucher's letter.
+        const Moneda perc = personalizado || tipo == TipoImportacion::ArcaRecibidos ? c.PercepcionIva : Moneda();
+        numero(QStringLiteral("LIVA_RET_PERC"), libro(perc));
+        numero(QStringLiteral("LIVA_EXENTO"), libro(c.Exento));
         numero(QStringLiteral("LIVA_ImpIVA4"), libro(c.Iva4));
         numero(QStringLiteral("LIVA_ALICIVA"), Importe(c.Alicuota21));
         numero(QStringLiteral("LIVA_ALICIVA2"), Importe(c.Alicuota105));

@@ -36,6 +36,16 @@ QString DocumentoSinGuiones(const QString& cuit)
     return QString(cuit).remove(u'-').trimmed();
 }
 
+// A document as a number: what tells two documents apart ("28.123.456" is "28123456").
+QString DigitosDocumento(const QString& cuit)
+{
+    QString d;
+    for (const QChar ch : cuit)
+        if (ch.isDigit())
+            d += ch;
+    return d;
+}
+
 bool MismaCuenta(const QString& a, const QString& b)
 {
     return !a.trimmed().isEmpty() && a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
@@ -57,7 +67,7 @@ bool PrimeraLinea(const CpteImportado& c, const QString& condicion, const QVaria
     AbrirRecordsetParametros(gDB(),
                              QStringLiteral("SELECT TOP 1 MV_ASIENTOS.liva_impnetograv, MV_ASIENTOS.LIVA_TOTAL, "
                                             "MV_ASIENTOS.Liva_ImpIva, MV_ASIENTOS.Liva_ImpIva2, MV_ASIENTOS.Liva_ImpIva3, "
-                                            "MV_ASIENTOS.Liva_ImpIva4, MV_ASIENTOS.Importe "
+                                            "MV_ASIENTOS.Liva_ImpIva4, MV_ASIENTOS.Importe, MV_ASIENTOS.CabCUIT "
                                             "FROM MV_ASIENTOS  with(nolock)  WHERE MV_ASIENTOS.TC IN (")
                                  + contable::Marcadores(int(tcs.size()))
                                  + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND "
@@ -86,26 +96,23 @@ QString MotorImportacion::DetalleMovimiento(const QString& descripcion, const QS
                               .toString());
 }
 
-bool MotorImportacion::MovimientoRegistrado(const QString& cuenta, const QDate& fecha, const QString& detalle,
-                                            const QString& tc, const Moneda& importe, const QString& reserva,
-                                            const QString* saldo)
+qint64 MotorImportacion::MovimientosRegistrados(const QString& cuenta, const QDate& fecha, const QString& detalle,
+                                                const QString& tc, const Moneda& importe, const QString& reserva,
+                                                bool devolucion)
 {
     // Served by the index on (CUENTA, Fecha); the type in every form the ledger may hold it.
     const QStringList tcs = contable::VariantesCodigo(tc.trimmed());
     QVariantList valores{cuenta, fecha, detalle};
     for (const QString& t : tcs)
         valores << t;
-    valores << importe.toDouble() << QString(reserva).remove(u'\'');
-    QString sql = QStringLiteral("SELECT TOP 1 ID FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
-                                 "AND Detalle = ? AND TC IN (")
-                  + contable::Marcadores(int(tcs.size())) + QStringLiteral(") AND Importe = ? AND Cpte_Origen = ?");
-    if (saldo) {
-        sql += QStringLiteral(" AND NroCAI = ?");
-        valores << QString(*saldo).remove(u'\'');
-    }
+    valores << importe.toDouble() << QString(reserva).remove(u'\'') << (devolucion ? QStringLiteral("H") : QStringLiteral("D"));
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
+                                       "AND Detalle = ? AND TC IN (")
+                        + contable::Marcadores(int(tcs.size()))
+                        + QStringLiteral(") AND Importe = ? AND Cpte_Origen = ? AND [DEBE-HABER] = ?");
     Recordset rs;
     AbrirRecordsetParametros(gDB(), sql, valores, rs);
-    return !rs.Eof();
+    return rs.Eof() ? 0 : rs.value(0).toLongLong();
 }
 
 bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado)
@@ -125,21 +132,20 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
 
     if (TipoDeEstado(e) == TipoImportacion::PxSolCaja) {
         // A movement has no number of its own until it is booked: the same movement is the
-        // same counter account, date, detail, amount, reservation and balance.
-        hallado.existe = MovimientoRegistrado(c.CuentaContrapartida, c.FechaComprobante, DetalleMovimiento(c.Razon, c.Cuenta),
-                                              c.TC, c.Total, c.Reserva, &c.Saldo);
+        // same counter account, date, detail, amount, reservation and side, and the file's
+        // n-th such movement is booked when the ledger holds n of them.
+        hallado.existe = MovimientosRegistrados(c.CuentaContrapartida, c.FechaComprobante, DetalleMovimiento(c.Razon, c.Cuenta),
+                                                c.TC, c.Total, c.Reserva, c.EsDevolucion)
+                         >= c.Ocurrencia;
         return hallado.existe;
     }
 
     if (e.Ventas) {
-        QString condicion = DeVista("CL");
-        QVariantList valores;
-        if (!generico && !cuentaVarios.trimmed().isEmpty()) {
-            condicion += QStringLiteral(" AND (MV_ASIENTOS.CUENTA <> ? OR ") + mismoDocumento + QStringLiteral(")");
-            valores << cuentaVarios.trimmed() << cuit;
-        }
-        if (PrimeraLinea(c, condicion, valores, rs)) {
+        // A sales number is the company's own: the same type, branch, number and letter on any
+        // customer account is the same sale, whatever document the file gives its customer.
+        if (PrimeraLinea(c, DeVista("CL"), {}, rs)) {
             hallado.existe = true;
+            hallado.documento = LibFunciones::ValorSinNulo(leer("CabCUIT")).trimmed();
             const QVariant neto = leer("liva_impnetograv"), total = leer("LIVA_TOTAL");
             // A voucher whose line carries no VAT-book amounts (a ticket type) stands in the
             // ledger all the same, with nothing to compare.
@@ -156,8 +162,12 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     } else {
         // The supplier's line on `cuenta`; `documento` adds the CUIT to the key.
         const auto proveedor = [&](const QString& cuenta, const QString& documento) {
-            QString condicion = DeVista("PR") + QStringLiteral(" AND MV_ASIENTOS.CUENTA = ?");
-            QVariantList valores{cuenta};
+            QString condicion = DeVista("PR");
+            QVariantList valores;
+            if (!cuenta.isEmpty()) {
+                condicion += QStringLiteral(" AND MV_ASIENTOS.CUENTA = ?");
+                valores << cuenta;
+            }
             if (!documento.isEmpty()) {
                 condicion += QStringLiteral(" AND ") + documento;
                 valores << cuit;
@@ -173,20 +183,31 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
         const bool enVarios = MismaCuenta(c.Cuenta, cuentaVarios);
         if (proveedor(c.Cuenta, enVarios && !generico ? mismoDocumento : QString()))
             return true;
-        // Booked on the sundry account before its supplier existed: the same CUIT there.
-        if (!enVarios && !generico && !cuentaVarios.trimmed().isEmpty()
-            && proveedor(cuentaVarios, kCuitGuardado + QStringLiteral(" = ?")))
+        // Booked under another account of the same CUIT: on the sundry account before its
+        // supplier existed, or under a twin account another import created meanwhile.
+        if (!generico && proveedor(QString(), kCuitGuardado + QStringLiteral(" = ?")))
             return true;
     }
 
-    // A zero total writes no customer or supplier line: the entry's first line, which keeps
-    // the voucher's CUIT, tells whether it is booked.
+    // A zero total writes no customer or supplier line: the entry's first line tells whether
+    // it is booked. A sale by its key alone; a purchase by the CUIT that line keeps, or, for a
+    // type whose lines keep no header (no CUIT), by the entry's counter account.
     if (c.Total.isZero()) {
         QString condicion = QStringLiteral("MV_ASIENTOS.Secuencia = 1");
         QVariantList valores;
-        if (!e.Ventas || !generico) {
-            condicion += QStringLiteral(" AND ") + kCuitGuardado + QStringLiteral(" = ?");
-            valores << cuit;
+        if (!e.Ventas) {
+            condicion += QStringLiteral(" AND (") + kCuitGuardado + QStringLiteral(" = ? OR (") + kCuitGuardado
+                         + QStringLiteral(" = '' AND MV_ASIENTOS.CUENTA = ?))");
+            // The counter account as the entry takes it: the line's, the account's own, the run's.
+            QString contrapartida = c.CuentaContrapartida.trimmed();
+            if (contrapartida.isEmpty())
+                contrapartida = LibFunciones::ValorNoNulo(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
+                                                                          QStringLiteral("CodigoImputacion"),
+                                                                          QStringLiteral("Codigo")))
+                                    .trimmed();
+            if (contrapartida.isEmpty())
+                contrapartida = e.CTA_COMPRA.trimmed();
+            valores << cuit << contrapartida;
         }
         if (PrimeraLinea(c, condicion, valores, rs)) {
             hallado.existe = true;
@@ -238,6 +259,12 @@ ResultadoExistencia MotorImportacion::ControlarExistencia(bool vistaPrevia)
             const bool coincide = (r.neto.abs() - c.NetoGravado.abs()).abs() <= kTolerancia
                                   && (r.total.abs() - c.Total.abs()).abs() <= kTolerancia
                                   && (r.iva.abs() - ivaArchivo.abs()).abs() <= kTolerancia;
+            // The same number met with another document is the same sale told otherwise.
+            const QString docArchivo = DigitosDocumento(c.Cuit), docRegistro = DigitosDocumento(r.documento);
+            if (!DocumentoGenerico(docArchivo) && !DocumentoGenerico(docRegistro) && docArchivo != docRegistro)
+                informar(QStringLiteral("DIFIERE DOCUMENTO excel:") + c.Cuit.trimmed() + QStringLiteral(" registro: ")
+                         + r.documento + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
+                         + comprobante + QStringLiteral(", ") + c.Fecha);
             if (!coincide)
                 informar(QStringLiteral("DIFIERE TOTAL excel:") + totalTexto + QStringLiteral(" registro: ")
                          + ImporteInforme(r.total) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")

@@ -6,6 +6,7 @@
 
 #include "accounting/Lbc_Asiento.h"
 #include "accounting/ModTalonarios.h"
+#include "accounting/UtilContable.h"
 #include "accounting/ast.h"
 #include "data/DB_Dll.h"
 #include "data/ModAuditoria.h"
@@ -204,6 +205,33 @@ bool Existe(const QString& sql, const QVariantList& valores)
     Recordset rs;
     AbrirRecordsetParametros(gDB(), sql, valores, rs);
     return !rs.Eof();
+}
+
+// A document as its digits ("20-11111111-2" is "20111111112"); "" for the generic ones.
+QString Digitos(const QString& documento)
+{
+    QString d;
+    for (const QChar ch : documento)
+        if (ch.isDigit())
+            d += ch;
+    return d == u"0" || d == u"1" ? QString() : d;
+}
+
+// The document of the purchase header of account, type and voucher, as digits.
+QString DocumentoDeCabecera(const QString& tc, const QString& id, const QString& cuenta)
+{
+    const QStringList tcs = contable::VariantesCodigo(LibFunciones::AlinearCodigo(tc.trimmed(), 4));
+    QVariantList v;
+    for (const QString& t : tcs)
+        v << t;
+    v << id << cuenta;
+    Recordset rs;
+    AbrirRecordsetParametros(gDB(),
+                             QStringLiteral("SELECT TOP 1 DOCUMENTONUMERO FROM C_MV_Cpte WHERE TC IN (")
+                                 + contable::Marcadores(int(tcs.size()))
+                                 + QStringLiteral(") AND IDCOMPROBANTE = ? AND CUENTA = ?"),
+                             v, rs);
+    return rs.Eof() ? QString() : Digitos(LibFunciones::ValorSinNulo(rs.value(0)));
 }
 
 // Whether the run holds a control row of the voucher.
@@ -416,13 +444,25 @@ void MotorImportacion::GrabarComprobante()
                     f.texto("CodigoBarraCAE", QString(""));
                     asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_CPTE_ELECTRONICOS"), f);
                 }
-            } else if (!caja && !ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra)) {
-                Fila f = cabecera(TipoImportacion::ArcaRecibidos);
-                f.texto("VENCIMIENTO", c.Fecha);
-                f.texto("FechaSubdiario", c.Fecha);
-                f.texto("IdProvincia", c.Provincia);
-                f.texto("Usuario", QStringLiteral("IMPORTACION"));
-                asiento_.Sentencias << Insertar(p, QStringLiteral("C_MV_Cpte"), f);
+            } else if (!caja) {
+                // The purchase header's key is account, type and number: on a shared account
+                // (sundry suppliers) another supplier's voucher may hold it. An entry without
+                // its header would be missing wherever headers are read. A header of the same
+                // supplier (its entry gone) is the voucher's own and stays.
+                if (ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra)) {
+                    const QString otro = DocumentoDeCabecera(c.TC, id, c.Cuenta);
+                    if (!otro.isEmpty() && !Digitos(c.Cuit).isEmpty() && otro != Digitos(c.Cuit))
+                        throw Rechazo{QStringLiteral("la cuenta %1 ya tiene un comprobante %2 %3 de otro proveedor; "
+                                                     "de de alta al proveedor (CUIT %4) para registrarlo en su cuenta")
+                                          .arg(c.Cuenta.trimmed(), c.TC.trimmed(), id, c.Cuit.trimmed())};
+                } else {
+                    Fila f = cabecera(TipoImportacion::ArcaRecibidos);
+                    f.texto("VENCIMIENTO", c.Fecha);
+                    f.texto("FechaSubdiario", c.Fecha);
+                    f.texto("IdProvincia", c.Provincia);
+                    f.texto("Usuario", QStringLiteral("IMPORTACION"));
+                    asiento_.Sentencias << Insertar(p, QStringLiteral("C_MV_Cpte"), f);
+                }
             }
 
             // The series moves on to the number after this voucher's, in the same transaction.

@@ -313,38 +313,90 @@ void MotorImportacion::ImportarNotasPedidos()
     QDate fechaPedido;
     qint64 id = 0;
     Moneda totalPedido;
-    QStringList fallas;          // rows the database refused, for the closing message
+    int filaPedido = 0;          // the sheet row (from 1) of the open order's header
+    int lineasPedido = 0;        // lines the open order holds
+    int lineasRefusadas = 0;     // lines of the open order refused
+    // Rows the database refused, for the closing message: those left without a status are
+    // read again by the next run; a line of an order already marked is not.
+    QStringList fallas, fallasLineas;
     QStringList columnasPrecio;  // V_MA_ARTICULOS's columns, read once
-    const auto fallo = [&](const QString& texto) {
+    const auto fallo = [&](const QString& texto, bool releida = true) {
         ++e.Rechazados;
-        fallas << QStringLiteral("Fila %1: %2").arg(e.Linea + 1).arg(texto);
+        (releida ? fallas : fallasLineas) << QStringLiteral("Fila %1: %2").arg(e.Linea + 1).arg(texto);
         platform::logLine(QStringLiteral("ImportarNotasPedidos: fila %1: %2").arg(e.Linea + 1).arg(texto));
     };
 
+    // A status that could not be written stops the run: its text, for the closing message.
+    QString detencion;
+    const auto noEscrita = [&](int fila, const QString& estado, const QString& detalle) {
+        // Counted as refused: the run did not reach its end whole (exit status 4, not 0).
+        ++e.Rechazados;
+        detencion = QStringLiteral("No se pudo escribir el estado de la fila %1 del libro (%2): %3.\r\n"
+                                   "La importacion se detuvo y el libro no se renombro.")
+                        .arg(fila)
+                        .arg(estado, detalle);
+        if (estado == idPedido)
+            detencion += QStringLiteral(" El pedido ") + idPedido
+                         + QStringLiteral(" quedo grabado pero su fila no quedo marcada: escriba \"") + estado
+                         + QStringLiteral(" TR: N ") + e.NroTransmision
+                         + QStringLiteral("\" en su columna H antes de importar el libro otra vez.");
+        e.TextoEstado = QStringLiteral(" No se pudo escribir el estado de la fila ") + QString::number(fila);
+        progreso();
+    };
+
+    // The order's row is marked when the order is closed, with what became of it.
     const auto cerrar = [&] {
         if (id == 0)
             return;
         Conexion& cn = *db.gCnn;
-        try {
-            cn.BeginTrans();
-            EjecutaSentenciaParametros(
-                db, QStringLiteral("UPDATE V_mV_CPTEInsumos SET TRANSMISION = ? WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                {run, pedidos::kTC, idPedido});
-            // The total is a number the import computed, written as a numeral.
-            EjecutaSentenciaParametros(db,
-                                       QStringLiteral("UPDATE V_mV_CPTE SET Importe = ") + totalPedido.toString()
-                                           + QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                                       {pedidos::kTC, idPedido});
-            cn.CommitTrans();
-        } catch (const KtError& err) {
-            cn.RollbackSiAbierta();
-            fallo(QStringLiteral("el pedido %1 no se pudo cerrar: %2").arg(idPedido, err.description));
+        QString estado = idPedido;
+        if (lineasPedido == 0) {
+            // No line went in (every quantity 0, or each refused): an order without lines is
+            // no order. It goes; its row says so, or, when a line was refused, keeps no status
+            // so that the order is read again once the line is mended.
+            try {
+                cn.BeginTrans();
+                EjecutaSentenciaParametros(db, QStringLiteral("DELETE FROM V_MV_CPTE WHERE ID = ?"), {id});
+                cn.CommitTrans();
+                if (lineasRefusadas > 0)
+                    fallo(QStringLiteral("el pedido %1 quedo sin articulos y se borro; su fila se leera otra vez")
+                              .arg(idPedido));
+                estado = lineasRefusadas > 0 ? QString() : QStringLiteral("PEDIDO SIN ARTICULOS, NO SE GRABO");
+            } catch (const KtError& err) {
+                cn.RollbackSiAbierta();
+                fallo(QStringLiteral("el pedido %1 quedo sin articulos y no se pudo borrar: %2").arg(idPedido, err.description),
+                      false);
+            }
+        } else {
+            try {
+                cn.BeginTrans();
+                EjecutaSentenciaParametros(
+                    db, QStringLiteral("UPDATE V_mV_CPTEInsumos SET TRANSMISION = ? WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                    {run, pedidos::kTC, idPedido});
+                // The total is a number the import computed, written as a numeral.
+                EjecutaSentenciaParametros(db,
+                                           QStringLiteral("UPDATE V_mV_CPTE SET Importe = ") + totalPedido.toString()
+                                               + QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                                           {pedidos::kTC, idPedido});
+                cn.CommitTrans();
+                ++e.Altas;  // orders booked
+            } catch (const KtError& err) {
+                cn.RollbackSiAbierta();
+                fallo(QStringLiteral("el pedido %1 no se pudo cerrar: %2").arg(idPedido, err.description), false);
+            }
         }
         id = 0;
+        if (!estado.isEmpty()) {
+            QString detalle;
+            if (!ModificarCeldaExcel(ruta, filaPedido, estado + QStringLiteral(" TR: N ") + e.NroTransmision, &detalle))
+                noEscrita(filaPedido, estado, detalle);
+        }
     };
 
     const auto abrir = [&](const QStringList& c) {
         cerrar();
+        if (!detencion.isEmpty())
+            return;
         totalPedido = Moneda();
         id = 0;
         const QString sucursal = c.value(1);
@@ -433,6 +485,8 @@ void MotorImportacion::ImportarNotasPedidos()
                                        {run, kUsuarioPedidos, QDateTime(fechaPedido, QTime(0, 0)), leido});
             cn.CommitTrans();
             id = leido;
+            filaPedido = int(e.Linea + 1);
+            lineasPedido = lineasRefusadas = 0;
         } catch (const KtError& err) {
             cn.RollbackSiAbierta();
             // The row keeps no status, so the next run tries the order again.
@@ -457,7 +511,9 @@ void MotorImportacion::ImportarNotasPedidos()
             return;
         if (!esNumero) {
             fallo(QStringLiteral("la cantidad \"%1\" del articulo %2 no es un numero; no se agrego la linea al pedido %3")
-                      .arg(textoCantidad, codigo.trimmed(), idPedido));
+                      .arg(textoCantidad, codigo.trimmed(), idPedido),
+                  false);
+            ++lineasRefusadas;
             return;
         }
         // The price column of the class: only Precio<n> for a whole n the table has.
@@ -506,9 +562,12 @@ void MotorImportacion::ImportarNotasPedidos()
         } catch (const KtError& err) {
             cn.RollbackSiAbierta();
             fallo(QStringLiteral("el articulo %1 no se agrego al pedido %2: %3")
-                      .arg(codigo.trimmed(), idPedido, err.description));
+                      .arg(codigo.trimmed(), idPedido, err.description),
+                  false);
+            ++lineasRefusadas;
             return;
         }
+        ++lineasPedido;
         const Moneda linea =
             cantidad * (precio - impuestoUnidad) * (Moneda::fromInt(1) + tasa / 100);
         const Moneda impuestosLinea = (cantidad * impuestoUnidad).round(0);
@@ -544,25 +603,19 @@ void MotorImportacion::ImportarNotasPedidos()
                 }
                 agregar(c);
             }
-            if (estadoFila != kVerificar && !estadoFila.isEmpty()) {
-                const QString valor = estadoFila + QStringLiteral(" TR: N ") + e.NroTransmision;
+            // An order's own row is marked when the order closes; other statuses now.
+            if (estadoFila != kVerificar && !estadoFila.isEmpty() && !(id != 0 && estadoFila == idPedido)) {
                 QString detalle;
-                if (!ModificarCeldaExcel(ruta, int(e.Linea + 1), valor, &detalle)) {
+                if (!ModificarCeldaExcel(ruta, int(e.Linea + 1), estadoFila + QStringLiteral(" TR: N ") + e.NroTransmision,
+                                         &detalle)) {
                     cerrar();
-                    e.TextoEstado = QStringLiteral(" No se pudo escribir el estado de la fila ")
-                        + QString::number(e.Linea + 1);
-                    progreso();
-                    QString texto = QStringLiteral("No se pudo escribir el estado de la fila %1 del libro (%2): %3.\r\n"
-                                                   "La importacion se detuvo y el libro no se renombro.")
-                                        .arg(e.Linea + 1)
-                                        .arg(estadoFila, detalle);
-                    if (estadoFila == idPedido)
-                        texto += QStringLiteral(" El pedido ") + idPedido
-                            + QStringLiteral(" quedo grabado pero su fila no quedo marcada: escriba \"") + valor
-                            + QStringLiteral("\" en su columna H antes de importar el libro otra vez.");
-                    ui().messageBox(texto, platform::vbCritical, QStringLiteral("Atencion"));
-                    return;
+                    noEscrita(int(e.Linea + 1), estadoFila, detalle);
                 }
+            }
+            if (!detencion.isEmpty()) {
+                cerrar();
+                ui().messageBox(detencion, platform::vbCritical, QStringLiteral("Atencion"));
+                return;
             }
             platform::processPendingEvents();
             e.TextoEstado = QStringLiteral("Contando...") + QString::number(e.Linea);
@@ -574,6 +627,10 @@ void MotorImportacion::ImportarNotasPedidos()
     }
     // 6.-7.
     cerrar();
+    if (!detencion.isEmpty()) {
+        ui().messageBox(detencion, platform::vbCritical, QStringLiteral("Atencion"));
+        return;
+    }
     e.TotalLineas = e.Linea;
 
     // 8. The workbook's new name; an existing file of that name is never replaced.
@@ -591,6 +648,12 @@ void MotorImportacion::ImportarNotasPedidos()
         e.TextoEstado = QStringLiteral(" FIN. Se cambio el nombre del archivo por: ") + QFileInfo(nuevo).fileName();
         progreso();
     }
+    if (!fallasLineas.isEmpty())
+        ui().messageBox(QStringLiteral("Hubo articulos que no se agregaron a sus pedidos. Los pedidos quedaron grabados y "
+                                       "sus filas marcadas en la columna H, asi que la proxima importacion no lee estas "
+                                       "lineas: agreguelas al pedido en el sistema.\r\n")
+                            + fallasLineas.join(QStringLiteral("\r\n")),
+                        platform::vbExclamation, QStringLiteral("Atencion"));
     if (!fallas.isEmpty())
         ui().messageBox(QStringLiteral("Hubo pedidos o articulos que la base de datos no grabo. Las filas de los pedidos "
                                        "no grabados quedaron sin estado en la columna H y se leeran otra vez en la "

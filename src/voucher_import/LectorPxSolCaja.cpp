@@ -177,9 +177,10 @@ bool LectorPxSolCaja::ValidarRegrabado(MotorImportacion& motor, const QString& D
             || mov.omitir)
             return false;
         const QString descripcion = campo("Descripcion").trimmed();
-        return MotorImportacion::MovimientoRegistrado(CuentaContrapartida(descripcion, campos.value(0)), fecha,
-                                                      MotorImportacion::DetalleMovimiento(descripcion, kCuentaHotel), kTC,
-                                                      mov.importe, campo("Reserva").trimmed(), nullptr);
+        return MotorImportacion::MovimientosRegistrados(CuentaContrapartida(descripcion, campos.value(0)), fecha,
+                                                        MotorImportacion::DetalleMovimiento(descripcion, kCuentaHotel),
+                                                        kTC, mov.importe, campo("Reserva").trimmed(), mov.devolucion)
+               > 0;
     } catch (...) {
         return false;
     }
@@ -304,5 +305,15 @@ ResultadoLectura LectorPxSolCaja::leerLinea(MotorImportacion& motor)
     c.TotalTexto = campo(QStringLiteral("Creditos")).trimmed();
     c.EsDevolucion = mov.devolucion;
     c.NumeradoPorSerie = true;
+    // A movement has no number of its own: identical ones (two equal payments of a day) are
+    // told apart by how many of them the file holds.
+    if (runDeOcurrencias_ != e.NroTransmision) {
+        runDeOcurrencias_ = e.NroTransmision;
+        ocurrencias_.clear();
+    }
+    const QString identidad = QStringList{contrapartida.trimmed(), c.Fecha, MotorImportacion::DetalleMovimiento(c.Razon, c.Cuenta),
+                                          c.Total.toString(), c.Reserva, c.EsDevolucion ? QStringLiteral("D") : QString()}
+                                  .join(QChar(0x1F));
+    c.Ocurrencia = ++ocurrencias_[identidad];
     return ResultadoLectura::Listo;
 }

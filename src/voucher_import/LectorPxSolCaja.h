@@ -41,4 +41,7 @@ private:
     ResultadoLectura leerLinea(MotorImportacion& motor);
 
     QHash<QString, QString> mapeoHotel_;      // hotel account -> MA_CUENTASADIC code ("" none)
+    // How many movements of each identity the run's file has held so far (its run number first).
+    QString runDeOcurrencias_;
+    QHash<QString, int> ocurrencias_;
 };

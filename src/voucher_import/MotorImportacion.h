@@ -44,6 +44,7 @@ struct ComprobanteRegistrado {
     bool existe = false;
     bool conImportes = false;
     Moneda neto, total, iva;
+    QString documento;   // sales: the CUIT its header line keeps
 };
 
 // How a run ended.
@@ -114,6 +115,10 @@ struct CpteImportado {
     QString NroEcheq;
     bool EsDevolucion = false;
     bool NumeradoPorSerie = false;
+    // Cash movements: this is the file's n-th movement of its date, counter account, detail,
+    // amount, reservation and side (the running balance is no part of it: a back-dated
+    // payment changes every later one).
+    int Ocurrencia = 1;
 };
 
 // One line of the entry under construction: its column/value pairs, as AgregaCampoValor
@@ -348,11 +353,11 @@ public:
     static QString DetalleAsiento(const QString& Razon);
     // A cash movement's: its description, or the account's own description when it has none.
     static QString DetalleMovimiento(const QString& descripcion, const QString& cuenta);
-    // Whether a cash movement with these values stands in the ledger (with its running
-    // balance when `saldo` is given).
-    static bool MovimientoRegistrado(const QString& cuenta, const QDate& fecha, const QString& detalle,
-                                     const QString& tc, const Moneda& importe, const QString& reserva,
-                                     const QString* saldo);
+    // How many cash movements with these values (the counter account's line; `devolucion`
+    // a refund, credited there) stand in the ledger.
+    static qint64 MovimientosRegistrados(const QString& cuenta, const QDate& fecha, const QString& detalle,
+                                         const QString& tc, const Moneda& importe, const QString& reserva,
+                                         bool devolucion);
     void GrabarComprobante();
 
     // ---- end of run ----

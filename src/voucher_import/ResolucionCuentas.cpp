@@ -236,14 +236,30 @@ QString PrimerCodigoLibre(const QString& titulo, int largo)
     return CodigoDelTitulo(candidato, titulo, largo) ? candidato : QString();
 }
 
+// The account of the side that holds the document (as given, or as a CUIT with hyphens),
+// "" none. Inside the write transaction: what every other import has committed.
+QString CuentaDelDocumento(bool cliente, const QString& documento)
+{
+    const QString cuit = documento.trimmed();
+    if (cuit.isEmpty() || esDocumentoGenerico(cuit))
+        return QString();
+    const QString vista = cliente ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+    Recordset rs;
+    bool encontrada = BuscarPorDocumento(vista, cuit, rs);
+    if (!encontrada && cuit.size() == 11 && !cuit.contains(u'-'))
+        encontrada = BuscarPorDocumento(vista, cuit.left(2) + u'-' + cuit.mid(2, 8) + u'-' + cuit.right(1), rs);
+    return encontrada ? LibFunciones::ValorSinNulo(rs.value(QStringLiteral("CODIGO"))).trimmed() : QString();
+}
+
 // Both rows of a new account in one write transaction, under the next code of the title.
 // A code another import took meanwhile (a row already holds it, or a duplicate key) moves
 // on to the next code. `dado`, when not empty, is tried first if it is a code of the
 // title's range (*descartado tells it was not). Codes never leave the title's range nor the
 // chart's length. False when no account could be created (the failure is left in the
-// connection's Errors).
+// connection's Errors). An account another import created for the same document since it
+// was looked up is taken instead (*reutilizada), never a second one.
 bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d, QString& creada,
-                 bool* descartado = nullptr)
+                 bool* descartado = nullptr, bool* reutilizada = nullptr)
 {
     constexpr int kIntentos = 50;
     Conexion& cn = *gDB().gCnn;
@@ -255,6 +271,13 @@ bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d,
         bool esDado = false;
         try {
             cn.BeginTrans();
+            if (const QString existente = CuentaDelDocumento(d.cliente, d.documento); !existente.isEmpty()) {
+                cn.RollbackTrans();
+                creada = existente;
+                if (reutilizada)
+                    *reutilizada = true;
+                return true;
+            }
             codigo = UltimoClienteProveedor(titulo).trimmed();
             if (codigo.isEmpty()) {
                 cn.RollbackTrans();
@@ -379,14 +402,16 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
             // The account an earlier run created for this CUIT: a second one would book
             // the same vouchers again.
             Cuenta = hallada;
-        } else if (!altaCuentaAuto || generico || !crear()) {
+        } else if (!altaCuentaAuto || generico || cuit.isEmpty() || !crear()) {
+            // No account is created for nobody: without a document it would be a new one
+            // on every run, each booking the voucher again.
             noResuelta();
             return Cuenta;
         }
     } else {
         if (porDocumento()) {
             Cuenta = hallada;
-        } else if (!altaCuentaAuto || generico) {
+        } else if (!altaCuentaAuto || generico || (!Ventas && cuit.isEmpty())) {
             Cuenta = Ventas ? estado_.CuentaConsumidorFinal.trimmed() : estado_.CuentaProveedoresVarios;
             porOmision = true;
         } else if (!crear()) {
@@ -424,10 +449,10 @@ bool MotorImportacion::AltaCliente(const QString& nombre, const QString& Cuit, Q
     d.localidad = QStringLiteral(".");
     d.provincia = QStringLiteral("   1");
     QString creada;
-    bool descartado = false;
-    if (!crearCuenta(Cfg(QStringLiteral("TituloClientes")).trimmed(), Cuenta, d, creada, &descartado))
+    bool descartado = false, reutilizada = false;
+    if (!crearCuenta(Cfg(QStringLiteral("TituloClientes")).trimmed(), Cuenta, d, creada, &descartado, &reutilizada))
         return false;
-    if (descartado)
+    if (descartado && !reutilizada)
         Informar(ResultadoComprobante::Aviso,
                  QStringLiteral("Codigo %1 fuera del titulo de clientes, se creo la cuenta %2 - CUIT : %3 | Razon : %4")
                      .arg(Cuenta.trimmed(), creada, Cuit, nombre));

@@ -11,6 +11,11 @@
 #                  voucher of both files written, no entry number holding two vouchers.
 #   mismoarchivo   The same file imported by two processes at once: every voucher of it
 #                  written once, whichever run booked it.
+#   cadatipo       Every kind that books (custom sales and purchases creating their accounts,
+#                  both tax-site lists, hotel sales and cash): one file by two processes, the
+#                  second reading it backwards and started once the first has booked a voucher,
+#                  both booking; one balanced entry per voucher of the file, one account per
+#                  document.
 set -euo pipefail
 MODO=${1:-matar}
 BUILD=${KT_BUILD_DIR:?KT_BUILD_DIR}
@@ -25,7 +30,7 @@ MUERTES=${KT_MUERTES:-4}
 BASE_TMP=/dev/shm
 [ -d "$BASE_TMP" ] && [ -w "$BASE_TMP" ] || BASE_TMP=${TMPDIR:-/tmp}
 DIR=$(mktemp -d "$BASE_TMP/kt-kill9.XXXXXX")
-trap 'rm -rf "$DIR"' EXIT
+trap '[ -n "${KT_CONSERVAR:-}" ] || rm -rf "$DIR"' EXIT
 BASE="$DIR/demo.db"
 ARCHIVO="$DIR/ventas.txt"
 "$BUILD/KTCrearBase" --demo "$BASE" >/dev/null
@@ -165,6 +170,137 @@ if [ "$MODO" = simultaneas ]; then
     exit 1
   fi
   verificar "0003:600 0004:600"
+  exit 0
+fi
+
+if [ "$MODO" = cadatipo ]; then
+  # $1 kind, $2 file: writes the file of vouchers of that kind and prints how many it holds.
+  generar_tipo() {
+  /usr/bin/python3 - "$1" "$2" "$FUENTES/samples" <<'EOF'
+import sys
+tipo, ruta, muestras = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+N = 4000
+cuit = lambda i: "20%08d0" % (40000000 + i // 2)   # two vouchers per document
+def cabecera(nombre):
+    with open(muestras + "/" + nombre, "rb") as f:
+        linea = f.readline()
+    try:
+        texto = linea.decode("utf-8")
+    except UnicodeDecodeError:
+        texto = linea.decode("cp1252")
+    return texto.rstrip("\r\n").lstrip("\ufeff")
+filas = []
+if tipo in (0, 1):
+    filas.append("\t".join(["Cuenta", "Nombre", "CUIT", "Domicilio", "Imputacion", "Fh Subdiario", "Nro Factura",
+                            "Letra", "Fh Comprobante", "Imp. Gravado", "Imp. No Gravado", "Imp. Iva 21",
+                            "Imp. Iva 10.5", "Percepcion IVA", "Percepcion IIBB", "Localidad", "Total", "TC",
+                            "Vencimiento"]))
+    for i in range(1, N + 1):
+        filas.append("\t".join(["", "CONTRAPARTE %d" % (i // 2), cuit(i), "", "", "", "0007-%08d" % i, "A",
+                                "15/03/2024", "100,00", "0", "21,00", "0", "0", "0", "", "121,00",
+                                "FC" if tipo == 0 else "FCC", ""]))
+    cod = "cp1252"
+elif tipo in (2, 3):
+    filas.append(cabecera("arca_emitidos_demo.csv" if tipo == 3 else "arca_recibidos_demo.csv"))
+    for i in range(1, N + 1):
+        if tipo == 3:
+            f = ["2024-03-15", "1", "00007", str(i), str(i), "7400000000%04d" % i, "80", "30711111118",
+                 "CLIENTE DEMO UNO S.R.L.", "1", "$"] + [""] * 17
+            f[18], f[19], f[22], f[26], f[27] = "21", "100", "100", "21", "121"
+        else:
+            f = ["2024-03-15", "1", "00007", str(i), str(i), "7600000000%04d" % i, "80", "30722222229",
+                 "PROVEEDOR DEMO S.A.", "80", "30712345671", "1", "$"] + [""] * 17
+            f[20], f[21], f[24], f[28], f[29] = "21", "100", "100", "21", "121"
+        filas.append(";".join(f))
+    cod = "cp1252"
+else:
+    cab = cabecera("pxsol_ventas_demo.txt" if tipo == 4 else "pxsol_caja_demo.txt")
+    cols = cab.split("|")
+    filas.append(cab)
+    for i in range(1, N + 1):
+        if tipo == 4:
+            v = {"ID": str(i), "Fecha de Creaci\u00f3n": "05/03/2024", "Comprobante": "Factura", "Tipo": "Factura B",
+                 "Punto de Venta": "7", "Numero Comprobante": str(i), "Razon Social": "Huesped %d" % i,
+                 "Documento": "28%06d" % i, "Neto Gravado": "1000", "Neto No gravado": "0", "IVA": "210",
+                 "Condicion fiscal": "Consumidor Final", "Total": "1210", "CAE": "741234567%05d" % i, "Reintegro": "0"}
+        else:
+            # Pairs of equal payments of one reservation: each a movement of its own.
+            v = {"ID de Cuenta": "27563", "Fecha": "05/03/2024", "Descripcion": "Pago efectivo",
+                 "Reserva": str(900 + i // 2), "Cargos": "0", "Creditos": "1000.00", "Saldo": "%d.00" % (1000 * i),
+                 "Tipo de cambio": "1", "Moneda Original de la Cuenta": "ARS"}
+        filas.append("|".join(v.get(c, "") for c in cols))
+    cod = "utf-8"
+with open(ruta, "w", encoding=cod, newline="") as f:
+    f.write("\r\n".join(filas) + "\r\n")
+print(N)
+EOF
+  }
+  asientos() {
+    /usr/bin/python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Secuencia = 1").fetchone()[0])' "$BASE" 2>/dev/null || echo 0
+  }
+  fallas=0
+  for tipo in 0 1 2 3 4 5; do
+    # Two tries: the second begins with both processes started together, for a machine so
+    # loaded that the second's start-up outlasted the first's whole run.
+    for juntos in 0 1; do
+      rm -f "$BASE" "$BASE"-*
+      "$BUILD/KTCrearBase" --demo "$BASE" >/dev/null
+      printf 'demo\n' | "$BUILD/KTClaveUsuario" --base "$BASE" --usuario DEMO >/dev/null
+      archivo="$DIR/tipo$tipo.txt"
+      [ "$tipo" = 2 ] || [ "$tipo" = 3 ] && archivo="$DIR/tipo$tipo.csv"
+      n=$(generar_tipo "$tipo" "$archivo")
+      crear=()
+      [ "$tipo" -le 1 ] && crear=(--crear-cuentas)
+      "$BUILD/KTImportarArchivo" "$LINEA" --tipo "$tipo" --archivo "$archivo" --alta "${crear[@]}" >"$DIR/a.out" 2>/dev/null &
+      pa=$!
+      # The second starts once the first has booked a voucher, so that both book at once; the
+      # cash kind first looks every line up in the ledger (its count pass, as long as the
+      # other's booking), so there both start together.
+      for ((k = 0; k < 1200 && tipo != 5 && juntos == 0; k++)); do
+        [ "$(asientos)" -gt 0 ] && break
+        kill -0 "$pa" 2>/dev/null || break
+        sleep 0.05
+      done
+      # The second reads the vouchers the other way round (a re-export in another order), so
+      # that the two meet in the middle instead of one trailing the other.
+      inverso="${archivo%.*}_inverso.${archivo##*.}"
+      { head -n 1 "$archivo"; tail -n +2 "$archivo" | tac; } >"$inverso"
+      "$BUILD/KTImportarArchivo" "$LINEA" --tipo "$tipo" --archivo "$inverso" --alta "${crear[@]}" >"$DIR/b.out" 2>/dev/null &
+      pb=$!
+      wait "$pa" || true
+      wait "$pb" || true
+      altas=$(sed -n 's/.* Altas: \([0-9]*\) .*/\1/p' "$DIR/a.out" "$DIR/b.out" | tr '\n' ' ')
+      echo "tipo $tipo, altas de cada proceso: $altas"
+      case " $altas" in *" 0 "*) ;; *) break ;; esac
+    done
+    # Both must have booked: otherwise they never met and the case proves nothing.
+    case " $altas" in *" 0 "*) echo "tipo $tipo: los procesos no se solaparon"; fallas=$((fallas + 1)) ;; esac
+    /usr/bin/python3 - "$BASE" "$tipo" "$n" <<'EOF' || fallas=$((fallas + 1))
+import sqlite3, sys
+base, tipo, n = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+db = sqlite3.connect(base)
+ci = lambda s: (s or "").rstrip(" ").casefold()
+for c in ("KT_CI", "KT_CI_AI"):
+    db.create_collation(c, lambda a, b: (ci(a) > ci(b)) - (ci(a) < ci(b)))
+fallas = []
+asientos = db.execute("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Secuencia = 1").fetchone()[0]
+if asientos != n:
+    fallas.append("%d asientos para %d comprobantes" % (asientos, n))
+for k, dh in db.execute("SELECT TC || Sucursal || Numero || Letra || '/' || [NUMERO ASIENTO], "
+                        "SUM(CASE WHEN [DEBE-HABER] = 'D' THEN Importe ELSE -Importe END) FROM MV_ASIENTOS "
+                        "GROUP BY TC, Sucursal, Numero, Letra, [NUMERO ASIENTO]"):
+    if abs(dh) > 0.00005:
+        fallas.append("asiento sin balancear: %s %s" % (k, dh))
+for doc, k in db.execute("SELECT TRIM(NUMERO_DOCUMENTO), COUNT(*) FROM MA_CUENTASADIC WHERE TRIM(NUMERO_DOCUMENTO) "
+                         "NOT IN ('', '0', '1', '.') GROUP BY TRIM(NUMERO_DOCUMENTO) HAVING COUNT(*) > 1"):
+    fallas.append("%d cuentas con el documento %s" % (k, doc))
+print("tipo %d: %d asientos, %d comprobantes%s" % (tipo, asientos, n, "" if not fallas else ", %d fallas" % len(fallas)))
+for f in fallas[:10]:
+    print("  " + f)
+sys.exit(1 if fallas else 0)
+EOF
+  done
+  [ $fallas = 0 ] || exit 1
   exit 0
 fi
 

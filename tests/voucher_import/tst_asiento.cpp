@@ -306,10 +306,10 @@ private slots:
         QTest::newRow("credit note read negative") << 0 << "NC" << "121" << "-21" << "" << "-121 -21 0 Ventas    1";
         QTest::newRow("credit note, perception") << 0 << "NC" << "131" << "21" << "10" << "-131 -21 -10 Ventas    1";
         QTest::newRow("purchase") << 1 << "FCC" << "121" << "21" << "" << "121 21 0 Compras    1";
-        QTest::newRow("received, 0.05 over") << 2 << "FCC" << "121.05" << "21" << "" << "121.05 21 0 Compras    1";
+        QTest::newRow("received, 0.05 over") << 2 << "FCC" << "121.05" << "21" << "" << "121.05 21 0.05 Compras    1";
         QTest::newRow("received, 0.5 over") << 2 << "FCC" << "121.5" << "21" << "" << "121.5 21 0.5 Compras    1";
         QTest::newRow("received, 0.5 under") << 2 << "FCC" << "120.5" << "21" << "" << "120.5 21 -0.5 Compras    1";
-        QTest::newRow("received, perception given") << 2 << "FCC" << "121.5" << "21" << "0.5" << "121.5 21 0 Compras    1";
+        QTest::newRow("received, perception given") << 2 << "FCC" << "121.5" << "21" << "0.5" << "121.5 21 0.5 Compras    1";
     }
     void libroIva()
     {
@@ -354,7 +354,8 @@ private slots:
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE"), 0);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTEACCIONES"), 0);
         QCOMPARE(m_->Estado().Altas, 0);
-        QVERIFY(textoInforme().isEmpty());
+        // Nothing to book is said, once.
+        QCOMPARE(textoInforme().count(QLatin1String("importe cero, nada que asentar")), 1);
     }
 
     // Headers and first-line fields by type.
@@ -854,7 +855,7 @@ private slots:
             << QStringList{pro + " H 500", cpr + " D 500"} << "500 0 0 0 0    1 1";
         QTest::newRow("received, letter C with other taxes")
             << 2 << QVariantMap{{"tc", "FCC"}, {"letra", "C"}, {"total", "500"}, {"neto", "0"}, {"iva21", "0"}, {"c27", "20"}}
-            << QStringList{pro + " H 500", ivac + " D 20", cpr + " D 480"} << "500 0 0 0 0    1 1";
+            << QStringList{pro + " H 500", ivac + " D 20", cpr + " D 480"} << "500 0 20 0 0    1 1";
         QTest::newRow("received, VAT 5")
             << 2 << QVariantMap{{"tc", "FCC"}, {"total", "105"}, {"iva21", ""}, {"iva4", "5"}, {"alic4", "5"}}
             << QStringList{pro + " H 105", cpr + " D 100", ivac + " D 5"} << "105 0 0 5 5    1 1";

@@ -210,8 +210,12 @@ private slots:
         QTest::newRow("creation on, customer code given without CUIT")
             << true << true << "112019999" << "" << "SIN CUIT" << "112019999" << "SIN CUIT" << true
             << faltante + " | Razon : SIN CUIT" << 0;
-        QTest::newRow("creation on, supplier without CUIT")
-            << false << true << "" << "" << "SIN CUIT" << "" << "SIN CUIT" << false << "" << 1;
+        // No account for nobody: it would be a new one on every run.
+        QTest::newRow("creation on, supplier without code nor CUIT: the sundry account")
+            << false << true << "" << "" << "SIN CUIT" << "211010001" << "SIN CUIT" << false << "" << 0;
+        QTest::newRow("creation on, supplier code given without CUIT")
+            << false << true << "211019999" << "" << "SIN CUIT" << "211019999" << "SIN CUIT" << true
+            << faltante + " | Razon : SIN CUIT" << 0;
         QTest::newRow("empty CUIT, creation off: fallback, no match on a blank document")
             << true << false << "" << "" << "R" << "112010001" << "R" << false << "" << 0;
     }
@@ -366,6 +370,38 @@ private slots:
                  QStringLiteral("20333333334"));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO = '112010042' AND TipoVista = 'CL'")),
                  0);
+    }
+
+    // Another import created the account of the document after this one looked it up: the
+    // creation takes that account, never a second one for the same document.
+    void altaDeUnDocumentoYaCreado_data()
+    {
+        QTest::addColumn<bool>("ventas");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("documento");   // as the other import stored it
+        QTest::newRow("customer") << true << "112010050" << "20333333334";
+        QTest::newRow("supplier") << false << "211010050" << "20333333334";
+        QTest::newRow("supplier stored with hyphens") << false << "211010050" << "20-33333333-4";
+    }
+    void altaDeUnDocumentoYaCreado()
+    {
+        QFETCH(bool, ventas);
+        QFETCH(QString, codigo);
+        QFETCH(QString, documento);
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TipoVista) VALUES ('%1', "
+                                "'OTRA IMPORTACION', 0, '%2')")
+                     .arg(codigo, ventas ? QStringLiteral("CL") : QStringLiteral("PR")));
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('%1', '%2')")
+                     .arg(codigo, documento));
+        const qint64 antes = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+        MotorImportacion m;
+        PrepararMotor(m, informe(), ventas);
+        QString cuenta, calle = QStringLiteral("C");
+        const bool creada = ventas ? m.AltaCliente(QStringLiteral("NUEVO"), QStringLiteral("20333333334"), cuenta, calle)
+                                   : m.AltaProveedor(QStringLiteral("NUEVO"), QStringLiteral("20333333334"), cuenta, calle);
+        QVERIFY(creada);
+        QCOMPARE(cuenta, codigo);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), antes);
     }
 
     // After the last code of the title's range is taken, new codes are the free ones of the

@@ -141,6 +141,9 @@ private slots:
             << QStringList{v, p1 + t1, p2 + t1, ""};
         QTest::newRow("cantidad 0") << "cantidad_cero.xls" << QStringList{p1 + "|112010002|2763.05" + u}
                                     << QStringList{p1 + "|8|1|2500.5|0|1"} << QStringList{v, p1 + t1, ""};
+        QTest::newRow("su unica linea con cantidad 0: ningun pedido")
+            << "solo_cantidad_cero.xls" << QStringList{} << QStringList{}
+            << QStringList{v, "PEDIDO SIN ARTICULOS, NO SE GRABO" + t1};
         QTest::newRow("articulo desconocido")
             << "articulo_desconocido.xls" << QStringList{p1 + "|112010002|2763.05" + u}
             << QStringList{p1 + "|PED-NOEXISTE|2|0|0|1", p1 + "|8|1|2500.5|0|1"}
@@ -302,6 +305,8 @@ private slots:
         QVERIFY2(c.mensajes.first().startsWith(
                      QStringLiteral("No se pudo escribir el estado de la fila 2 del libro (999700000001X)")),
                  qPrintable(c.mensajes.first()));
+        // Not a clean run: the tool's status says so.
+        QCOMPARE(c.r.Rechazados, 1);
         QVERIFY(QFileInfo::exists(ruta));
         QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "", ""}));
         // The order was created and closed; the next one was not started.
@@ -526,6 +531,8 @@ print(json.dumps({
             CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());
         QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
         QVERIFY2(r.salida.contains("Transmision: 1\n"), r.salida.constData());
+        // Its counters count orders.
+        QVERIFY2(r.salida.contains("Filas: 3 Pedidos grabados: 1 Rechazados: 0\n"), r.salida.constData());
         QVERIFY(AbrirBaseCompartida(base));
         QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE")),
                  QStringList{"999700000001X|15125.04|1"});

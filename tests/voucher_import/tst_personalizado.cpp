@@ -578,9 +578,12 @@ private slots:
             << 1 << false << "FCC" << "211010002" << "121"
             << QStringList{"211010001", "FCC", "100", "121", "21", "121", "30700000007"} << omitir << 1 << 0
             << "CORRECTO ," + pro + ",FCC,000100000123A,15/03/2024\r\n";
+        // A sales number is the company's own: another document is a difference, not a new sale.
         QTest::newRow("final-consumer sale, another CUIT")
             << 0 << false << "FC" << "112010001" << "121"
-            << QStringList{"112010001", "FC", "100", "121", "21", "121", "20111111112"} << seguir << 0 << 1 << "";
+            << QStringList{"112010001", "FC", "100", "121", "21", "121", "20111111112"} << omitir << 1 << 0
+            << "DIFIERE DOCUMENTO excel:30700000007 registro: 20111111112,112010001 CLIENTE DEMO UNO S.R.L., FC, "
+               "000100000123A, 15/03/2024\r\n";
         QTest::newRow("final-consumer sale, same CUIT")
             << 0 << false << "FC" << "112010001" << "121"
             << QStringList{"112010001", "FC", "100", "121", "21", "121", "30700000007"} << omitir << 1 << 0 << "";
@@ -662,10 +665,6 @@ private slots:
                                              "\tCABA\t121,00\tFCC\t");
         QTest::newRow("a new supplier code")
             << QStringList{linea.arg("211019999", "PROVEEDOR NUEVO", "30-70000000-7", "0001-00000010")} << true << 1 << 1;
-        QTest::newRow("two unknown suppliers, one key, sundry account")
-            << QStringList{linea.arg("", "PROVEEDOR UNO", "30-70000000-7", "0001-00000010"),
-                           linea.arg("", "PROVEEDOR DOS", "20-11111111-2", "0001-00000010")}
-            << false << 2 << 0;
     }
     void comprasRepetidas()
     {

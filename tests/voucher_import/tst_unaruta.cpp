@@ -190,6 +190,38 @@ QString Emitido(const QString& tipo, const QString& pv, const QString& nro, cons
         .arg(tipo, pv, nro, neto, iva, total);
 }
 
+// A line of the tax site's wide issued list (28 columns) or received list (30 columns): the
+// voucher's head, then the amounts at their positions.
+QString FilaArca(bool emitida, const QString& tipo, const QString& nro, const QMap<int, QString>& importes,
+                 const QString& documento = QStringLiteral("80;30711111118;CLIENTE DEMO UNO S.R.L."))
+{
+    QStringList f(emitida ? 28 : 30);
+    f[0] = QStringLiteral("2024-03-15");
+    f[1] = tipo;
+    f[2] = QStringLiteral("00005");
+    f[3] = f[4] = nro;
+    f[5] = QStringLiteral("74123456789") + nro;
+    const QStringList doc = emitida ? documento.split(u';')
+                                    : QStringList{"80", "30722222229", "PROVEEDOR DEMO S.A.", "80", "30712345671"};
+    for (int i = 0; i < doc.size(); ++i)
+        f[6 + i] = doc.at(i);
+    f[emitida ? 9 : 11] = QStringLiteral("1");
+    f[emitida ? 10 : 12] = QStringLiteral("$");
+    for (auto it = importes.cbegin(); it != importes.cend(); ++it)
+        f[it.key()] = it.value();
+    return f.join(u';');
+}
+
+// A custom purchase line of the demo supplier (211010002): net 100, VAT 21, total 121.
+QString CompraDemo(const QString& nro, const QList<QPair<int, QString>>& cambios = {})
+{
+    QStringList f{"211010002", "PROVEEDOR DEMO S.A.", "30722222229", "CALLE 7 456", "", "", nro, "A", "15/03/2024",
+                  "100,00", "0", "21,00", "0", "0", "0", "", "121,00", "FCC", ""};
+    for (const auto& c : cambios)
+        f[c.first] = c.second;
+    return f.join(u'\t');
+}
+
 OpcionesImportacion Opciones(int tipo, const QString& ruta, bool soloComparar = false)
 {
     OpcionesImportacion o;
@@ -223,7 +255,7 @@ class TstUnaRuta : public PruebaSobreBaseDemo {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    QString cabVentas_, cabCaja_, cabEmitidos_;
+    QString cabVentas_, cabCaja_, cabEmitidos_, cabRecibidos_;
     int archivos_ = 0;
 
     // The file the run reads: `lineas` with CR LF ends, Windows-1252 for the custom layout
@@ -243,6 +275,7 @@ class TstUnaRuta : public PruebaSobreBaseDemo {
     QString archivoDeTipo(int tipo, const QStringList& lineas)
     {
         switch (tipo) {
+        case 2: return archivo(QStringList{cabRecibidos_} + lineas, QStringLiteral(".csv"));
         case 3: return archivo(QStringList{cabEmitidos_} + lineas, QStringLiteral(".csv"));
         case 4: return archivo(QStringList{cabVentas_} + lineas, QStringLiteral(".dat"));
         case 5: return archivo(QStringList{cabCaja_} + lineas, QStringLiteral(".dat"));
@@ -284,6 +317,7 @@ private slots:
         cabVentas_ = PrimeraLineaDe(Muestra(QStringLiteral("pxsol_ventas_demo.txt")));
         cabCaja_ = PrimeraLineaDe(Muestra(QStringLiteral("pxsol_caja_demo.txt")));
         cabEmitidos_ = PrimeraLineaDe(Muestra(QStringLiteral("arca_emitidos_demo.csv")));
+        cabRecibidos_ = PrimeraLineaDe(Muestra(QStringLiteral("arca_recibidos_demo.csv")));
         QVERIFY(cabVentas_.startsWith(QStringLiteral("ID|Fecha de Creaci\u00f3n|")));
         QVERIFY(cabCaja_.startsWith(QStringLiteral("ID de Cuenta|Fecha|")));
         QVERIFY(cabEmitidos_.contains(QStringLiteral("Receptor")));
@@ -647,6 +681,178 @@ private slots:
         QVERIFY2(noRegistrados.size() == 1 && noRegistrados.first().contains(QStringLiteral("000100000102A")),
                  qPrintable(noRegistrados.join(u'\n')));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), qint64(0));
+    }
+
+    // A voucher is booked once, whatever its file calls its counterpart and however often the
+    // file comes again: each row runs its files in order (each "kind|line|line..."), and
+    // the ledger then holds as many entries as distinct vouchers, each balanced.
+    void unaVezCadaComprobante_data()
+    {
+        QTest::addColumn<QStringList>("corridas");   // one run each: the kind, then the lines
+        QTest::addColumn<bool>("crearCuentas");
+        QTest::addColumn<int>("asientos");           // entries in the ledger after every run
+        QTest::addColumn<int>("rechazados");         // vouchers refused by the last run
+        QTest::addColumn<QString>("informe");        // what the last run's report says ("" nothing asked)
+        const auto corrida = [](int tipo, const QStringList& lineas) {
+            return QString::number(tipo) + u'\x1f' + lineas.join(u'\x1f');
+        };
+        // A final-consumer B sale: a document nobody holds.
+        const QList<QPair<int, QString>> consumidor{{1, "ANA PAREDES"}, {2, "20-28123456-7"}, {7, "B"}};
+        QList<QPair<int, QString>> corregido = consumidor;
+        corregido << QPair<int, QString>{2, "28123456"};
+        QTest::newRow("sale: its document corrected")
+            << QStringList{corrida(0, {Venta(QStringLiteral("0005-00000601"), consumidor)}),
+                           corrida(0, {Venta(QStringLiteral("0005-00000601"), corregido)})}
+            << false << 1 << 0 << "DIFIERE DOCUMENTO";
+        QTest::newRow("sale: custom file with the CUIL, issued list with the DNI")
+            << QStringList{corrida(0, {Venta(QStringLiteral("0005-00000601"), consumidor)}),
+                           corrida(3, {FilaArca(true, "6", "601", {{18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}},
+                                                QStringLiteral("96;28123456;ANA PAREDES"))})}
+            << false << 1 << 0 << "DIFIERE DOCUMENTO";
+        QTest::newRow("hotel sale: the guest's DNI with points")
+            << QStringList{corrida(4, {LineaCon(cabVentas_, Con(VentaHotel("101"), {{"Documento", "28.123.456"}}))}),
+                           corrida(4, {LineaCon(cabVentas_, VentaHotel("101"))})}
+            << false << 1 << 0 << "";
+        // Two equal payments of a day, then a re-export after a back-dated payment moved
+        // every balance.
+        const QString pago1 = LineaCon(cabCaja_, Con(Cobro("701"), {{"Saldo", "1000.00"}}));
+        const QString pago2 = LineaCon(cabCaja_, Con(Cobro("701"), {{"Saldo", "2000.00"}}));
+        QTest::newRow("cash: two equal payments, then a re-export with other balances")
+            << QStringList{corrida(5, {pago1, pago2}),
+                           corrida(5, {LineaCon(cabCaja_, Con(Cobro("701"), {{"Saldo", "1500.00"}})),
+                                       LineaCon(cabCaja_, Con(Cobro("701"), {{"Saldo", "2500.00"}}))})}
+            << false << 2 << 0 << "";
+        QTest::newRow("cash: a refund, then a re-export with another balance")
+            << QStringList{corrida(5, {LineaCon(cabCaja_, Con(Cobro("702"), {{"Creditos", "-500"}, {"Saldo", "500"}}))}),
+                           corrida(5, {LineaCon(cabCaja_, Con(Cobro("702"), {{"Creditos", "-500"}, {"Saldo", "700"}}))})}
+            << false << 1 << 0 << "";
+        const QString sinDocumento = CompraDesconocida(QStringLiteral("0001-00000020"))
+                                         .replace(QStringLiteral("211019999\t"), QStringLiteral("\t"))
+                                         .replace(QStringLiteral("\t20-11111111-2\t"), QStringLiteral("\t\t"));
+        QTest::newRow("purchase without code nor CUIT, with account creation")
+            << QStringList{corrida(1, {sinDocumento}), corrida(1, {sinDocumento})} << true << 1 << 0 << "";
+        const QString fpc = CompraDemo(QStringLiteral("0001-00000030"),
+                                       {{9, "100,00"}, {10, "-121,00"}, {11, "21,00"}, {16, "0"}, {17, "FPC"}});
+        QTest::newRow("purchase FPC of total zero")
+            << QStringList{corrida(1, {fpc}), corrida(1, {fpc})} << false << 1 << 0 << "";
+        const QString varios = CompraDesconocida(QStringLiteral("0001-00000040")).replace(QStringLiteral("211019999\t"),
+                                                                                         QStringLiteral("\t"));
+        QTest::newRow("two unknown suppliers, one number, the sundry account")
+            << QStringList{corrida(1, {varios, QString(varios).replace(QStringLiteral("20-11111111-2"),
+                                                                       QStringLiteral("20-22222222-3"))})}
+            << false << 1 << 1 << "de de alta al proveedor";
+    }
+    void unaVezCadaComprobante()
+    {
+        QFETCH(QStringList, corridas);
+        QFETCH(bool, crearCuentas);
+        QFETCH(int, asientos);
+        QFETCH(int, rechazados);
+        QFETCH(QString, informe);
+        platform::ScopedScript guion;
+        const qint64 cuentas = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+        ResultadoImportacion r;
+        QString textos;
+        for (const QString& c : corridas) {
+            QStringList lineas = c.split(u'\x1f');
+            const int tipo = lineas.takeFirst().toInt();
+            OpcionesImportacion o = Opciones(tipo, archivoDeTipo(tipo, lineas));
+            o.altaCuentaAuto = crearCuentas;
+            r = Correr(o);
+            textos += LeerTexto(r.ArchivoInforme) + u'\n';
+            QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje + u'\n' + textos));
+        }
+        QVERIFY2(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Secuencia = 1")) == asientos,
+                 qPrintable(LineasDelLibroDiario().join(u'\n') + u'\n' + textos));
+        QVERIFY2(r.Rechazados == rechazados, qPrintable(textos));
+        if (!informe.isEmpty())
+            QVERIFY2(!LineasCon(r.ArchivoInforme, informe).isEmpty(), qPrintable(textos));
+        // Every entry balances, and every one has its purchase header.
+        QCOMPARE(FilasConImportes(QStringLiteral(
+                     "SELECT TC, Sucursal, Numero, [NUMERO ASIENTO], SUM(CASE WHEN [DEBE-HABER] = 'D' THEN Importe "
+                     "ELSE -Importe END) FROM MV_ASIENTOS GROUP BY TC, Sucursal, Numero, [NUMERO ASIENTO] HAVING "
+                     "ABS(SUM(CASE WHEN [DEBE-HABER] = 'D' THEN Importe ELSE -Importe END)) > 0.001")),
+                 QStringList());
+        if (corridas.first().startsWith(u'1'))
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM C_MV_Cpte")), qint64(asientos));
+        // No account for nobody.
+        if (crearCuentas)
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentas);
+    }
+
+    // Two supplier accounts of one CUIT (two imports created it at once): a voucher booked
+    // under one is found from the other.
+    void compraEnOtraCuentaDelMismoCuit()
+    {
+        platform::ScopedScript guion;
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TipoVista) VALUES ('211010060', "
+                                "'PROVEEDOR DEMO S.A.', 0, 'PR')"));
+        Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('211010060', '30722222229')"));
+        const ResultadoImportacion r1 = Correr(Opciones(1, archivoDeTipo(1, {CompraDemo(QStringLiteral("0001-00000050"))})));
+        QVERIFY2(r1.Altas == 1, qPrintable(LeerTexto(r1.ArchivoInforme)));
+        const ResultadoImportacion r2 = Correr(
+            Opciones(1, archivoDeTipo(1, {CompraDemo(QStringLiteral("0001-00000050"), {{0, "211010060"}})})));
+        QVERIFY2(r2.Altas == 0 && r2.YaExiste == 1, qPrintable(LeerTexto(r2.ArchivoInforme)));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Secuencia = 1")), qint64(1));
+    }
+
+    // The VAT book's row says what the entry says: a credit note's every column negative,
+    // the perception the entry's perception line. A voucher whose book would contradict its
+    // entry is refused naming its line; one of no amount is done, with nothing to book.
+    void libroIgualAlAsiento_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<QString>("libro");   // LIVA_TOTAL|LIVA_EXENTO|LIVA_RET_PERC; "" nothing booked
+        QTest::addColumn<QString>("motivo");  // the report's words
+        QTest::newRow("issued credit note with an exempt amount")
+            << 3 << FilaArca(true, "3", "701", {{18, "21"}, {19, "100"}, {22, "100"}, {24, "50"}, {26, "21"}, {27, "171"}})
+            << "-171|-50|0" << "";
+        QTest::newRow("received credit note with a perception")
+            << 2 << FilaArca(false, "3", "702", {{20, "210"}, {21, "1000"}, {24, "1000"}, {27, "50"}, {28, "210"}, {29, "1260"}})
+            << "-1260|0|-50" << "";
+        QTest::newRow("received letter C with Otros Tributos")
+            << 2 << FilaArca(false, "11", "703", {{27, "10"}, {29, "110"}}) << "110|0|10" << "";
+        QTest::newRow("issued invoice in euros: no such currency on the books")
+            << 3
+            << FilaArca(true, "1", "706",
+                        {{9, "1100"}, {10, "EUR"}, {18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}})
+            << "" << "";
+        QTest::newRow("custom sale: debit note of negative total")
+            << 0 << Venta(QStringLiteral("0001-00000704"), {{9, "-100"}, {11, "-21"}, {16, "-121"}, {17, "ND"}}) << ""
+            << "nota de debito con total negativo";
+        QTest::newRow("hotel sale of no amount")
+            << 4
+            << LineaCon(cabVentas_, Con(VentaHotel("705"), {{"Neto Gravado", "0"}, {"IVA", "0"}, {"Total", "0"}}))
+            << "" << "importe cero, nada que asentar";
+    }
+    void libroIgualAlAsiento()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, linea);
+        QFETCH(QString, libro);
+        QFETCH(QString, motivo);
+        platform::ScopedScript guion;
+        const ResultadoImportacion r = Correr(Opciones(tipo, archivoDeTipo(tipo, {linea})));
+        const QString texto = LeerTexto(r.ArchivoInforme);
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje + u'\n' + texto));
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT LIVA_TOTAL, LIVA_EXENTO, LIVA_RET_PERC FROM MV_ASIENTOS WHERE "
+                                                 "Secuencia = 1")),
+                 libro.isEmpty() ? QStringList() : QStringList{libro});
+        if (!motivo.isEmpty()) {
+            const QStringList dichas = LineasCon(r.ArchivoInforme, motivo);
+            QVERIFY2(dichas.size() == 1 && NombraLinea(dichas.first(), 2), qPrintable(texto));
+        }
+        if (tipo == 4) {
+            // Nothing left missing: the unattended run lets the export go.
+            QCOMPARE(r.NoEncontrados, 0);
+            QCOMPARE(r.Rechazados, 0);
+            QCOMPARE(FilasTexto(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ?"),
+                                {r.NroTransmision.toLongLong()}),
+                     QStringList{motivo});
+        } else if (libro.isEmpty()) {
+            QCOMPARE(r.Rechazados, 1);
+        }
     }
 
     // A cash movement another connection books between the duplicate test and the write is

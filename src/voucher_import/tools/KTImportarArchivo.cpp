@@ -185,10 +185,14 @@ int importar(const QStringList& args)
     }
     const bool registrado = RunRegistrado(r.NroTransmision, o.ImpBrumas);
     std::printf("Transmision: %s\n", registrado ? Imprimible(r.NroTransmision).constData() : "ninguna");
-    std::printf("Lineas: %lld Ya existe: %lld No encontrados: %lld Altas: %lld Rechazados: %lld\n",
-                static_cast<long long>(r.TotalLineas), static_cast<long long>(r.YaExiste),
-                static_cast<long long>(r.NoEncontrados), static_cast<long long>(r.Altas),
-                static_cast<long long>(r.Rechazados));
+    if (o.ImpBrumas)
+        std::printf("Filas: %lld Pedidos grabados: %lld Rechazados: %lld\n", static_cast<long long>(r.TotalLineas),
+                    static_cast<long long>(r.Altas), static_cast<long long>(r.Rechazados));
+    else
+        std::printf("Lineas: %lld Ya existe: %lld No encontrados: %lld Altas: %lld Rechazados: %lld\n",
+                    static_cast<long long>(r.TotalLineas), static_cast<long long>(r.YaExiste),
+                    static_cast<long long>(r.NoEncontrados), static_cast<long long>(r.Altas),
+                    static_cast<long long>(r.Rechazados));
     if (!r.ArchivoInforme.isEmpty() && QFileInfo::exists(r.ArchivoInforme))
         std::printf("Informe: %s\n", Imprimible(r.ArchivoInforme).constData());
     std::fflush(stdout);
