@@ -347,16 +347,25 @@ QString ConsultaPaginada::ordenServidor(bool fuera) const
     if (K.startsWith(QLatin1Char('[')) && K.endsWith(QLatin1Char(']')))
         K = K.mid(1, K.size() - 2);
     const bool desc = !items.isEmpty() && !mixto && items.first().desc;
+    // A quoted name is compared by case on Oracle, where the usual column is ID: a plain
+    // name goes unquoted there.
+    auto deFuera = [this](const QString& n) {
+        bool plano = !n.isEmpty() && !n.at(0).isDigit();
+        for (QChar ch : n)
+            plano = plano && (ch.isLetterOrNumber() || ch == u'_') && ch.unicode() < 128;
+        return dialecto == Dialecto::Oracle && plano ? QStringLiteral("Paginacion.") + n
+                                                      : QStringLiteral("Paginacion.[") + n + QLatin1Char(']');
+    };
     QStringList partes;
     bool conClave = false;
     for (const ItemOrden& it : items) {
-        partes << (fuera ? it.expresion : it.texto) + (it.desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        const QString e = !fuera ? it.texto : it.nombre.isEmpty() ? it.expresion : deFuera(it.nombre);
+        partes << e + (it.desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
         conClave = conClave || it.nombre.compare(K, Qt::CaseInsensitive) == 0;
     }
     // The server refuses a column named twice in an order.
     if (!conClave)
-        partes << (fuera ? QStringLiteral("Paginacion.[") + K + QLatin1Char(']') : K)
-                      + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        partes << (fuera ? deFuera(K) : K) + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     return QStringLiteral(" ORDER BY ") + partes.join(QStringLiteral(", ")) + QLatin1Char(' ');
 }
 
@@ -511,6 +520,17 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     QList<ItemOrden> items = itemsOrden(&expresion, &mixto);
     const bool desc = !items.isEmpty() && !mixto && items.first().desc;
     items << ItemOrden{QStringLiteral("Paginacion.[") + K + QLatin1Char(']'), K, K, desc};
+    // The page reads the source as a subquery: outside it only the names the source gives
+    // its columns exist, so a column the source renames is ordered by its new name.
+    expresion = false;
+    for (ItemOrden& it : items) {
+        const QString n = NombreExpuesto(it.nombre.isEmpty() ? it.texto : it.nombre);
+        if (!n.isEmpty()) {
+            it.nombre = n;
+            it.expresion = QStringLiteral("Paginacion.[") + n + QLatin1Char(']');
+        }
+        expresion = expresion || it.nombre.isEmpty();
+    }
 
     // The order key's columns, returned after the shown ones (dates as their stored text).
     QString ocultas;
@@ -618,6 +638,28 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     r.invertida = invertir;
     ordenPendiente_ = firma;
     return r;
+}
+
+QString ConsultaPaginada::NombreExpuesto(const QString& columna) const
+{
+    QString nombre = columna.trimmed();
+    if (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']')) && nombre.count(QLatin1Char('[')) == 1)
+        nombre = nombre.mid(1, nombre.size() - 2);
+    for (const CampoSonda& c : tipos_)
+        if (c.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return c.nombre;
+    const QString alias = EquiCampo(entreCorchetes(nombre), true);
+    if (alias.compare(entreCorchetes(nombre), Qt::CaseInsensitive) != 0 && !alias.isEmpty()) {
+        QString a = alias;
+        if (a.startsWith(QLatin1Char('[')) && a.endsWith(QLatin1Char(']')))
+            a = a.mid(1, a.size() - 2);
+        return a;
+    }
+    // Not renamed: the name itself, when it is one.
+    for (QChar ch : std::as_const(nombre))
+        if (!(ch.isLetterOrNumber() || ch == u'_' || ch == u' '))
+            return QString();
+    return nombre;
 }
 
 void ConsultaPaginada::RecordarClaves(qint64 pagina, const QVariantList& primera, const QVariantList& ultima)
