@@ -562,6 +562,11 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     }
     bool invertir = false;
     qint64 limite = N, desde = 0;
+    // Going toward the Nulls from a non-Null key: the rows past the key and the Nulls are
+    // read by two index seeks, the Nulls' taking over where the other runs out.
+    bool nulosAparte = false;
+    const QString whereSinClave = where;
+    const QVariantList valoresSinClave = valores;
     // Rows past the kept key in the page order (`mayor`) or before it. The engine sorts
     // Nulls lowest, as the server does: a Null is never compared, it is placed.
     auto seek = [&](const QVariantList& clave, bool mayor) {
@@ -572,9 +577,9 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
             const QString fila = QLatin1Char('(') + columnasClave.join(QStringLiteral(", ")) + QLatin1Char(')')
                                  + (subir ? QStringLiteral(" > (?, ?)") : QStringLiteral(" < (?, ?)"));
             where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QLatin1Char('(') + fila
-                     + (subir ? QString() : QStringLiteral(" OR ") + columnasClave[0] + QStringLiteral(" IS NULL"))
                      + QLatin1Char(')');
             valores += clave;
+            nulosAparte = !subir;
             return;
         }
         QStringList alternativas, iguales;
@@ -629,9 +634,26 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     for (const ItemOrden& it : std::as_const(items))
         orden << it.expresion + ((it.desc != invertir) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
 
-    r.texto = QStringLiteral("SELECT ") + lista + ocultas + QStringLiteral(" FROM (") + fuenteSinOrden()
-              + QStringLiteral(") AS Paginacion") + where + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "))
-              + QStringLiteral(" LIMIT ") + QString::number(limite);
+    const QString cuerpo = QStringLiteral("SELECT ") + lista + ocultas + QStringLiteral(" FROM (") + fuenteSinOrden()
+                           + QStringLiteral(") AS Paginacion");
+    const QString ordenLimite = QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
+                                + QString::number(limite);
+    r.texto = cuerpo + where + ordenLimite;
+    if (nulosAparte) {
+        // Each arm in the page order, merged in that order on the key columns; an "OR IS
+        // NULL" in one condition would leave the index and read the whole source.
+        QStringList porClave;
+        for (int i = 0; i < items.size(); ++i)
+            porClave << QStringLiteral("[kt_clave") + QString::number(i) + QLatin1Char(']')
+                            + ((items[i].desc != invertir) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        const QString nulos = whereSinClave + (whereSinClave.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+                              + columnasClave[0] + QStringLiteral(" IS NULL");
+        r.texto = QStringLiteral("SELECT * FROM (") + cuerpo + where + ordenLimite
+                  + QStringLiteral(") UNION ALL SELECT * FROM (") + cuerpo + nulos + ordenLimite
+                  + QStringLiteral(") ORDER BY ") + porClave.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
+                  + QString::number(limite);
+        valores += valoresSinClave;
+    }
     if (desde > 0)
         r.texto += QStringLiteral(" OFFSET ") + QString::number(desde);
     r.valores = valores;

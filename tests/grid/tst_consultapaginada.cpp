@@ -314,10 +314,15 @@ void TstConsultaPaginada::paginaSqlite()
     c.RecordarClaves(3, {QStringLiteral("2024-01-21 00:00:00"), 21}, {QStringLiteral("2024-01-25 00:00:00"), 25});
     s = c.SentenciaPagina(2, Movimiento::Anterior);
     QVERIFY(s.invertida);
-    // Before a date come the earlier dates and the rows without one (Nulls sort first).
-    QVERIFY2(s.texto.endsWith(QStringLiteral(" WHERE ((Paginacion.[FECHA], Paginacion.[id]) < (?, ?) OR Paginacion.[FECHA] IS NULL) "
-                                             "ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10")),
-             qPrintable(s.texto));
+    // Before a date come the earlier dates and the rows without one (Nulls sort first):
+    // each read by its own seek, merged in the page order.
+    const QString arriba = QStringLiteral(" ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10");
+    QCOMPARE(s.texto, QStringLiteral("SELECT * FROM (") + lista
+                          + QStringLiteral(" WHERE ((Paginacion.[FECHA], Paginacion.[id]) < (?, ?))") + arriba
+                          + QStringLiteral(") UNION ALL SELECT * FROM (") + lista
+                          + QStringLiteral(" WHERE Paginacion.[FECHA] IS NULL") + arriba
+                          + QStringLiteral(") ORDER BY [kt_clave0] DESC, [kt_clave1] DESC LIMIT 10"));
+    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-21 00:00:00"), 21}));
     s = c.SentenciaPagina(3, Movimiento::Ultimo);
     QVERIFY(s.invertida);
     QVERIFY(s.texto.endsWith(QStringLiteral("ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 5")));
@@ -335,9 +340,10 @@ void TstConsultaPaginada::paginaSqlite()
     QCOMPARE(s.valores, QVariantList{10});
     c.RecordarClaves(2, {QStringLiteral("b"), 11}, {QStringLiteral("a"), 20});
     s = c.SentenciaPagina(3, Movimiento::Siguiente);
-    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE ((Paginacion.[MENSAJE], Paginacion.[id]) < (?, ?) OR Paginacion.[MENSAJE] IS NULL) "
-                                             "ORDER BY")),
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE ((Paginacion.[MENSAJE], Paginacion.[id]) < (?, ?)) ORDER BY")),
              qPrintable(s.texto));
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE Paginacion.[MENSAJE] IS NULL ORDER BY")), qPrintable(s.texto));
+    QVERIFY(!s.texto.contains(QStringLiteral(" OR ")));
     // With two sort columns the order is spelt out term by term, Nulls placed.
     c.Order = 2;
     c.OrdenSent = 2;
