@@ -43,6 +43,7 @@ struct Cifras {
     qint64 filas = 0;
     double conteo = 0, cargar = 0, siguiente = 0, anterior = 0, primera = 0, ultima = 0, salto = 0, errores = 0;
     double siguienteDb = 0, anteriorDb = 0, ultimaDb = 0;  // the page statement alone
+    double siguienteDescDb = 0;  // next, sorted on the date descending (toward the Nulls)
     long rssKiB = 0;
 };
 
@@ -84,6 +85,18 @@ Cifras Medir(int run)
         c.anteriorDb = std::min(c.anteriorDb, medir(grid::Movimiento::Anterior, medio - 1));
         c.ultimaDb = std::min(c.ultimaDb, medir(grid::Movimiento::Ultimo, g.UltimaPagina()));
     }
+    // Sorted on the date descending, "next" goes toward the rows without a date.
+    g.MsFlexGrid()->setRow(1);
+    g.MsFlexGrid()->setCol(g.IndexColGrid(QStringLiteral("FECHA")));
+    g.ImgOrdenDesc_Click();
+    g.CargarPagina(medio);
+    c.siguienteDescDb = 1e9;
+    for (int vez = 0; vez < 3; ++vez) {
+        grid::ConsultaPaginada copia = g.consulta();
+        const grid::Sentencia s = copia.SentenciaPagina(medio + 1, grid::Movimiento::Siguiente);
+        Recordset rs;
+        c.siguienteDescDb = std::min(c.siguienteDescDb, Ms([&] { gDB().AbrirRecordset(s.texto, s.valores, rs); }));
+    }
     c.errores = Ms([&] { f.OptTipo_Click(1); });
     c.rssKiB = RssMaxKiB();
     return c;
@@ -121,12 +134,12 @@ int main(int argc, char** argv)
 
     QList<Cifras> cifras;
     out << Qt::endl
-        << "rows       count  Cargar    next    prev   first    last    jump  errores  next db prev db last db  peak RSS"
+        << "rows       count  Cargar    next    prev   first    last    jump  errores  next db prev db last db  desc next db  peak RSS"
         << Qt::endl;
     for (int i = 0; i < 3; ++i) {
         const Cifras c = Medir(i + 1);
         cifras << c;
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12  %13 MiB")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %14      %13 MiB")
                    .arg(c.filas, -8)
                    .arg(c.conteo, 7, 'f', 1)
                    .arg(c.cargar, 7, 'f', 1)
@@ -140,6 +153,7 @@ int main(int argc, char** argv)
                    .arg(c.anteriorDb, 7, 'f', 1)
                    .arg(c.ultimaDb, 7, 'f', 1)
                    .arg(c.rssKiB / 1024.0, 7, 'f', 1)
+                   .arg(c.siguienteDescDb, 7, 'f', 1)
             << Qt::endl;
     }
     const Cifras& a = cifras.first();
@@ -161,6 +175,9 @@ int main(int argc, char** argv)
                 .arg(razon(b.siguienteDb, a.siguienteDb), 0, 'f', 2)
                 .arg(razon(b.anteriorDb, a.anteriorDb), 0, 'f', 2)
                 .arg(razon(b.ultimaDb, a.ultimaDb), 0, 'f', 2) << Qt::endl;
+    out << QStringLiteral("  next sorted descending (toward the Nulls), statement alone %1x  (goal <= 2x)  %2")
+                .arg(razon(b.siguienteDescDb, a.siguienteDescDb), 0, 'f', 2)
+                .arg(dentro(b.siguienteDescDb, a.siguienteDescDb) ? "ok" : "OVER") << Qt::endl;
     out << QStringLiteral("  Cargar - count: %1 ms against %2 ms  (goal: grows only by the count)")
                 .arg(b.cargar - b.conteo, 0, 'f', 1)
                 .arg(a.cargar - a.conteo, 0, 'f', 1) << Qt::endl;

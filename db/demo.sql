@@ -50,7 +50,7 @@ INSERT INTO MA_CUENTASADIC (CODIGO, DOCUMENTO_TIPO, NUMERO_DOCUMENTO, IVA, PROVI
   ('211010001', '  99', '0', '   5', '   1', '   1', '', '', 1),
   ('211010002', '  80', '30722222229', '   1', '   1', '   1', 'LA PLATA', 'CALLE 7 456', 1);
 
-INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('  80', 'CUIT'), ('  86', 'CUIL'), ('  96', 'DNI'), ('  99', 'OTRO');
+INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('   1', 'SIN DOCUMENTO'), ('  80', 'CUIT'), ('  86', 'CUIL'), ('  96', 'DNI'), ('  99', 'OTRO');
 INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('   1', 'RESPONSABLE INSCRIPTO'), ('   4', 'EXENTO'),
   ('   5', 'CONSUMIDOR FINAL'), ('   6', 'MONOTRIBUTO');
 INSERT INTO TA_ESTADOS (Codigo, Descripcion) VALUES ('   0', 'CAPITAL FEDERAL'), ('   1', 'BUENOS AIRES');

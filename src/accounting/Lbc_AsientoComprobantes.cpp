@@ -58,6 +58,9 @@ QVariantList Codigos(const QString& codigo) { return ComoValores(VariantesCodigo
 
 QString En(const QString& codigo) { return Marcadores(int(VariantesCodigo(codigo.trimmed(), 4).size())); }
 
+// The greatest voucher number the ledger's eight-digit column stores.
+constexpr double kUltimoNumeroComprobante = 99999999;
+
 }  // namespace
 
 QString Lbc_Asiento::DeterminaLetra(const QString& COND_IVA_CLIEN)
@@ -153,6 +156,16 @@ bool Lbc_Asiento::ValidaComprobante(const QString& TC, const QString& Sucursal, 
         }
 
         rs.Close();
+        // The ledger's number holds eight digits: after the last one there is none to offer.
+        if (NumeroInicial(Numero) + 1 > kUltimoNumeroComprobante) {
+            platform::ui().messageBox(QStringLiteral("El Comprobante Duplicado es el ultimo numero posible (")
+                                          + FormatoNumeroComprobante(Sucursal, Numero, letra)
+                                          + QStringLiteral("), no hay un numero siguiente."),
+                                      platform::vbOKOnly + platform::vbExclamation, QStringLiteral("Atencion"));
+            Numero = recibido;
+            Mensaje = QStringLiteral("Comprobante duplicado");
+            return false;
+        }
         // The ledger compares numbers as texts: the offer keeps the width it came in with
         // ("00000123" offers "00000124"), padded as it was.
         QString siguiente = NumeroComoTexto(NumeroInicial(Numero) + 1);

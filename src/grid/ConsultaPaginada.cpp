@@ -347,16 +347,25 @@ QString ConsultaPaginada::ordenServidor(bool fuera) const
     if (K.startsWith(QLatin1Char('[')) && K.endsWith(QLatin1Char(']')))
         K = K.mid(1, K.size() - 2);
     const bool desc = !items.isEmpty() && !mixto && items.first().desc;
+    // A quoted name is compared by case on Oracle, where the usual column is ID: a plain
+    // name goes unquoted there.
+    auto deFuera = [this](const QString& n) {
+        bool plano = !n.isEmpty() && !n.at(0).isDigit();
+        for (QChar ch : n)
+            plano = plano && (ch.isLetterOrNumber() || ch == u'_') && ch.unicode() < 128;
+        return dialecto == Dialecto::Oracle && plano ? QStringLiteral("Paginacion.") + n
+                                                      : QStringLiteral("Paginacion.[") + n + QLatin1Char(']');
+    };
     QStringList partes;
     bool conClave = false;
     for (const ItemOrden& it : items) {
-        partes << (fuera ? it.expresion : it.texto) + (it.desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        const QString e = !fuera ? it.texto : it.nombre.isEmpty() ? it.expresion : deFuera(it.nombre);
+        partes << e + (it.desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
         conClave = conClave || it.nombre.compare(K, Qt::CaseInsensitive) == 0;
     }
     // The server refuses a column named twice in an order.
     if (!conClave)
-        partes << (fuera ? QStringLiteral("Paginacion.[") + K + QLatin1Char(']') : K)
-                      + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        partes << (fuera ? deFuera(K) : K) + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     return QStringLiteral(" ORDER BY ") + partes.join(QStringLiteral(", ")) + QLatin1Char(' ');
 }
 
@@ -511,6 +520,17 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     QList<ItemOrden> items = itemsOrden(&expresion, &mixto);
     const bool desc = !items.isEmpty() && !mixto && items.first().desc;
     items << ItemOrden{QStringLiteral("Paginacion.[") + K + QLatin1Char(']'), K, K, desc};
+    // The page reads the source as a subquery: outside it only the names the source gives
+    // its columns exist, so a column the source renames is ordered by its new name.
+    expresion = false;
+    for (ItemOrden& it : items) {
+        const QString n = NombreExpuesto(it.nombre.isEmpty() ? it.texto : it.nombre);
+        if (!n.isEmpty()) {
+            it.nombre = n;
+            it.expresion = QStringLiteral("Paginacion.[") + n + QLatin1Char(']');
+        }
+        expresion = expresion || it.nombre.isEmpty();
+    }
 
     // The order key's columns, returned after the shown ones (dates as their stored text).
     QString ocultas;
@@ -542,6 +562,11 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     }
     bool invertir = false;
     qint64 limite = N, desde = 0;
+    // Going toward the Nulls from a non-Null key: the rows past the key and the Nulls are
+    // read by two index seeks, the Nulls' taking over where the other runs out.
+    bool nulosAparte = false;
+    const QString whereSinClave = where;
+    const QVariantList valoresSinClave = valores;
     // Rows past the kept key in the page order (`mayor`) or before it. The engine sorts
     // Nulls lowest, as the server does: a Null is never compared, it is placed.
     auto seek = [&](const QVariantList& clave, bool mayor) {
@@ -552,9 +577,9 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
             const QString fila = QLatin1Char('(') + columnasClave.join(QStringLiteral(", ")) + QLatin1Char(')')
                                  + (subir ? QStringLiteral(" > (?, ?)") : QStringLiteral(" < (?, ?)"));
             where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QLatin1Char('(') + fila
-                     + (subir ? QString() : QStringLiteral(" OR ") + columnasClave[0] + QStringLiteral(" IS NULL"))
                      + QLatin1Char(')');
             valores += clave;
+            nulosAparte = !subir;
             return;
         }
         QStringList alternativas, iguales;
@@ -609,15 +634,54 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     for (const ItemOrden& it : std::as_const(items))
         orden << it.expresion + ((it.desc != invertir) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
 
-    r.texto = QStringLiteral("SELECT ") + lista + ocultas + QStringLiteral(" FROM (") + fuenteSinOrden()
-              + QStringLiteral(") AS Paginacion") + where + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "))
-              + QStringLiteral(" LIMIT ") + QString::number(limite);
+    const QString cuerpo = QStringLiteral("SELECT ") + lista + ocultas + QStringLiteral(" FROM (") + fuenteSinOrden()
+                           + QStringLiteral(") AS Paginacion");
+    const QString ordenLimite = QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
+                                + QString::number(limite);
+    r.texto = cuerpo + where + ordenLimite;
+    if (nulosAparte) {
+        // Each arm in the page order, merged in that order on the key columns; an "OR IS
+        // NULL" in one condition would leave the index and read the whole source.
+        QStringList porClave;
+        for (int i = 0; i < items.size(); ++i)
+            porClave << QStringLiteral("[kt_clave") + QString::number(i) + QLatin1Char(']')
+                            + ((items[i].desc != invertir) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        const QString nulos = whereSinClave + (whereSinClave.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+                              + columnasClave[0] + QStringLiteral(" IS NULL");
+        r.texto = QStringLiteral("SELECT * FROM (") + cuerpo + where + ordenLimite
+                  + QStringLiteral(") UNION ALL SELECT * FROM (") + cuerpo + nulos + ordenLimite
+                  + QStringLiteral(") ORDER BY ") + porClave.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
+                  + QString::number(limite);
+        valores += valoresSinClave;
+    }
     if (desde > 0)
         r.texto += QStringLiteral(" OFFSET ") + QString::number(desde);
     r.valores = valores;
     r.invertida = invertir;
     ordenPendiente_ = firma;
     return r;
+}
+
+QString ConsultaPaginada::NombreExpuesto(const QString& columna) const
+{
+    QString nombre = columna.trimmed();
+    if (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']')) && nombre.count(QLatin1Char('[')) == 1)
+        nombre = nombre.mid(1, nombre.size() - 2);
+    for (const CampoSonda& c : tipos_)
+        if (c.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return c.nombre;
+    const QString alias = EquiCampo(entreCorchetes(nombre), true);
+    if (alias.compare(entreCorchetes(nombre), Qt::CaseInsensitive) != 0 && !alias.isEmpty()) {
+        QString a = alias;
+        if (a.startsWith(QLatin1Char('[')) && a.endsWith(QLatin1Char(']')))
+            a = a.mid(1, a.size() - 2);
+        return a;
+    }
+    // Not renamed: the name itself, when it is one.
+    for (QChar ch : std::as_const(nombre))
+        if (!(ch.isLetterOrNumber() || ch == u'_' || ch == u' '))
+            return QString();
+    return nombre;
 }
 
 void ConsultaPaginada::RecordarClaves(qint64 pagina, const QVariantList& primera, const QVariantList& ultima)

@@ -158,6 +158,9 @@ private:
     // of the select list, a date's text).
     QString ordenServidor(bool fuera) const;
     Sentencia paginaSqlite(qint64 pagina, Movimiento mov);
+    // The name under which the page's source gives a column of the order (the source's
+    // alias for a renamed one); "" for an expression it does not give as a column.
+    QString NombreExpuesto(const QString& columna) const;
 
     struct ItemOrden {
         QString expresion;  // on Paginacion's columns

@@ -7,7 +7,6 @@
 #include "platform/core/Log.h"
 #include "platform/os/SafeFile.h"
 #include "platform/text/LineReader.h"
-#include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
 #include "platform/workbook/XlsWorkbook.h"
@@ -390,7 +389,8 @@ void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja)
 void GrabarLineaErrores(const QString& Linea, const QString& Archivo)
 {
     QFile f(Archivo);
-    QByteArray b = platform::toWindows1252(Linea);
+    // UTF-8 like the work file the line came from: no character of it is lost.
+    QByteArray b = Linea.toUtf8();
     b.append("\r\n", 2);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(b) != b.size() || !f.flush())
         throw KtError(kErrAccesoRuta, QStringLiteral("Error de acceso a la ruta o el archivo: ") + Archivo,

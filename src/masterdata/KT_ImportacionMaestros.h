@@ -27,7 +27,7 @@ void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja);
 // The work file's name for a moment and counter ("importar_20240131_174502_902337.txt").
 QString NombreArchivoTrabajo(const QDateTime& momento, int contador);
 
-// Appends the line and CR LF (Windows-1252) to the file, creating it when missing.
+// Appends the line and CR LF (UTF-8) to the file, creating it when missing.
 // Throws KtError when the file cannot be opened or written.
 void GrabarLineaErrores(const QString& Linea, const QString& Archivo);
 

@@ -1,5 +1,7 @@
 #include "masterdata/ModArticulos.h"
 
+#include <cmath>
+
 #include "masterdata/ModReferencias.h"
 #include "data/DB_Dll.h"
 #include "data/PasoConTratamiento.h"
@@ -392,7 +394,10 @@ Recorrido RecorrerCodigos()
             double n = 0;
             if (!NumeroDeCodigo(codigo, n))
                 continue;
-            numeros.push_back(n);
+            // Only whole numbers from 1 make the sequence: "2.5" or "-3" would put its next
+            // code on one that exists.
+            if (n >= 1 && n == std::floor(n))
+                numeros.push_back(n);
             if (digitos.match(codigo.trimmed()).hasMatch() && n > r.mayorNumerico)
                 r.mayorNumerico = n;
         }
@@ -432,8 +437,9 @@ QString ProximoCodigoArticulo()
     if (rs.Bof())
         return {};
     const QString m = LibFunciones::ValorNoNulo(rs.value(0));
+    static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
     const QString n = Texto(LibFunciones::TextoAMoneda(m).toDouble() + 1);
-    if (m.trimmed().size() <= n.size())
+    if (digitos.match(m.trimmed()).hasMatch() && m.trimmed().size() <= n.size())
         return n;
     // The highest id is not a plain number: the first gap, else after the greatest number
     // (an empty code would make the import drop the row).

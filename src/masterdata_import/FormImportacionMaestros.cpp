@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -155,6 +156,12 @@ void FormImportacionMaestros::cmdAbrir_Click()
 void FormImportacionMaestros::cmdImportar_Click()
 {
     nucleo_->Importar(txtruta_->text());
+    // A close asked for while the run was going takes effect now that nothing of the run
+    // is left on the stack.
+    if (cierrePendiente_) {
+        cierrePendiente_ = false;
+        close();
+    }
 }
 
 void FormImportacionMaestros::cmdVerEjemplo_Click()
@@ -164,11 +171,21 @@ void FormImportacionMaestros::cmdVerEjemplo_Click()
 
 void FormImportacionMaestros::CmdSalir_Click()
 {
+    if (nucleo_->enCurso()) {
+        cierrePendiente_ = true;
+        return;
+    }
     QCoreApplication::exit(0);
 }
 
 void FormImportacionMaestros::closeEvent(QCloseEvent* e)
 {
+    // The run in progress works on this form: the close waits for its end.
+    if (nucleo_->enCurso()) {
+        cierrePendiente_ = true;
+        e->ignore();
+        return;
+    }
     // Closing the window ends the program like "Salir".
     e->accept();
     CmdSalir_Click();
@@ -185,6 +202,10 @@ QWidget* MostrarFormularioMaestro(const QString& modo)
     else if (m == u"CLIPROV")
         f = new frmKTImportarCliProv;
     if (f) {
+        // A tool window does not keep the application alive: the form ends the program itself
+        // ("Salir", closing it), never a dialog or notice that was the last ordinary window.
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            app->setQuitOnLastWindowClosed(false);
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->show();
     }

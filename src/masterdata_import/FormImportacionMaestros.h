@@ -42,6 +42,7 @@ protected:
 private:
     QString filtro_;
     std::unique_ptr<ImportacionMaestros> nucleo_;
+    bool cierrePendiente_ = false;  // "Salir" or a close during a run: done at its end
 };
 
 // Shows the form of a start mode ("VENDEDORES", "ARTICULOS", "CLIPROV"); nullptr for another.

@@ -102,6 +102,10 @@ void ImportacionArticulos::ProcesarLinea(QStringList& c)
 {
     QString codigo = c[0];
     DB_Dll& db = gDB();
+    // The cells the line gives: on an update only these are written, the others keep what
+    // the article holds; the defaults are for a new article.
+    const QStringList leida = c;
+    auto dada = [&leida](int i) { return !leida.value(i).trimmed().isEmpty(); };
     if (codigo.size() > 25) {
         // Cut, it would be another article's code.
         LineaError(QStringLiteral("El codigo de articulo puede tener hasta 25 caracteres, revise el codigo ") + codigo);
@@ -130,7 +134,6 @@ void ImportacionArticulos::ProcesarLinea(QStringList& c)
         c[5] = CodigoArticuloPorDescripcion(QStringLiteral("V_TA_TipoArticulo"), c[5]);
     if (!c[14].isEmpty() && !ExisteCliPro(QStringLiteral("vt_proveedores"), c[14]))
         c[14].clear();
-    c[6] = CodigoUnidad(c[6]);
     if (codigo.isEmpty())
         return;
 
@@ -152,8 +155,16 @@ void ImportacionArticulos::ProcesarLinea(QStringList& c)
                        + encontrado.trimmed() + QStringLiteral("; se actualizo ese articulo"));
         codigo = encontrado.trimmed();
     }
+    const bool nuevo = !existe;
+    if (nuevo || dada(6))
+        c[6] = CodigoUnidad(c[6]);
     if (!db.ExisteEnTabla(QStringLiteral("TA_MONEDAS"), LibFunciones::AlinearCodigo(c[8], 4), QStringLiteral("Codigo")))
         c[8] = QStringLiteral("1");
+    // A field from a cell: always for a new article, only when the line gives it otherwise.
+    auto celda = [&](const QString& campo, int i, const QString& valor, const QString& tipo) {
+        if (nuevo || dada(i))
+            AgregaCampoValor(campo, valor, tipo, false);
+    };
 
     const QString id = LibFunciones::AlinearCodigo(codigo, 25);
     const QString txt = QStringLiteral("'");
@@ -162,31 +173,33 @@ void ImportacionArticulos::ProcesarLinea(QStringList& c)
     try {
         AgregaCampoValor(QStringLiteral("IdArticulo"), id, txt, true);
         if (!porOtroCodigo)
-            AgregaCampoValor(QStringLiteral("CodigoBarra"), LibFunciones::AlinearCodigo(c[9], 25), txt, false);
+            celda(QStringLiteral("CodigoBarra"), 9, LibFunciones::AlinearCodigo(c[9], 25), txt);
         AgregaCampoValor(QStringLiteral("DESCRIPCION"), c[1], txt, false);
-        AgregaCampoValor(QStringLiteral("IdUnidad"), c[6], txt, false);
-        for (const char* f : {"UsaSerie", "UsaLote", "Exento"})
-            AgregaCampoValor(QLatin1String(f), QStringLiteral("0"), num, false);
-        AgregaCampoValor(QStringLiteral("Moneda"), LibFunciones::AlinearCodigo(c[8], 4), txt, false);
-        AgregaCampoValor(QStringLiteral("Suspendido"), QStringLiteral("0"), num, false);
-        AgregaCampoValor(QStringLiteral("idTipo"), LibFunciones::AlinearCodigo(c[5], 4), txt, false);
-        AgregaCampoValor(QStringLiteral("idRubro"), LibFunciones::AlinearCodigo(c[3], 4), txt, false);
-        if (!existe)
+        celda(QStringLiteral("IdUnidad"), 6, c[6], txt);
+        if (nuevo) {
+            for (const char* f : {"UsaSerie", "UsaLote", "Exento", "Suspendido"})
+                AgregaCampoValor(QLatin1String(f), QStringLiteral("0"), num, false);
+        }
+        celda(QStringLiteral("Moneda"), 8, LibFunciones::AlinearCodigo(c[8], 4), txt);
+        celda(QStringLiteral("idTipo"), 5, LibFunciones::AlinearCodigo(c[5], 4), txt);
+        celda(QStringLiteral("idRubro"), 3, LibFunciones::AlinearCodigo(c[3], 4), txt);
+        if (nuevo)
             AgregaCampoValor(QStringLiteral("fhalta"), ahora, txt, false);
-        AgregaCampoValor(QStringLiteral("Costo"), Numero(c[4]), num, false);
-        AgregaCampoValor(QStringLiteral("precio") + QString::number(clase_), Numero(c[7]), num, false);
+        celda(QStringLiteral("Costo"), 4, Numero(c[4]), num);
+        celda(QStringLiteral("precio") + QString::number(clase_), 7, Numero(c[7]), num);
         for (int i = 0; i < 3; ++i)
             if (!c[11 + i].isEmpty())
                 AgregaCampoValor(QStringLiteral("precio") + QString::number(clase_ + 1 + i), Numero(c[11 + i]), num, false);
         if (!porOtroCodigo)
-            AgregaCampoValor(QStringLiteral("CodigoArtProveedor"), c[2], txt, false);
-        AgregaCampoValor(QStringLiteral("TasaIVa"), Numero(c[10]), num, false);
+            celda(QStringLiteral("CodigoArtProveedor"), 2, c[2], txt);
+        celda(QStringLiteral("TasaIVa"), 10, Numero(c[10]), num);
         if (!c[14].isEmpty())
             AgregaCampoValor(QStringLiteral("CuentaProveedor"), c[14], txt, false);
-        if (c[15].isEmpty())
-            AgregaCampoValor(QStringLiteral("fhultimocosto"), ahora, txt, false);
-        else
+        // The cost's date: the line's, else now when a cost is written.
+        if (!c[15].isEmpty())
             AgregaCampoValor(QStringLiteral("FhUltimoCosto"), FechaUltimoCosto(c[15]), txt, false);
+        else if (nuevo || dada(4))
+            AgregaCampoValor(QStringLiteral("fhultimocosto"), ahora, txt, false);
     } catch (const KtError& e) {
         // A number cell that holds no number: the line is refused, like a rejected batch.
         LineaError(e.description + QStringLiteral(" Cuenta informada : ") + codigo);

@@ -36,6 +36,11 @@ QString Alinear(const QString& v, int n)
 
 }  // namespace
 
+QString ImportacionCliProv::ClaseDe(const QStringList& c) const
+{
+    return c[22].trimmed().isEmpty() ? (proveedores_ ? QStringLiteral("0") : QStringLiteral("1")) : c[22].trimmed();
+}
+
 ImportacionCliProv::ImportacionCliProv() : ImportacionMaestros(QStringLiteral("CLIPROV")) {}
 
 bool ImportacionCliProv::EsTitulo(const QString& primera) const
@@ -254,6 +259,16 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
                         "desde la tabla de paises")
              + kRef},
     };
+    // Every check that can refuse the line comes before a province or country is added by
+    // its name, so a refused line adds none.
+    const QString clase = ClaseDe(c);
+    try {
+        gDB().SQLValue(clase, QStringLiteral("@"));
+    } catch (const KtError& e) {
+        // A Clase that is not a number: the line is refused before either row is written.
+        LineaError(e.description + QStringLiteral(" Cuenta informada : ") + cuenta);
+        return;
+    }
     for (const Ref& r : refs) {
         QString& v = c[r.celda];
         if (v.isEmpty()) {
@@ -267,7 +282,13 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
                 LineaError(QString(r.noExiste).replace(QLatin1String("%1"), cuenta));
                 return;
             }
-        } else {
+        }
+    }
+    for (const Ref& r : refs) {
+        QString& v = c[r.celda];
+        if (v.isEmpty() || EsNumero(v))
+            continue;
+        {
             QString codigo = BuscarCodigoReferencia(r.tabla, v, QStringLiteral("Codigo"), QStringLiteral("DESCRIPCION"));
             if (codigo.trimmed().isEmpty())
                 codigo = AltaEnTablaReferencia(r.tabla, v, QStringLiteral("Codigo"), QStringLiteral("Descripcion"));
@@ -307,14 +328,7 @@ void ImportacionCliProv::GrabarCuenta(QStringList& c, QString cuenta, bool exist
             AgregaCampoValor(campo, valor, tipo, false);
     };
 
-    const QString clase = c[22].trimmed().isEmpty() ? (proveedores_ ? QStringLiteral("0") : QStringLiteral("1")) : c[22].trimmed();
-    try {
-        gDB().SQLValue(clase, num);
-    } catch (const KtError& e) {
-        // A Clase that is not a number: the line is refused before either row is written.
-        LineaError(e.description + QStringLiteral(" Cuenta informada : ") + cuenta);
-        return;
-    }
+    const QString clase = ClaseDe(c);
 
     QStringList sentencias;
     QString condicion = existe ? QStringLiteral("where CODIGO = ") + gDB().SQLValue(cuenta.trimmed(), txt) : QString();
@@ -330,7 +344,12 @@ void ImportacionCliProv::GrabarCuenta(QStringList& c, QString cuenta, bool exist
     // When the account was recorded stays known.
     if (!existe)
         nulo(QStringLiteral("FechaHora_Grabacion"));
-    nulo(QStringLiteral("FechaHora_Modificacion"));
+    // An update is dated; a new account has no modification yet.
+    if (existe)
+        AgregaCampoValor(QStringLiteral("FechaHora_Modificacion"),
+                         FechaServidor().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), txt, false);
+    else
+        nulo(QStringLiteral("FechaHora_Modificacion"));
     AgregaCampoValor(QStringLiteral("Libro_Iva_Compras"), proveedores_ ? QStringLiteral("1") : QStringLiteral("0"), num, false);
     AgregaCampoValor(QStringLiteral("Libro_Iva_Ventas"), proveedores_ ? QStringLiteral("0") : QStringLiteral("1"), num, false);
     AgregaCampoValor(QStringLiteral("Bienes"), QStringLiteral("0"), num, false);

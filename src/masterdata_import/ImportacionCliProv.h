@@ -30,6 +30,7 @@ protected:
     void AvisoFinal() override;
 
 private:
+    QString ClaseDe(const QStringList& c) const;
     void CompletarPorCuit(QStringList& c, const QString& cuenta);
     void GrabarCuenta(QStringList& c, QString cuenta, bool existe, const QVector<bool>& dada);
     bool Lote(QStringList& sentencias, const QString& cuenta, bool ignoraIntegridad, bool mensaje);

@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/ModSentencias.h"
+#include "data/Recordset.h"
 #include "masterdata/ModArticulos.h"
 #include "masterdata/ModReferencias.h"
 #include "platform/util/LibFunciones.h"
@@ -43,7 +44,40 @@ QString ResolverConAlta(const QString& tabla, QString& valor, bool* inexistente)
     return codigo;
 }
 
+// False when the value is a number that no row of the table has (empty is "   1").
+bool NumeroExistente(const QString& tabla, const QString& valor)
+{
+    QString v = valor.isEmpty() ? QStringLiteral("   1") : valor;
+    return !EsNumero(v)
+           || !BuscarCodigoReferencia(tabla, v, QStringLiteral("Codigo"), QStringLiteral("CODIGO")).isEmpty();
+}
+
 }  // namespace
+
+QString IdVendedorGuardado(const QString& codigo)
+{
+    const QString c = codigo.trimmed();
+    QVariantList formas{c};
+    // A number is stored right-aligned, blank- or zero-filled (" 008", "   8", "0008").
+    bool esNumero = false;
+    const int n = c.toInt(&esNumero);
+    if (esNumero && n >= 0) {
+        const QString digitos = QString::number(n);
+        for (qsizetype ancho = digitos.size(); ancho <= 4; ++ancho)
+            if (!formas.contains(digitos.rightJustified(ancho, QLatin1Char('0'))))
+                formas << digitos.rightJustified(ancho, QLatin1Char('0'));
+    }
+    QString marcas;
+    for (qsizetype i = 0; i < formas.size(); ++i)
+        marcas += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    Recordset rs;
+    gDB().AbrirRecordset(QStringLiteral("SELECT IdVendedor FROM V_TA_VENDEDORES WHERE LTRIM(RTRIM(IdVendedor)) IN (")
+                             + marcas + QStringLiteral(") ORDER BY IdVendedor"),
+                         formas, rs);
+    if (!rs.isOpen() || rs.Bof())
+        return QString();
+    return rs.value(0).toString();
+}
 
 QString CodigoDelCuitVendedor(QString& Numero)
 {
@@ -100,6 +134,9 @@ void ImportacionVendedores::ProcesarLinea(QStringList& c)
                                   QStringLiteral("IdVendedor"), QStringLiteral("Nombre"), 8, QString(), false)
                      .toString()
                      .trimmed();
+    // A code typed in another width than the stored one (8 for " 008") is the same salesperson.
+    const QString guardado = codigo.isEmpty() ? QString() : IdVendedorGuardado(codigo);
+    const bool existe = !guardado.isEmpty();
     // The error lines name the salesperson by code, or by name while it has none.
     const QString cuenta = codigo.isEmpty() ? nombre : codigo;
 
@@ -117,9 +154,10 @@ void ImportacionVendedores::ProcesarLinea(QStringList& c)
     }
     iva = codIva;
 
-    if (tipoDoc.isEmpty())
+    // The defaults are for a new salesperson; an update leaves an empty cell's field alone.
+    if (tipoDoc.isEmpty() && !existe)
         tipoDoc = QStringLiteral("   1");
-    if (EsNumero(tipoDoc)) {
+    if (!tipoDoc.isEmpty() && EsNumero(tipoDoc)) {
         if (BuscarCodigoReferencia(QStringLiteral("TA_TIPODOCUMENTO"), tipoDoc, QStringLiteral("Codigo"),
                                    QStringLiteral("CODIGO"))
                 .isEmpty()) {
@@ -128,36 +166,10 @@ void ImportacionVendedores::ProcesarLinea(QStringList& c)
                                         "Tablas de Referencia)."));
             return;
         }
-    } else {
+    } else if (!tipoDoc.isEmpty()) {
         tipoDoc = BuscarCodigoReferencia(QStringLiteral("TA_TIPODOCUMENTO"), tipoDoc, QStringLiteral("Codigo"),
                                          QStringLiteral("DESCRIPCION"));
     }
-
-    bool inexistente = false;
-    QString codProv = ResolverConAlta(QStringLiteral("TA_ESTADOS"), provincia, &inexistente);
-    if (codProv.isEmpty()) {
-        LineaError(inexistente
-                       ? QStringLiteral("La provincia informada para la cuenta ") + cuenta
-                             + QStringLiteral(" es inexistente. Verifique la tabla de provincias (Archivos > Tablas > "
-                                              "Tablas de Referencia).")
-                       : QStringLiteral("La provincia informada para la cuenta ") + cuenta
-                             + QStringLiteral(" es inexistente y no puede darse de alta. Hagalo manualmente desde la "
-                                              "tabla de provincias (Archivos > Tablas > Tablas de Referencia)."));
-        return;
-    }
-    provincia = codProv;
-    const QString codPais = ResolverConAlta(QStringLiteral("TA_PAISES"), pais, &inexistente);
-    if (codPais.isEmpty()) {
-        LineaError(inexistente
-                       ? QStringLiteral("El país informado para la cuenta ") + cuenta
-                             + QStringLiteral(" es inexistente. Verifique la tabla de paises (Archivos > Tablas > "
-                                              "Tablas de Referencia).")
-                       : QStringLiteral("El pais informado para la cuenta ") + cuenta
-                             + QStringLiteral(" es inexistente y no puede darse de alta. Hagalo manualmente desde la "
-                                              "tabla de paises (Archivos > Tablas > Tablas de Referencia)."));
-        return;
-    }
-    pais = codPais;
 
     if (codigo.isEmpty()) {
         codigo = ProximoCodigoCorto(QStringLiteral("V_TA_VENDEDORES"), QStringLiteral("IdVendedor"), true).trimmed();
@@ -168,22 +180,75 @@ void ImportacionVendedores::ProcesarLinea(QStringList& c)
         }
     }
 
-    const QString id = LibFunciones::AlinearCodigo(codigo, 4);
-    const bool existe = gDB().ExisteEnTabla(QStringLiteral("v_ta_vendedores"), codigo, QStringLiteral("idVendedor"));
+    // Provinces and countries given by a new name are added last, when nothing else can
+    // refuse the line: a number that names none refuses it first.
+    bool inexistente = false;
+    const bool darProvincia = !provincia.isEmpty() || !existe;
+    const bool darPais = !pais.isEmpty() || !existe;
+    const QString noProvincia = QStringLiteral("La provincia informada para la cuenta ") + cuenta
+                                + QStringLiteral(" es inexistente. Verifique la tabla de provincias (Archivos > Tablas > "
+                                                 "Tablas de Referencia).");
+    const QString noPais = QStringLiteral("El país informado para la cuenta ") + cuenta
+                           + QStringLiteral(" es inexistente. Verifique la tabla de paises (Archivos > Tablas > "
+                                            "Tablas de Referencia).");
+    if (darProvincia && !NumeroExistente(QStringLiteral("TA_ESTADOS"), provincia)) {
+        LineaError(noProvincia);
+        return;
+    }
+    if (darPais && !NumeroExistente(QStringLiteral("TA_PAISES"), pais)) {
+        LineaError(noPais);
+        return;
+    }
+    if (darProvincia) {
+        QString codProv = ResolverConAlta(QStringLiteral("TA_ESTADOS"), provincia, &inexistente);
+        if (codProv.isEmpty()) {
+            LineaError(inexistente
+                           ? QStringLiteral("La provincia informada para la cuenta ") + cuenta
+                                 + QStringLiteral(" es inexistente. Verifique la tabla de provincias (Archivos > Tablas > "
+                                                  "Tablas de Referencia).")
+                           : QStringLiteral("La provincia informada para la cuenta ") + cuenta
+                                 + QStringLiteral(" es inexistente y no puede darse de alta. Hagalo manualmente desde la "
+                                                  "tabla de provincias (Archivos > Tablas > Tablas de Referencia)."));
+            return;
+        }
+        provincia = codProv;
+    }
+    if (darPais) {
+        const QString codPais = ResolverConAlta(QStringLiteral("TA_PAISES"), pais, &inexistente);
+        if (codPais.isEmpty()) {
+            LineaError(inexistente
+                           ? QStringLiteral("El país informado para la cuenta ") + cuenta
+                                 + QStringLiteral(" es inexistente. Verifique la tabla de paises (Archivos > Tablas > "
+                                                  "Tablas de Referencia).")
+                           : QStringLiteral("El pais informado para la cuenta ") + cuenta
+                                 + QStringLiteral(" es inexistente y no puede darse de alta. Hagalo manualmente desde la "
+                                                  "tabla de paises (Archivos > Tablas > Tablas de Referencia)."));
+            return;
+        }
+        pais = codPais;
+    }
+
+    const QString id = existe ? guardado : LibFunciones::AlinearCodigo(codigo, 4);
     auto corta = [](const QString& v, int n) { return LibFunciones::CortarTextoMaximo(v, n); };
+    // A field from a cell: always for a new salesperson, only when the line gives it otherwise.
+    auto celda = [&](const char* campo, const QString& dada, const QString& valor) {
+        if (!existe || !dada.trimmed().isEmpty())
+            AgregaCampoValor(QLatin1String(campo), valor, QStringLiteral("'"), false);
+    };
     AgregaCampoValor(QStringLiteral("IdVendedor"), id, QStringLiteral("'"), true);
     AgregaCampoValor(QStringLiteral("Nombre"), corta(nombre, 100), QStringLiteral("'"), false);
-    AgregaCampoValor(QStringLiteral("Domicilio"), corta(c[5], 100), QStringLiteral("'"), false);
-    AgregaCampoValor(QStringLiteral("Localidad"), corta(c[6], 100), QStringLiteral("'"), false);
-    AgregaCampoValor(QStringLiteral("IdProvincia"), LibFunciones::AlinearCodigo(provincia, 4), QStringLiteral("'"), false);
-    AgregaCampoValor(QStringLiteral("CodigoPostal"), corta(c[7], 10), QStringLiteral("'"), false);
-    AgregaCampoValor(QStringLiteral("IdTipoDocumento"), LibFunciones::AlinearCodigo(tipoDoc, 4), QStringLiteral("'"),
-                     false);
-    AgregaCampoValor(QStringLiteral("NumeroDocumento"), corta(documento, 13), QStringLiteral("'"), false);
+    celda("Domicilio", c[5], corta(c[5], 100));
+    celda("Localidad", c[6], corta(c[6], 100));
+    if (darProvincia)
+        AgregaCampoValor(QStringLiteral("IdProvincia"), LibFunciones::AlinearCodigo(provincia, 4), QStringLiteral("'"),
+                         false);
+    celda("CodigoPostal", c[7], corta(c[7], 10));
+    celda("IdTipoDocumento", tipoDoc, LibFunciones::AlinearCodigo(tipoDoc, 4));
+    celda("NumeroDocumento", documento, corta(documento, 13));
     AgregaCampoValor(QStringLiteral("IdCondIva"), LibFunciones::AlinearCodigo(iva, 4), QStringLiteral("'"), false);
-    AgregaCampoValor(QStringLiteral("Telefono"), corta(c[8], 100), QStringLiteral("'"), false);
-    AgregaCampoValor(QStringLiteral("E_Mail"), corta(c[11], 100), QStringLiteral("'"), false);
-    AgregaCampoValor(QStringLiteral("NOTAS"), corta(c[12], 200), QStringLiteral("'"), false);
+    celda("Telefono", c[8], corta(c[8], 100));
+    celda("E_Mail", c[11], corta(c[11], 100));
+    celda("NOTAS", c[12], corta(c[12], 200));
     QStringList sentencias;
     const QString condicion = existe ? QStringLiteral("where idvendedor = ") + gDB().SQLValue(id) : QString();
     ArmaSentenciaSQL(gCamposValores, sentencias, QStringLiteral("v_ta_vendedores"), existe, condicion);

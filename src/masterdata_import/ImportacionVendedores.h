@@ -9,6 +9,10 @@
 // rewritten without its separators.
 QString CodigoDelCuitVendedor(QString& Numero);
 
+// The IdVendedor as stored of the salesperson whose code is `codigo` in any width it may
+// be stored in (" 008", "   8", "0008" for 8); "" when none.
+QString IdVendedorGuardado(const QString& codigo);
+
 class ImportacionVendedores : public ImportacionMaestros {
 public:
     ImportacionVendedores();

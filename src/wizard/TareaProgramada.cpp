@@ -131,6 +131,17 @@ QString ArchivoClaveTarea(const QString& tarea)
     return LibSistema::CarpetaConfiguracion() + QStringLiteral("tareas/") + tarea + QStringLiteral(".clave");
 }
 
+QDateTime MomentoTarea(const QDateTime& ahora)
+{
+    // The task runs at a whole minute: the first one at least a whole minute ahead, so one
+    // made in the last moment of a minute is not set to a moment already gone.
+    QDateTime t = ahora.addSecs(60);
+    const QTime h = t.time();
+    if (h.second() != 0 || h.msec() != 0)
+        t = t.addMSecs(-(h.second() * 1000 + h.msec())).addSecs(60);
+    return t;
+}
+
 void ProgramarTareaArca(const QString& modo)
 {
     if (modo.isEmpty()) {
@@ -184,8 +195,7 @@ void ProgramarTareaArca(const QString& modo)
                 throw KtError(75, QStringLiteral("No se pudo escribir el archivo de la clave: ") + archivoClave +
                                       (porque.isEmpty() ? QString() : QStringLiteral(" (") + porque + QLatin1Char(')')));
         }
-        // A minute ahead: a moment already past would never come.
-        const QDateTime cuando = QDateTime::currentDateTime().addSecs(60);
+        const QDateTime cuando = MomentoTarea(QDateTime::currentDateTime());
         const Registro r = HaySystemdUsuario() ? RegistrarSystemd(tarea, programa, linea, archivoClave, cuando)
                                                : RegistrarCrontab(tarea, programa, linea, archivoClave, cuando);
         if (r.codigo == 0) {
@@ -199,7 +209,10 @@ void ProgramarTareaArca(const QString& modo)
                           + hora
                           + QStringLiteral(").\r\nDespues de modificarlo, aplique el cambio con:\r\n"
                                            "systemctl --user daemon-reload\r\nsystemctl --user restart ")
-                          + tarea + QStringLiteral(".timer")
+                          + tarea
+                          + QStringLiteral(".timer\r\n\r\nUna tarea de usuario solo se ejecuta mientras su sesion esta "
+                                           "iniciada. Para que se ejecute aunque no haya iniciado sesion, habilite la "
+                                           "permanencia de su usuario con:\r\nloginctl enable-linger")
                     : QStringLiteral("\r\n\r\nSe agrego una linea a su crontab para una sola vez, el ") + hora
                           + QStringLiteral(".\r\nPara revisar o ajustar el horario/frecuencia ejecute 'crontab -e' y "
                                            "modifique la linea que termina en # ")

@@ -188,6 +188,20 @@ private slots:
         script->push(vbNo);
         QVERIFY(!a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
         QCOMPARE(script->shown.first().text, QStringLiteral("El Comprobante Duplicado, el nuevo numero es: 0001-00000124A"));
+
+        // The last number the ledger stores is taken: nothing past it is offered.
+        for (const QString& ultimo : {QStringLiteral("99999999")}) {
+            numero = ultimo;
+            Linea(QStringLiteral("  FC"), QStringLiteral("0001"), ultimo, QStringLiteral("A"), QStringLiteral("  VE"), 3, 16, 2024);
+            script->clear();
+            mensaje.clear();
+            QVERIFY(!a.ValidaComprobante(QStringLiteral("FC"), QStringLiteral("0001"), numero, QStringLiteral("A"), mensaje));
+            QCOMPARE(numero, ultimo);
+            QCOMPARE(mensaje, QStringLiteral("Comprobante duplicado"));
+            QCOMPARE(script->shown.size(), 1);
+            QCOMPARE(script->shown.first().style, vbOKOnly + vbExclamation);
+            QVERIFY2(!script->shown.first().text.contains(QLatin1String("100000000")), qPrintable(script->shown.first().text));
+        }
     }
 
     void comprobanteEntrada_data()

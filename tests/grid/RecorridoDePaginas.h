@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QStringList>
 #include <QtTest>
+#include <utility>
 
 namespace recorrido {
 
@@ -28,6 +29,26 @@ inline void Casos()
         for (const bool d : {false, true})
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(c), d ? QStringLiteral("desc") : QStringLiteral("asc"))))
                 << QString::fromLatin1(c) << d;
+}
+
+// The same rows through a host statement that renames its columns.
+inline QString SqlConAlias()
+{
+    return QStringLiteral("SELECT id, NOMBRE AS Cliente, IMPORTE AS Monto, TC FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =%1 "
+                          "ORDER BY FECHA ")
+        .arg(kRun);
+}
+
+// Each renamed column (and the column behind it), ascending and descending.
+inline void CasosConAlias()
+{
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("origen");
+    QTest::addColumn<bool>("desc");
+    for (const auto& [alias, origen] : {std::pair{"Cliente", "NOMBRE"}, std::pair{"Monto", "IMPORTE"}})
+        for (const bool d : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(alias), d ? QStringLiteral("desc") : QStringLiteral("asc"))))
+                << QString::fromLatin1(alias) << QString::fromLatin1(origen) << d;
 }
 
 // 53 rows: every 13th without a date (the engine writes those with an empty date),

@@ -1,6 +1,7 @@
 // The grid's statements without a widget or a database: alias pairs, table text, WHERE,
 // page texts of each dialect, order, search conditions and their bound values.
 #include "grid/ConsultaPaginada.h"
+#include "platform/sql/OracleDialect.h"
 
 #include <QDate>
 #include <QtTest>
@@ -181,20 +182,31 @@ void TstConsultaPaginada::paginaSqlServer()
 
 void TstConsultaPaginada::paginaOracle()
 {
+    // The text Oracle receives, after the connection's rewrite: names the host gives in
+    // lower case (the key "id") unquoted, so they meet the usual upper-case columns; the
+    // search's and the amounts' conversions in Oracle's own words.
     ConsultaPaginada c(Dialecto::Oracle);
     c.sql = kFuente;
     c.PrimaryKey = QStringLiteral("id");
     c.PageSize = 10;
-    c.Campos = QStringLiteral("[id], [TC]");
+    c.Campos = QStringLiteral("[ID], [TC], CONVERT(Decimal(14,2), [IMPORTE]) as [IMPORTE]");
     c.ArmarOrden(QString());
     c.AgregarCondicion(c.ArmarCondicion(QStringLiteral("FC"), QStringLiteral("TC"), 1, {QStringLiteral("TC")}));
     const grid::Sentencia s = c.SentenciaPagina(3);
+    const QString oracle = platform::sql::oracle::rewriteStatement(s.texto);
     // ROWNUM numbers the rows of the ordered source, outside its ORDER BY: rows 21..30.
-    QCOMPARE(s.texto, QStringLiteral("SELECT  [id], [TC]  FROM (SELECT * FROM (SELECT KT_Q.*, ROWNUM AS KT_FILA FROM (SELECT * FROM "
-                                     "AUX_MV_CTROL_CPTE WHERE (TRANSMISION =7) AND  CONVERT(NVARCHAR(MAX), [TC]) LIKE ? ORDER BY FECHA "
-                                     "ASC, id ASC ) KT_Q WHERE ROWNUM<=30) WHERE KT_FILA>20)  Paginacion  WHERE (TRANSMISION =7) AND  "
-                                     "CONVERT(NVARCHAR(MAX), [TC]) LIKE ? ORDER BY Paginacion.[FECHA] ASC, Paginacion.[id] ASC "));
+    QCOMPARE(oracle, QStringLiteral("SELECT  \"ID\", \"TC\", CAST( \"IMPORTE\" AS NUMBER(14,2)) as \"IMPORTE\"  FROM (SELECT * FROM "
+                                    "(SELECT KT_Q.*, ROWNUM AS KT_FILA FROM (SELECT * FROM AUX_MV_CTROL_CPTE WHERE (TRANSMISION =7) "
+                                    "AND  TO_CHAR( \"TC\") LIKE ? ORDER BY FECHA ASC, id ASC ) KT_Q WHERE ROWNUM<=30) WHERE KT_FILA>20)  "
+                                    "Paginacion  WHERE (TRANSMISION =7) AND  TO_CHAR( \"TC\") LIKE ? ORDER BY Paginacion.FECHA ASC, "
+                                    "Paginacion.id ASC "));
     QCOMPARE(s.valores.size(), 2);
+    // Sorting a column keeps the outer order unquoted too.
+    c.OrdenSent = 2;
+    c.ArmarOrden(QStringLiteral("TC"));
+    const QString porTc = platform::sql::oracle::rewriteStatement(c.SentenciaPagina(1).texto);
+    QVERIFY2(porTc.endsWith(QStringLiteral("ORDER BY Paginacion.TC DESC, Paginacion.id DESC ")), qPrintable(porTc));
+    QVERIFY2(!porTc.contains(QStringLiteral("\"id\"")), qPrintable(porTc));
 }
 
 // What every dialect's page and count must say, whatever blanks surround it.
@@ -229,7 +241,7 @@ void TstConsultaPaginada::textosPorDialecto_data()
                                    << QStringList{QStringLiteral("Paginacion  WHERE TRANSMISION =7  ORDER BY [FECHA]")} << QStringList{};
     QTest::newRow("fecha desc oracle") << ora << kFuente << QStringLiteral("FECHA") << false
                                        << QStringList{QStringLiteral("ORDER BY [FECHA] DESC, id DESC ) KT_Q"),
-                                                      QStringLiteral("ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC ")}
+                                                      QStringLiteral("ORDER BY Paginacion.FECHA DESC, Paginacion.id DESC ")}
                                        << QStringList{} << QStringList{};
     // Sorted on the key itself: the key is not named twice (the server refuses that).
     QTest::newRow("por la clave") << ss << kFuente << QStringLiteral("id") << false
@@ -302,10 +314,15 @@ void TstConsultaPaginada::paginaSqlite()
     c.RecordarClaves(3, {QStringLiteral("2024-01-21 00:00:00"), 21}, {QStringLiteral("2024-01-25 00:00:00"), 25});
     s = c.SentenciaPagina(2, Movimiento::Anterior);
     QVERIFY(s.invertida);
-    // Before a date come the earlier dates and the rows without one (Nulls sort first).
-    QVERIFY2(s.texto.endsWith(QStringLiteral(" WHERE ((Paginacion.[FECHA], Paginacion.[id]) < (?, ?) OR Paginacion.[FECHA] IS NULL) "
-                                             "ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10")),
-             qPrintable(s.texto));
+    // Before a date come the earlier dates and the rows without one (Nulls sort first):
+    // each read by its own seek, merged in the page order.
+    const QString arriba = QStringLiteral(" ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10");
+    QCOMPARE(s.texto, QStringLiteral("SELECT * FROM (") + lista
+                          + QStringLiteral(" WHERE ((Paginacion.[FECHA], Paginacion.[id]) < (?, ?))") + arriba
+                          + QStringLiteral(") UNION ALL SELECT * FROM (") + lista
+                          + QStringLiteral(" WHERE Paginacion.[FECHA] IS NULL") + arriba
+                          + QStringLiteral(") ORDER BY [kt_clave0] DESC, [kt_clave1] DESC LIMIT 10"));
+    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-21 00:00:00"), 21}));
     s = c.SentenciaPagina(3, Movimiento::Ultimo);
     QVERIFY(s.invertida);
     QVERIFY(s.texto.endsWith(QStringLiteral("ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 5")));
@@ -323,9 +340,10 @@ void TstConsultaPaginada::paginaSqlite()
     QCOMPARE(s.valores, QVariantList{10});
     c.RecordarClaves(2, {QStringLiteral("b"), 11}, {QStringLiteral("a"), 20});
     s = c.SentenciaPagina(3, Movimiento::Siguiente);
-    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE ((Paginacion.[MENSAJE], Paginacion.[id]) < (?, ?) OR Paginacion.[MENSAJE] IS NULL) "
-                                             "ORDER BY")),
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE ((Paginacion.[MENSAJE], Paginacion.[id]) < (?, ?)) ORDER BY")),
              qPrintable(s.texto));
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE Paginacion.[MENSAJE] IS NULL ORDER BY")), qPrintable(s.texto));
+    QVERIFY(!s.texto.contains(QStringLiteral(" OR ")));
     // With two sort columns the order is spelt out term by term, Nulls placed.
     c.Order = 2;
     c.OrdenSent = 2;

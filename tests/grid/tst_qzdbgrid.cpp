@@ -114,6 +114,60 @@ private slots:
         }
     }
 
+    // Next descending and previous ascending reach the rows without a date from a dated key:
+    // both the dated rows past the key and the Nulls are read through the index.
+    void haciaLosNulosPorElIndice_data()
+    {
+        QTest::addColumn<bool>("desc");
+        QTest::newRow("next descending") << true;
+        QTest::newRow("previous ascending") << false;
+    }
+    void haciaLosNulosPorElIndice()
+    {
+        QFETCH(bool, desc);
+        recorrido::Llenar();
+        auto g = Cargar(recorrido::Sql(), 5);
+        g->MsFlexGrid()->setRow(1);
+        g->MsFlexGrid()->setCol(g->IndexColGrid(QStringLiteral("FECHA")));
+        desc ? g->ImgOrdenDesc_Click() : g->ImgOrdenAsc_Click();
+        g->CargarPagina(5);
+        grid::ConsultaPaginada copia = g->consulta();
+        const grid::Sentencia s = desc ? copia.SentenciaPagina(6, grid::Movimiento::Siguiente)
+                                       : copia.SentenciaPagina(4, grid::Movimiento::Anterior);
+        QVERIFY2(s.texto.contains(QStringLiteral("UNION ALL")), qPrintable(s.texto));
+        const QString plan = FilasTexto(QStringLiteral("EXPLAIN QUERY PLAN ") + s.texto, s.valores).join(QLatin1Char('\n'));
+        // Each arm seeks on the date (past the key; the Nulls), never reads the run whole;
+        // what is sorted afterwards is at most a page from each.
+        QVERIFY2(!plan.contains(QStringLiteral("SCAN AUX_MV_CTROL_CPTE")) && !plan.contains(QStringLiteral("SCAN TABLE")),
+                 qPrintable(plan));
+        QVERIFY2(plan.contains(QStringLiteral("USING INDEX IX_AUX_MV_CTROL_CPTE_TRANS (TRANSMISION=? AND FECHA<?)")),
+                 qPrintable(plan));
+        QVERIFY2(plan.contains(QStringLiteral("USING INDEX IX_AUX_MV_CTROL_CPTE_TRANS (TRANSMISION=? AND FECHA=?)")),
+                 qPrintable(plan));
+    }
+
+    // A renamed column sorts through every page as the column behind it does.
+    void recorridoConAlias_data()
+    {
+        recorrido::CasosConAlias();
+    }
+
+    void recorridoConAlias()
+    {
+        QFETCH(QString, columna);
+        QFETCH(QString, origen);
+        QFETCH(bool, desc);
+        recorrido::Llenar();
+        auto g = Cargar(recorrido::SqlConAlias(), 5);
+        QCOMPARE(g->TotalRegistros(), recorrido::kFilas);
+        const QStringList esperado = recorrido::Esperado(origen, desc);
+        const recorrido::Vueltas v = recorrido::Recorrer(*g, columna, desc);
+        QCOMPARE(v.adelante, esperado);
+        QCOMPARE(v.atras, esperado);
+        QCOMPARE(v.porCaja, esperado);
+        QCOMPARE(v.ultima, esperado.mid(50));
+    }
+
     // The chosen order holds through the pages wherever the current cell goes, until the
     // user sorts again.
     void ordenSeMantiene()

@@ -152,6 +152,28 @@ private slots:
         QCOMPARE(v.ultima, esperado.mid(50));
     }
 
+    // A renamed column sorts through every page as the column behind it does.
+    void recorridoConAlias_data()
+    {
+        recorrido::CasosConAlias();
+    }
+
+    void recorridoConAlias()
+    {
+        QFETCH(QString, columna);
+        QFETCH(QString, origen);
+        QFETCH(bool, desc);
+        recorrido::Llenar();
+        auto g = Cargar(recorrido::SqlConAlias(), 5);
+        QCOMPARE(g->TotalRegistros(), recorrido::kFilas);
+        const QStringList esperado = recorrido::Esperado(origen, desc);
+        const recorrido::Vueltas v = recorrido::Recorrer(*g, columna, desc);
+        QCOMPARE(v.adelante, esperado);
+        QCOMPARE(v.atras, esperado);
+        QCOMPARE(v.porCaja, esperado);
+        QCOMPARE(v.ultima, esperado.mid(50));
+    }
+
     // The control's own captions and tooltips on the engine's keys.
     void leyendas()
     {

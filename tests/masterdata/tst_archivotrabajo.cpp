@@ -273,8 +273,9 @@ private slots:
         QFile::remove(ruta);
         GrabarLineaErrores(QStringLiteral("Fila 2: código inválido"), ruta);
         GrabarLineaErrores(QString(), ruta);
-        GrabarLineaErrores(QStringLiteral("Fila 9"), ruta);
-        QCOMPARE(leer(ruta), QByteArray("Fila 2: c\xF3" "digo inv\xE1lido\r\n\r\nFila 9\r\n"));
+        GrabarLineaErrores(QStringLiteral("Fila 9: \u20AC \u4E2D"), ruta);
+        // UTF-8 like the work files: a text outside Windows-1252 keeps its characters.
+        QCOMPARE(leer(ruta), QByteArray("Fila 2: c\xC3\xB3" "digo inv\xC3\xA1lido\r\n\r\nFila 9: \xE2\x82\xAC \xE4\xB8\xAD\r\n"));
         QVERIFY_THROWS_EXCEPTION(KtError, GrabarLineaErrores(QStringLiteral("x"), entrada_ + QStringLiteral("/no/hay/e.txt")));
     }
 };

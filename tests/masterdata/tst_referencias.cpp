@@ -491,6 +491,9 @@ private slots:
         QTest::newRow("letters ignored by the fallback") << QStringList{"1", "2", "2X"} << "3" << "";
         QTest::newRow("zero-led code fills its number") << QStringList{"1", "2", "3", "4", "5", "0006", "10"} << "7" << "7";
         QTest::newRow("zero-led code first") << QStringList{"0001", "2", "4"} << "3" << "3";
+        // Codes that are numbers but not whole ones from 1 take no part in the sequence.
+        QTest::newRow("decimal code") << QStringList{"1", "2", "2.5", "3"} << "4" << "";
+        QTest::newRow("negative code") << QStringList{"-3", "1", "2"} << "3" << "";
     }
     void proximoCodigoArticulo()
     {

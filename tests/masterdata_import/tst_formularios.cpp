@@ -2,6 +2,7 @@
 // the "Aviso" messages, the model workbook copied and opened, the start modes. With
 // KT_CAPTURAS set, each form is also saved there as a picture.
 #include "data/DB_Dll.h"
+#include "forms_support/InteraccionFormularios.h"
 #include "masterdata_import/FormImportacionMaestros.h"
 #include "masterdata_import/ImportacionMaestros.h"
 #include "masterdata_import/frmKTImportarArticulos.h"
@@ -21,6 +22,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -28,6 +31,21 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+
+namespace {
+
+// The program's own dialogs, with the shell's "open" only recorded.
+class InteraccionReal : public InteraccionFormularios {
+public:
+    QStringList abiertos;
+    bool openDocument(const QString& ruta) override
+    {
+        abiertos << ruta;
+        return true;
+    }
+};
+
+}  // namespace
 
 class TstFormularios : public PruebaSobreBaseDemo {
     Q_OBJECT
@@ -272,6 +290,138 @@ private slots:
         connect(&limite, &QTimer::timeout, [] { QCoreApplication::exit(7); });
         limite.start(10000);
         QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    // Each form as the start mode shows it, inside the program's event loop, with the real
+    // dialogs answered by a person (or left to time out): the answer never closes the form
+    // nor ends the program, and the run finishes on a live form.
+    void dialogosNoCierranElFormulario_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QByteArray>("contenido");  // "-" : a file that does not exist
+        QTest::addColumn<bool>("porCuit");
+        QTest::addColumn<QString>("mensaje");       // part of the dialog's text
+        QTest::addColumn<QString>("boton");         // "" : nothing pressed, the notice times out
+        QTest::addColumn<QString>("estado");        // the progress label after the run
+        QTest::newRow("registry without certificate, Aceptar")
+            << "CLIPROV" << QByteArray("15\tCLIENTE QUINCE\t\t\t80\t20-12345678-6\r\n") << true
+            << "certificado (.crt)" << "Aceptar" << "Finalizado";
+        QTest::newRow("missing file, Anular") << "VENDEDORES" << QByteArray("-") << false << "No se puede abrir"
+                                              << "Anular" << "...";
+        QTest::newRow("empty file, Omitir") << "ARTICULOS" << QByteArray() << false << "Input past end of file"
+                                            << "Omitir" << "Finalizado";
+        QTest::newRow("end notice times out") << "CLIPROV" << QByteArray("2110100001\tOTRO TITULO\r\n") << false
+                                              << "se detectaron errores" << "" << "Finalizado";
+    }
+    void dialogosNoCierranElFormulario()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QByteArray, contenido);
+        QFETCH(bool, porCuit);
+        QFETCH(QString, mensaje);
+        QFETCH(QString, boton);
+        QFETCH(QString, estado);
+        const auto previa = platform::currentUserInteraction();
+        auto real = std::make_shared<InteraccionReal>();
+        platform::setUserInteraction(real);
+        const auto restaurar = qScopeGuard([previa] {
+            platform::setUserInteraction(previa);
+            QGuiApplication::setQuitOnLastWindowClosed(true);
+        });
+        QTemporaryDir dir;
+        QString ruta = dir.filePath(QStringLiteral("no-existe.txt"));
+        if (contenido != "-") {
+            ruta = dir.filePath(QStringLiteral("datos.txt"));
+            QFile a(ruta);
+            QVERIFY(a.open(QIODevice::WriteOnly));
+            a.write(contenido);
+        }
+
+        QPointer<QWidget> f = MostrarFormularioMaestro(modo);
+        QVERIFY(f);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f->findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(ruta);
+        if (auto* chk = f->findChild<QCheckBox*>(QStringLiteral("ChkPorCuit")))
+            chk->setChecked(porCuit);
+
+        // The person: answers each message box that comes up, reading it first.
+        QStringList vistos;
+        QTimer persona;
+        connect(&persona, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w == f)
+                    continue;
+                const QString texto = qobject_cast<QMessageBox*>(w) ? static_cast<QMessageBox*>(w)->text()
+                                                                     : w->findChildren<QLabel*>().isEmpty()
+                                                                           ? QString()
+                                                                           : w->findChildren<QLabel*>().last()->text();
+                if (!vistos.contains(texto))
+                    vistos << texto;
+                if (boton.isEmpty())
+                    continue;
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    if (b->text().remove(QLatin1Char('&')) == boton) {
+                        b->click();
+                        return;
+                    }
+            }
+        });
+        persona.start(100);
+
+        bool vivo = false;
+        QString tras;
+        QTimer::singleShot(0, [&] {
+            f->findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
+            vivo = f && f->isVisible();
+            if (f)
+                tras = f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text();
+            QTimer::singleShot(300, [&] {
+                // Still up after the dialogs are gone; "Salir" ends the program.
+                vivo = vivo && f && f->isVisible();
+                if (f)
+                    f->findChild<QPushButton*>(QStringLiteral("CmdSalir"))->click();
+            });
+        });
+        QTimer limite;
+        limite.setSingleShot(true);
+        connect(&limite, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        limite.start(30000);
+        const int salida = QCoreApplication::exec();
+        persona.stop();
+        QCOMPARE(salida, 0);
+        QVERIFY2(vivo, qPrintable(vistos.join(QLatin1String(" / "))));
+        QCOMPARE(tras, estado);
+        bool visto = false;
+        for (const QString& t : vistos)
+            visto = visto || t.contains(mensaje);
+        QVERIFY2(visto, qPrintable(vistos.join(QLatin1String(" / "))));
+        delete f.data();
+    }
+
+    void cierreDuranteUnaCorrida()
+    {
+        // Closing the form while its run lets events through: the run ends on a live form,
+        // then the form closes.
+        frmKTImportarVendedores f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTemporaryDir dir;
+        QFile a(dir.filePath(QStringLiteral("v.txt")));
+        QVERIFY(a.open(QIODevice::WriteOnly));
+        a.write("12345\tX\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
+        a.close();
+        f.findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(a.fileName());
+        platform::ScopedScript script;
+        bool cerradoEnCurso = true;
+        QTimer::singleShot(0, &f, [&] {
+            QVERIFY(f.Nucleo().enCurso());
+            f.close();
+            cerradoEnCurso = !f.isVisible();
+        });
+        f.findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
+        QVERIFY(!cerradoEnCurso);
+        QCOMPARE(f.findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("Finalizado"));
+        QVERIFY(!f.isVisible());
     }
 
     void modelosJuntoAlPrograma()

@@ -46,7 +46,7 @@ QByteArray Esperado(const QStringList& lineas)
 {
     QByteArray b;
     for (const QString& l : lineas)
-        b += platform::toWindows1252(l) + "\r\n";
+        b += l.toUtf8() + "\r\n";
     return b;
 }
 
@@ -84,7 +84,6 @@ class TstVendedores : public PruebaSobreBaseDemo {
     void prepararBase() override
     {
         LibSistema::EstablecerBaseTemporal(temp_.path());
-        Ejecutar(QStringLiteral("INSERT INTO TA_TIPODOCUMENTO (Codigo, Descripcion) VALUES ('   1', 'SIN DOCUMENTO')"));
     }
 
 private slots:
@@ -247,6 +246,92 @@ private slots:
         }
     }
 
+    void reimportacionConservaLoQueFalta_data()
+    {
+        // Each field of a salesperson and the cell that gives it.
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<int>("celda");
+        QTest::addColumn<QString>("otro");  // the value a later line gives
+        QTest::addColumn<QString>("guardado");
+        QTest::newRow("address") << "Domicilio" << 5 << "MITRE 9" << "MITRE 9";
+        QTest::newRow("town") << "Localidad" << 6 << "QUILMES" << "QUILMES";
+        QTest::newRow("postcode") << "CodigoPostal" << 7 << "1878" << "1878";
+        QTest::newRow("phone") << "Telefono" << 8 << "555" << "555";
+        QTest::newRow("province") << "IdProvincia" << 9 << "0" << "   0";
+        QTest::newRow("document type") << "IdTipoDocumento" << 3 << "96" << "  96";
+        QTest::newRow("document") << "NumeroDocumento" << 4 << "30111222" << "30111222";
+        QTest::newRow("mail") << "E_Mail" << 11 << "x@y.com" << "x@y.com";
+        QTest::newRow("notes") << "NOTAS" << 12 << "otra nota" << "otra nota";
+    }
+    void reimportacionConservaLoQueFalta()
+    {
+        // A line that leaves a cell empty keeps the field; a line that gives it writes it.
+        QFETCH(QString, campo);
+        QFETCH(int, celda);
+        QFETCH(QString, otro);
+        QFETCH(QString, guardado);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("v.txt"));
+        auto correr = [&](const QByteArray& linea) {
+            QFile f(ruta);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(linea + "\r\n");
+            f.close();
+            platform::ScopedScript script;
+            ImportacionVendedores imp;
+            return imp.Importar(ruta) && imp.ArchivoErrores().isEmpty();
+        };
+        QVERIFY(correr("40\tANA LOPEZ\t1\t80\t20-12345678-6\tSAN MARTIN 1\tLANUS\t1824\t4241\tBUENOS AIRES\tARGENTINA\t"
+                       "ana@x.com\tnota"));
+        const QString todo = QStringLiteral(
+            "SELECT Nombre || '|' || Domicilio || '|' || Localidad || '|' || CodigoPostal || '|' || Telefono || '|' || "
+            "IdProvincia || '|' || IdTipoDocumento || '|' || NumeroDocumento || '|' || E_Mail || '|' || NOTAS || '|' || "
+            "IdCondIva FROM V_TA_VENDEDORES WHERE IdVendedor = '  40'");
+        const QString antes = Fila(todo);
+        QCOMPARE(antes, QStringLiteral("ANA LOPEZ|SAN MARTIN 1|LANUS|1824|4241|   1|  80|20123456786|ana@x.com|nota|   1"));
+        QVERIFY(correr("40\tANA LOPEZ B\t4\t\t\t\t\t\t\t\t\t\t"));
+        QCOMPARE(Fila(todo),
+                 QStringLiteral("ANA LOPEZ B|SAN MARTIN 1|LANUS|1824|4241|   1|  80|20123456786|ana@x.com|nota|   4"));
+        QStringList celdas{QStringLiteral("40"), QStringLiteral("ANA LOPEZ B"), QStringLiteral("4")};
+        while (celdas.size() < 13)
+            celdas << QString();
+        celdas[celda] = otro;
+        QVERIFY(correr(celdas.join(QLatin1Char('\t')).toUtf8()));
+        QCOMPARE(Fila(QStringLiteral("SELECT %1 FROM V_TA_VENDEDORES WHERE IdVendedor = '  40'").arg(campo)), guardado);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE Nombre LIKE 'ANA LOPEZ%'")).toInt(), 1);
+    }
+
+    void codigoEnCadaForma_data()
+    {
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QString>("tecleado");
+        QTest::newRow("automatic code, typed plain") << " 008" << "8";
+        QTest::newRow("zero-filled, typed plain") << "0008" << "8";
+        QTest::newRow("blank-filled, typed with zeros") << "   8" << "008";
+        QTest::newRow("left-aligned, typed plain") << "8   " << "8";
+        QTest::newRow("letter code") << " A12" << "A12";
+    }
+    void codigoEnCadaForma()
+    {
+        // One salesperson, whatever width its code is stored or typed in.
+        QFETCH(QString, guardado);
+        QFETCH(QString, tecleado);
+        Ejecutar(QStringLiteral("INSERT INTO V_TA_VENDEDORES (IdVendedor, Nombre, IdCondIva, Domicilio) VALUES ('%1', "
+                                "'ANTES', '   1', 'CALLE VIEJA')")
+                     .arg(guardado));
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("v.txt"),
+                                      tecleado.toUtf8() + "\tDESPUES\t1\t\t\t\t\t\t\t\t\t\t\r\n");
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        QVERIFY(imp.Importar(ruta));
+        QVERIFY(imp.ArchivoErrores().isEmpty());
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT IdVendedor, Nombre, Domicilio FROM V_TA_VENDEDORES WHERE Nombre IN "
+                                           "('ANTES', 'DESPUES')")),
+                 QStringList{guardado.trimmed() + QStringLiteral("|DESPUES|CALLE VIEJA")});
+        QCOMPARE(Valor(QStringLiteral("SELECT IdVendedor FROM V_TA_VENDEDORES WHERE Nombre = 'DESPUES'")).toString(), guardado);
+    }
+
     void rechazadoNoSeCrea()
     {
         // A new salesperson whose line is refused is not created by its name; a good line
@@ -268,6 +353,22 @@ private slots:
         QCOMPARE(Fila(QStringLiteral("SELECT Domicilio || '|' || NOTAS || '|' || IdCondIva FROM V_TA_VENDEDORES "
                                      "WHERE Nombre = 'NUEVO BIEN'")),
                  QStringLiteral("CALLE 5|ok|   1"));
+    }
+
+    void rechazadoNoAgregaProvincia()
+    {
+        // A line refused for its country adds no province; a line that is written adds it.
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("v.txt"),
+                                      "41\tPAIS MALO\t1\t\t\t\t\t\t\tPROVINCIA NUEVA\t77\t\t\r\n");
+        platform::ScopedScript script;
+        ImportacionVendedores imp;
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(Leer(imp.ArchivoErrores()),
+                 Esperado({QStringLiteral("El país informado para la cuenta 41 es inexistente. Verifique la tabla de paises")
+                           + kRef}));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_ESTADOS WHERE Descripcion = 'PROVINCIA NUEVA'")).toInt(), 0);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor = '  41'")).toInt(), 0);
     }
 
     void archivoVacioYRutaVacia()
@@ -612,10 +713,28 @@ private slots:
         QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || IFNULL(FechaHora_Grabacion, 'null') || '|' || "
                                      "TRIM(CodigoOpcional) || '|' || TITULO FROM MA_CUENTAS WHERE CODIGO = '1120150'")),
                  QStringLiteral("CLIENTE 50 NUEVO|2024-02-03 04:05:06|OPC50|0"));
+        // The update is dated.
+        QVERIFY(!Valor(QStringLiteral("SELECT FechaHora_Modificacion FROM MA_CUENTAS WHERE CODIGO = '1120150'")).isNull());
         // A cell the line gives is written.
         escribir("50\tCLIENTE 50 NUEVO\t\t\t\t\tBELGRANO\r\n");
         QVERIFY(imp.Importar(ruta));
         QCOMPARE(Fila(adic), QString(antes).replace(QStringLiteral("MITRE"), QStringLiteral("BELGRANO")));
+    }
+
+    void rechazadaNoAgregaProvincia()
+    {
+        // A line refused after its new province was read adds no province.
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("c.txt"),
+                                      "61\tCLASE MALA\t\t\t\t\t\t\t\t\t\tPROVINCIA NUEVA\t\t\t\t\t\t\t\t\t\t\tabc\r\n"
+                                      "62\tPAIS MALO\t\t\t\t\t\t\t\t\t\tPROVINCIA NUEVA\t77\r\n");
+        platform::ScopedScript script;
+        ImportacionCliProv imp;
+        imp.setLeerOpciones([] { return Clientes(); });
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(Leer(imp.ArchivoErrores()).count("\r\n"), 2);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO IN ('1120161', '1120162')")).toInt(), 0);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_ESTADOS WHERE Descripcion = 'PROVINCIA NUEVA'")).toInt(), 0);
     }
 
     void lineaEnteraONada()
@@ -727,8 +846,9 @@ private slots:
         } catch (const KtError& e) {
             textoCosto = e.description;
         }
-        QByteArray errores = platform::toWindows1252(QStringLiteral("Debe informar la descripción para el articulo A4\r\n")
-                                                     + textoCosto + QStringLiteral(" Cuenta informada : A5\r\n"));
+        QByteArray errores = (QStringLiteral("Debe informar la descripción para el articulo A4\r\n") + textoCosto
+                              + QStringLiteral(" Cuenta informada : A5\r\n"))
+                                 .toUtf8();
         for (int corrida = 0; corrida < 2; ++corrida) {
             script->clear();
             QVERIFY(imp.Importar(Fixture(QStringLiteral("articulos.txt"))));
@@ -756,6 +876,62 @@ private slots:
                      QStringLiteral("null|2024-06-17 00:00:00"));
             QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) IN ('A4', 'A5')")).toInt(), 0);
         }
+    }
+
+    void reimportacionConservaLoQueFalta_data()
+    {
+        // Each field of an article and the cell that gives it.
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<int>("celda");
+        QTest::addColumn<QString>("otro");  // the value a later line gives
+        QTest::addColumn<QString>("guardado");
+        QTest::newRow("supplier code") << "CodigoArtProveedor" << 2 << "PRV-9" << "PRV-9";
+        QTest::newRow("cost") << "Costo" << 4 << "11,25" << "11.25";
+        QTest::newRow("unit") << "TRIM(IdUnidad)" << 6 << "BL" << "BL";
+        QTest::newRow("price") << "Precio1" << 7 << "30" << "30";
+        QTest::newRow("currency") << "Moneda" << 8 << "1" << "   1";
+        QTest::newRow("barcode") << "TRIM(CodigoBarra)" << 9 << "779111" << "779111";
+        QTest::newRow("VAT rate") << "TasaIVa" << 10 << "27" << "27";
+        QTest::newRow("next price") << "Precio2" << 11 << "31" << "31";
+        QTest::newRow("cost date") << "FhUltimoCosto || ''" << 15 << "01/02/2022" << "2022-02-01 00:00:00";
+    }
+    void reimportacionConservaLoQueFalta()
+    {
+        // A line with its code and description only keeps every other field; a line that
+        // gives a cell writes it.
+        QFETCH(QString, campo);
+        QFETCH(int, celda);
+        QFETCH(QString, otro);
+        QFETCH(QString, guardado);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
+        auto correr = [&](const QByteArray& linea) {
+            QFile f(ruta);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(linea + "\r\n");
+            f.close();
+            platform::ScopedScript script;
+            ImportacionArticulos imp;
+            return imp.Importar(ruta) && imp.ArchivoErrores().isEmpty();
+        };
+        QVERIFY(correr("B7\tBULON\tPRV-1\tFERRETERIA\t10,5\tACME\tKILOGRAMO\t20\t2\t779000\t10,5\t21\t22\t23\t\t"
+                       "2023-05-17 10:30:00"));
+        Ejecutar(QStringLiteral("UPDATE V_MA_ARTICULOS SET Suspendido = 1 WHERE TRIM(IDARTICULO) = 'B7'"));
+        const QString todo = QStringLiteral(
+            "SELECT DESCRIPCION || '|' || CodigoArtProveedor || '|' || IdUnidad || '|' || Moneda || '|' || "
+            "TRIM(CodigoBarra) || '|' || Costo || '|' || Precio1 || '|' || Precio2 || '|' || TasaIVa || '|' || "
+            "idRubro || '|' || idTipo || '|' || FhUltimoCosto || '|' || Suspendido || '|' || fhalta "
+            "FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) = 'B7'");
+        const QString antes = Fila(todo);
+        QVERIFY(antes.startsWith(QStringLiteral("BULON|PRV-1|KG|   2|779000|10.5|20|21|10.5|")));
+        QStringList celdas{QStringLiteral("B7"), QStringLiteral("BULON LARGO")};
+        while (celdas.size() < 16)
+            celdas << QString();
+        QVERIFY(correr(celdas.join(QLatin1Char('\t')).toUtf8()));
+        QCOMPARE(Fila(todo), QString(antes).replace(QStringLiteral("BULON|"), QStringLiteral("BULON LARGO|")));
+        celdas[celda] = otro;
+        QVERIFY(correr(celdas.join(QLatin1Char('\t')).toUtf8()));
+        QCOMPARE(Fila(QStringLiteral("SELECT %1 FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) = 'B7'").arg(campo)), guardado);
     }
 
     void unidades_data()

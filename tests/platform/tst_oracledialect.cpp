@@ -90,6 +90,13 @@ private slots:
         QTest::newRow("charindex") << "SELECT Charindex('A', CAMPO) FROM T" << "SELECT InStr(CAMPO, 'A') FROM T";
         // 6. conversions
         QTest::newRow("convert int") << "SELECT CONVERT(INT, X) FROM T" << "SELECT TO_NUMBER( X) FROM T";
+        QTest::newRow("convert nvarchar(max) in a search")
+            << "SELECT * FROM T WHERE CONVERT(NVARCHAR(MAX), [TC]) LIKE ?" << "SELECT * FROM T WHERE TO_CHAR( \"TC\") LIKE ?";
+        QTest::newRow("convert decimal with precision")
+            << "SELECT CONVERT(Decimal(14,2), IMPORTE) AS IMPORTE FROM T"
+            << "SELECT CAST( IMPORTE AS NUMBER(14,2)) AS IMPORTE FROM T";
+        QTest::newRow("convert numeric of an expression")
+            << "SELECT CONVERT(NUMERIC(10, 2), (A + B) * 2) FROM T" << "SELECT CAST( (A + B) * 2 AS NUMBER(10, 2)) FROM T";
         QTest::newRow("convert varchar(10) left")
             << "SELECT CONVERT(VARCHAR(10), FECHA, 103) FROM T" << "SELECT CONVERT(VARCHAR(10), FECHA, 103) FROM T";
         // 6 + 8. style 103 in a TO_CHAR call

@@ -183,10 +183,34 @@ private slots:
         QVERIFY2(aviso.contains(QStringLiteral("systemctl --user daemon-reload\r\nsystemctl --user restart "
                                                "KT_ImportacionComprobantes_ARCA_EMITIDOS.timer")),
                  qPrintable(aviso));
+        // ... and that the timer runs only while the user is logged in unless lingering is on.
+        QVERIFY2(aviso.contains(QStringLiteral("loginctl enable-linger")), qPrintable(aviso));
+        QCOMPARE(primera.time().second(), 0);
         QCOMPARE(QString::fromUtf8(Leer(registro_)),
                  QStringLiteral("systemctl --user show-environment\nsystemctl --user daemon-reload\n"
                                 "systemctl --user enable --now KT_ImportacionComprobantes_ARCA_EMITIDOS.timer\n"));
         QCOMPARE(s->ofKind(QStringLiteral("open")).value(0).text, Unidad(QStringLiteral("timer")));
+    }
+
+    // The one run falls on a whole minute at least a minute ahead, whatever second it is made.
+    void momento_data()
+    {
+        QTest::addColumn<QTime>("ahora");
+        QTest::addColumn<QTime>("esperado");
+        QTest::newRow("last moment of a minute") << QTime(10, 15, 59, 900) << QTime(10, 17);
+        QTest::newRow("first second") << QTime(10, 15, 0, 1) << QTime(10, 17);
+        QTest::newRow("on the minute") << QTime(10, 15) << QTime(10, 16);
+        QTest::newRow("past midnight") << QTime(23, 59, 30) << QTime(0, 1);
+    }
+    void momento()
+    {
+        QFETCH(QTime, ahora);
+        QFETCH(QTime, esperado);
+        const QDateTime a(QDate(2026, 12, 17), ahora);
+        const QDateTime m = MomentoTarea(a);
+        QCOMPARE(m.time(), esperado);
+        QVERIFY(a.secsTo(m) >= 60);
+        QVERIFY(a.msecsTo(m) < 120000);
     }
 
     void resultados_data()

@@ -5,6 +5,7 @@
 #include "platform/text/Regional.h"
 
 #include <QDate>
+#include <QHash>
 #include <QTime>
 #include <QRegularExpression>
 
@@ -334,21 +335,39 @@ QString positionFunction(QString sql)
     }
 }
 
-// CONVERT(NVARCHAR, x ...) and CONVERT(INT, x); other target types have no known form.
+// CONVERT(NVARCHAR, x ...) (with a length or MAX too) and CONVERT(INT, x), and DECIMAL or
+// NUMERIC with their precision (a CAST to NUMBER); other target types have no known form.
 QString conversions(const QString& sql)
 {
-    return rewriteTokens(sql, [](const Tokens& t, int i, QString& out) {
+    QHash<int, QString> antesDelCierre;  // a CAST's closing ")" and what goes before it
+    return rewriteTokens(sql, [&antesDelCierre](const Tokens& t, int i, QString& out) {
+        if (const auto c = antesDelCierre.constFind(i); c != antesDelCierre.cend()) {
+            out += *c;
+            out += t[i].text;
+            return i;
+        }
         if (isCall(t, i, u"CONVERT")) {
             const int open = nextSignificant(t, i + 1);
             const int type = nextSignificant(t, open + 1);
-            const int comma = nextSignificant(t, type + 1);
+            int typeEnd = type;
+            int comma = nextSignificant(t, type + 1);
+            if (isPunctAt(t, comma, u"(")) {
+                typeEnd = queryEnd(t, comma + 1);
+                comma = typeEnd < t.size() ? nextSignificant(t, typeEnd + 1) : int(t.size());
+            }
             if (isPunctAt(t, comma, u",")) {
                 if (isWordIn(t, type, {u"NVARCHAR"})) {
                     out += QStringLiteral("TO_CHAR(");
                     return comma;
                 }
-                if (isWordIn(t, type, {u"INT"})) {
+                if (isWordIn(t, type, {u"INT"}) && typeEnd == type) {
                     out += QStringLiteral("TO_NUMBER(");
+                    return comma;
+                }
+                const int close = queryEnd(t, open + 1);
+                if (isWordIn(t, type, {u"DECIMAL", u"NUMERIC"}) && close < t.size()) {
+                    antesDelCierre.insert(close, QStringLiteral(" AS NUMBER") + join(t, type + 1, typeEnd + 1).trimmed());
+                    out += QStringLiteral("CAST(");
                     return comma;
                 }
             }
