@@ -487,9 +487,15 @@ bool MotorImportacion::AltaProveedor(const QString& nombre, const QString& Cuit,
         d.calle = Calle;
     }
     QString creada;
-    // A code the file gives is tried first, as for customers: the next run finds it.
-    if (!crearCuenta(Cfg(QStringLiteral("TituloProveedores")).trimmed(), Cuenta, d, creada))
+    // A code the file gives is tried first, as for customers: the next run finds it. One
+    // outside the title is not used, and the report says so.
+    bool descartado = false, reutilizada = false;
+    if (!crearCuenta(Cfg(QStringLiteral("TituloProveedores")).trimmed(), Cuenta, d, creada, &descartado, &reutilizada))
         return false;
+    if (descartado && !reutilizada)
+        Informar(ResultadoComprobante::Aviso,
+                 QStringLiteral("Codigo %1 fuera del titulo de proveedores, se creo la cuenta %2 - CUIT : %3 | Razon : %4")
+                     .arg(Cuenta.trimmed(), creada, Cuit, nombre));
     Cuenta = creada;
     return true;
 }

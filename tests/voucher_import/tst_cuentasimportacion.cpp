@@ -205,6 +205,9 @@ private slots:
             << true << true << "213010009" << "20111111112" << "DADO" << "" << "DADO" << false
             << "Codigo 213010009 fuera del titulo de clientes, se creo la cuenta 112010042 - CUIT : 20111111112 | Razon : DADO"
             << 1;
+        QTest::newRow("creation on, supplier code of another length")
+            << false << true << "999" << "20111111112" << "DADO" << "" << "DADO" << false
+            << "Codigo 999 fuera del titulo de proveedores, se creo la cuenta 211010041 - CUIT : 20111111112 | Razon : DADO" << 1;
         QTest::newRow("creation on, customer without CUIT")
             << true << true << "" << "" << "SIN CUIT" << "" << "SIN CUIT" << true << faltante + " | Razon : SIN CUIT" << 0;
         QTest::newRow("creation on, customer code given without CUIT")
