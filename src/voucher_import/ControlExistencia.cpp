@@ -239,17 +239,9 @@ ResultadoExistencia MotorImportacion::ControlarExistencia(bool vistaPrevia)
     ComprobanteRegistrado r;
     if (BuscarComprobanteRegistrado(r)) {
         yaExiste();
-        if (TipoDeEstado(e) == TipoImportacion::PxSolCaja) {
-            // The movement's control row says the books have it, in every run.
-            struct Desatendido {
-                bool& valor;
-                const bool antes;
-                ~Desatendido() { valor = antes; }
-            } guarda{opciones_.autoPxSol, opciones_.autoPxSol};
-            opciones_.autoPxSol = true;
-            GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision,
-                         QStringLiteral("EXISTE EN SISTEMA"));
-        }
+        // A movement's control row (its reader's) says the books have it, in every run.
+        if (TipoDeEstado(e) == TipoImportacion::PxSolCaja)
+            MarcarControlDelComprobante(QStringLiteral("EXISTE EN SISTEMA"));
         if (!r.conImportes)
             return ResultadoExistencia::Omitir;
         if (e.Ventas) {

@@ -307,6 +307,17 @@ void MotorImportacion::GrabarComprobante()
     QString descripcion;
     bool escrito = false;
     bool dejado = false;
+    // A voucher numbered from its series: its number as read, given back when the write fails.
+    const QString sucLeida = c.Suc, nroLeido = c.Nro, letraLeida = c.Letra;
+    // The control rows of the voucher's line name it by the number it is booked under.
+    const auto numerarControles = [this](const QString& suc, const QString& nro, const QString& letra) {
+        for (qsizetype i = controlesDeLinea_; i < controlesPendientes_.size(); ++i) {
+            QVariantList& fila = controlesPendientes_[i];
+            fila[1] = suc;
+            fila[2] = nro;
+            fila[3] = letra;
+        }
+    };
     asiento_.Sentencias.clear();
     // The duplicate test ran before the write, outside any lock: another run of the same file
     // may have booked the voucher since. Repeated under the transaction's write lock (taken at
@@ -340,6 +351,7 @@ void MotorImportacion::GrabarComprobante()
                 c.Suc = suc;
                 c.Nro = nro;
                 c.Letra = letra;
+                numerarControles(suc, nro, letra);
             }
             const QString id = c.Suc + c.Nro + c.Letra;
             asiento_.NumeroAsiento = NumeroDelAsiento(marcaNumeros);
@@ -496,6 +508,12 @@ void MotorImportacion::GrabarComprobante()
         descripcion = r.descripcion;
     } catch (const KtError& k) {
         descripcion = k.description;
+    }
+    if (!escrito && c.NumeradoPorSerie) {
+        c.Suc = sucLeida;
+        c.Nro = nroLeido;
+        c.Letra = letraLeida;
+        numerarControles(sucLeida, nroLeido, letraLeida);
     }
 
     if (dejado)

@@ -315,5 +315,8 @@ ResultadoLectura LectorPxSolCaja::leerLinea(MotorImportacion& motor)
                                           c.Total.toString(), c.Reserva, c.EsDevolucion ? QStringLiteral("D") : QString()}
                                   .join(QChar(0x1F));
     c.Ocurrencia = ++ocurrencias_[identidad];
+    // One control row per movement read, as for every kind; named by the reservation until
+    // the movement is booked under its series' number.
+    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, QString());
     return ResultadoLectura::Listo;
 }

@@ -702,6 +702,18 @@ private slots:
                                        "MENSAJE = 'EXISTE EN SISTEMA'")
                             .arg(r2.NroTransmision)),
                  3);
+        // The first run has one control row per movement read: each booked one under the
+        // number it was booked with, saying so; the refused one saying why.
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT NUMERO, MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND "
+                                           "MENSAJE LIKE 'CORRECTO%' ORDER BY NUMERO"),
+                            {r.NroTransmision.toLongLong()}),
+                 (QStringList{"00000015|CORRECTO - SE DIO DE ALTA EN EL SISTEMA",
+                              "00000016|CORRECTO - SE DIO DE ALTA EN EL SISTEMA",
+                              "00000017|CORRECTO - SE DIO DE ALTA EN EL SISTEMA"}));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND MENSAJE LIKE "
+                                       "'Linea %: la cuenta 511 no existe%'")
+                            .arg(r.NroTransmision)),
+                 1);
     }
 
     // A second payment of a reservation (same day, amount and description, its own balance)
