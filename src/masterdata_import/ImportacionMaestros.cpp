@@ -195,7 +195,8 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
         bool hayLinea = false;
         const Desenlace lectura = EjecutarPasoCon(Dialogo, QStringLiteral("Importar"), 18, [&] {
             if (archivo.atEnd() || !archivo.next(leida))
-                throw KtError(62, QStringLiteral("Input past end of file"), QString(), QStringLiteral("Importar"));
+                throw KtError(62, primera ? QStringLiteral("El archivo esta vacio") : QStringLiteral("Fin de archivo inesperado"),
+                              QString(), QStringLiteral("Importar"));
             hayLinea = true;
             ++numero;
         });

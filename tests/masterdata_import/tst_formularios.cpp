@@ -308,7 +308,7 @@ private slots:
             << "certificado (.crt)" << "Aceptar" << "Finalizado";
         QTest::newRow("missing file, Anular") << "VENDEDORES" << QByteArray("-") << false << "No se puede abrir"
                                               << "Anular" << "...";
-        QTest::newRow("empty file, Omitir") << "ARTICULOS" << QByteArray() << false << "Input past end of file"
+        QTest::newRow("empty file, Omitir") << "ARTICULOS" << QByteArray() << false << "El archivo esta vacio"
                                             << "Omitir" << "Finalizado";
         QTest::newRow("end notice times out") << "CLIPROV" << QByteArray("2110100001\tOTRO TITULO\r\n") << false
                                               << "se detectaron errores" << "" << "Finalizado";

@@ -387,7 +387,7 @@ private slots:
         script->push(int(platform::vbIgnore));
         QVERIFY(imp.Importar(Escribir(dir, QStringLiteral("vacio.txt"), QByteArray())));
         QCOMPARE(script->shown.size(), 1);
-        QVERIFY(script->shown[0].text.contains(QStringLiteral("Input past end of file")));
+        QVERIFY(script->shown[0].text.contains(QStringLiteral("El archivo esta vacio")));
     }
 
     void conversionFallida_data()
