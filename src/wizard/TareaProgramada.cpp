@@ -31,6 +31,8 @@ const QString Titulo = QStringLiteral("Tarea Programada");
 struct Registro {
     int codigo = 0;
     QString archivo;   // what is opened afterwards: the timer file or the crontab text
+    QString motivo;    // why it failed, when it did
+    QStringList creados;  // the files it wrote, removed when it failed
     QString herramienta;
 };
 
@@ -45,12 +47,29 @@ bool HaySystemdUsuario()
     return r.started && !r.timedOut && r.exitCode == 0;
 }
 
-int Correr(const QString& programa, const QStringList& argumentos)
+// Runs a tool of the user's task manager; a failure leaves why in *motivo (the tool's own
+// words when it gave some).
+int Correr(const QString& programa, const QStringList& argumentos, QString* motivo)
 {
     const QString ruta = QStandardPaths::findExecutable(programa);
-    if (ruta.isEmpty())
+    if (ruta.isEmpty()) {
+        *motivo = QStringLiteral("no se encuentra el programa ") + programa;
         return -1;
-    return EjecutarYEsperar(ruta, argumentos, EsperaTarea());
+    }
+    const platform::ProcessResult r = platform::runProcess(ruta, argumentos, EsperaTarea());
+    if (r.timedOut)
+        return -9999;
+    if (!r.started) {
+        *motivo = QStringLiteral("no se pudo ejecutar ") + programa;
+        return -1;
+    }
+    if (r.exitCode != 0) {
+        const QString dicho = QString::fromLocal8Bit(r.standardError).trimmed();
+        *motivo = QStringLiteral("'%1 %2' termino con el codigo %3").arg(programa, argumentos.join(QLatin1Char(' ')))
+                      .arg(r.exitCode)
+                  + (dicho.isEmpty() ? QString() : QStringLiteral(": ") + dicho.left(300));
+    }
+    return r.exitCode;
 }
 
 Registro RegistrarSystemd(const QString& tarea, const QString& programa, const QString& linea,
@@ -67,10 +86,13 @@ Registro RegistrarSystemd(const QString& tarea, const QString& programa, const Q
     if (!platform::writePrivateFile(servicio, platform::systemdServiceText(tarea, programa, linea, entorno).toUtf8()) ||
         !platform::writePrivateFile(r.archivo, platform::systemdTimerText(tarea, cuando).toUtf8()))
         throw KtError(75, QStringLiteral("No se pudo escribir: ") + servicio);
-    r.codigo = Correr(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("daemon-reload")});
+    r.creados << servicio << r.archivo;
+    r.codigo = Correr(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("daemon-reload")}, &r.motivo);
     if (r.codigo == 0)
-        r.codigo = Correr(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("enable"),
-                                                        QStringLiteral("--now"), tarea + QStringLiteral(".timer")});
+        r.codigo = Correr(QStringLiteral("systemctl"),
+                          {QStringLiteral("--user"), QStringLiteral("enable"), QStringLiteral("--now"),
+                           tarea + QStringLiteral(".timer")},
+                          &r.motivo);
     return r;
 }
 
@@ -82,6 +104,7 @@ Registro RegistrarCrontab(const QString& tarea, const QString& programa, const Q
     const QString crontab = QStandardPaths::findExecutable(QStringLiteral("crontab"));
     if (crontab.isEmpty()) {
         r.codigo = -1;
+        r.motivo = QStringLiteral("no hay un administrador de tareas del usuario (systemd --user) ni el programa crontab");
         return r;
     }
     // "crontab -l" fails when the user has none yet: that is an empty table.
@@ -102,6 +125,11 @@ Registro RegistrarCrontab(const QString& tarea, const QString& programa, const Q
     const platform::ProcessResult escrito =
         platform::runProcess(crontab, {QStringLiteral("-")}, EsperaTarea(), QString(), nuevo.toUtf8());
     r.codigo = !escrito.started ? -1 : escrito.timedOut ? -9999 : escrito.exitCode;
+    if (r.codigo != 0 && r.codigo != -9999)
+        r.motivo = QStringLiteral("crontab no acepto la linea")
+                   + (escrito.standardError.trimmed().isEmpty()
+                          ? QString()
+                          : QStringLiteral(": ") + QString::fromLocal8Bit(escrito.standardError).trimmed().left(300));
     return r;
 }
 
@@ -225,12 +253,17 @@ void ProgramarTareaArca(const QString& modo)
                                           (r.archivo.isEmpty() ? QStringLiteral("'crontab -l'") : r.archivo) + QLatin1Char('.'),
                                       platform::vbExclamation, Titulo);
         } else {
-            platform::ui().messageBox(
-                QStringLiteral("No se pudo crear la tarea programada (codigo %1).").arg(r.codigo) +
-                    (r.archivo.isEmpty() ? QStringLiteral("\r\nCreela o revisela a mano con 'crontab -e'.")
-                                         : QStringLiteral("\r\nSe abre igual ") + r.archivo +
-                                               QStringLiteral(" para crearla o revisarla a mano.")),
+            // Nothing of a task that does not run stays behind: its units and its key file go.
+            for (const QString& f : r.creados)
+                QFile::remove(f);
+            if (!archivoClave.isEmpty())
+                QFile::remove(archivoClave);
+            platform::ui().messageBox(QStringLiteral("No se pudo crear la tarea programada: ")
+                                          + (r.motivo.isEmpty() ? QStringLiteral("codigo %1").arg(r.codigo) : r.motivo)
+                                          + QStringLiteral(".\r\nNo quedo nada de ella; puede crearla a mano con "
+                                                           "'crontab -e' o con una unidad de 'systemctl --user'."),
                                       platform::vbExclamation, Titulo);
+            return;
         }
         if (!r.archivo.isEmpty())
             platform::ui().openDocument(r.archivo);

@@ -222,7 +222,9 @@ private slots:
                                                 "Modo configurado: SOLO COMPARAR (no graba nada)."
                            << int(platform::vbInformation);
         QTest::newRow("tiempo") << QByteArray("dormir") << "systemctl no respondio a tiempo." << int(platform::vbExclamation);
-        QTest::newRow("1") << QByteArray("1") << "No se pudo crear la tarea programada (codigo 1).\r\nSe abre igual "
+        // A task that does not run says why, and leaves nothing behind.
+        QTest::newRow("1") << QByteArray("1")
+                           << "No se pudo crear la tarea programada: 'systemctl --user daemon-reload' termino con el codigo 1."
                            << int(platform::vbExclamation);
     }
     void resultados()
@@ -239,10 +241,14 @@ private slots:
         // A task that books is not the default answer.
         QVERIFY(m[0].style & platform::vbDefaultButton2);
         QVERIFY2(m[1].text.startsWith(mensaje), qPrintable(m[1].text));
-        QVERIFY(m[1].text.contains(Unidad(QStringLiteral("timer"))));
         QCOMPARE(m[1].style, estilo);
         QCOMPARE(m[1].title, QStringLiteral("Tarea Programada"));
-        QCOMPARE(s->ofKind(QStringLiteral("open")).size(), 1);
+        const bool fallo = herramienta == "1";
+        QCOMPARE(m[1].text.contains(Unidad(QStringLiteral("timer"))), !fallo);
+        QCOMPARE(s->ofKind(QStringLiteral("open")).size(), fallo ? 0 : 1);
+        QCOMPARE(QFile::exists(Unidad(QStringLiteral("timer"))), !fallo);
+        QCOMPARE(QFile::exists(Unidad(QStringLiteral("service"))), !fallo);
+        QCOMPARE(QFile::exists(ArchivoClaveTarea(QStringLiteral("KT_ImportacionComprobantes_ARCA_EMITIDOS"))), !fallo);
     }
 
     // Without a user systemd: a crontab line, replaced by a second registration.
