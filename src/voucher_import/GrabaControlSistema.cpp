@@ -91,6 +91,21 @@ QVariantList ValoresTc(const QString& tc)
     return v;
 }
 
+// An entry line of the control row's voucher on its account (the first line only when
+// `primera`): its Importe and Transmision in `rs`. Served by the ledger's voucher index.
+bool LineaDelAsiento(const FilaControl& f, bool primera, Recordset& rs)
+{
+    QVariantList v = ValoresTc(f.tc);
+    const int ntc = int(v.size());
+    v << f.sucursal.trimmed() << f.numero.trimmed() << f.letra.trimmed() << f.cuenta.trimmed();
+    gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 Importe, Transmision FROM MV_ASIENTOS  with(nolock)  WHERE TC IN (")
+                             + contable::Marcadores(ntc)
+                             + QStringLiteral(") AND Sucursal = ? AND Numero = ? AND Letra = ? AND CUENTA = ?")
+                             + (primera ? QStringLiteral(" AND Secuencia = 1") : QString()),
+                         v, rs);
+    return rs.isOpen() && !rs.Eof();
+}
+
 }  // namespace
 
 void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const QString& LIVA)
@@ -169,15 +184,8 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             const QString clave = Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta);
             if (hechas.contains(clave))
                 continue;
-            QVariantList v = ValoresTc(f.tc);
-            const int ntc = int(v.size());
-            v << f.sucursal.trimmed() << f.numero.trimmed() << f.letra.trimmed() << f.cuenta.trimmed();
             Recordset rs;
-            gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 Importe, Transmision FROM MV_ASIENTOS  with(nolock)  WHERE TC IN (")
-                                     + contable::Marcadores(ntc)
-                                     + QStringLiteral(") AND Sucursal = ? AND Numero = ? AND Letra = ? AND CUENTA = ?"),
-                                 v, rs);
-            if (!rs.isOpen() || rs.Eof())
+            if (!LineaDelAsiento(f, false, rs))
                 continue;
             QString mensaje;
             // The line holds the amount without its sign; the file may carry one.
@@ -288,16 +296,8 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     for (FilaControl& f : filas) {
         if (f.hallada || f.id == 0 || !LibFunciones::EstaEnLista(f.tc.trimmed(), TiposSinCabecera()))
             continue;
-        QVariantList v = ValoresTc(f.tc);
-        const int ntc = int(v.size());
-        v << f.sucursal.trimmed() << f.numero.trimmed() << f.letra.trimmed() << f.cuenta.trimmed();
         Recordset rs;
-        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 Importe, Transmision FROM MV_ASIENTOS  with(nolock)  WHERE TC IN (")
-                                 + contable::Marcadores(ntc)
-                                 + QStringLiteral(") AND Sucursal = ? AND Numero = ? AND Letra = ? AND CUENTA = ? AND "
-                                                  "Secuencia = 1"),
-                             v, rs);
-        if (!rs.isOpen() || rs.Eof())
+        if (!LineaDelAsiento(f, true, rs))
             continue;
         f.hallada = true;
         fijar(f, MensajeContra(f.importe, ImporteDe(rs.value(QStringLiteral("Importe"))),
