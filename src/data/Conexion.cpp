@@ -521,9 +521,14 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
                                                 nombreConexion_);
     if (esLite) {
         // The embedded database must exist: opening is never creating (the tool creates it).
-        if (!QFileInfo(p.baseDatos).isFile())
-            fallar({ErrAdo::Unspecified,
-                    QStringLiteral("No se puede abrir la base de datos \"%1\": el archivo no existe.").arg(p.baseDatos),
+        // A file the user may not read is said so, with its path.
+        const QFileInfo archivo(p.baseDatos);
+        const QString sinAbrir =
+            !archivo.isFile() ? QStringLiteral("el archivo no existe")
+            : !archivo.isReadable() ? QStringLiteral("el archivo no permite leer a este usuario (permiso denegado)")
+                                    : QString();
+        if (!sinAbrir.isEmpty())
+            fallar({ErrAdo::Unspecified, QStringLiteral("No se puede abrir la base de datos \"%1\": %2.").arg(p.baseDatos, sinAbrir),
                     QStringLiteral("42000"), Nativo::CannotOpenDatabase, QStringLiteral("SQLite")},
                    QStringLiteral("Open"));
         db.setDatabaseName(p.baseDatos);
@@ -535,7 +540,11 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
     }
     if (!db.open()) {
         const QSqlError e = db.lastError();
-        ErrorADO err{ErrAdo::Unspecified, e.text(), {}, 0, esLite ? QStringLiteral("SQLite") : QStringLiteral("ODBC")};
+        // The embedded file's refusal in the user's words, with its path.
+        const QString texto = esLite ? QStringLiteral("No se puede abrir la base de datos \"%1\": no se pudo abrir el archivo (%2).")
+                                           .arg(p.baseDatos, e.driverText().isEmpty() ? e.text() : e.driverText())
+                                     : e.text();
+        ErrorADO err{ErrAdo::Unspecified, texto, {}, 0, esLite ? QStringLiteral("SQLite") : QStringLiteral("ODBC")};
         err.NativeError = e.nativeErrorCode().toInt();
         err.SQLState = esLite ? QStringLiteral("08001") : e.nativeErrorCode();
         fallar(err, QStringLiteral("Open"));
@@ -549,12 +558,14 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
             QSqlQuery prueba(db);
             const QFileInfo archivo(p.baseDatos);
             QString motivo;
-            if (!prueba.exec(QStringLiteral("PRAGMA schema_version")))
-                motivo = QStringLiteral("no es una base de datos (%1)").arg(prueba.lastError().text());
-            else if (!QFileInfo(archivo.absolutePath()).isWritable())
-                motivo = QStringLiteral("la carpeta no permite escribir");
+            // The folder first: without writing beside the file the engine cannot even read
+            // it in WAL mode, and would call it no database.
+            if (!QFileInfo(archivo.absolutePath()).isWritable())
+                motivo = QStringLiteral("la carpeta %1 no permite escribir a este usuario").arg(archivo.absolutePath());
             else if (!archivo.isWritable())
-                motivo = QStringLiteral("el archivo no permite escribir");
+                motivo = QStringLiteral("el archivo no permite escribir a este usuario");
+            else if (!prueba.exec(QStringLiteral("PRAGMA schema_version")))
+                motivo = QStringLiteral("no es una base de datos (%1)").arg(prueba.lastError().text());
             if (!motivo.isEmpty()) {
                 prueba.finish();
                 db.close();

@@ -314,7 +314,10 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, int lCursor, const QString&
             if (gCnn->Errors.Count() > 0 && paso == 0) {
                 const ErrorADO& er = gCnn->Errors.Item(0);
                 const QString CR = QStringLiteral("\r"), CRLF = QStringLiteral("\r\n");
-                const QString msg = QStringLiteral(" Estado de Sql: ") + er.SQLState + CR
+                // The embedded file has no server, instance or login to check: its own reason only.
+                const bool archivo = er.Source == QLatin1String("SQLite");
+                const QString msg = archivo ? er.Description + CRLF + CRLF + QStringLiteral(" - Desea Intentarlo Nuevamente??? ")
+                                            : QStringLiteral(" Estado de Sql: ") + er.SQLState + CR
                                     + QStringLiteral("Numero de Error: ") + QString::number(er.Number) + CR
                                     + QStringLiteral("Descripcion: ") + er.Description + CR
                                     + QStringLiteral("Codigo Nativo: ") + QString::number(er.NativeError) + CR + CRLF

@@ -25,6 +25,9 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <signal.h>
+#include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QtTest>
 #include <functional>
 #include <sqlite3.h>
@@ -1138,6 +1141,57 @@ private slots:
                               "00000029|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA",
                               "00000030|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA", "00000031|" + alta1,
                               "00000032|" + alta1, "00000033|" + alta1}));
+    }
+
+    // An embedded database the user may not read, or whose folder the user may not write, is
+    // refused in Spanish with its path and the reason, without the server's hints. Run as
+    // another user (the tests run as root, whom permissions do not stop).
+    void baseSinPermisos_data()
+    {
+        QTest::addColumn<int>("modoCarpeta");
+        QTest::addColumn<int>("modoArchivo");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("folder not writable") << 0755 << 0644 << "no permite escribir a este usuario";
+        QTest::newRow("file not readable") << 0777 << 0600 << "el archivo no permite leer a este usuario";
+    }
+    void baseSinPermisos()
+    {
+        QFETCH(int, modoCarpeta);
+        QFETCH(int, modoArchivo);
+        QFETCH(QString, motivo);
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (bin.isEmpty() || ::geteuid() != 0 || setpriv.isEmpty())
+            QSKIP("needs root, setpriv and KT_BUILD_DIR");
+        QTemporaryDir raiz;
+        QVERIFY(raiz.isValid());
+        ::chmod(QFile::encodeName(raiz.path()).constData(), 0755);
+        const QString carpeta = raiz.filePath(QStringLiteral("datos"));
+        const QString casa = raiz.filePath(QStringLiteral("casa"));
+        QVERIFY(QDir().mkpath(carpeta) && QDir().mkpath(casa));
+        const QString base = carpeta + QStringLiteral("/demo.db");
+        LiberarGDB();
+        QVERIFY(QFile::copy(base_->archivo(), base));
+        ::chmod(QFile::encodeName(base).constData(), mode_t(modoArchivo));
+        ::chmod(QFile::encodeName(carpeta).constData(), mode_t(modoCarpeta));
+        ::chmod(QFile::encodeName(casa).constData(), 0777);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
+            env.insert(QString::fromLatin1(v), casa);
+        p.setProcessEnvironment(env);
+        p.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", bin + QStringLiteral("/KTImportarArchivo"),
+                          QStringLiteral("@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=demo; orbe@").arg(base),
+                          "--tipo", "0", "--archivo", "/dev/null"});
+        QVERIFY(p.waitForFinished(60000));
+        const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 3);
+        QVERIFY2(errores.contains(QStringLiteral("No se puede abrir la base de datos \"%1\": ").arg(base))
+                     && errores.contains(motivo),
+                 qPrintable(errores));
+        QVERIFY2(!errores.contains(QStringLiteral("instancia")) && !errores.contains(QStringLiteral("no es una base de datos"))
+                     && !errores.contains(QStringLiteral("unable to open")),
+                 qPrintable(errores));
     }
 
     // The tool's usage says which argument is wrong, and lists the kinds.
