@@ -3,12 +3,15 @@
 #include "grid/QzDbGrid.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "voucher_import/MotorImportacion.h"
 #include "wizard/FrmControl.h"
 
 #include <QDate>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstCapturas : public QObject {
@@ -102,6 +105,53 @@ private slots:
         g.cmdSiguiente_Click();
         QTest::qWait(100);
         f.grab().save(carpeta + QStringLiteral("/frmcontrol-desc-ultima.png"));
+    }
+
+    // A real run with refused vouchers, then the viewer's error filter: each refusal listed
+    // with its file line and reason.
+    void visorDeUnaCorridaConRechazos()
+    {
+        const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+        if (carpeta.isEmpty())
+            QSKIP("KT_CAPTURAS not set");
+        BaseDePrueba base(true);
+        QVERIFY2(base.ok(), qPrintable(base.error()));
+        const auto linea = [](const char* cuenta, const char* nro, const char* fecha, const char* total) {
+            return QByteArray(cuenta) + "\tCLIENTE DEMO UNO S.R.L.\t30711111118\t\t\t\t0001-" + nro + "\tA\t" + fecha
+                   + "\t100\t0\t21\t0\t0\t0\t\t" + total + "\tFC\t\r\n";
+        };
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("ventas.txt"));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(linea("112010002", "00000001", "05/03/2024", "121"));
+        f.write(linea("112010002", "00000002", "05/03/2023", "121"));  // closed exercise
+        f.write(linea("112019999", "00000003", "05/03/2024", "121"));  // no such customer
+        f.write(linea("112010002", "00000004", "05/03/2024", "130"));  // parts and total differ
+        f.write(linea("112010002", "00000005", "31/04/2024", "121"));  // no such date
+        f.close();
+        platform::ScopedScript s;
+        OpcionesImportacion o;
+        o.tipo = 0;
+        o.ruta = ruta;
+        o.soloComparar = false;
+        o.ctaCompra = QStringLiteral("411010001");
+        o.ctaIva = QStringLiteral("213010001");
+        MotorImportacion m(o);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.Altas, 1);
+        FrmControl v;
+        v.Cargar(r.NroTransmision);
+        v.setWindowState(Qt::WindowNoState);
+        v.resize(1280, 420);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QTest::mouseClick(v.OptTipo[1], Qt::LeftButton);
+        QTest::qWait(150);
+        v.grab().save(carpeta + QStringLiteral("/frmcontrol-corrida-errores.png"));
+        QTest::mouseClick(v.OptTipo[2], Qt::LeftButton);
+        QTest::qWait(150);
+        v.grab().save(carpeta + QStringLiteral("/frmcontrol-corrida-correctos.png"));
     }
 };
 
