@@ -19,11 +19,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -602,6 +606,49 @@ print(json.dumps({
                  QStringList{"999700000001X|15125.04|1"});
         const QString nuevo = pedidos::NombreProcesado(ruta, QDate::currentDate());
         QCOMPARE(ColumnaH(nuevo, 2), (QStringList{"Verificar", "999700000001X TR: N 1"}));
+    }
+
+    // The tool killed (SIGKILL) once its orders are committed and the workbook's rewrite has
+    // begun: the rerun books none of them again and writes their statuses.
+    void muerteAntesDeEscribir()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString base = base_->archivo();
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        QVERIFY(!linea.isEmpty());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temporal_.path());
+        p.setProcessEnvironment(env);
+        p.start(bin + QStringLiteral("/KTImportarArchivo"), {linea, "--tipo", "6", "--archivo", ruta});
+        QVERIFY(p.waitForStarted());
+        // The rewrite's new file appears beside the workbook when the status write begins.
+        const QDir carpeta(QFileInfo(ruta).absolutePath());
+        bool escribiendo = false;
+        QElapsedTimer t;
+        t.start();
+        while (!escribiendo && p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+            escribiendo = !carpeta.entryList({QStringLiteral(".dos_pedidos.xls.escritura-*")},
+                                             QDir::Files | QDir::Hidden).isEmpty();
+            if (!escribiendo)
+                QThread::msleep(2);
+        }
+        QVERIFY2(escribiendo, "the tool ended before writing the workbook");
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "", ""}));
+
+        const ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE ORDER BY ID")),
+                 (QStringList{"999700000001X|2763.05|1", "999700000002X|1207.48|1"}));
+        QCOMPARE(ColumnaH(pedidos::NombreProcesado(ruta, QDate::currentDate()), 3),
+                 (QStringList{"Verificar", "999700000001X TR: N 1", "999700000002X TR: N 1"}));
     }
 
 private:
