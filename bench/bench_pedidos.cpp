@@ -1,6 +1,6 @@
-// The orders import of a workbook of 200 orders of 5 rows each (one status written per
-// order, each a rewrite of the whole workbook by python3): total seconds and seconds per
-// status write. Run by hand: bench_pedidos [orders].
+// The orders import of a workbook of 1,000 orders of 5 rows each, booked and their statuses
+// written back into the workbook: total seconds beside the goal (under 10 s), the booking
+// and the write-back apart. Run by hand: bench_pedidos [orders].
 #include "platform/workbook/XlsWorkbook.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("KT_DB_DIR"))
         qputenv("KT_DB_DIR", KT_SOURCE_DIR "/db");
     platform::setUserInteraction(std::make_shared<platform::HeadlessInteraction>());
-    const int pedidos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    const int pedidos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
     QTemporaryDir dir;
     LibSistema::EstablecerBaseTemporal(dir.path());
     const QString archivo = dir.filePath(QStringLiteral("pedidos.db"));
@@ -93,22 +93,40 @@ int main(int argc, char** argv)
     o.ImpBrumas = true;
     o.ruta = libro;
     MotorImportacion m(o);
-    m.alMostrarEstado = [](const QString&, bool) {};
     QElapsedTimer t;
+    // The write-back starts after the last line read: the last status shown before the end.
+    qint64 finPasada = -1;
+    bool fin = false;
+    m.alMostrarEstado = [&](const QString& texto, bool) {
+        fin = fin || texto.contains(QLatin1String(" FIN."));
+        if (!fin)
+            finPasada = t.elapsed();
+    };
     t.start();
     const ResultadoImportacion r = m.ControlImportacion();
     const double total = t.elapsed() / 1000.0;
 
-    // Status writes: one per order, and one per branch order started inside it.
-    const int escrituras = pedidos + pedidos / 2;
+    // Orders: one per order, and one per branch order started inside it.
+    const int esperados = pedidos + pedidos / 2;
     Recordset rs;
     g.AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'NP'"), rs);
     const qint64 comprobantes = rs.Eof() ? 0 : rs.value(0).toLongLong();
-    out << "pedidos: " << pedidos << " filas: " << pedidos * 5 << " comprobantes: " << comprobantes
-        << " fin: " << (r.fin == FinImportacion::Finalizada ? "finalizada" : "no finalizada") << Qt::endl;
-    out << "total: " << QString::number(total, 'f', 2) << " s" << Qt::endl;
-    out << "por escritura de estado: " << QString::number(total / escrituras, 'f', 3)
-        << " s (objetivo < 1 s en 2 nucleos)" << Qt::endl;
+    int marcadas = 0;
+    {
+        platform::XlsWorkbook libroFinal;
+        if (libroFinal.open(pedidos::NombreProcesado(libro, pedidos::FechaLocal())) == platform::XlsWorkbook::OpenResult::Ok
+            && libroFinal.selectSheet(QStringLiteral("Datos")))
+            for (quint32 f = 1; f < libroFinal.rowCount(); ++f)
+                marcadas += libroFinal.cellText(f, 7).contains(QLatin1String(" TR: N ")) ? 1 : 0;
+    }
+    out << "pedidos: " << pedidos << " filas: " << pedidos * 5 << " comprobantes: " << comprobantes << " de "
+        << esperados << " filas marcadas: " << marcadas << " fin: "
+        << (r.fin == FinImportacion::Finalizada ? "finalizada" : "no finalizada") << Qt::endl;
+    out << "total: " << QString::number(total, 'f', 2) << " s (objetivo < 10 s para 1000 pedidos)" << Qt::endl;
+    if (finPasada >= 0)
+        out << "  lectura y grabacion: " << QString::number(finPasada / 1000.0, 'f', 2)
+            << " s, escritura del libro y cambio de nombre: " << QString::number(total - finPasada / 1000.0, 'f', 2)
+            << " s" << Qt::endl;
     LiberarGDB();
-    return r.fin == FinImportacion::Finalizada ? 0 : 1;
+    return r.fin == FinImportacion::Finalizada && comprobantes == esperados && marcadas == esperados ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // The orders import of one customer firm: each order of the workbook's sheet "Datos" becomes
 // an order voucher NP 9997-nnnnnnnn-X, created by the database's procedures, with one line
-// per article priced by the customer's class; the first row of each order gets its outcome
-// in column H, so that a later run on the same workbook passes over it.
+// per article priced by the customer's class. Each order leaves a mark in the database, in
+// the transaction that creates it, so that a rerun never books it twice; the first row of
+// each order gets its outcome in column H, written once at the end of the run.
 #include "voucher_import/ImportacionPedidos.h"
 #include "voucher_import/MotorImportacion.h"
 
@@ -19,6 +20,7 @@
 #include "platform/util/LibFunciones.h"
 #include "platform/workbook/XlsWorkbook.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <mutex>
@@ -95,6 +97,15 @@ QDate FechaLocal()
 void FijarFechaLocal(const QDate& fecha)
 {
     fechaFija() = fecha;
+}
+
+QString ClavePedido(int fila, const QStringList& celdas, const QDate& fecha)
+{
+    const QString texto = QString::number(fila) + QLatin1Char('|') + celdas.value(0).trimmed().toUpper()
+        + QLatin1Char('|') + celdas.value(1).trimmed().toUpper() + QLatin1Char('|')
+        + fecha.toString(Qt::ISODate) + QLatin1Char('|') + celdas.value(4).trimmed().toUpper() + QLatin1Char('|')
+        + celdas.value(6).trimmed();
+    return QString::fromLatin1(QCryptographicHash::hash(texto.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 Conexion::Filas AltaComprobante(Conexion& cn, const QStringList& args)
@@ -310,10 +321,14 @@ void MotorImportacion::ImportarNotasPedidos()
 
     // The order being built.
     QString cuenta, sucursalActual, clase, numeroPedido, idPedido, estadoFila;
+    QString trFila;  // the run number the row's status names
     QDate fechaPedido;
     qint64 id = 0;
     Moneda totalPedido;
     int filaPedido = 0;          // the sheet row (from 1) of the open order's header
+    QString clavePedido;         // the open order's mark in AUX_PEDIDOS_IMPORTADOS
+    // Column H statuses, written into the workbook together once the orders are booked.
+    QList<QPair<int, QString>> pendientes;
     int lineasPedido = 0;        // lines the open order holds
     int lineasRefusadas = 0;     // lines of the open order refused
     // Rows the database refused, for the closing message: those left without a status are
@@ -326,22 +341,35 @@ void MotorImportacion::ImportarNotasPedidos()
         platform::logLine(QStringLiteral("ImportarNotasPedidos: fila %1: %2").arg(e.Linea + 1).arg(texto));
     };
 
-    // A status that could not be written stops the run: its text, for the closing message.
+    // Statuses that could not be written: the run is not clean and the workbook keeps its
+    // name; the orders are marked in the database, so the next run writes them and books
+    // none again. Its text, for the closing message.
     QString detencion;
-    const auto noEscrita = [&](int fila, const QString& estado, const QString& detalle) {
+    const auto noEscrita = [&](int filas, const QString& detalle) {
         // Counted as refused: the run did not reach its end whole (exit status 4, not 0).
         ++e.Rechazados;
-        detencion = QStringLiteral("No se pudo escribir el estado de la fila %1 del libro (%2): %3.\r\n"
-                                   "La importacion se detuvo y el libro no se renombro.")
-                        .arg(fila)
-                        .arg(estado, detalle);
-        if (estado == idPedido)
-            detencion += QStringLiteral(" El pedido ") + idPedido
-                         + QStringLiteral(" quedo grabado pero su fila no quedo marcada: escriba \"") + estado
-                         + QStringLiteral(" TR: N ") + e.NroTransmision
-                         + QStringLiteral("\" en su columna H antes de importar el libro otra vez.");
-        e.TextoEstado = QStringLiteral(" No se pudo escribir el estado de la fila ") + QString::number(fila);
+        detencion = QStringLiteral("No se pudieron escribir los estados de %1 filas del libro: %2.\r\n"
+                                   "Los pedidos grabados quedaron marcados en la base de datos: la proxima "
+                                   "importacion del libro no los graba otra vez y escribe sus estados. El libro no "
+                                   "se renombro.")
+                        .arg(filas)
+                        .arg(detalle);
+        e.TextoEstado = QStringLiteral(" No se pudieron escribir los estados del libro");
         progreso();
+    };
+    // The statuses gathered so far, in as few rewrites as the command line allows.
+    const auto escribirPendientes = [&] {
+        if (!detencion.isEmpty())
+            return;
+        for (qsizetype i = 0; i < pendientes.size(); i += pedidos::kCeldasPorEscritura) {
+            const QList<QPair<int, QString>> tanda = pendientes.mid(i, pedidos::kCeldasPorEscritura);
+            QString detalle;
+            if (!pedidos::EscribirColumnaH(ruta, tanda, &detalle)) {
+                noEscrita(int(pendientes.size() - i), detalle);
+                break;
+            }
+        }
+        pendientes.clear();
     };
 
     // The order's row is marked when the order is closed, with what became of it.
@@ -357,6 +385,8 @@ void MotorImportacion::ImportarNotasPedidos()
             try {
                 cn.BeginTrans();
                 EjecutaSentenciaParametros(db, QStringLiteral("DELETE FROM V_MV_CPTE WHERE ID = ?"), {id});
+                EjecutaSentenciaParametros(db, QStringLiteral("DELETE FROM AUX_PEDIDOS_IMPORTADOS WHERE CLAVE = ?"),
+                                           {clavePedido});
                 cn.CommitTrans();
                 if (lineasRefusadas > 0)
                     fallo(QStringLiteral("el pedido %1 quedo sin articulos y se borro; su fila se leera otra vez")
@@ -378,6 +408,8 @@ void MotorImportacion::ImportarNotasPedidos()
                                            QStringLiteral("UPDATE V_mV_CPTE SET Importe = ") + totalPedido.toString()
                                                + QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ?"),
                                            {pedidos::kTC, idPedido});
+                EjecutaSentenciaParametros(
+                    db, QStringLiteral("UPDATE AUX_PEDIDOS_IMPORTADOS SET CERRADO = 1 WHERE CLAVE = ?"), {clavePedido});
                 cn.CommitTrans();
                 ++e.Altas;  // orders booked
             } catch (const KtError& err) {
@@ -386,17 +418,12 @@ void MotorImportacion::ImportarNotasPedidos()
             }
         }
         id = 0;
-        if (!estado.isEmpty()) {
-            QString detalle;
-            if (!ModificarCeldaExcel(ruta, filaPedido, estado + QStringLiteral(" TR: N ") + e.NroTransmision, &detalle))
-                noEscrita(filaPedido, estado, detalle);
-        }
+        if (!estado.isEmpty())
+            pendientes << qMakePair(filaPedido, estado + QStringLiteral(" TR: N ") + e.NroTransmision);
     };
 
     const auto abrir = [&](const QStringList& c) {
         cerrar();
-        if (!detencion.isEmpty())
-            return;
         totalPedido = Moneda();
         id = 0;
         const QString sucursal = c.value(1);
@@ -446,8 +473,39 @@ void MotorImportacion::ImportarNotasPedidos()
         // Number, header and its ID in one transaction: two runs never take one number, and
         // a header that fails leaves nothing.
         Conexion& cn = *db.gCnn;
+        const int fila = int(e.Linea + 1);
+        const QString clave = pedidos::ClavePedido(fila, c, fechaPedido);
         try {
             cn.BeginTrans();
+            // An order this row already created (its statuses were never written): not
+            // again. One left half made by a run that died is removed and made anew.
+            AbrirRecordsetParametros(db,
+                                     QStringLiteral("SELECT IDCOMPROBANTE, TRANSMISION, CERRADO FROM "
+                                                    "AUX_PEDIDOS_IMPORTADOS WHERE CLAVE = ?"),
+                                     {clave}, rs);
+            const bool marcado = !rs.Eof();
+            const QString hecho = marcado ? rs.texto(QStringLiteral("IDCOMPROBANTE")).trimmed() : QString();
+            const QString corrida = marcado ? rs.texto(QStringLiteral("TRANSMISION")).trimmed() : QString();
+            const bool cerrado = marcado && rs.value(QStringLiteral("CERRADO")).toInt() != 0;
+            rs.Close();
+            if (marcado) {
+                if (cerrado) {
+                    cn.CommitTrans();
+                    ++e.YaExiste;
+                    estadoFila = hecho;
+                    trFila = corrida;
+                    e.TextoEstado = QStringLiteral("Pedido ya grabado : ") + hecho;
+                    progreso();
+                    return;
+                }
+                EjecutaSentenciaParametros(
+                    db, QStringLiteral("DELETE FROM V_MV_CPTEinsumos WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                    {pedidos::kTC, hecho});
+                EjecutaSentenciaParametros(db, QStringLiteral("DELETE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                                           {pedidos::kTC, hecho});
+                EjecutaSentenciaParametros(db, QStringLiteral("DELETE FROM AUX_PEDIDOS_IMPORTADOS WHERE CLAVE = ?"),
+                                           {clave});
+            }
             AbrirRecordsetParametros(db,
                                      QStringLiteral("SELECT MAX(NUMERO) AS NRO FROM V_MV_CPTE")
                                          + contable::SugerenciaLectura(db)
@@ -483,9 +541,14 @@ void MotorImportacion::ImportarNotasPedidos()
                                        QStringLiteral("UPDATE V_MV_CPTE SET TRANSMISION = ?, Usuario = ?, "
                                                       "FechaHora_Grabacion = ? WHERE ID = ?"),
                                        {run, kUsuarioPedidos, QDateTime(fechaPedido, QTime(0, 0)), leido});
+            EjecutaSentenciaParametros(db,
+                                       QStringLiteral("INSERT INTO AUX_PEDIDOS_IMPORTADOS (CLAVE, TC, IDCOMPROBANTE, "
+                                                      "FILA, TRANSMISION, CERRADO) VALUES (?, ?, ?, ?, ?, 0)"),
+                                       {clave, pedidos::kTC, idPedido, fila, run});
             cn.CommitTrans();
             id = leido;
-            filaPedido = int(e.Linea + 1);
+            clavePedido = clave;
+            filaPedido = fila;
             lineasPedido = lineasRefusadas = 0;
         } catch (const KtError& err) {
             cn.RollbackSiAbierta();
@@ -587,6 +650,7 @@ void MotorImportacion::ImportarNotasPedidos()
             const QStringList c = lt.leer(&larga).split(QLatin1Char('\t'));
             ++e.Linea;
             estadoFila = kVerificar;
+            trFila = e.NroTransmision;
             if (larga) {
                 // Its cells were never read: the row keeps no status and is read again next run.
                 fallo(QStringLiteral("la fila tiene mas de %1 bytes; no se importo")
@@ -604,29 +668,20 @@ void MotorImportacion::ImportarNotasPedidos()
                 agregar(c);
             }
             // An order's own row is marked when the order closes; other statuses now.
-            if (estadoFila != kVerificar && !estadoFila.isEmpty() && !(id != 0 && estadoFila == idPedido)) {
-                QString detalle;
-                if (!ModificarCeldaExcel(ruta, int(e.Linea + 1), estadoFila + QStringLiteral(" TR: N ") + e.NroTransmision,
-                                         &detalle)) {
-                    cerrar();
-                    noEscrita(int(e.Linea + 1), estadoFila, detalle);
-                }
-            }
-            if (!detencion.isEmpty()) {
-                cerrar();
-                ui().messageBox(detencion, platform::vbCritical, QStringLiteral("Atencion"));
-                return;
-            }
+            if (estadoFila != kVerificar && !estadoFila.isEmpty() && !(id != 0 && estadoFila == idPedido))
+                pendientes << qMakePair(int(e.Linea + 1), estadoFila + QStringLiteral(" TR: N ") + trFila);
             platform::processPendingEvents();
             e.TextoEstado = QStringLiteral("Contando...") + QString::number(e.Linea);
             progreso();
         }
     } catch (...) {
         cerrar();
+        escribirPendientes();
         throw;
     }
     // 6.-7.
     cerrar();
+    escribirPendientes();
     if (!detencion.isEmpty()) {
         ui().messageBox(detencion, platform::vbCritical, QStringLiteral("Atencion"));
         return;

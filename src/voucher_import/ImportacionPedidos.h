@@ -5,6 +5,8 @@
 #include "data/Conexion.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +35,16 @@ QString InterpreteCelda();
 void FijarInterpreteCelda(const QString& programa);
 // How long (ms) one status write may take before it is stopped.
 constexpr int kEsperaCeldaMs = 60000;
+// Sets column H of the listed sheet rows (from 1) in one rewrite of the workbook, renamed
+// over it only once every cell reads back; false, with *detalle, leaves the workbook as it was.
+bool EscribirColumnaH(const QString& ruta, const QList<QPair<int, QString>>& celdas, QString* detalle = nullptr);
+// Status cells written per rewrite: bounds the command line of one write.
+constexpr int kCeldasPorEscritura = 2000;
+
+// The mark an order leaves in the database (AUX_PEDIDOS_IMPORTADOS, in the transaction that
+// creates it): a key of its first row's own cells (sheet row, account, branch, date,
+// article, quantity), which a re-saved or renamed workbook keeps.
+QString ClavePedido(int fila, const QStringList& celdas, const QDate& fecha);
 
 // Stand-ins of the database's order procedures on the embedded engine, registered once:
 //   sp_web_Alta_Comprobante (cuenta, '', fecha, '', '', '', TC, sucursal, numero, letra, '', id)

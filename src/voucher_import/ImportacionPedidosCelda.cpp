@@ -27,7 +27,8 @@ QString& interprete()
     return p;
 }
 
-// Kept in the executable: arguments source, destination, row (from 1), value, sheet.
+// Kept in the executable: arguments source, destination, sheet, then pairs of row (from 1)
+// and value, every one set in the one rewrite.
 // Every sheet is copied with its values (a formula as its last value), number formats,
 // fonts, alignment, borders, fills, column widths, row heights, merged cells, frozen panes
 // and grid lines; the cell
@@ -38,7 +39,10 @@ const char* const kPrograma = R"PY(import sys
 def main():
     import xlrd
     import xlwt
-    origen, destino, fila, valor, hoja = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+    origen, destino, hoja = sys.argv[1], sys.argv[2], sys.argv[3]
+    celdas = {}
+    for k in range(4, len(sys.argv) - 1, 2):
+        celdas[int(sys.argv[k]) - 1] = sys.argv[k + 1]
     rb = xlrd.open_workbook(origen, formatting_info=True)
     nombres = [n.name for n in rb.name_obj_list if not n.hidden and not n.builtin]
     if nombres:
@@ -146,12 +150,20 @@ def main():
             ws.horz_split_first_visible = sh.horz_split_first_visible
             ws.vert_split_first_visible = sh.vert_split_first_visible
         if i == destino_hoja:
-            r, c = fila - 1, 7
-            st = None
-            if r < sh.nrows and c < sh.row_len(r):
-                st = estilo(sh.cell_xf_index(r, c))
-            ws.row(r).write(c, valor, st if st is not None else xlwt.Style.default_style)
+            c = 7
+            for r, valor in celdas.items():
+                st = None
+                if r < sh.nrows and c < sh.row_len(r):
+                    st = estilo(sh.cell_xf_index(r, c))
+                ws.row(r).write(c, valor, st if st is not None else xlwt.Style.default_style)
     wb.save(destino)
+    # Read back: every cell set, or the workbook is not replaced.
+    rb2 = xlrd.open_workbook(destino)
+    sh2 = rb2.sheet_by_index(destino_hoja)
+    for r, valor in celdas.items():
+        if r >= sh2.nrows or sh2.row_len(r) <= 7 or sh2.cell_value(r, 7) != valor:
+            sys.stderr.write("la fila %d no quedo escrita\n" % (r + 1))
+            return 4
     return 0
 
 
@@ -232,14 +244,25 @@ bool LeeConCelda(const QString& ruta, int fila, const QString& valor, QString* p
 
 bool MotorImportacion::ModificarCeldaExcel(const QString& ruta, int Fila, const QString& valor, QString* detalle)
 {
+    return pedidos::EscribirColumnaH(ruta, {{Fila, valor}}, detalle);
+}
+
+bool pedidos::EscribirColumnaH(const QString& ruta, const QList<QPair<int, QString>>& celdas, QString* detalle)
+{
     QString motivo;
     const auto falla = [&](const QString& m) {
         if (detalle)
             *detalle = m;
         return false;
     };
-    if (Fila < 1 || Fila > 65536)
-        return falla(QStringLiteral("fila %1 fuera de la hoja").arg(Fila));
+    if (celdas.isEmpty())
+        return true;
+    QStringList argumentos;
+    for (const auto& [fila, valor] : celdas) {
+        if (fila < 1 || fila > 65536)
+            return falla(QStringLiteral("fila %1 fuera de la hoja").arg(fila));
+        argumentos << QString::number(fila) << valor;
+    }
     const QFileInfo info(ruta);
     if (!info.isFile())
         return falla(QStringLiteral("no se encontro el libro ") + ruta);
@@ -259,9 +282,9 @@ bool MotorImportacion::ModificarCeldaExcel(const QString& ruta, int Fila, const 
     qint32 codigo = 0;
     try {
         codigo = EjecutarYEsperar(pedidos::InterpreteCelda(),
-                                  {QStringLiteral("-I"), QStringLiteral("-c"), pedidos::ProgramaCelda(),
-                                   info.absoluteFilePath(), nuevo, QString::number(Fila), valor,
-                                   QStringLiteral("Datos")},
+                                  QStringList{QStringLiteral("-I"), QStringLiteral("-c"), pedidos::ProgramaCelda(),
+                                              info.absoluteFilePath(), nuevo, QStringLiteral("Datos")}
+                                      + argumentos,
                                   pedidos::kEsperaCeldaMs);
     } catch (const KtError& e) {
         return falla(e.description);
@@ -270,9 +293,12 @@ bool MotorImportacion::ModificarCeldaExcel(const QString& ruta, int Fila, const 
         return falla(QStringLiteral("la escritura del libro no termino a tiempo"));
     if (codigo == 3)
         return falla(QStringLiteral("el libro define nombres, que no se pueden conservar al escribirlo"));
+    if (codigo == 4)
+        return falla(QStringLiteral("el libro escrito no se pudo leer: la celda no quedo escrita"));
     if (codigo != 0)
         return falla(QStringLiteral("la escritura del libro termino con el codigo %1").arg(codigo));
-    if (!LeeConCelda(nuevo, Fila, valor, &motivo))
+    // The workbook as this program's own reader sees it (the writer checked every cell).
+    if (!LeeConCelda(nuevo, celdas.first().first, celdas.first().second, &motivo))
         return falla(QStringLiteral("el libro escrito no se pudo leer: ") + motivo);
     QFile::setPermissions(nuevo, QFile::permissions(info.absoluteFilePath()));
     if (!Asentar(nuevo))

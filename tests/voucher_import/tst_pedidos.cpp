@@ -19,11 +19,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -293,8 +297,10 @@ private slots:
                  (QStringList{"Verificar", "999700000001X TR: N 2", "999700000002X TR: N 2"}));
     }
 
-    // A status that cannot be written stops the run, names the row and the order, and the
-    // workbook keeps its name.
+    // Statuses that cannot be written: every order is still booked once and marked in the
+    // database; the run is not clean and the workbook keeps its name. A rerun on the same
+    // rows (here re-saved under another name) books nothing again and writes the statuses
+    // with the run that booked them.
     void escrituraFallida()
     {
         const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
@@ -302,16 +308,77 @@ private slots:
         const Corrida c = Correr(ruta);
         pedidos::FijarInterpreteCelda(QString());
         QCOMPARE(c.mensajes.size(), 1);
-        QVERIFY2(c.mensajes.first().startsWith(
-                     QStringLiteral("No se pudo escribir el estado de la fila 2 del libro (999700000001X)")),
+        QVERIFY2(c.mensajes.first().startsWith(QStringLiteral("No se pudieron escribir los estados de 2 filas del libro")),
                  qPrintable(c.mensajes.first()));
         // Not a clean run: the tool's status says so.
         QCOMPARE(c.r.Rechazados, 1);
+        QCOMPARE(c.r.Altas, 2);
         QVERIFY(QFileInfo::exists(ruta));
         QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "", ""}));
-        // The order was created and closed; the next one was not started.
-        QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE")),
-                 QStringList{"999700000001X|2763.05"});
+        const QString sql = QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE FROM V_MV_CPTE ORDER BY ID");
+        const QStringList pedidos{"999700000001X|2763.05", "999700000002X|1207.48"};
+        QCOMPARE(FilasConImportes(sql), pedidos);
+
+        const QString otro = carpeta_->filePath(QStringLiteral("guardado_otra_vez.xls"));
+        QVERIFY(QFile::rename(ruta, otro));
+        const Corrida r = Correr(otro);
+        QCOMPARE(r.mensajes, QStringList{});
+        QCOMPARE(r.r.Altas, 0);
+        QCOMPARE(r.r.Rechazados, 0);
+        QCOMPARE(FilasConImportes(sql), pedidos);
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS")), QStringList{"2"});
+        QCOMPARE(ColumnaH(NombreProcesado2(otro), 3),
+                 (QStringList{"Verificar", "999700000001X TR: N 1", "999700000002X TR: N 1"}));
+    }
+
+    // A run killed inside an order (its header written, its close not) leaves it marked as
+    // unfinished: the rerun removes what it left and books the order whole, once.
+    void pedidoAMedias()
+    {
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        pedidos::FijarInterpreteCelda(QStringLiteral("/bin/false"));
+        Correr(ruta);
+        pedidos::FijarInterpreteCelda(QString());
+        DB_Dll& g = gDB();
+        g.EjecutaConsultaSQL(QStringLiteral("UPDATE AUX_PEDIDOS_IMPORTADOS SET CERRADO = 0 WHERE IDCOMPROBANTE = "
+                                            "'999700000002X'"));
+        g.EjecutaConsultaSQL(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = 0 WHERE IDCOMPROBANTE = '999700000002X'"));
+        const Corrida r = Correr(ruta);
+        QCOMPARE(r.mensajes, QStringList{});
+        QCOMPARE(r.r.Altas, 1);
+        // The unfinished one is made again by run 2 (its number, freed, taken again).
+        QCOMPARE(FilasConImportes(
+                     QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE ORDER BY ID")),
+                 (QStringList{"999700000001X|2763.05|1", "999700000002X|1207.48|2"}));
+        QCOMPARE(FilasConImportes(
+                     QStringLiteral("SELECT IDCOMPROBANTE, idarticulo, TRANSMISION FROM V_MV_CPTEINSUMOS ORDER BY ID")),
+                 (QStringList{"999700000001X|8|1", "999700000002X|7|2"}));
+        QCOMPARE(ColumnaH(NombreProcesado2(ruta), 3),
+                 (QStringList{"Verificar", "999700000001X TR: N 1", "999700000002X TR: N 2"}));
+    }
+
+    // The statuses of a run go into the workbook in one rewrite, not one per order.
+    void unaEscritura()
+    {
+        const QString ruta = Copia(QStringLiteral("cambio_sucursal.xls"));
+        const QString cuenta = temporal_.filePath(QStringLiteral("escrituras.txt"));
+        QFile::remove(cuenta);
+        const QString guion = temporal_.filePath(QStringLiteral("contar.sh"));
+        QFile g(guion);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(QStringLiteral("#!/bin/sh\necho x >> '%1'\nexec /usr/bin/python3 \"$@\"\n").arg(cuenta).toUtf8());
+        g.close();
+        QFile::setPermissions(guion, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        pedidos::FijarInterpreteCelda(guion);
+        const Corrida c = Correr(ruta);
+        pedidos::FijarInterpreteCelda(QString());
+        QCOMPARE(c.mensajes, QStringList{});
+        QCOMPARE(c.r.Altas, 2);
+        QFile f(cuenta);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("x\n"));
+        QCOMPARE(ColumnaH(NombreProcesado2(ruta), 4),
+                 (QStringList{"Verificar", "999700000001X TR: N 1", "999700000002X TR: N 1", ""}));
     }
 
     // A file already holding the new name is never replaced: the workbook keeps its name
@@ -502,7 +569,8 @@ print(json.dumps({
             const QString t = s.toUpper();
             if (!t.startsWith(QLatin1String("EXPLAIN")) && !t.startsWith(QLatin1String("PRAGMA"))
                 && (t.contains(QLatin1String("V_MV_CPTE")) || t.contains(QLatin1String("V_MA_ARTICULOS"))
-                    || t.contains(QLatin1String("MA_CUENTASSUC")) || t.contains(QLatin1String("VT_CLIENTES"))))
+                    || t.contains(QLatin1String("MA_CUENTASSUC")) || t.contains(QLatin1String("VT_CLIENTES"))
+                    || t.contains(QLatin1String("AUX_PEDIDOS_IMPORTADOS"))))
                 sentencias << s;
         }
         QVERIFY(sentencias.size() >= 10);
@@ -538,6 +606,49 @@ print(json.dumps({
                  QStringList{"999700000001X|15125.04|1"});
         const QString nuevo = pedidos::NombreProcesado(ruta, QDate::currentDate());
         QCOMPARE(ColumnaH(nuevo, 2), (QStringList{"Verificar", "999700000001X TR: N 1"}));
+    }
+
+    // The tool killed (SIGKILL) once its orders are committed and the workbook's rewrite has
+    // begun: the rerun books none of them again and writes their statuses.
+    void muerteAntesDeEscribir()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString base = base_->archivo();
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        QVERIFY(!linea.isEmpty());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temporal_.path());
+        p.setProcessEnvironment(env);
+        p.start(bin + QStringLiteral("/KTImportarArchivo"), {linea, "--tipo", "6", "--archivo", ruta});
+        QVERIFY(p.waitForStarted());
+        // The rewrite's new file appears beside the workbook when the status write begins.
+        const QDir carpeta(QFileInfo(ruta).absolutePath());
+        bool escribiendo = false;
+        QElapsedTimer t;
+        t.start();
+        while (!escribiendo && p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+            escribiendo = !carpeta.entryList({QStringLiteral(".dos_pedidos.xls.escritura-*")},
+                                             QDir::Files | QDir::Hidden).isEmpty();
+            if (!escribiendo)
+                QThread::msleep(2);
+        }
+        QVERIFY2(escribiendo, "the tool ended before writing the workbook");
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "", ""}));
+
+        const ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE ORDER BY ID")),
+                 (QStringList{"999700000001X|2763.05|1", "999700000002X|1207.48|1"}));
+        QCOMPARE(ColumnaH(pedidos::NombreProcesado(ruta, QDate::currentDate()), 3),
+                 (QStringList{"Verificar", "999700000001X TR: N 1", "999700000002X TR: N 1"}));
     }
 
 private:
