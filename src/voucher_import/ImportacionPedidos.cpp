@@ -240,6 +240,39 @@ bool MotorImportacion::ValidarModeloPedidos(const QString& ruta)
     return true;
 }
 
+namespace pedidos {
+
+const QString kTablaDeMarcas = QStringLiteral(
+    "CREATE TABLE AUX_PEDIDOS_IMPORTADOS (CLAVE CHAR(40) NOT NULL PRIMARY KEY, TC CHAR(4), IDCOMPROBANTE VARCHAR(13), "
+    "FILA INT, TRANSMISION INT, CERRADO INT NOT NULL DEFAULT 0)");
+
+bool TablaDeMarcas(DB_Dll& db)
+{
+    const auto existe = [&db] {
+        try {
+            Recordset rs;
+            AbrirRecordsetParametros(db, QStringLiteral("SELECT CLAVE FROM AUX_PEDIDOS_IMPORTADOS WHERE CLAVE = ?"),
+                                     {QString()}, rs);
+            return true;
+        } catch (const KtError&) {
+            db.gCnn->Errors.Clear();
+            return false;
+        }
+    };
+    if (existe())
+        return true;
+    if (db.gCnn->esSqlite())
+        return false;
+    try {
+        EjecutaSentenciaParametros(db, kTablaDeMarcas, {});
+    } catch (const KtError&) {
+        db.gCnn->Errors.Clear();
+    }
+    return existe();
+}
+
+}  // namespace pedidos
+
 void MotorImportacion::ImportarNotasPedidos()
 {
     using platform::ui;
@@ -282,6 +315,17 @@ void MotorImportacion::ImportarNotasPedidos()
                             + QStringLiteral(" o en su carpeta: el estado de cada pedido se escribe en el libro. No se "
                                              "importo nada."),
                         platform::vbExclamation, QStringLiteral("Aviso"));
+        return;
+    }
+
+    // The marks of booked orders: a suite's server made before them lacks their table, which
+    // is created there once; without it a rerun could book an order twice, so nothing runs.
+    if (!pedidos::TablaDeMarcas(db)) {
+        ui().messageBox(QStringLiteral("La base de datos no tiene la tabla AUX_PEDIDOS_IMPORTADOS, con la que cada "
+                                       "pedido importado queda marcado para no grabarlo dos veces, y no se pudo crear. "
+                                       "Pida al administrador que la cree:\r\n")
+                            + pedidos::kTablaDeMarcas + QStringLiteral("\r\nNo se importo nada."),
+                        platform::vbCritical, QStringLiteral("Atencion"));
         return;
     }
 

@@ -3,6 +3,7 @@
 // members in ImportacionPedidos*.cpp) share with the embedded engine's stand-ins, the
 // tools and the tests.
 #include "data/Conexion.h"
+#include "data/DB_Dll.h"
 
 #include <QDate>
 #include <QList>
@@ -59,5 +60,10 @@ void RegistrarProcedimientos();
 Conexion::Filas AltaComprobante(Conexion& cn, const QStringList& args);
 Conexion::Filas AltaComprobantePorSuc(Conexion& cn, const QStringList& args);
 Conexion::Filas CpteInsumosV2(Conexion& cn, const QStringList& args);
+
+// The table that marks each booked order (the statement that makes it), and whether the
+// database has it: on a server it is created when missing.
+extern const QString kTablaDeMarcas;
+bool TablaDeMarcas(DB_Dll& db);
 
 }  // namespace pedidos

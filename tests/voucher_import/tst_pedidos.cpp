@@ -301,6 +301,21 @@ private slots:
     // database; the run is not clean and the workbook keeps its name. A rerun on the same
     // rows (here re-saved under another name) books nothing again and writes the statuses
     // with the run that booked them.
+    // A database without the table of marks books no order: a rerun could not tell them.
+    void sinTablaDeMarcas()
+    {
+        Ejecutar(QStringLiteral("DROP TABLE AUX_PEDIDOS_IMPORTADOS"));
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        const Corrida c = Correr(ruta);
+        QCOMPARE(c.mensajes.size(), 1);
+        QVERIFY2(c.mensajes.first().contains(QStringLiteral("AUX_PEDIDOS_IMPORTADOS"))
+                     && c.mensajes.first().contains(QStringLiteral("CREATE TABLE AUX_PEDIDOS_IMPORTADOS")),
+                 qPrintable(c.mensajes.first()));
+        QCOMPARE(c.r.Altas, 0);
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), QStringList{"0"});
+        QVERIFY(QFileInfo::exists(ruta));
+    }
+
     void escrituraFallida()
     {
         const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
