@@ -448,6 +448,10 @@ private slots:
         QTest::newRow("accented negated class") << "ñ" << "[^Ñ]" << false;
         QTest::newRow("accented text, trailing blanks") << "Peña  " << "%PEÑA" << true;
         QTest::newRow("beyond the BMP") << "a😀b" << "a__b" << true;
+        QTest::newRow("accent only in a class, plain text") << "Pena" << "pe[nñ]a" << true;
+        QTest::newRow("accent only in a negated class") << "Pena" << "pe[^ñ]a" << true;
+        QTest::newRow("accented unclosed bracket") << "a[ñ" << "a[Ñ" << true;
+        QTest::newRow("accented pattern, plain text, unmatched") << "Pena" << "%peña%" << false;
     }
     void likeMatches()
     {

@@ -251,6 +251,38 @@ bool puntosBmp(const char* p, qsizetype n, QVarLengthArray<char32_t, 256>& out)
     return true;
 }
 
+// Whether every match must meet, outside any class, a character whose fold is beyond ASCII:
+// then a plain ASCII text cannot match.
+bool exigeNoAscii(std::u32string_view p, bool conEscape, char32_t escape)
+{
+    const qsizetype n = qsizetype(p.size());
+    for (qsizetype i = 0; i < n;) {
+        const char32_t c = p[i];
+        if (conEscape && c == escape && i + 1 < n) {
+            if (fold(p[i + 1]) >= 0x80)
+                return true;
+            i += 2;
+            continue;
+        }
+        if (c == U'%' || c == U'_') {
+            ++i;
+            continue;
+        }
+        if (c == U'[') {
+            bool in = false;
+            const qsizetype after = matchClass(p, i, char32_t(U'a'), &in);
+            if (after >= 0) {
+                i = after;
+                continue;
+            }
+        }
+        if (fold(c) >= 0x80)
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool likeMatches(const QString& text, const QString& pattern, QChar escape)
@@ -265,17 +297,25 @@ bool likeMatches(const QString& text, const QString& pattern, QChar escape)
 
 bool likeMatchesUtf8(const char* text, qsizetype textBytes, const char* pattern, qsizetype patternBytes, QChar escape)
 {
-    if (escape.unicode() < 0x80 && esAscii(text, textBytes) && esAscii(pattern, patternBytes)) {
+    const bool textoAscii = esAscii(text, textBytes);
+    if (escape.unicode() < 0x80 && textoAscii && esAscii(pattern, patternBytes)) {
         const std::string_view t(text, size_t(textBytes)), p(pattern, size_t(patternBytes));
         return likeWhole(t, p, !escape.isNull(), char(escape.unicode()));
     }
     // Text with accents (or an accented pattern over plain names): compared by code point,
     // still without a QString per row.
-    QVarLengthArray<char32_t, 256> t, p;
-    if (puntosBmp(text, textBytes, t) && puntosBmp(pattern, patternBytes, p))
-        return likeWhole(std::u32string_view(t.constData(), size_t(t.size())),
-                         std::u32string_view(p.constData(), size_t(p.size())), !escape.isNull(),
-                         char32_t(escape.unicode()));
+    QVarLengthArray<char32_t, 256> p;
+    if (puntosBmp(pattern, patternBytes, p)) {
+        const std::u32string_view pv(p.constData(), size_t(p.size()));
+        const bool conEscape = !escape.isNull();
+        const char32_t e = escape.unicode();
+        // Most names searched for an accented word have no accent at all.
+        if (textoAscii && exigeNoAscii(pv, conEscape, e))
+            return false;
+        QVarLengthArray<char32_t, 256> t;
+        if (puntosBmp(text, textBytes, t))
+            return likeWhole(std::u32string_view(t.constData(), size_t(t.size())), pv, conEscape, e);
+    }
     return likeMatches(QString::fromUtf8(text, textBytes), QString::fromUtf8(pattern, patternBytes), escape);
 }
 
