@@ -1,7 +1,9 @@
 // The lookup box over 100,000 customers on the embedded engine. Each text is typed a key at a
 // time, as a user types it: the keys themselves (goal < 150 ms each, the search waits for a
 // pause) and then the search the pause starts (goal < 150 ms), for a common prefix, a rare
-// text and a missing one.
+// text, a missing one and a text with accents (one customer in a hundred has them). Then the
+// same on the file as a build before the name index left it, opened again (the open upgrades
+// it).
 // Run by hand: bench_busqueda [folder for the database] (default: the temporary folder).
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -48,17 +51,16 @@ int main(int argc, char** argv)
                                  "VALUES (?, ?, 0, 0, 'CL')"));
         for (int i = 0; i < 100000; ++i) {
             q.addBindValue(QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("%1 %2 %3").arg(QLatin1String(nombres[i % 8]),
-                                                         QLatin1String(apellidos[(i / 8) % 8])).arg(i));
+            if (i % 100 == 91)
+                q.addBindValue(QStringLiteral("Joaqu\u00edn Ib\u00e1\u00f1ez %1").arg(i));
+            else
+                q.addBindValue(QStringLiteral("%1 %2 %3").arg(QLatin1String(nombres[i % 8]),
+                                                             QLatin1String(apellidos[(i / 8) % 8])).arg(i));
             q.exec();
         }
         cn.CommitTrans();
     }
 
-    BusquedaCodigo caja;
-    caja.setGConnString(texto);
-    caja.BusquedaDisponible(QStringLiteral("VT_CLIENTES"));
-    caja.show();
     bool bien = true;
     const auto pausa = [&] {
         // Let the pause in typing pass, as a user's would.
@@ -67,35 +69,60 @@ int main(int argc, char** argv)
         while (e.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     };
-    for (const QString& escrito : {QStringLiteral("ana lu"), QStringLiteral("zq"), QStringLiteral("Laura Lugano 99999"),
-                                   QStringLiteral("Pedro Luna 123456")}) {
-        caja.TxtBusqueda->clear();
-        pausa();
-        qint64 peorTecla = 0;
-        for (const QChar ch : escrito) {
+    const auto medir = [&] {
+        BusquedaCodigo caja;
+        caja.setGConnString(texto);
+        QElapsedTimer apertura;
+        apertura.start();
+        caja.BusquedaDisponible(QStringLiteral("VT_CLIENTES"));
+        out << QStringLiteral("box opened in %1 ms").arg(apertura.elapsed()) << Qt::endl;
+        caja.show();
+        for (const QString& escrito : {QStringLiteral("ana lu"), QStringLiteral("zq"), QStringLiteral("Laura Lugano 99999"),
+                                       QStringLiteral("Pedro Luna 123456"), QStringLiteral("Joaqu\u00edn Ib\u00e1\u00f1ez 99991"),
+                                       QStringLiteral("ib\u00c1\u00d1ez 1")}) {
+            caja.TxtBusqueda->clear();
+            pausa();
+            qint64 peorTecla = 0;
+            for (const QChar ch : escrito) {
+                QElapsedTimer t;
+                t.start();
+                QKeyEvent pulsa(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QKeyEvent suelta(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+                QCoreApplication::sendEvent(caja.TxtBusqueda, &pulsa);
+                QCoreApplication::sendEvent(caja.TxtBusqueda, &suelta);
+                QCoreApplication::processEvents();
+                peorTecla = std::max(peorTecla, t.elapsed());
+            }
+            // The search the pause starts, timed alone.
             QElapsedTimer t;
             t.start();
-            QKeyEvent pulsa(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QKeyEvent suelta(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(caja.TxtBusqueda, &pulsa);
-            QCoreApplication::sendEvent(caja.TxtBusqueda, &suelta);
-            QCoreApplication::processEvents();
-            peorTecla = std::max(peorTecla, t.elapsed());
+            caja.BuscarPendiente();
+            const qint64 busqueda = t.elapsed();
+            bien = bien && peorTecla < 150 && busqueda < 150;
+            out << QStringLiteral("\"%1\": slowest key %2 ms (goal < 150 ms); search after the pause %3 ms (goal < 150 ms), "
+                                  "%4 lines")
+                       .arg(escrito)
+                       .arg(peorTecla)
+                       .arg(busqueda)
+                       .arg(caja.LstBusqueda->count())
+                << Qt::endl;
         }
-        // The search the pause starts, timed alone.
-        QElapsedTimer t;
-        t.start();
-        caja.BuscarPendiente();
-        const qint64 busqueda = t.elapsed();
-        bien = bien && peorTecla < 150 && busqueda < 150;
-        out << QStringLiteral("\"%1\": slowest key %2 ms (goal < 150 ms); search after the pause %3 ms (goal < 150 ms), "
-                              "%4 lines")
-                   .arg(escrito)
-                   .arg(peorTecla)
-                   .arg(busqueda)
-                   .arg(caja.LstBusqueda->count())
-            << Qt::endl;
+    };
+    out << "-- file as made today" << Qt::endl;
+    medir();
+    {
+        // As a build before the name index and the schema version left the file.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("anterior"));
+        db.setDatabaseName(base);
+        db.open();
+        registrarColaciones(db);
+        QSqlQuery(db).exec(QStringLiteral("DROP INDEX IX_MA_CUENTAS_TIPOVISTA_DESC"));
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 0"));
+        db.close();
     }
+    QSqlDatabase::removeDatabase(QStringLiteral("anterior"));
+    out << "-- file made before the name index, upgraded by the box's open" << Qt::endl;
+    medir();
     out << (bien ? "all figures within their goals" : "some figures over their goals") << Qt::endl;
     return 0;
 }

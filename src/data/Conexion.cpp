@@ -1,5 +1,6 @@
 #include "data/Conexion.h"
 
+#include "data/ActualizarBase.h"
 #include "data/CrearBase.h"
 #include "data/Recordset.h"
 #include "data/SentenciaSqlite.h"
@@ -601,6 +602,9 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         for (const QString& control : ControlesFaltantes(db, true))
             if (!q.exec(control))
                 platform::logLine(QStringLiteral("Control de tipos no creado: %1").arg(q.lastError().text()));
+        // A file made by an earlier build gets the schema steps it lacks (the open goes on without them).
+        if (QString motivo; !ActualizarBaseSqlite(db, &motivo))
+            platform::logLine(QStringLiteral("Esquema no actualizado: %1").arg(motivo));
     } else if (p.dialecto == Dialecto::SqlServer) {
         // The suite writes dates as dd/mm/yyyy whatever the login's language.
         QSqlQuery q(db);

@@ -375,6 +375,29 @@ private slots:
         QCOMPARE(c->LstBusqueda->count(), 0);
     }
 
+    // A text with accents lists what it listed when every such row built its own texts: the
+    // accents significant, case not, words in order, a code matched too, struck-off rows out.
+    void busquedaConAcentos()
+    {
+        Cliente(QStringLiteral("A1"), QStringLiteral("Joaqu\u00edn Ib\u00e1\u00f1ez 99991"));
+        Cliente(QStringLiteral("A2"), QStringLiteral("JOAQU\u00cdN IB\u00c1\u00d1EZ 2"));
+        Cliente(QStringLiteral("A3"), QStringLiteral("Joaquin Ibanez 3"));
+        Cliente(QStringLiteral("A4"), QStringLiteral("Ib\u00e1\u00f1ez Joaqu\u00edn"));
+        Cliente(QStringLiteral("A5"), QStringLiteral("Joaqu\u00edn Ib\u00e1\u00f1ez baja"));
+        Cliente(QStringLiteral("\u00d1A6"), QStringLiteral("Otro"));
+        Ejecutar(QStringLiteral("UPDATE MA_CUENTAS SET Dada_De_Baja = 1 WHERE CODIGO = 'A5'"));
+        auto c = Caja(QStringLiteral("VT_CLIENTES"), QStringLiteral("nadie"));
+        c->TxtBusqueda->setText(QStringLiteral("joaqu\u00edn IB\u00c1\u00d1EZ"));
+        QCOMPARE(Lineas(*c), (QStringList{QStringLiteral("JOAQU\u00cdN IB\u00c1\u00d1EZ 2"),
+                                          QStringLiteral("Joaqu\u00edn Ib\u00e1\u00f1ez 99991")}));
+        c->TxtBusqueda->setText(QStringLiteral("Joaqu\u00edn Ib\u00e1\u00f1ez 99991"));
+        QCOMPARE(Lineas(*c), QStringList{QStringLiteral("Joaqu\u00edn Ib\u00e1\u00f1ez 99991")});
+        c->TxtBusqueda->setText(QStringLiteral("\u00f1a6"));
+        QCOMPARE(Lineas(*c), QStringList{QStringLiteral("Otro")});
+        c->TxtBusqueda->setText(QStringLiteral("Ib\u00e1\u00f1ez 3"));
+        QCOMPARE(c->LstBusqueda->count(), 0);
+    }
+
     // Typed keys search once the typing pauses, a new key cancelling the pending search;
     // Enter or the down arrow search at once for the text shown.
     void busquedaTecleada()

@@ -441,6 +441,17 @@ private slots:
         QTest::newRow("missing last word") << "Pedro Luna 12345" << "%Pedro%Luna%123456%" << false;
         QTest::newRow("accent is significant") << "Lucía" << "%lucia%" << false;
         QTest::newRow("accented pattern, plain text") << "Lucia" << "%LUCÍA%" << false;
+        QTest::newRow("accents, case folded") << "Joaquín Ibáñez 99991" << "%joaquÍn%IBÁÑEZ%99991%" << true;
+        QTest::newRow("accents, missing word") << "Joaquín Ibáñez 9999" << "%Joaquín%Ibáñez%99991%" << false;
+        QTest::newRow("underscore over an accent") << "Ñandú" << "ñ_nd_" << true;
+        QTest::newRow("accented class range") << "é" << "[á-ú]" << true;
+        QTest::newRow("accented negated class") << "ñ" << "[^Ñ]" << false;
+        QTest::newRow("accented text, trailing blanks") << "Peña  " << "%PEÑA" << true;
+        QTest::newRow("beyond the BMP") << "a😀b" << "a__b" << true;
+        QTest::newRow("accent only in a class, plain text") << "Pena" << "pe[nñ]a" << true;
+        QTest::newRow("accent only in a negated class") << "Pena" << "pe[^ñ]a" << true;
+        QTest::newRow("accented unclosed bracket") << "a[ñ" << "a[Ñ" << true;
+        QTest::newRow("accented pattern, plain text, unmatched") << "Pena" << "%peña%" << false;
     }
     void likeMatches()
     {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 #include <string_view>
 
 namespace platform::sql::sqlite {
@@ -108,6 +109,11 @@ char fold(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
+// The same fold on a code point of the Basic Multilingual Plane.
+char32_t fold(char32_t c)
+{
+    return c < 0x80 ? (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : QChar::toCaseFolded(c);
+}
 
 // One bracket class "[...]" starting at p[i] == '['; returns the index after its "]" and
 // whether `c` belongs to it, or -1 when the bracket is not closed (then "[" is literal).
@@ -141,8 +147,9 @@ qsizetype matchClass(const Texto& p, qsizetype i, Car c, bool* in)
     return j + 1;
 }
 
-// `Texto` is a QString (any text) or a std::string_view of plain ASCII, where the byte
-// compare gives the same answer without building QStrings for every row searched.
+// `Texto` is a QString (any text), a std::string_view of plain ASCII or a std::u32string_view
+// of code points below U+10000: the last two give the same answer without building
+// QStrings for every row searched.
 template <typename Texto, typename Car>
 bool likeFrom(const Texto& s, qsizetype si, const Texto& p, qsizetype pi, bool conEscape, Car escape)
 {
@@ -212,6 +219,70 @@ bool esAscii(const char* p, qsizetype n)
     return true;
 }
 
+// The code points of UTF-8 bytes, each below U+10000 (one UTF-16 unit, so the answer is
+// the one the QString compare gives). False for anything else: a code point past U+FFFF, a
+// malformed or overlong sequence, a surrogate.
+bool puntosBmp(const char* p, qsizetype n, QVarLengthArray<char32_t, 256>& out)
+{
+    out.clear();
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            out.append(c);
+            ++i;
+        } else if (c >= 0xC2 && c < 0xE0) {
+            if (i + 1 >= n || (b[i + 1] & 0xC0) != 0x80)
+                return false;
+            out.append(char32_t(c & 0x1F) << 6 | (b[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c < 0xF0) {
+            if (i + 2 >= n || (b[i + 1] & 0xC0) != 0x80 || (b[i + 2] & 0xC0) != 0x80)
+                return false;
+            const char32_t u = char32_t(c & 0x0F) << 12 | char32_t(b[i + 1] & 0x3F) << 6 | (b[i + 2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u < 0xE000))
+                return false;
+            out.append(u);
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether every match must meet, outside any class, a character whose fold is beyond ASCII:
+// then a plain ASCII text cannot match.
+bool exigeNoAscii(std::u32string_view p, bool conEscape, char32_t escape)
+{
+    const qsizetype n = qsizetype(p.size());
+    for (qsizetype i = 0; i < n;) {
+        const char32_t c = p[i];
+        if (conEscape && c == escape && i + 1 < n) {
+            if (fold(p[i + 1]) >= 0x80)
+                return true;
+            i += 2;
+            continue;
+        }
+        if (c == U'%' || c == U'_') {
+            ++i;
+            continue;
+        }
+        if (c == U'[') {
+            bool in = false;
+            const qsizetype after = matchClass(p, i, char32_t(U'a'), &in);
+            if (after >= 0) {
+                i = after;
+                continue;
+            }
+        }
+        if (fold(c) >= 0x80)
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool likeMatches(const QString& text, const QString& pattern, QChar escape)
@@ -226,9 +297,24 @@ bool likeMatches(const QString& text, const QString& pattern, QChar escape)
 
 bool likeMatchesUtf8(const char* text, qsizetype textBytes, const char* pattern, qsizetype patternBytes, QChar escape)
 {
-    if (escape.unicode() < 0x80 && esAscii(text, textBytes) && esAscii(pattern, patternBytes)) {
+    const bool textoAscii = esAscii(text, textBytes);
+    if (escape.unicode() < 0x80 && textoAscii && esAscii(pattern, patternBytes)) {
         const std::string_view t(text, size_t(textBytes)), p(pattern, size_t(patternBytes));
         return likeWhole(t, p, !escape.isNull(), char(escape.unicode()));
+    }
+    // Text with accents (or an accented pattern over plain names): compared by code point,
+    // still without a QString per row.
+    QVarLengthArray<char32_t, 256> p;
+    if (puntosBmp(pattern, patternBytes, p)) {
+        const std::u32string_view pv(p.constData(), size_t(p.size()));
+        const bool conEscape = !escape.isNull();
+        const char32_t e = escape.unicode();
+        // Most names searched for an accented word have no accent at all.
+        if (textoAscii && exigeNoAscii(pv, conEscape, e))
+            return false;
+        QVarLengthArray<char32_t, 256> t;
+        if (puntosBmp(text, textBytes, t))
+            return likeWhole(std::u32string_view(t.constData(), size_t(t.size())), pv, conEscape, e);
     }
     return likeMatches(QString::fromUtf8(text, textBytes), QString::fromUtf8(pattern, patternBytes), escape);
 }

@@ -1,0 +1,142 @@
+#include "data/ActualizarBase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <functional>
+
+namespace {
+
+struct Paso {
+    int version;
+    // Runs the step inside the upgrade's transaction; false with a message.
+    std::function<bool(QSqlDatabase&, QString*)> aplicar;
+};
+
+bool ejecutar(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text() + QStringLiteral(" (") + sql + QLatin1Char(')');
+    return false;
+}
+
+bool existeTabla(QSqlDatabase& db, const QString& tabla)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(tabla);
+    return q.exec() && q.next();
+}
+
+// The columns of an index, in order (empty when it does not exist).
+QStringList columnasDeIndice(QSqlDatabase& db, const QString& indice)
+{
+    QSqlQuery q(db);
+    QStringList out;
+    // The name comes from this file only.
+    if (q.exec(QStringLiteral("PRAGMA main.index_info(\"%1\")").arg(indice)))
+        while (q.next())
+            out << q.value(2).toString().toUpper();
+    return out;
+}
+
+// An index with exactly these columns: one of the same name and other columns (an earlier
+// form of it) is replaced.
+bool indiceConColumnas(QSqlDatabase& db, const QString& indice, const QString& tabla, const QStringList& columnas,
+                       QString* error)
+{
+    if (!existeTabla(db, tabla))
+        return true;  // a file made from another schema: nothing to index
+    QStringList esperadas;
+    for (const QString& c : columnas)
+        esperadas << c.toUpper();
+    const QStringList actuales = columnasDeIndice(db, indice);
+    if (actuales == esperadas)
+        return true;
+    if (!actuales.isEmpty() && !ejecutar(db, QStringLiteral("DROP INDEX \"%1\"").arg(indice), error))
+        return false;
+    return ejecutar(db, QStringLiteral("CREATE INDEX \"%1\" ON \"%2\" (%3)").arg(indice, tabla, columnas.join(u',')),
+                    error);
+}
+
+const QList<Paso>& pasos()
+{
+    static const QList<Paso> lista{
+        // 1: the customers' and suppliers' search reads their names, struck-off flag and code
+        // from one index, in name order.
+        {1,
+         [](QSqlDatabase& db, QString* error) {
+             return indiceConColumnas(db, QStringLiteral("IX_MA_CUENTAS_TIPOVISTA_DESC"), QStringLiteral("MA_CUENTAS"),
+                                      {QStringLiteral("TipoVista"), QStringLiteral("DESCRIPCION"),
+                                       QStringLiteral("Dada_De_Baja"), QStringLiteral("CODIGO")},
+                                      error);
+         }},
+    };
+    return lista;
+}
+
+int leerVersion(QSqlDatabase& db, bool* ok)
+{
+    QSqlQuery q(db);
+    *ok = q.exec(QStringLiteral("PRAGMA main.user_version")) && q.next();
+    return *ok ? q.value(0).toInt() : 0;
+}
+
+}  // namespace
+
+int VersionEsquemaActual()
+{
+    return pasos().isEmpty() ? 0 : pasos().last().version;
+}
+
+int VersionEsquema(const QSqlDatabase& db)
+{
+    QSqlDatabase d = db;
+    bool ok = false;
+    return leerVersion(d, &ok);
+}
+
+bool ActualizarBaseSqlite(const QSqlDatabase& base, QString* error)
+{
+    QSqlDatabase db = base;
+    const int actual = VersionEsquemaActual();
+    bool ok = false;
+    if (leerVersion(db, &ok) >= actual && ok)
+        return true;  // the usual open: one read, nothing written
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("No se puede leer la version del esquema: ") + db.lastError().text();
+        return false;
+    }
+    // The write lock first, then the version again: another program may have upgraded the
+    // file in between.
+    if (!ejecutar(db, QStringLiteral("BEGIN IMMEDIATE"), error))
+        return false;
+    const int desde = leerVersion(db, &ok);
+    bool bien = ok;
+    if (!ok && error)
+        *error = QStringLiteral("No se puede leer la version del esquema: ") + db.lastError().text();
+    if (bien && desde < actual) {
+        for (const Paso& p : pasos()) {
+            if (p.version <= desde)
+                continue;
+            if (!p.aplicar(db, error)) {
+                bien = false;
+                break;
+            }
+        }
+        // The version goes with the steps: both or neither are kept.
+        bien = bien && ejecutar(db, QStringLiteral("PRAGMA main.user_version = %1").arg(actual), error);
+    }
+    if (bien)
+        bien = ejecutar(db, QStringLiteral("COMMIT"), error);
+    if (!bien) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
