@@ -11,6 +11,7 @@
 #include "platform/workbook/XlsWorkbook.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -39,6 +40,7 @@ public:
         static char* argv[] = {const_cast<char*>(objetivo), nullptr};
         if (!QCoreApplication::instance())
             app_ = std::make_unique<QCoreApplication>(argc, argv);
+        QDir().mkpath(dir_.filePath(QStringLiteral("tmp")));
         LibSistema::EstablecerBaseTemporal(dir_.filePath(QStringLiteral("tmp")));
         qputenv("KT_SOURCE_DIR", QByteArrayLiteral(KT_FUENTES));
         const QString lector = qEnvironmentVariable("KT_FUZZ_LEER_LIBRO");

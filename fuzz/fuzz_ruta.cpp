@@ -189,6 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                .arg(r[0].NroTransmision, r[1].NroTransmision)
                                .arg(r[0].Altas)
                                .arg(r[1].Altas);
+    if (qEnvironmentVariableIsSet("KT_FUZZ_VERBOSO"))
+        std::fprintf(stderr, "fuzz_ruta: %s, lineas %lld\n", qPrintable(cuando), lineas[1]);
     // The rerun finds every voucher the first run booked.
     if (r[1].fin == FinImportacion::Finalizada && (r[1].Altas != 0 || lineas[1] != lineas[0]))
         fuzzdemo::Fallo("fuzz_ruta", QStringLiteral("la segunda corrida asento de nuevo: ") + cuando

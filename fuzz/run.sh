@@ -141,7 +141,7 @@ for t in "${OBJETIVOS[@]}"; do
   set -e
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   [ -n "$execs" ] || execs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
-  nc=$(find "$caidas" -type f 2>/dev/null | wc -l)
+  nc=$(find "$caidas" -type f 2>/dev/null | wc -l || true)
   [ "$nc" -eq 0 ] || echo "$t: $nc libros hicieron caer al lector (en $caidas)"
   if [ $rc -eq 0 ]; then
     echo "$t: ${execs:-?} ejecuciones en ${SEG} s, sin hallazgos"
