@@ -42,6 +42,7 @@ libros() {
            tests/fixtures/voucher_import/pedidos.json tests/fixtures/voucher_import/libros_arca.json; do
     "$PY" tests/fixtures/masterdata/generar_libros.py "$LIBROS/$(basename "$j" .json)" "$j" >/dev/null 2>&1 || true
   done
+  mkdir -p "$LIBROS/modelos"
   "$PY" samples/generar_modelos_maestros.py "$LIBROS/modelos" >/dev/null 2>&1 || true
 }
 # The kind byte of a voucher file by its name (fuzz_filas, fuzz_ruta); empty for no kind.
