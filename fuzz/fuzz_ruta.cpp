@@ -195,6 +195,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (r[1].fin == FinImportacion::Finalizada && (r[1].Altas != 0 || lineas[1] != lineas[0]))
         fuzzdemo::Fallo("fuzz_ruta", QStringLiteral("la segunda corrida asento de nuevo: ") + cuando
                                          + QStringLiteral(", lineas %1 -> %2").arg(lineas[0]).arg(lineas[1]));
+    // A self-test of the rules: KT_FUZZ_SABOTAJE holds a statement run on the books before
+    // they are checked (each rule must then abort).
+    const QString sabotaje = qEnvironmentVariable("KT_FUZZ_SABOTAJE");
+    if (!sabotaje.isEmpty()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz-sabotaje"));
+        db.setDatabaseName(gDB().gDBName);
+        if (db.open() && registrarColaciones(db)) {
+            QSqlQuery q(db);
+            if (!q.exec(sabotaje))
+                std::fprintf(stderr, "fuzz_ruta: sabotaje rechazado: %s\n", qPrintable(q.lastError().text()));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("fuzz-sabotaje"));
+    }
     Verificar(gDB().gDBName, corridas, tipo != 5, cuando);
     return 0;
 }
