@@ -92,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!r.ArchivoInforme.isEmpty())
         QFile::remove(r.ArchivoInforme);
+    if (qEnvironmentVariableIsSet("KT_FUZZ_VERBOSO"))
+        std::fprintf(stderr, "fuzz_pedidos: fin %d, altas %lld, %s\n", int(r.fin), r.Altas, qPrintable(r.mensaje));
     QStringList nuevas = Faltas(gDB().gDBName);
     for (const QString& f : FaltasDemo())
         nuevas.removeOne(f);
