@@ -122,6 +122,9 @@ const EstadoImportacion::DatosCuentaAdicional* DatosAdicionales(EstadoImportacio
     return &it.value();
 }
 
+// The ledger's document column (MV_ASIENTOS.CabCUIT).
+constexpr int kLargoDocumento = 13;
+
 }  // namespace
 
 const QStringList& TiposSinCabecera()
@@ -297,7 +300,12 @@ void MotorImportacion::ArmarAsiento()
     }
 
     // 8. The checks every kind passes: nothing is written on an account that is missing or a
-    // title, in a year that is closed or in none, nor in a currency the ledger does not know.
+    // title, in a year that is closed or in none, nor in a currency the ledger does not know;
+    // nor a document longer than the ledger keeps (the write would refuse it in its own words).
+    if (c.Cuit.trimmed().size() > kLargoDocumento) {
+        RechazarAsiento(QStringLiteral("documento de mas de %1 caracteres: %2").arg(kLargoDocumento).arg(c.Cuit.trimmed()));
+        return;
+    }
     for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
         const QString motivo = MotivoCuentaInvalida(l.Cuenta, e.CuentasAsentables);
         if (!motivo.isEmpty()) {

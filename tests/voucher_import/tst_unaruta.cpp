@@ -587,6 +587,10 @@ private slots:
                                          << LineaCon(cabCaja_, Cobro(QStringLiteral("701"))) << "No hay talonario";
         QTest::newRow("tax-site issued, unknown voucher type")
             << 3 << "" << Emitido("99", "00005", "501", "1000", "210", "1210") << "no reconocido";
+        // Refused before the write, saying why, not with the database's words.
+        QTest::newRow("sale, a document longer than the ledger keeps")
+            << 0 << "" << Venta(QStringLiteral("0001-00000010"), {{0, "112010002"}, {2, "30711111118123456"}})
+            << "documento de mas de 13 caracteres";
     }
     void lineaEnCadaRechazo()
     {
