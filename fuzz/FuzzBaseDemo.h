@@ -3,6 +3,7 @@
 // on the copy; the converter named by KT_FUZZ_LEER_LIBRO (run.sh sets it) and a scripted,
 // non-interactive user. A failure to set this up is no finding: the target stops at once.
 #include "FuzzComun.h"
+#include "data/Conexion.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
 #include "data/GlobalesDatos.h"
@@ -13,6 +14,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QPair>
+#include <QList>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -98,5 +104,33 @@ private:
     QString plantilla_, archivo_;
     std::shared_ptr<platform::ScriptedInteraction> guion_ = std::make_shared<platform::ScriptedInteraction>();
 };
+
+// The rows of the database file that break each rule (a name and a query listing them),
+// and the integrity check's answer when it is not "ok", read on a connection of its own.
+inline QStringList Faltas(const char* objetivo, const QString& archivo, const QList<QPair<QString, QString>>& reglas)
+{
+    const QString nombre = QStringLiteral("fuzz-control");
+    QStringList r;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        db.setDatabaseName(archivo);
+        if (!db.open() || !registrarColaciones(db))
+            Fallo(objetivo, QStringLiteral("no se abrio ") + archivo);
+        QSqlQuery q(db);
+        QList<QPair<QString, QString>> todas = reglas;
+        todas.append({QStringLiteral("integrity_check"), QStringLiteral("PRAGMA integrity_check")});
+        for (const auto& [que, sql] : std::as_const(todas)) {
+            if (!q.exec(sql))
+                Fallo(objetivo, sql + QStringLiteral(": ") + q.lastError().text());
+            while (q.next())
+                r << que + QStringLiteral(": ") + q.value(0).toString();
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    r.removeAll(QStringLiteral("integrity_check: ok"));
+    return r;
+}
 
 }  // namespace fuzzdemo

@@ -26,36 +26,16 @@ fuzzdemo::BaseDemo& Base()
 // The rows breaking the rules, and the integrity check's answer, of the database file.
 QStringList Faltas(const QString& archivo)
 {
-    const QString nombre = QStringLiteral("fuzz-control");
-    QStringList r;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
-        db.setDatabaseName(archivo);
-        if (!db.open() || !registrarColaciones(db))
-            fuzzdemo::Fallo("fuzz_maestros", QStringLiteral("no se abrio ") + archivo);
-        QSqlQuery q(db);
-        const auto filas = [&](const QString& que, const QString& sql) {
-            if (!q.exec(sql))
-                fuzzdemo::Fallo("fuzz_maestros", sql + QStringLiteral(": ") + q.lastError().text());
-            while (q.next())
-                r << que + QStringLiteral(": ") + q.value(0).toString();
-        };
-        filas(QStringLiteral("cuenta de cliente o proveedor sin datos adicionales"),
-              QStringLiteral("SELECT CODIGO FROM MA_CUENTAS c WHERE EXISTS (SELECT 1 FROM VT_CLIENTES v WHERE "
+    return fuzzdemo::Faltas("fuzz_maestros", archivo, {
+        {QStringLiteral("cuenta de cliente o proveedor sin datos adicionales"),
+         QStringLiteral("SELECT CODIGO FROM MA_CUENTAS c WHERE EXISTS (SELECT 1 FROM VT_CLIENTES v WHERE "
                              "v.CODIGO = c.CODIGO UNION ALL SELECT 1 FROM VT_PROVEEDORES p WHERE p.CODIGO = c.CODIGO) "
-                             "AND NOT EXISTS (SELECT 1 FROM MA_CUENTASADIC a WHERE a.CODIGO = c.CODIGO)"));
-        filas(QStringLiteral("datos adicionales sin cuenta"),
-              QStringLiteral("SELECT CODIGO FROM MA_CUENTASADIC a WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTAS c WHERE "
-                             "c.CODIGO = a.CODIGO)"));
-        filas(QStringLiteral("cuenta repetida"),
-              QStringLiteral("SELECT CODIGO FROM MA_CUENTAS GROUP BY CODIGO HAVING COUNT(*) > 1"));
-        filas(QStringLiteral("integrity_check"), QStringLiteral("PRAGMA integrity_check"));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nombre);
-    r.removeAll(QStringLiteral("integrity_check: ok"));
-    return r;
+                             "AND NOT EXISTS (SELECT 1 FROM MA_CUENTASADIC a WHERE a.CODIGO = c.CODIGO)")},
+        {QStringLiteral("datos adicionales sin cuenta"),
+         QStringLiteral("SELECT CODIGO FROM MA_CUENTASADIC a WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTAS c WHERE "
+                             "c.CODIGO = a.CODIGO)")},
+        {QStringLiteral("cuenta repetida"),
+         QStringLiteral("SELECT CODIGO FROM MA_CUENTAS GROUP BY CODIGO HAVING COUNT(*) > 1")}});
 }
 
 QStringList& FaltasDemo()

@@ -22,34 +22,14 @@ fuzzdemo::BaseDemo& Base()
 
 QStringList Faltas(const QString& archivo)
 {
-    const QString nombre = QStringLiteral("fuzz-control");
-    QStringList r;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
-        db.setDatabaseName(archivo);
-        if (!db.open() || !registrarColaciones(db))
-            fuzzdemo::Fallo("fuzz_pedidos", QStringLiteral("no se abrio ") + archivo);
-        QSqlQuery q(db);
-        const auto filas = [&](const QString& que, const QString& sql) {
-            if (!q.exec(sql))
-                fuzzdemo::Fallo("fuzz_pedidos", sql + QStringLiteral(": ") + q.lastError().text());
-            while (q.next())
-                r << que + QStringLiteral(": ") + q.value(0).toString();
-        };
-        filas(QStringLiteral("linea de pedido sin su pedido"),
-              QStringLiteral("SELECT i.TC || ' ' || i.IDCOMPROBANTE FROM V_MV_CPTEINSUMOS i WHERE NOT EXISTS (SELECT 1 "
-                             "FROM V_MV_CPTE c WHERE TRIM(c.TC) = TRIM(i.TC) AND c.IDCOMPROBANTE = i.IDCOMPROBANTE)"));
-        filas(QStringLiteral("pedido sin lineas"),
-              QStringLiteral("SELECT c.IDCOMPROBANTE FROM V_MV_CPTE c WHERE TRIM(c.TC) = 'NP' AND NOT EXISTS (SELECT 1 "
+    return fuzzdemo::Faltas("fuzz_pedidos", archivo, {
+        {QStringLiteral("linea de pedido sin su pedido"),
+         QStringLiteral("SELECT i.TC || ' ' || i.IDCOMPROBANTE FROM V_MV_CPTEINSUMOS i WHERE NOT EXISTS (SELECT 1 "
+                             "FROM V_MV_CPTE c WHERE TRIM(c.TC) = TRIM(i.TC) AND c.IDCOMPROBANTE = i.IDCOMPROBANTE)")},
+        {QStringLiteral("pedido sin lineas"),
+         QStringLiteral("SELECT c.IDCOMPROBANTE FROM V_MV_CPTE c WHERE TRIM(c.TC) = 'NP' AND NOT EXISTS (SELECT 1 "
                              "FROM V_MV_CPTEINSUMOS i WHERE TRIM(i.TC) = TRIM(c.TC) AND i.IDCOMPROBANTE = "
-                             "c.IDCOMPROBANTE)"));
-        filas(QStringLiteral("integrity_check"), QStringLiteral("PRAGMA integrity_check"));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nombre);
-    r.removeAll(QStringLiteral("integrity_check: ok"));
-    return r;
+                             "c.IDCOMPROBANTE)")}});
 }
 
 QStringList& FaltasDemo()
