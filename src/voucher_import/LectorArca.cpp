@@ -210,11 +210,7 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     CpteImportado& c = motor.Cpte();
     const QStringList& campos = e.Campos;
     const auto pos = [&](int p) { return campos.at(p).trimmed(); };
-    const auto rechazar = [&](const QString& motivo) {
-        motor.Informar(ResultadoComprobante::LineaRechazada,
-                       QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo));
-        return ResultadoLectura::Omitir;
-    };
+    const auto rechazar = [&](const QString& motivo) { return motor.RechazarLinea(motivo); };
 
     // A missing position is never read as empty: a short line is reported and skipped.
     if (campos.size() < kCamposEmitidos)

@@ -195,11 +195,7 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
     CpteImportado& c = motor.Cpte();
     const QStringList& campos = e.Campos;
     const auto t = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
-    const auto malformada = [&](const QString& motivo) {
-        motor.Informar(ResultadoComprobante::LineaRechazada,
-                       QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo));
-        return ResultadoLectura::Omitir;
-    };
+    const auto malformada = [&](const QString& motivo) { return motor.RechazarLinea(motivo); };
 
     // A line that is no voucher (blank, a title row, a note) is passed over; one that holds a
     // voucher number and amounts is a voucher the file got wrong, and is reported.

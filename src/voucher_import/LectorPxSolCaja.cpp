@@ -166,9 +166,8 @@ bool LectorPxSolCaja::ValidarRegrabado(MotorImportacion& motor, const QString& D
                 return false;
         }
         auto campo = [&](const char* n) { return pxsol::Campo(columnasPxSol, campos, QString::fromLatin1(n)); };
-        const auto valor = [&](const char* n) { return campo(n); };
         Movimiento mov;
-        if (!LeerImportes(valor("Cargos"), valor("Creditos"),
+        if (!LeerImportes(campo("Cargos"), campo("Creditos"),
                           indice(QStringLiteral("Tipo de cambio")) >= 0 ? campo("Tipo de cambio") : QString(),
                           indice(QStringLiteral("Moneda Original de la Cuenta")) >= 0 ? campo("Moneda Original de la Cuenta")
                                                                                        : QString(),
@@ -238,8 +237,7 @@ ResultadoLectura LectorPxSolCaja::LeerFilaPxSolCaja(MotorImportacion& motor)
     try {
         return leerLinea(motor);
     } catch (const pxsol::ColumnaFaltante& f) {
-        motor.Informar(ResultadoComprobante::LineaRechazada, pxsol::LineaIncompleta(motor.Estado().Linea, f.columna));
-        return ResultadoLectura::Omitir;
+        return motor.RechazarLinea(pxsol::SinColumna(f.columna));
     }
 }
 
@@ -291,11 +289,8 @@ ResultadoLectura LectorPxSolCaja::leerLinea(MotorImportacion& motor)
     const QString motivo = LeerImportes(campo(QStringLiteral("Cargos")), campo(QStringLiteral("Creditos")),
                                         campo(QStringLiteral("Tipo de cambio")),
                                         campo(QStringLiteral("Moneda Original de la Cuenta")), mov);
-    if (!motivo.isEmpty()) {
-        motor.Informar(ResultadoComprobante::LineaRechazada,
-                       QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo));
-        return ResultadoLectura::Omitir;
-    }
+    if (!motivo.isEmpty())
+        return motor.RechazarLinea(motivo);
     if (mov.omitir)
         return ResultadoLectura::Omitir;
 

@@ -77,9 +77,9 @@ QString Campo(const QString& cabecera, const QStringList& campos, const QString&
     return campos.at(i);
 }
 
-QString LineaIncompleta(qint64 linea, const QString& columna)
+QString SinColumna(const QString& columna)
 {
-    return QStringLiteral("Linea %1 con formato incorrecto (sin la columna \"%2\"), no se importo").arg(linea).arg(columna);
+    return QStringLiteral("sin la columna \"%1\"").arg(columna);
 }
 
 bool EsCabecera(const QStringList& campos, const QString& nombre)

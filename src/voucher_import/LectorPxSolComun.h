@@ -29,8 +29,8 @@ struct ColumnaFaltante : KtError {
 };
 // The field of `campos` under the column `nombre` of `cabecera`; throws ColumnaFaltante.
 QString Campo(const QString& cabecera, const QStringList& campos, const QString& nombre);
-// The report line of a line too short for its header; the reader skips it.
-QString LineaIncompleta(qint64 linea, const QString& columna);
+// Why a line too short for its header is left out (the column it lacks).
+QString SinColumna(const QString& columna);
 // Whether one of the fields, trimmed, is `nombre` (a header line).
 bool EsCabecera(const QStringList& campos, const QString& nombre);
 

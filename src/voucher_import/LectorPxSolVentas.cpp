@@ -96,8 +96,7 @@ ResultadoLectura LeerFilaPxSolVentas(MotorImportacion& motor)
     try {
         return leerVentas(motor);
     } catch (const pxsol::ColumnaFaltante& f) {
-        motor.Informar(ResultadoComprobante::LineaRechazada, pxsol::LineaIncompleta(motor.Estado().Linea, f.columna));
-        return ResultadoLectura::Omitir;
+        return motor.RechazarLinea(pxsol::SinColumna(f.columna));
     }
 }
 
@@ -149,11 +148,7 @@ ResultadoLectura leerVentas(MotorImportacion& motor)
 
     // 7. Due in 15 days. A date that is no date leaves the line out, reported with its number;
     // the run goes on with the next.
-    const auto malformada = [&](const QString& motivo) {
-        motor.Informar(ResultadoComprobante::LineaRechazada,
-                       QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(e.Linea).arg(motivo));
-        return ResultadoLectura::Omitir;
-    };
+    const auto malformada = [&](const QString& motivo) { return motor.RechazarLinea(motivo); };
     if (!fecha.isValid())
         return malformada(QStringLiteral("fecha \"%1\"").arg(textoFecha));
     c.LineaArchivo = e.Linea;

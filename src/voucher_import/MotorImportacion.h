@@ -325,6 +325,9 @@ public:
     // The one writer of what became of a voucher or a line: its report line (a refusal
     // names its file line), the run's counters and flags. An empty text writes no line.
     void Informar(ResultadoComprobante resultado, const QString& texto);
+    // A line the reader cannot read whole: reported "Linea N con formato incorrecto (motivo)"
+    // and left out. Answers Omitir, for the reader to return.
+    ResultadoLectura RechazarLinea(const QString& motivo);
     // Create the account (both rows in one write transaction, the next code when one is
     // taken); false when nothing was created, Cuenta then unchanged.
     bool AltaCliente(const QString& nombre, const QString& Cuit, QString& Cuenta, const QString& Calle);

@@ -551,6 +551,13 @@ void MotorImportacion::Informar(ResultadoComprobante resultado, const QString& t
         grabarInexistentes(linea, e.ArchivoInforme);
 }
 
+ResultadoLectura MotorImportacion::RechazarLinea(const QString& motivo)
+{
+    Informar(ResultadoComprobante::LineaRechazada,
+             QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(estado_.Linea).arg(motivo));
+    return ResultadoLectura::Omitir;
+}
+
 void MotorImportacion::grabarInexistentes(const QString& texto, const QString& Archivo)
 {
     const QString rutina = QStringLiteral("GrabarInexistentes  ") + Archivo;
