@@ -135,6 +135,19 @@ const QStringList& TiposSinCabecera()
     return l;
 }
 
+QString MotorImportacion::ContrapartidaDelComprobante()
+{
+    const CpteImportado& c = cpte_;
+    if (!c.CuentaContrapartida.isEmpty())
+        return c.CuentaContrapartida;
+    const EstadoImportacion::DatosCuentaAdicional* adicional = DatosAdicionales(estado_, c.Cuenta);
+    const QString cuenta = adicional ? adicional->CodigoImputacion
+                                     : TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
+                                                                     QStringLiteral("CodigoImputacion"),
+                                                                     QStringLiteral("Codigo")));
+    return cuenta.isEmpty() ? estado_.CTA_COMPRA : cuenta;
+}
+
 QString MotorImportacion::DetalleAsiento(const QString& Razon)
 {
     QString d = LibFunciones::CortarTextoMaximo(LibFunciones::TextoSQL(Razon), 200).trimmed();
@@ -151,14 +164,7 @@ void MotorImportacion::ArmarAsiento()
 
     // 1-2. Counter account and province of the voucher's account.
     const EstadoImportacion::DatosCuentaAdicional* adicional = caja ? nullptr : DatosAdicionales(e, c.Cuenta);
-    if (c.CuentaContrapartida.isEmpty()) {
-        c.CuentaContrapartida = adicional ? adicional->CodigoImputacion
-                                          : TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
-                                                                          QStringLiteral("CodigoImputacion"),
-                                                                          QStringLiteral("Codigo")));
-        if (c.CuentaContrapartida.isEmpty())
-            c.CuentaContrapartida = e.CTA_COMPRA;
-    }
+    c.CuentaContrapartida = ContrapartidaDelComprobante();
     if (!caja)
         c.Provincia = adicional ? adicional->Provincia
                                 : TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,

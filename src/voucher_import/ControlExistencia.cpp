@@ -198,16 +198,7 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
         if (!e.Ventas) {
             condicion += QStringLiteral(" AND (") + kCuitGuardado + QStringLiteral(" = ? OR (") + kCuitGuardado
                          + QStringLiteral(" = '' AND MV_ASIENTOS.CUENTA = ?))");
-            // The counter account as the entry takes it: the line's, the account's own, the run's.
-            QString contrapartida = c.CuentaContrapartida.trimmed();
-            if (contrapartida.isEmpty())
-                contrapartida = LibFunciones::ValorNoNulo(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
-                                                                          QStringLiteral("CodigoImputacion"),
-                                                                          QStringLiteral("Codigo")))
-                                    .trimmed();
-            if (contrapartida.isEmpty())
-                contrapartida = e.CTA_COMPRA.trimmed();
-            valores << cuit << contrapartida;
+            valores << cuit << ContrapartidaDelComprobante().trimmed();
         }
         if (PrimeraLinea(c, condicion, valores, rs)) {
             hallado.existe = true;

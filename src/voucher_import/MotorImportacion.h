@@ -345,6 +345,9 @@ public:
     // tests; also usable inside the voucher's write transaction).
     bool BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado);
     void ArmarAsiento();
+    // The counter account the entry takes: the voucher's own, else its account's imputation
+    // (MA_CUENTASADIC), else the run's default.
+    QString ContrapartidaDelComprobante();
     void AgregarLineaAsiento(const QString& CuentaLinea, const QString& DebeHaber, const Moneda& ImporteLinea);
     // Leaves the voucher out of the books: its lines dropped, the report line and its control
     // row saying why.
