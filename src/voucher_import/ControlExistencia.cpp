@@ -10,6 +10,7 @@
 #include "platform/text/Regional.h"
 #include "platform/ui/PendingEvents.h"
 #include "platform/util/LibFunciones.h"
+#include "voucher_import/UtilColumnas.h"
 
 
 namespace {
@@ -36,15 +37,6 @@ QString DocumentoSinGuiones(const QString& cuit)
     return QString(cuit).remove(u'-').trimmed();
 }
 
-// A document as a number: what tells two documents apart ("28.123.456" is "28123456").
-QString DigitosDocumento(const QString& cuit)
-{
-    QString d;
-    for (const QChar ch : cuit)
-        if (ch.isDigit())
-            d += ch;
-    return d;
-}
 
 bool MismaCuenta(const QString& a, const QString& b)
 {

@@ -210,10 +210,7 @@ bool Existe(const QString& sql, const QVariantList& valores)
 // A document as its digits ("20-11111111-2" is "20111111112"); "" for the generic ones.
 QString Digitos(const QString& documento)
 {
-    QString d;
-    for (const QChar ch : documento)
-        if (ch.isDigit())
-            d += ch;
+    const QString d = DigitosDocumento(documento);
     return d == u"0" || d == u"1" ? QString() : d;
 }
 
@@ -323,7 +320,6 @@ void MotorImportacion::GrabarComprobante()
     // may have booked the voucher since. Repeated under the transaction's write lock (taken at
     // its start on the embedded engine, range locks on SQL Server), the test and the write are
     // one step, for every kind.
-    const bool recontrolar = true;
     const qint64 marca = marcaAntesDelControl_;
     marcaAntesDelControl_ = -1;
     qint64 marcaNumeros = -1;
@@ -331,12 +327,11 @@ void MotorImportacion::GrabarComprobante()
         cn.BeginTrans();
         try {
             const qint64 marcaEnTransaccion = cn.marcaDeCambios();
-            // The next entry number follows this run's last one only for lines this engine
-            // built (a reader that builds its own may number them otherwise).
-            marcaNumeros = recontrolar ? marcaEnTransaccion : -1;
+            // The next entry number follows this run's last one while no other connection commits.
+            marcaNumeros = marcaEnTransaccion;
             // Nothing committed by any other connection since that test began: its answer
             // stands, and the test is not run again.
-            if (recontrolar && !(marca >= 0 && marcaEnTransaccion == marca) && registradoEnTransaccion()) {
+            if (!(marca >= 0 && marcaEnTransaccion == marca) && registradoEnTransaccion()) {
                 dejado = true;
                 throw Rechazo{};
             }

@@ -31,3 +31,12 @@ QString obtenerTipoDocPxSol(const QString& documento, const QString& Condicion)
         return QStringLiteral("80");
     return QStringLiteral("96");
 }
+
+QString DigitosDocumento(const QString& documento)
+{
+    QString d;
+    for (const QChar ch : documento)
+        if (ch.isDigit())
+            d += ch;
+    return d;
+}

@@ -14,3 +14,6 @@ QString obtenerTipo(const QString& tipo);
 // The document-type code of a hotel customer: "91" for the condition "Extranjero", "80" for
 // an eleven-character document, else "96".
 QString obtenerTipoDocPxSol(const QString& documento, const QString& Condicion);
+
+// A document as a number: what tells two documents apart ("28.123.456" is "28123456").
+QString DigitosDocumento(const QString& documento);
