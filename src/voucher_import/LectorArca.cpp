@@ -105,18 +105,11 @@ bool NotacionCientifica(const QString& t)
 // "42877.78", "-5"), never a word nor a scientific form.
 bool ImporteValido(const QString& t)
 {
-    if (t.isEmpty())
-        return true;
     for (QChar c : t)
         if (c.isLetter())
             return false;
-    bool esNumero = false;
-    try {
-        LibFunciones::TextoAMoneda(t, &esNumero);
-    } catch (const KtError&) {
-        return false;  // too large for an amount
-    }
-    return esNumero;
+    const platform::AmountStatus s = platform::readAmount(t).status;
+    return s == platform::AmountStatus::Empty || s == platform::AmountStatus::Ok;
 }
 
 }  // namespace
