@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cctype>
+
 class TstLectorLibros : public QObject {
     Q_OBJECT
 private slots:
@@ -40,6 +42,21 @@ void TstLectorLibros::soloJuntoAlPrograma()
     QCOMPARE(platform::xlsReaderProgram(), construido);
 }
 
+// The converter's build path as a whole name: debug information names the build's
+// "KTLeerLibro_autogen" folder, which is not a place the program looks in.
+static bool nombraElConvertidor(const QByteArray& bloque, const QByteArray& ruta, bool ultimo)
+{
+    for (qsizetype i = bloque.indexOf(ruta); i >= 0; i = bloque.indexOf(ruta, i + 1)) {
+        const qsizetype sigue = i + ruta.size();
+        if (sigue >= bloque.size())
+            return ultimo; // otherwise the next block, which repeats this tail, decides
+        const char c = bloque.at(sigue);
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-'))
+            return true;
+    }
+    return false;
+}
+
 // Neither the converter's build path nor the build folder as a Qt text is inside the shipped
 // programs (streamed in blocks that overlap by the longest pattern).
 void TstLectorLibros::binariosSinRutaDeConstruccion()
@@ -48,14 +65,14 @@ void TstLectorLibros::binariosSinRutaDeConstruccion()
     QVERIFY(!carpeta.isEmpty());
     const QByteArray utf8 = (carpeta + QStringLiteral("/KTLeerLibro")).toUtf8();
     const QByteArray utf16(reinterpret_cast<const char*>(carpeta.utf16()), carpeta.size() * 2);
-    const qsizetype solape = qMax(utf8.size(), utf16.size());
+    const qsizetype solape = qMax(utf8.size() + 1, utf16.size());
     for (const char* nombre : {"KTImportarComprobantes", "KTImportarArchivo", "KTClaveUsuario", "KTCrearBase", "KTLeerLibro"}) {
         QFile f(carpeta + u'/' + QLatin1String(nombre));
         QVERIFY2(f.open(QIODevice::ReadOnly), nombre);
         QByteArray previo;
         while (!f.atEnd()) {
             const QByteArray bloque = previo + f.read(1 << 20);
-            QVERIFY2(!bloque.contains(utf8) && !bloque.contains(utf16), nombre);
+            QVERIFY2(!nombraElConvertidor(bloque, utf8, f.atEnd()) && !bloque.contains(utf16), nombre);
             previo = bloque.right(solape);
         }
     }
