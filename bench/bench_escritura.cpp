@@ -170,6 +170,8 @@ double Importar(const QString& base, const QString& ruta, qint64* altas = nullpt
         *sincronico = q.exec(QStringLiteral("PRAGMA synchronous")) && q.next() ? q.value(0).toInt() : -1;
     }
     if (cache) {
+        // What the run takes while it runs.
+        const CacheDeImportacion durante(g.gCnn);
         QSqlQuery q(g.gCnn->baseQt());
         *cache = q.exec(QStringLiteral("PRAGMA cache_size")) && q.next() ? q.value(0).toInt() : 0;
     }

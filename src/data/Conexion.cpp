@@ -454,6 +454,37 @@ QString textoArgumento(const QVariant& v)
 
 }  // namespace
 
+CacheDeImportacion::CacheDeImportacion(std::shared_ptr<Conexion> c) : c_(std::move(c))
+{
+    if (c_)
+        c_->cacheDeImportacion(true);
+}
+
+CacheDeImportacion::~CacheDeImportacion()
+{
+    if (c_)
+        c_->cacheDeImportacion(false);
+}
+
+void Conexion::cacheDeImportacion(bool tomar)
+{
+    const int antes = importacionesEnCache_;
+    importacionesEnCache_ = std::max(0, importacionesEnCache_ + (tomar ? 1 : -1));
+    if ((antes > 0) != (importacionesEnCache_ > 0))
+        aplicarCache();
+}
+
+// A large ledger then costs no more per voucher than a small one. Memory only: what is
+// written and synced is the same. Lowering the size gives the pages back.
+void Conexion::aplicarCache()
+{
+    if (!esSqlite() || !isOpen())
+        return;
+    QSqlQuery q(baseQt());
+    q.exec(importacionesEnCache_ > 0 ? QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheImportacionKiB)
+                                     : QStringLiteral("PRAGMA cache_size=-2000"));
+}
+
 QSqlDatabase Conexion::baseQt() const
 {
     return QSqlDatabase::database(nombreConexion_, false);
@@ -588,11 +619,7 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-        // An import touches the same index pages for every voucher, spread over the whole
-        // ledger: a page cache of 64 MB (instead of 2 MB) keeps them, so a large ledger costs
-        // no more per voucher than a small one. Memory only; what is written and synced is
-        // the same.
-        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+        aplicarCache();
         // The journal is folded into the file every 10,000 pages (about 40 MB) instead of
         // every 1,000: an import rewrites the same index pages for every voucher, and each
         // fold writes a page once however often it changed, so a large ledger is folded less

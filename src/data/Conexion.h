@@ -128,6 +128,20 @@ void setPoliticaCifradoSqlServer(PoliticaCifrado politica);
 // is not SQLite's.
 bool registrarColaciones(QSqlDatabase& db);
 
+class Conexion;
+
+// The large page cache for as long as it lives (see Conexion::cacheDeImportacion).
+class CacheDeImportacion {
+public:
+    explicit CacheDeImportacion(std::shared_ptr<Conexion> c);
+    ~CacheDeImportacion();
+    CacheDeImportacion(const CacheDeImportacion&) = delete;
+    CacheDeImportacion& operator=(const CacheDeImportacion&) = delete;
+
+private:
+    std::shared_ptr<Conexion> c_;
+};
+
 class Conexion {
 public:
     Conexion();
@@ -180,6 +194,13 @@ public:
     // was undone, its own write-ahead files were taken from beside the path, and from then
     // on nothing is written and the connection does not open again.
     bool archivoReemplazado() const { return archivoReemplazado_; }
+
+    // An import touches the same index pages for every voucher, spread over the whole
+    // ledger: while one runs, the embedded engine keeps a page cache of this many KiB
+    // (outside a run, the engine's own 2 MB, so browsing a large table stays small).
+    static constexpr int kCacheImportacionKiB = 65536;
+    // Opens or closes one import's hold on the large page cache (holds nest).
+    void cacheDeImportacion(bool tomar);
 
     QString DefaultDatabase() const { return defaultDatabase_; }
     void setDefaultDatabase(const QString& nombre);
@@ -287,6 +308,8 @@ private:
     quint64 nodo_ = 0;
     QString rutaArchivo_;
     bool archivoReemplazado_ = false;
+    int importacionesEnCache_ = 0;
+    void aplicarCache();
     void exigirMismoArchivo();
     bool tiposFechaCargados_ = false;
     QHash<QString, QHash<QString, int>> tiposFecha_;  // table (upper) -> column (upper) -> kind

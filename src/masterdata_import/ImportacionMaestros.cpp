@@ -120,6 +120,7 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     if (enCurso_)
         return false;
     MarcaEnCurso marca(enCurso_);
+    const CacheDeImportacion cache(gDB().gCnn);
 
     QString ruta = rutaIngresada.trimmed();
     if (ruta.isEmpty()) {

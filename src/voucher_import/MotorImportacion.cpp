@@ -317,6 +317,7 @@ ResultadoImportacion MotorImportacion::ControlImportacion()
             m->enCurso_ = false;
         }
     } alSalir{this};
+    const CacheDeImportacion cache(gDB().gCnn);
 
     r.fin = correr(r.mensaje);
     r.NroTransmision = estado_.NroTransmision;

@@ -856,6 +856,35 @@ private slots:
                  qPrintable(avisos[0].text));
     }
 
+    // The large page cache is the run's only: browsing a large table afterwards (the viewer)
+    // keeps the engine's small one, nested holds included.
+    void cacheSoloDuranteLaCorrida()
+    {
+        platform::ScopedScript s;
+        const auto cache = [] { return Valor(QStringLiteral("PRAGMA cache_size")).toInt(); };
+        QCOMPARE(cache(), -2000);
+        {
+            const CacheDeImportacion una(gDB().gCnn);
+            {
+                const CacheDeImportacion otra(gDB().gCnn);
+                QCOMPARE(cache(), -Conexion::kCacheImportacionKiB);
+            }
+            QCOMPARE(cache(), -Conexion::kCacheImportacionKiB);
+        }
+        QCOMPARE(cache(), -2000);
+        MotorImportacion m(Opciones(0, archivo(QStringLiteral("c.dat"), "1\r\n")));
+        auto lector = std::make_shared<LectorDePrueba>();
+        int durante = 0;
+        lector->alLeer = [&](MotorImportacion&) {
+            durante = cache();
+            return ResultadoLectura::Omitir;
+        };
+        m.RegistrarLector(0, lector);
+        QCOMPARE(m.ControlImportacion().fin, FinImportacion::Finalizada);
+        QCOMPARE(durante, -Conexion::kCacheImportacionKiB);
+        QCOMPARE(cache(), -2000);
+    }
+
     void finInteractivo()
     {
         platform::ScopedScript s;
