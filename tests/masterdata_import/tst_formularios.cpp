@@ -45,6 +45,18 @@ public:
     }
 };
 
+// Writes `contenido` as `nombre` in `dir` and names it in the form's path box; false when
+// the file could not be written.
+bool ElegirArchivo(QWidget& f, const QTemporaryDir& dir, const QString& nombre, const QByteArray& contenido)
+{
+    QFile a(dir.filePath(nombre));
+    if (!a.open(QIODevice::WriteOnly) || a.write(contenido) != contenido.size())
+        return false;
+    a.close();
+    f.findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(a.fileName());
+    return true;
+}
+
 }  // namespace
 
 class TstFormularios : public PruebaSobreBaseDemo {
@@ -194,11 +206,7 @@ private slots:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         QTemporaryDir dir;
-        QFile a(dir.filePath(QStringLiteral("datos.txt")));
-        QVERIFY(a.open(QIODevice::WriteOnly));
-        a.write(contenido);
-        a.close();
-        f->findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(a.fileName());
+        QVERIFY(ElegirArchivo(*f, dir, QStringLiteral("datos.txt"), contenido));
         platform::ScopedScript script;
         f->findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
         QCOMPARE(f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("Finalizado"));
@@ -225,11 +233,7 @@ private slots:
         // A blank title stops the run with its "Aviso".
         cajas[1]->setText(QStringLiteral(" "));
         QTemporaryDir dir;
-        QFile a(dir.filePath(QStringLiteral("c.txt")));
-        QVERIFY(a.open(QIODevice::WriteOnly));
-        a.write("15\tX\r\n");
-        a.close();
-        f.findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(a.fileName());
+        QVERIFY(ElegirArchivo(f, dir, QStringLiteral("c.txt"), "15\tX\r\n"));
         platform::ScopedScript script;
         f.findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
         QCOMPARE(script->shown.size(), 1);
@@ -244,11 +248,7 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QTemporaryDir dir;
-        QFile a(dir.filePath(QStringLiteral("v.txt")));
-        QVERIFY(a.open(QIODevice::WriteOnly));
-        a.write("12345\tX\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
-        a.close();
-        f.findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(a.fileName());
+        QVERIFY(ElegirArchivo(f, dir, QStringLiteral("v.txt"), "12345\tX\t1\t80\t\t\t\t\t\t\t\t\t\r\n"));
         auto* importar = f.findChild<QPushButton*>(QStringLiteral("cmdImportar"));
         platform::ScopedScript script;
         bool clicSegundo = false;
@@ -406,11 +406,7 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QTemporaryDir dir;
-        QFile a(dir.filePath(QStringLiteral("v.txt")));
-        QVERIFY(a.open(QIODevice::WriteOnly));
-        a.write("12345\tX\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
-        a.close();
-        f.findChild<QLineEdit*>(QStringLiteral("txtruta"))->setText(a.fileName());
+        QVERIFY(ElegirArchivo(f, dir, QStringLiteral("v.txt"), "12345\tX\t1\t80\t\t\t\t\t\t\t\t\t\r\n"));
         platform::ScopedScript script;
         bool cerradoEnCurso = true;
         QTimer::singleShot(0, &f, [&] {

@@ -65,6 +65,20 @@ QString Fila(const QString& sql)
     return Valor(sql).toString();
 }
 
+// One run of the import `T` on `linea` alone, written over `ruta`: true when the run took it
+// and wrote no error file.
+template <class T>
+bool ImportarLinea(const QString& ruta, const QByteArray& linea)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(linea + "\r\n") != linea.size() + 2)
+        return false;
+    f.close();
+    platform::ScopedScript script;
+    T imp;
+    return imp.Importar(ruta) && imp.ArchivoErrores().isEmpty();
+}
+
 }  // namespace
 
 // The salespeople import on a fresh demo database, headless: a file run twice (created, then
@@ -272,15 +286,7 @@ private slots:
         QFETCH(QString, guardado);
         QTemporaryDir dir;
         const QString ruta = dir.filePath(QStringLiteral("v.txt"));
-        auto correr = [&](const QByteArray& linea) {
-            QFile f(ruta);
-            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write(linea + "\r\n");
-            f.close();
-            platform::ScopedScript script;
-            ImportacionVendedores imp;
-            return imp.Importar(ruta) && imp.ArchivoErrores().isEmpty();
-        };
+        const auto correr = [&](const QByteArray& linea) { return ImportarLinea<ImportacionVendedores>(ruta, linea); };
         QVERIFY(correr("40\tANA LOPEZ\t1\t80\t20-12345678-6\tSAN MARTIN 1\tLANUS\t1824\t4241\tBUENOS AIRES\tARGENTINA\t"
                        "ana@x.com\tnota"));
         const QString todo = QStringLiteral(
@@ -905,15 +911,7 @@ private slots:
         QFETCH(QString, guardado);
         QTemporaryDir dir;
         const QString ruta = dir.filePath(QStringLiteral("a.txt"));
-        auto correr = [&](const QByteArray& linea) {
-            QFile f(ruta);
-            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write(linea + "\r\n");
-            f.close();
-            platform::ScopedScript script;
-            ImportacionArticulos imp;
-            return imp.Importar(ruta) && imp.ArchivoErrores().isEmpty();
-        };
+        const auto correr = [&](const QByteArray& linea) { return ImportarLinea<ImportacionArticulos>(ruta, linea); };
         QVERIFY(correr("B7\tBULON\tPRV-1\tFERRETERIA\t10,5\tACME\tKILOGRAMO\t20\t2\t779000\t10,5\t21\t22\t23\t\t"
                        "2023-05-17 10:30:00"));
         Ejecutar(QStringLiteral("UPDATE V_MA_ARTICULOS SET Suspendido = 1 WHERE TRIM(IDARTICULO) = 'B7'"));
