@@ -101,11 +101,11 @@ Medida Medir(const QString& carpeta, qint64 lineas, int vouchers, const QString&
     }
 
     OpcionesImportacion o;
-    o.tipo = 2;
+    o.tipo = TipoImportacion::ArcaRecibidos;
     o.ruta = lista;
     o.soloComparar = false;
     o.unegocioCombo = QStringLiteral("   1");
-    if (const auto c = CuentasPorOmision(2)) {
+    if (const auto c = CuentasPorOmision(TipoImportacion::ArcaRecibidos)) {
         o.ctaCompra = c->ctaCompra;
         o.ctaIva = c->ctaIva;
         o.ctaPercIva = c->ctaPercIva;

@@ -180,7 +180,7 @@ double Importar(const QString& base, const QString& ruta, qint64* altas = nullpt
         *pliegue = q.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && q.next() ? q.value(0).toInt() : 0;
     }
     OpcionesImportacion o;
-    o.tipo = 0;
+    o.tipo = TipoImportacion::VentasPersonalizado;
     o.ruta = ruta;
     o.soloComparar = false;
     o.ctaCompra = QStringLiteral("411010001");

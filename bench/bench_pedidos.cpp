@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         return 1;
     }
     OpcionesImportacion o;
-    o.tipo = 6;
+    o.tipo = TipoImportacion::Pedidos;
     o.ImpBrumas = true;
     o.ruta = libro;
     MotorImportacion m(o);

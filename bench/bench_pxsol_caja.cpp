@@ -1,7 +1,7 @@
 // A 20,000-line hotel-system cash export imported into demo databases whose ledger already
-// holds 100,000 and 1,000,000 lines (on other dates): lines per second of the count pass
-// (ValidarRegrabado over the file) and of the whole import, and how they hold up between
-// the two ledger sizes. Run by hand: bench_pxsol_caja [lines of the export].
+// holds 100,000 and 1,000,000 lines (on other dates): lines per second of the movement lookup
+// (the duplicate test of every line of the file) and of the whole import, and how they hold
+// up between the two ledger sizes. Run by hand: bench_pxsol_caja [lines of the export].
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
@@ -101,7 +101,7 @@ bool Prellenar(const QString& archivo, int filas)
 }
 
 struct Cifras {
-    double conteo = 0;      // lines/s of the count pass
+    double conteo = 0;      // lines/s of the movement lookup
     double importacion = 0; // lines/s of the whole run
     qint64 altas = 0;
 };
@@ -130,24 +130,32 @@ bool Medir(const QString& carpeta, int filasLibro, int lineas, Cifras& c)
     const QString ruta = Exportacion(carpeta, lineas);
 
     OpcionesImportacion o;
-    o.tipo = 5;
+    o.tipo = TipoImportacion::PxSolCaja;
     o.ruta = ruta;
     o.soloComparar = false;
     o.ctaCompra = QStringLiteral("411010001");
     o.ctaIva = QStringLiteral("213010001");
 
-    // The count pass alone, over the file as the run reads it.
+    // The movement lookup alone, for every movement of the file as the run reads it.
     {
         MotorImportacion m(o);
+        m.Estado().Tipo = TipoImportacion::PxSolCaja;
         LectorPxSolCaja lector;
         QFile f(ruta);
         f.open(QIODevice::ReadOnly);
         const QStringList todas = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QString columnas = MotorImportacion::NormalizarSeparador(todas.first());
+        QList<CpteImportado> movimientos;
+        for (int i = 0; i < todas.size(); ++i) {
+            m.Estado().Linea = i + 1;
+            if (m.LeerLinea(lector, todas.at(i)))
+                movimientos << m.Cpte();
+        }
         QElapsedTimer t;
         t.start();
-        for (int i = 1; i < todas.size(); ++i)
-            lector.ValidarRegrabado(m, todas.at(i), columnas);
+        for (const CpteImportado& c : std::as_const(movimientos))
+            MotorImportacion::MovimientosRegistrados(c.CuentaContrapartida, c.FechaComprobante,
+                                                     MotorImportacion::DetalleMovimiento(c.Razon, c.Cuenta), c.TC, c.Total,
+                                                     c.Reserva, c.EsDevolucion, c.CodigoMoneda, c.Cotizacion);
         c.conteo = todas.size() / (t.nsecsElapsed() / 1e9);
     }
     // The whole run: count pass, read loop, a voucher per line.
@@ -178,12 +186,12 @@ int main(int argc, char** argv)
             out << "run against " << filas << " ledger lines failed" << Qt::endl;
             return 1;
         }
-        out << "ledger " << filas << " lines: count pass " << qRound(c->conteo) << " lines/s, import "
+        out << "ledger " << filas << " lines: movement lookup " << qRound(c->conteo) << " lines/s, import "
             << qRound(c->importacion) << " lines/s (" << c->altas << " vouchers written)" << Qt::endl;
     }
     const double rConteo = grande.conteo / chico.conteo;
     const double rImporte = grande.importacion / chico.importacion;
-    out << "count pass 1,000,000 vs 100,000: " << QString::number(rConteo, 'f', 2) << " (goal >= 0.50, within 2x)"
+    out << "lookup     1,000,000 vs 100,000: " << QString::number(rConteo, 'f', 2) << " (goal >= 0.50, within 2x)"
         << Qt::endl;
     out << "import     1,000,000 vs 100,000: " << QString::number(rImporte, 'f', 2) << " (goal >= 0.50, within 2x)"
         << Qt::endl;

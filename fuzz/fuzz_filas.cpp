@@ -1,9 +1,9 @@
 // Voucher lines through the real readers, on a demo database made once per process: the
 // first byte picks the kind (its low bits: custom sales or purchases, tax-site received or
 // issued, hotel sales, hotel cash; its high bit: compare only), the rest are lines that
-// follow the kind's header from the fixtures. Each line is split as the read loop splits
-// it and handed to the reader's line routine, which fills the voucher record or writes a
-// report line; the project's error is a refusal, never a finding.
+// follow the kind's header from the fixtures. Each line goes through the reader and the
+// engine's resolution of its account, as the read loop takes it: a voucher record, or a
+// refusal with its report line; the project's error is a refusal, never a finding.
 #include "FuzzComun.h"
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
@@ -86,17 +86,6 @@ Entorno& entorno()
     return e;
 }
 
-std::unique_ptr<LectorComprobantes> Lector(int tipo)
-{
-    switch (tipo) {
-    case 0:
-    case 1: return std::make_unique<LectorPersonalizado>();
-    case 2: return std::make_unique<LectorArca>(false);
-    case 3: return std::make_unique<LectorArca>(true);
-    case 4: return std::make_unique<LectorPxSolVentas>();
-    default: return std::make_unique<LectorPxSolCaja>();
-    }
-}
 
 }  // namespace
 
@@ -106,36 +95,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const int tipo = (data[0] & 0x7f) % 6;
-    const bool pxSol = tipo >= 4;
     e.guion->clear();
     const QString informe = e.dir.filePath(QStringLiteral("informe.txt"));
     QFile::remove(informe);
 
     OpcionesImportacion o;
-    o.tipo = tipo;
+    o.tipo = *TipoImportacionDeNumero(tipo);
     o.soloComparar = (data[0] & 0x80) != 0;
     MotorImportacion motor(o);
     EstadoImportacion& est = motor.Estado();
     est.NroTransmision = QStringLiteral("7");
     est.UnidadNegocio = QStringLiteral("   1");
-    est.Ventas = tipo == 0 || tipo == 3 || tipo == 4;
-    est.ArcaRecibidos = tipo == 2;
-    est.ArcaEmitidos = tipo == 3;
-    est.PxSolVentas = tipo == 4;
-    est.PxSolCaja = tipo == 5;
-    est.TablaActiva = est.Ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+    est.Tipo = o.tipo;
+    est.TablaActiva = EsDeVentas(est.Tipo) ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
     est.CuentaConsumidorFinal = QStringLiteral("112010001");
     est.CuentaProveedoresVarios = QStringLiteral("211010001");
     est.ArchivoInforme = informe;
-    const QString cabecera = MotorImportacion::NormalizarSeparador(e.cabecera[tipo]);
-    if (pxSol) {
-        est.CabeceraPxSol = cabecera;
-        est.ColumnasPxSol = cabecera;
-    }
-    std::unique_ptr<LectorComprobantes> lector = Lector(tipo);
+    std::unique_ptr<LectorComprobantes> lector = CrearLector(o.tipo);
     try {
         QString mensaje;
-        (void)lector->verificarFormato(motor, cabecera, &mensaje);
+        (void)lector->verificarFormato(e.cabecera[tipo], ContextoLectura(), &mensaje);
+        // The count pass: how the lines write their amounts.
+        for (const QString& l : TextoDeEntrada(data + 1, size - 1).split(QLatin1Char('\n')).mid(0, 16))
+            lector->observarImportes(l, est.Convencion);
+        lector->reiniciar();
+        est.Linea = 1;
+        (void)motor.LeerLinea(*lector, e.cabecera[tipo]);
     } catch (const KtError&) {
     }
 
@@ -146,18 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             linea.chop(1);
         if (linea.trimmed().isEmpty())
             continue;
-        const QChar separador = pxSol && linea.contains(QLatin1Char('|')) ? QLatin1Char('|') : QLatin1Char('\t');
-        if (linea.count(separador) >= platform::LineReader::kMaxFields)
+        if (std::max(linea.count(QLatin1Char('\t')), linea.count(QLatin1Char('|'))) >= platform::LineReader::kMaxFields)
             continue;
         est.Linea = ++n;
         est.TextoLinea = linea;
-        est.Campos = linea.split(separador);
         est.hayCtaInexistente = false;
-        motor.Asiento().Reiniciar();
         try {
-            if (tipo == 5)
-                (void)lector->contar(motor, linea);
-            (void)lector->leer(motor);
+            (void)motor.LeerLinea(*lector, linea);
         } catch (const KtError&) {
         }
     }

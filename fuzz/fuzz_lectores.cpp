@@ -36,18 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3: lector = std::make_unique<LectorPxSolVentas>(); break;
     default: lector = std::make_unique<LectorPxSolCaja>(); break;
     }
-    MotorImportacion motor;
     QString trabajo = ruta;
     try {
         if (cual >= 3)
             trabajo = MotorImportacion::NormalizarArchivoPxSol(ruta);
-        motor.Estado().ArchivoTrabajo = trabajo;
+        ContextoLectura ctx;
+        ctx.rutaTrabajo = trabajo;
         QFile f(trabajo);
         QString primera;
         if (f.open(QIODevice::ReadOnly))
-            primera = MotorImportacion::NormalizarSeparador(QString::fromUtf8(f.readLine()).trimmed());
+            primera = QString::fromUtf8(f.readLine()).trimmed();
         QString mensaje;
-        (void)lector->verificarFormato(motor, primera, &mensaje);
+        (void)lector->verificarFormato(primera, ctx, &mensaje);
     } catch (const KtError&) {
     }
     if (trabajo != ruta)

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir().mkpath(carpeta);
     const QString ruta = b.Escribir(QStringLiteral("pedidos/pedidos.xls"), data, size);
     OpcionesImportacion o;
-    o.tipo = 6;
+    o.tipo = TipoImportacion::Pedidos;
     o.ImpBrumas = true;
     o.ruta = ruta;
     ResultadoImportacion r;

@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString ruta =
         b.Escribir(QStringLiteral("comprobantes.") + QLatin1String(Extension(tipo)), data + 1, size - 1);
     OpcionesImportacion o;
-    o.tipo = tipo;
+    o.tipo = *TipoImportacionDeNumero(tipo);
     o.ruta = ruta;
     o.soloComparar = false;
     const bool compras = tipo == 1 || tipo == 2;

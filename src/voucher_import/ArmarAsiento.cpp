@@ -11,6 +11,7 @@
 #include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
+#include "voucher_import/TiposComprobante.h"
 #include "voucher_import/UtilColumnas.h"
 
 #include <algorithm>
@@ -23,13 +24,6 @@ QString Numero(const Moneda& m) { return m.toString(); }
 
 // A credit note writes its VAT-book amounts negative: a positive value negated.
 Moneda Negado(const Moneda& m) { return m > Moneda() ? -m : m; }
-
-bool EsNotaCredito(const QString& tc)
-{
-    const QString t = tc.trimmed();
-    return t.compare(QLatin1String("NC"), Qt::CaseInsensitive) == 0
-           || t.compare(QLatin1String("NCC"), Qt::CaseInsensitive) == 0;
-}
 
 QString TextoDeTabla(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -127,14 +121,6 @@ constexpr int kLargoDocumento = 13;
 
 }  // namespace
 
-const QStringList& TiposSinCabecera()
-{
-    static const QStringList l{QStringLiteral("FP"),  QStringLiteral("NCFP"), QStringLiteral("NCCP"),
-                               QStringLiteral("CBFP"), QStringLiteral("CB"),   QStringLiteral("FPC"),
-                               QStringLiteral("PG"),  QStringLiteral("OPG")};
-    return l;
-}
-
 QString MotorImportacion::ContrapartidaDelComprobante()
 {
     const CpteImportado& c = cpte_;
@@ -159,7 +145,7 @@ void MotorImportacion::ArmarAsiento()
 {
     EstadoImportacion& e = estado_;
     CpteImportado& c = cpte_;
-    const TipoImportacion tipo = TipoDeEstado(e);
+    const TipoImportacion tipo = e.Tipo;
     const bool caja = tipo == TipoImportacion::PxSolCaja;
 
     // 1-2. Counter account and province of the voucher's account.
@@ -194,41 +180,25 @@ void MotorImportacion::ArmarAsiento()
     }
     asiento_.MesOperativo = c.FechaComprobante.month();
 
-    // 6. Sides.
-    const QString tc = c.TC.trimmed();
-    auto en = [&tc](std::initializer_list<const char*> l) {
-        for (const char* t : l)
-            if (tc.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
+    // 6. Sides, by the voucher type's row.
+    const std::optional<TipoComprobante> clase = caja ? std::nullopt : TipoDelLado(c.TC, EsDeVentas(tipo));
+    if (!caja && !clase) {
+        RechazarAsiento(MotivoTipoNoAdmitido(c.TC, EsDeVentas(tipo)));
+        return;
+    }
     QString primero;
-    if (caja) {
+    if (caja)
         // A receipt credits the hotel's customer; a refund debits it.
         primero = c.EsDevolucion ? QStringLiteral("D") : QStringLiteral("H");
-    } else if (EsDeVentas(tipo)) {
-        if (en({"NC", "NCFP", "CB", "CBCT", "CBFP"})) {
-            primero = QStringLiteral("H");
-        } else {
-            primero = QStringLiteral("D");
-            // A type without a rule of its own is booked as an invoice, and said so.
-            if (!en({"FC", "ND", "FP"}))
-                Informar(ResultadoComprobante::Aviso,
-                         QStringLiteral("Tipo de comprobante sin regla de asiento (%1), se asienta como factura,").arg(c.TC)
-                             + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50)
-                             + QLatin1Char(',') + c.TC + QLatin1Char(',') + c.Suc + c.Nro + c.Letra + QLatin1Char(',')
-                             + c.Fecha);
-        }
-    } else {
-        primero = en({"NCC"}) ? QStringLiteral("D") : QStringLiteral("H");
-    }
+    else
+        primero = clase->contraparteAlDebe ? QStringLiteral("D") : QStringLiteral("H");
     const QString resto = primero == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
 
     // 7. The lines, in order (a zero amount adds none).
     const Moneda total = c.Total;
     // A debit note that lowers the balance is a credit note under another type's number: its
     // book row would be negative and its entry a debit note's.
-    if (!caja && en({"ND", "NDC"}) && total.isNegative()) {
+    if (!caja && clase->clase == ClaseComprobante::NotaDebito && total.isNegative()) {
         RechazarAsiento(QStringLiteral("nota de debito con total negativo (%1); registrela como nota de credito")
                             .arg(total.toString(2)));
         return;
@@ -313,7 +283,14 @@ void MotorImportacion::ArmarAsiento()
         return;
     }
     for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
-        const QString motivo = MotivoCuentaInvalida(l.Cuenta, e.CuentasAsentables);
+        // The account the voucher's counterpart gets once the voucher passed its checks.
+        if (cuentaPorCrear_ && l.Cuenta == c.Cuenta)
+            continue;
+        QString motivo = MotivoCuentaInvalida(l.Cuenta, e.CuentasAsentables);
+        // The cash movement's fallback counter account is no account of the user's file.
+        if (!motivo.isEmpty() && caja && contrapartidaSinMapeo_ && l.Cuenta == c.CuentaContrapartida)
+            motivo = QStringLiteral("la cuenta del hotel %1 no tiene cuenta contable asociada (ni existe la cuenta %2)")
+                         .arg(c.CuentaHotel.trimmed(), l.Cuenta.trimmed());
         if (!motivo.isEmpty()) {
             RechazarAsiento(motivo);
             return;
@@ -329,7 +306,7 @@ void MotorImportacion::ArmarAsiento()
         RechazarAsiento(QStringLiteral("fuera de ejercicio abierto"));
         return;
     }
-    const QString moneda = c.CodigoMoneda.trimmed();
+    const QString moneda = c.EnPesos ? QString() : c.CodigoMoneda.trimmed();
     if (!asiento_.Lineas.isEmpty() && !moneda.isEmpty() && moneda != QLatin1String("1")) {
         auto it = e.MonedasConocidas.constFind(moneda);
         if (it == e.MonedasConocidas.constEnd())
@@ -353,7 +330,7 @@ void MotorImportacion::RechazarAsiento(const QString& motivo)
                  + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + QLatin1Char(',')
                  + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha);
     // The voucher's control row says why it is not in the books.
-    MarcarControlDelComprobante(texto);
+    MarcarControlDelComprobante(MensajeRechazo(motivo));
 }
 
 void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QString& DebeHaber,
@@ -363,7 +340,7 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
         return;
     EstadoImportacion& e = estado_;
     CpteImportado& c = cpte_;
-    const TipoImportacion tipo = TipoDeEstado(e);
+    const TipoImportacion tipo = e.Tipo;
     const bool caja = tipo == TipoImportacion::PxSolCaja;
 
     if (c.Razon.isEmpty())
@@ -414,9 +391,8 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
     texto(QStringLiteral("Vencimiento"), c.Vencimiento);
     QString moneda = QStringLiteral("   1");
     Moneda cotizacion = Moneda::fromInt(1);
-    if (!c.CodigoMoneda.trimmed().isEmpty()) {
-        // A foreign-currency voucher: its amounts are pesos already, the line keeps the
-        // currency and the rate they were converted at.
+    if (!c.EnPesos && !c.CodigoMoneda.trimmed().isEmpty()) {
+        // A movement kept in its currency: its amount with the currency's code and the rate.
         moneda = c.CodigoMoneda;
         cotizacion = c.Cotizacion;
     }
@@ -432,8 +408,9 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
     texto(QStringLiteral("Fechahora_Grabacion"), MomentoGrabacion());
     numero(QStringLiteral("Transmision"), Importe(e.NroTransmision));
 
-    if (asiento_.Secuencia == 1 && !LibFunciones::EstaEnLista(c.TC, TiposSinCabecera())) {
-        const bool nc = EsNotaCredito(c.TC);
+    if (asiento_.Secuencia == 1 && !EsTipoSinCabecera(c.TC)) {
+        const std::optional<TipoComprobante> clase = BuscarTipo(c.TC);
+        const bool nc = clase && clase->signoLibro() < 0;
         texto(QStringLiteral("CabCuenta"), CuentaLinea);
         texto(QStringLiteral("CabNombre"), LibFunciones::CortarTextoMaximo(c.Razon, 50));
         texto(QStringLiteral("CabCUIT"), c.Cuit);

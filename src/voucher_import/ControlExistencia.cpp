@@ -10,6 +10,7 @@
 #include "platform/text/Regional.h"
 #include "platform/ui/PendingEvents.h"
 #include "platform/util/LibFunciones.h"
+#include "voucher_import/TiposComprobante.h"
 #include "voucher_import/UtilColumnas.h"
 
 
@@ -90,18 +91,26 @@ QString MotorImportacion::DetalleMovimiento(const QString& descripcion, const QS
 
 qint64 MotorImportacion::MovimientosRegistrados(const QString& cuenta, const QDate& fecha, const QString& detalle,
                                                 const QString& tc, const Moneda& importe, const QString& reserva,
-                                                bool devolucion)
+                                                bool devolucion, const QString& moneda, const Moneda& cotizacion)
 {
     // Served by the index on (CUENTA, Fecha); the type in every form the ledger may hold it.
     const QStringList tcs = contable::VariantesCodigo(tc.trimmed());
     QVariantList valores{cuenta, fecha, detalle};
     for (const QString& t : tcs)
         valores << t;
-    valores << importe.toDouble() << QString(reserva).remove(u'\'') << (devolucion ? QStringLiteral("H") : QStringLiteral("D"));
+    // A foreign movement stands in its currency, or, booked by an earlier version, in pesos
+    // under its currency's code: either is the movement.
+    QString importes = QStringLiteral("Importe = ?");
+    valores << importe.toDouble();
+    if (!moneda.trimmed().isEmpty() && cotizacion > Moneda()) {
+        importes = QStringLiteral("(Importe = ? OR Importe = ?)");
+        valores << (importe * cotizacion).roundHalfUp(2).toDouble();
+    }
+    valores << QString(reserva).remove(u'\'') << (devolucion ? QStringLiteral("H") : QStringLiteral("D"));
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
                                        "AND Detalle = ? AND TC IN (")
-                        + contable::Marcadores(int(tcs.size()))
-                        + QStringLiteral(") AND Importe = ? AND Cpte_Origen = ? AND [DEBE-HABER] = ?");
+                        + contable::Marcadores(int(tcs.size())) + QStringLiteral(") AND ") + importes
+                        + QStringLiteral(" AND Cpte_Origen = ? AND [DEBE-HABER] = ?");
     Recordset rs;
     AbrirRecordsetParametros(gDB(), sql, valores, rs);
     return rs.Eof() ? 0 : rs.value(0).toLongLong();
@@ -114,7 +123,8 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     hallado = ComprobanteRegistrado();
     const QString cuit = DocumentoSinGuiones(c.Cuit);
     const bool generico = DocumentoGenerico(cuit);
-    const QString cuentaVarios = e.Ventas ? e.CuentaConsumidorFinal : e.CuentaProveedoresVarios;
+    const bool ventas = EsDeVentas(e.Tipo);
+    const QString cuentaVarios = ventas ? e.CuentaConsumidorFinal : e.CuentaProveedoresVarios;
     // On the sundry accounts many counterparts share the account: there the CUIT is part of
     // the voucher's key. A line stored without one (or with a generic one) names nobody and
     // does not tell vouchers apart.
@@ -122,17 +132,17 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     Recordset rs;
     const auto leer = [&](const char* campo) { return rs.value(QLatin1String(campo)); };
 
-    if (TipoDeEstado(e) == TipoImportacion::PxSolCaja) {
+    if (e.Tipo == TipoImportacion::PxSolCaja) {
         // A movement has no number of its own until it is booked: the same movement is the
         // same counter account, date, detail, amount, reservation and side, and the file's
         // n-th such movement is booked when the ledger holds n of them.
         hallado.existe = MovimientosRegistrados(c.CuentaContrapartida, c.FechaComprobante, DetalleMovimiento(c.Razon, c.Cuenta),
-                                                c.TC, c.Total, c.Reserva, c.EsDevolucion)
+                                                c.TC, c.Total, c.Reserva, c.EsDevolucion, c.CodigoMoneda, c.Cotizacion)
                          >= c.Ocurrencia;
         return hallado.existe;
     }
 
-    if (e.Ventas) {
+    if (ventas) {
         // A sales number is the company's own: the same type, branch, number and letter on any
         // customer account is the same sale, whatever document the file gives its customer.
         if (PrimeraLinea(c, DeVista("CL"), {}, rs)) {
@@ -187,7 +197,7 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     if (c.Total.isZero()) {
         QString condicion = QStringLiteral("MV_ASIENTOS.Secuencia = 1");
         QVariantList valores;
-        if (!e.Ventas) {
+        if (!ventas) {
             condicion += QStringLiteral(" AND (") + kCuitGuardado + QStringLiteral(" = ? OR (") + kCuitGuardado
                          + QStringLiteral(" = '' AND MV_ASIENTOS.CUENTA = ?))");
             valores << cuit << ContrapartidaDelComprobante().trimmed();
@@ -223,11 +233,11 @@ ResultadoExistencia MotorImportacion::ControlarExistencia(bool vistaPrevia)
     if (BuscarComprobanteRegistrado(r)) {
         yaExiste();
         // A movement's control row (its reader's) says the books have it, in every run.
-        if (TipoDeEstado(e) == TipoImportacion::PxSolCaja)
+        if (e.Tipo == TipoImportacion::PxSolCaja)
             MarcarControlDelComprobante(QStringLiteral("EXISTE EN SISTEMA"));
         if (!r.conImportes)
             return ResultadoExistencia::Omitir;
-        if (e.Ventas) {
+        if (EsDeVentas(e.Tipo)) {
             // Like with like: amounts without their sign (a credit note's book amounts are
             // negative), the VAT of every rate against the book's VAT columns.
             const Moneda ivaArchivo = c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4;
@@ -244,7 +254,8 @@ ResultadoExistencia MotorImportacion::ControlarExistencia(bool vistaPrevia)
                 informar(QStringLiteral("DIFIERE TOTAL excel:") + totalTexto + QStringLiteral(" registro: ")
                          + ImporteInforme(r.total) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
                          + comprobante + QStringLiteral(", ") + c.Fecha);
-            if (c.TC.trimmed().compare(QLatin1String("NC"), Qt::CaseInsensitive) == 0 && r.neto > Moneda())
+            const std::optional<TipoComprobante> clase = BuscarTipo(c.TC);
+            if (clase && clase->clase == ClaseComprobante::NotaCredito && !clase->sinCabecera && r.neto > Moneda())
                 informar(QStringLiteral("DIFIERE TOTAL NC excel:") + totalTexto + QStringLiteral(" registro: ")
                          + ImporteInforme(r.neto) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
                          + comprobante + QStringLiteral(", ") + c.Fecha);

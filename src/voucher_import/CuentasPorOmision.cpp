@@ -27,18 +27,19 @@ std::optional<CuentasImportacion> CuentasMotivo1(bool ventas)
     return c;
 }
 
-std::optional<CuentasImportacion> CuentasPorOmision(int tipo)
+std::optional<CuentasImportacion> CuentasPorOmision(TipoImportacion tipo)
 {
     switch (tipo) {
-    case 1:
-    case 2:
+    case TipoImportacion::ComprasPersonalizado:
+    case TipoImportacion::ArcaRecibidos:
         return CuentasMotivo1(false);
-    case 0:
-    case 3:
-    case 4:
-    case 5:
+    case TipoImportacion::VentasPersonalizado:
+    case TipoImportacion::ArcaEmitidos:
+    case TipoImportacion::PxSolVentas:
+    case TipoImportacion::PxSolCaja:
         return CuentasMotivo1(true);
-    default:
-        return std::nullopt;
+    case TipoImportacion::Pedidos:
+        break;
     }
+    return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The default accounts of an import kind: the sales or purchase motive 1, as the wizard
 // fills its account boxes when a kind is chosen.
+#include "voucher_import/Comprobante.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,4 +18,4 @@ std::optional<CuentasImportacion> CuentasMotivo1(bool ventas);
 
 // The kind's defaults: purchases for kinds 1 and 2, sales for 0 and 3, and sales for the
 // hotel kinds 4 and 5, as the unattended hotel run fills them; nullopt for the orders kind.
-std::optional<CuentasImportacion> CuentasPorOmision(int tipo);
+std::optional<CuentasImportacion> CuentasPorOmision(TipoImportacion tipo);

@@ -27,7 +27,7 @@ void anotar(const QString& texto)
 void MotorImportacion::InformarEstadisticaImportacion()
 {
     const EstadoImportacion& e = estado_;
-    if (!e.PxSolCaja && !e.PxSolVentas)
+    if (!EsPxSol(e.Tipo))
         return;
 
     // The installation's nine-digit client id on the statistics server.
@@ -56,7 +56,7 @@ void MotorImportacion::InformarEstadisticaImportacion()
         anotar(QStringLiteral("numero de transmision ilegible: ") + e.NroTransmision);
         return;
     }
-    const QString codigo = e.PxSolCaja ? QStringLiteral("Articulos") : QStringLiteral("Precios");
+    const QString codigo = e.Tipo == TipoImportacion::PxSolCaja ? QStringLiteral("Articulos") : QStringLiteral("Precios");
     const QDateTime ahora = FechaServidor();
     const qint64 nro = transmision.round(0).units() / Moneda::Escala;
 

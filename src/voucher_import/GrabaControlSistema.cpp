@@ -8,6 +8,7 @@
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
+#include "voucher_import/TiposComprobante.h"
 
 #include <QHash>
 #include <QMap>
@@ -148,7 +149,8 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     // already says it (a voucher booked by the run says so from its write) is not rewritten.
     QMap<qint64, QString> pendientes;
     const auto fijar = [&pendientes](FilaControl& f, const QString& mensaje) {
-        if (f.mensaje == mensaje)
+        // A line the run refused keeps saying why, whatever the books hold under its key.
+        if (f.mensaje == mensaje || f.mensaje.startsWith(kControlRechazo))
             return;
         f.mensaje = mensaje;
         if (f.id != 0)
@@ -178,7 +180,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     };
 
     // Hotel-system cash: each control row against its entry line; no row is added.
-    if (opciones_.tipo == 5) {
+    if (opciones_.tipo == TipoImportacion::PxSolCaja) {
         QHash<QString, QString> hechas;
         for (const FilaControl& f : std::as_const(filas)) {
             const QString clave = Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta);
@@ -294,7 +296,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     // Types whose entry carries no header or VAT-book row (a hotel receipt "FP") are not in
     // those sources: their entry's first line tells.
     for (FilaControl& f : filas) {
-        if (f.hallada || f.id == 0 || !LibFunciones::EstaEnLista(f.tc.trimmed(), TiposSinCabecera()))
+        if (f.hallada || f.id == 0 || !EsTipoSinCabecera(f.tc))
             continue;
         Recordset rs;
         if (!LineaDelAsiento(f, true, rs))

@@ -264,7 +264,7 @@ void MotorImportacion::GrabarComprobante()
 {
     EstadoImportacion& e = estado_;
     CpteImportado& c = cpte_;
-    const TipoImportacion tipo = TipoDeEstado(e);
+    const TipoImportacion tipo = e.Tipo;
     const bool ventas = EsDeVentas(tipo);
     const bool caja = tipo == TipoImportacion::PxSolCaja;
 
@@ -532,8 +532,13 @@ void MotorImportacion::GrabarComprobante()
                               c.Cuenta, true, relojAuditoria_.ahora());
     Informar(ResultadoComprobante::Rechazado,
              QStringLiteral("Nuevo registro NO SE PUDO GRABAR, ERROR: ") + descripcion + QLatin1Char(' ') + cola);
-    MarcarControlDelComprobante(QStringLiteral("ERROR AL GRABAR: ") + descripcion);
+    MarcarControlDelComprobante(MensajeRechazo(QStringLiteral("ERROR AL GRABAR: ") + descripcion));
     GrabarControlesPendientes();
+}
+
+QString MotorImportacion::MensajeRechazo(const QString& motivo) const
+{
+    return kControlRechazo + QString::number(estado_.Linea) + QStringLiteral(": ") + motivo;
 }
 
 void MotorImportacion::MarcarControlDelComprobante(const QString& texto)

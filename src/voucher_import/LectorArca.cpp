@@ -1,8 +1,7 @@
 // The reader of the tax site's voucher lists (kinds 2 and 3).
 #include "voucher_import/LectorArca.h"
 
-#include "accounting/UtilContable.h"
-#include "data/DB_Dll.h"
+#include "voucher_import/TiposComprobante.h"
 #include "voucher_import/UtilColumnas.h"
 #include "platform/core/KtError.h"
 #include "platform/text/InputReaders.h"
@@ -14,28 +13,6 @@
 
 namespace {
 
-struct FilaTipo {
-    const char* codigos[2];
-    const char* ventas;
-    const char* compras;
-    const char* letra;
-};
-
-// The first matching row wins; "195" stands last.
-const FilaTipo kTipos[] = {
-    {{"1", "01"}, "FC", "FCC", "A"},       {{"2", "02"}, "ND", "NDC", "A"},
-    {{"3", "03"}, "NC", "NCC", "A"},       {{"4", "004"}, "RCV", "RC", "A"},
-    {{"6", "06"}, "FC", "FCC", "B"},       {{"7", "07"}, "ND", "NDC", "B"},
-    {{"8", "08"}, "NC", "NCC", "B"},       {{"9", "009"}, "RCV", "RC", "B"},
-    {{"11", "011"}, "FC", "FCC", "C"},     {{"12", "012"}, "ND", "NDC", "C"},
-    {{"13", "013"}, "NC", "NCC", "C"},     {{"15", "015"}, "RCV", "RC", "C"},
-    {{"51", "051"}, "OSF", "OSFC", "A"},   {{"52", "052"}, "OSC", "OSCC", "A"},
-    {{"53", "053"}, "OSD", "OSDC", "A"},   {{"54", "054"}, "RCV", "RC", "M"},
-    {{"60", "060"}, "CVLP", "CCLP", "A"},  {{"61", "061"}, "CVLP", "CCLP", "B"},
-    {{"63", "063"}, "LQV", "LQC", "A"},    {{"64", "064"}, "LQV", "LQC", "B"},
-    {{"195", nullptr}, "FC", "FCC", "T"},
-};
-
 // Positions of the amounts in each layout; -1: not in the layout.
 struct Posiciones {
     int neto, noGravado, iva21, iva105, iva27, exento, total, percepcion;
@@ -44,21 +21,6 @@ struct Posiciones {
 constexpr Posiciones kEmitidos17{11, 12, 15, -1, -1, -1, 16, -1, -1, -1, 9, 10};
 constexpr Posiciones kEmitidosAncho{22, 23, 18, 16, 20, 24, 27, -1, 12, 14, 9, 10};
 constexpr Posiciones kRecibidos{24, 25, 20, 18, 22, 26, 29, 27, 14, 16, 11, 12};
-
-// The ledger's currency code for the list's currency: "" for pesos, "?" when it has none.
-QString CodigoMonedaLista(const QString& moneda)
-{
-    const QString m = moneda.trimmed().toUpper();
-    if (m.isEmpty() || m == QLatin1String("$") || m == QLatin1String("PES") || m == QLatin1String("ARS"))
-        return QString();
-    if (m == QLatin1String("DOL") || m == QLatin1String("USD") || m == QLatin1String("U$S") || m == QLatin1String("US$"))
-        return QStringLiteral("   2");
-    if (m == QLatin1String("060") || m == QLatin1String("EUR"))
-        return QStringLiteral("   3");
-    if (m == QLatin1String("CLP"))
-        return QStringLiteral("   4");
-    return QStringLiteral("?");
-}
 
 // The rate of a VAT amount over its taxed net, among the rates the suite books; 0 when it
 // fits none (rounding allowed: a cent, or a thousandth of the net).
@@ -73,26 +35,10 @@ double AlicuotaDeImportes(const Moneda& neto, const Moneda& iva)
     return 0;
 }
 
-// The received list's net taxed at 0%: the perception of the VAT book is read only without it.
+// The received list's net taxed at 0%: booked nowhere, but an amount all the same.
 constexpr int kPosNetoIva0 = 13;
 
 const QString kFormatoIncorrecto = QStringLiteral("El archivo seleccionado no tiene el formato correcto.");
-
-bool SoloDigitos(const QString& t)
-{
-    if (t.isEmpty())
-        return false;
-    for (QChar c : t)
-        if (!c.isDigit())
-            return false;
-    return true;
-}
-
-// A numeric text as a whole number of at least `ancho` digits; any other text as it is.
-QString FormatoCerosTexto(const QString& t, int ancho)
-{
-    return SoloDigitos(t) ? t.rightJustified(ancho, QLatin1Char('0')) : t;
-}
 
 // A 14-digit code or an 11-digit document re-saved by a spreadsheet ("2,01235E+10").
 bool NotacionCientifica(const QString& t)
@@ -102,50 +48,25 @@ bool NotacionCientifica(const QString& t)
 }
 
 // An amount cell: empty counts 0; anything else must be a plain number ("21701,36",
-// "42877.78", "-5"), never a word nor a scientific form.
-bool ImporteValido(const QString& t)
+// "42877.78", "-5") as the list writes its amounts, never a word nor a scientific form.
+bool ImporteValido(const QString& t, const platform::AmountConvention& convencion)
 {
     for (QChar c : t)
         if (c.isLetter())
             return false;
-    const platform::AmountStatus s = platform::readAmount(t).status;
+    const platform::AmountStatus s = convencion.read(t).status;
     return s == platform::AmountStatus::Empty || s == platform::AmountStatus::Ok;
 }
 
+// The amount positions a line of the layout holds.
+const Posiciones& PosicionesDe(const QStringList& campos, bool emitidos)
+{
+    return !emitidos                                                            ? kRecibidos
+           : LectorArca::AnchoFormato(campos, emitidos) == LectorArca::kCamposEmitidos ? kEmitidos17
+                                                                                          : kEmitidosAncho;
+}
+
 }  // namespace
-
-QString obtenerTCSegunTipo(const QString& tipo, QString& letra, bool Ventas)
-{
-    const qsizetype guion = tipo.indexOf(QLatin1Char('-'));
-    const QString codigo = (guion >= 0 ? tipo.left(guion) : tipo).trimmed();
-    for (const FilaTipo& f : kTipos) {
-        for (const char* c : f.codigos) {
-            if (c && codigo.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) {
-                letra = QString::fromLatin1(f.letra);
-                return QString::fromLatin1(Ventas ? f.ventas : f.compras);
-            }
-        }
-    }
-    return QString();
-}
-
-QString CuentaAsientoVtas(const QString& Tco, const QString& Suc, const QString& Nro, const QString& Letra)
-{
-    // The import writes the type trimmed, the suite right-aligned: ask for every form.
-    const QStringList tcs = contable::VariantesCodigo(Tco);
-    QVariantList valores;
-    for (const QString& t : tcs)
-        valores << t;
-    valores << Suc.trimmed() << Nro << Letra;
-    Recordset rs;
-    gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 CUENTA FROM MV_ASIENTOS  with(nolock)   WHERE TC IN (")
-                             + contable::Marcadores(int(tcs.size()))
-                             + QStringLiteral(") AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? and secuencia = 1"),
-                         valores, rs);
-    if (!rs.isOpen() || rs.Eof())
-        return QString();
-    return rs.texto(QStringLiteral("CUENTA"));
-}
 
 QString TipoCpteDeCelda(const QString& celda)
 {
@@ -179,7 +100,8 @@ QString LectorArca::MotivoFormato(const QStringList& campos, bool emitidos)
     return QStringLiteral("%1 columnas de %2").arg(n).arg(esperado);
 }
 
-bool LectorArca::verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje)
+
+bool LectorArca::verificarFormato(const QString& primeraLinea, const ContextoLectura&, QString* mensaje)
 {
     const QStringList campos = primeraLinea.split(QLatin1Char('\t'));
     bool ok = MotivoFormato(campos, emitidos_).isEmpty();
@@ -197,49 +119,69 @@ bool LectorArca::verificarFormato(MotorImportacion& motor, const QString& primer
     return false;
 }
 
-ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
+void LectorArca::observarImportes(const QString& linea, platform::AmountConvention& convencion)
 {
-    EstadoImportacion& e = motor.Estado();
-    CpteImportado& c = motor.Cpte();
-    const QStringList& campos = e.Campos;
-    const auto pos = [&](int p) { return campos.at(p).trimmed(); };
-    const auto rechazar = [&](const QString& motivo) { return motor.RechazarLinea(motivo); };
+    const QStringList campos = linea.split(QLatin1Char('\t'));
+    if (AnchoFormato(campos, emitidos_) == 0)
+        return;
+    const Posiciones& p = PosicionesDe(campos, emitidos_);
+    for (int q : {p.neto, p.noGravado, p.iva21, p.iva105, p.iva27, p.exento, p.total, p.percepcion, p.iva25, p.iva5,
+                  p.cambio})
+        if (q >= 0)
+            convencion.observe(campos.at(q));
+}
 
-    // A missing position is never read as empty: a short line is reported and skipped.
-    if (campos.size() < kCamposEmitidos)
-        return rechazar(MotivoFormato(campos, emitidos_));
+LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const ContextoLectura& ctx)
+{
+    const QStringList campos = linea.split(QLatin1Char('\t'));
+    const auto pos = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
+    CpteImportado c;
+    c.LineaArchivo = ctx.linea;
+    const auto rechazar = [&](const QString& motivo) { return LecturaComprobante::Rechazar(motivo, c); };
 
+    // A row of empty cells (a spreadsheet's blank row) and a title row hold no voucher.
+    if (std::all_of(campos.cbegin(), campos.cend(), [](const QString& f) { return f.trimmed().isEmpty(); }))
+        return LecturaComprobante::Nada();
     const QString textoFecha = pos(0);
-    if (textoFecha.isEmpty() || textoFecha.contains(QLatin1String("fecha"), Qt::CaseInsensitive))
-        return ResultadoLectura::Omitir;
+    if (textoFecha.contains(QLatin1String("fecha"), Qt::CaseInsensitive))
+        return LecturaComprobante::Nada();
 
-    const QString motivo = MotivoFormato(campos, emitidos_);
-    if (!motivo.isEmpty())
+    // What identifies the voucher, as far as it reads, for the control row of a refused line.
+    c.Razon = LibFunciones::CortarTextoMaximo(pos(8), 50).trimmed();
+    c.Cuit = pos(7);
+    const TipoArca tipo = TipoDeCodigoArca(pos(1), emitidos_);
+    c.TC = tipo.tc;
+    c.Letra = tipo.letra;
+    const platform::VoucherNumberReading puesto = platform::readPointOfSale(pos(2));
+    c.Suc = puesto.branch;
+    const platform::VoucherNumberReading numero = platform::splitVoucherNumber(pos(3));
+    if (numero.ok() && numero.branch.isEmpty())
+        c.Nro = numero.number;
+    c.FechaComprobante = platform::regional::parseDate(textoFecha);
+    if (c.FechaComprobante.isValid())
+        c.Fecha = c.FechaTexto = c.Vencimiento = platform::regional::formatDate(c.FechaComprobante);
+
+    // A missing position is never read as empty.
+    if (const QString motivo = MotivoFormato(campos, emitidos_); !motivo.isEmpty())
         return rechazar(motivo);
-    const QDate fecha = platform::regional::parseDate(textoFecha);
-    if (!fecha.isValid())
+    if (textoFecha.isEmpty())
+        return rechazar(QStringLiteral("sin fecha"));
+    if (!c.FechaComprobante.isValid())
         return rechazar(QStringLiteral("fecha ") + textoFecha);
-    const QString fechaTexto = platform::regional::formatDate(fecha);
-
-    QString letra;
-    const QString tc = obtenerTCSegunTipo(pos(1), letra, e.Ventas);
-    if (tc.trimmed().isEmpty()) {
-        motor.Informar(ResultadoComprobante::LineaRechazada,
-                       QStringLiteral("Tipo de comprobante AFIP no reconocido (") + pos(1)
-                           + QStringLiteral("), no se importo,") + LibFunciones::CortarTextoMaximo(pos(8), 50)
-                           + QStringLiteral(",,,") + fechaTexto);
-        return ResultadoLectura::Omitir;
+    if (c.TC.isEmpty()) {
+        LecturaComprobante r = rechazar(QStringLiteral("Tipo de comprobante AFIP no reconocido (") + pos(1) + u')');
+        r.lineaInforme = QStringLiteral("Tipo de comprobante AFIP no reconocido (") + pos(1)
+                         + QStringLiteral("), no se importo,") + LibFunciones::CortarTextoMaximo(pos(8), 50)
+                         + QStringLiteral(",,,") + c.Fecha;
+        return r;
     }
-
     if (NotacionCientifica(pos(5)))
         return rechazar(QStringLiteral("CAE en notacion cientifica ") + pos(5));
     if (NotacionCientifica(pos(7)))
         return rechazar(QStringLiteral("documento en notacion cientifica ") + pos(7));
 
-    const Posiciones& p = !emitidos_                                              ? kRecibidos
-                          : AnchoFormato(campos, emitidos_) == kCamposEmitidos ? kEmitidos17
-                                                                                : kEmitidosAncho;
-    const bool letraC = letra.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
+    const Posiciones& p = PosicionesDe(campos, emitidos_);
+    const bool letraC = c.Letra.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
     // Positions read for this voucher: letter C reads only the total.
     QList<int> leidas{p.total, p.percepcion};
     if (!letraC)
@@ -247,24 +189,24 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     if (!emitidos_)
         leidas << kPosNetoIva0;
     for (int q : leidas)
-        if (q >= 0 && !ImporteValido(pos(q)))
+        if (q >= 0 && !ImporteValido(pos(q), ctx.convencion))
             return rechazar(QStringLiteral("importe de la columna %1: %2").arg(q + 1).arg(pos(q)));
 
     // Branch: a five-digit point of sale may only drop a leading zero.
-    const platform::VoucherNumberReading puesto = platform::readPointOfSale(campos.at(2));
     if (!puesto.ok())
         return rechazar(puesto.reason);
-    const QString nro = FormatoCerosTexto(pos(3), 8);
-    if (nro.size() > 8)
-        return rechazar(QStringLiteral("numero de mas de 8 digitos: ") + nro);
+    if (!numero.ok())
+        return rechazar(numero.reason);
+    if (!numero.branch.isEmpty())
+        return rechazar(QStringLiteral("numero de mas de 8 digitos: ") + pos(3));
 
     // A foreign-currency row is booked in pesos at the row's rate, each amount to the cent.
-    const QString codigoMoneda = CodigoMonedaLista(pos(p.moneda));
-    if (codigoMoneda == QLatin1String("?"))
+    const std::optional<QString> codigoMoneda = CodigoMonedaDeTexto(pos(p.moneda));
+    if (!codigoMoneda)
         return rechazar(QStringLiteral("moneda sin equivalencia: ") + pos(p.moneda));
     Moneda cambio = Moneda::fromInt(1);
-    if (!codigoMoneda.isEmpty()) {
-        const platform::AmountReading a = platform::readAmount(pos(p.cambio));
+    if (!codigoMoneda->isEmpty()) {
+        const platform::AmountReading a = ctx.convencion.read(pos(p.cambio));
         if (a.status != platform::AmountStatus::Ok || a.value <= Moneda())
             return rechazar(QStringLiteral("tipo de cambio ") + pos(p.cambio));
         cambio = a.value;
@@ -273,8 +215,8 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     const auto enPesos = [&](int q) {
         if (q < 0)
             return Moneda();
-        const Moneda m = platform::readAmount(pos(q)).value;
-        if (codigoMoneda.isEmpty())
+        const Moneda m = ctx.convencion.read(pos(q)).value;
+        if (codigoMoneda->isEmpty())
             return m;
         try {
             return (m * cambio).roundHalfUp(2);
@@ -284,40 +226,20 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
         }
     };
 
-    // From here on the record takes the voucher.
-    c.LineaArchivo = e.Linea;
-    c.FechaComprobante = fecha;
-    c.Fecha = c.FechaTexto = c.Vencimiento = fechaTexto;
-    c.TC = tc;
-    c.Letra = letra;
-    c.Suc = puesto.branch;
-    c.Nro = nro;
     c.CAE = pos(5);
     c.TipoDocArca = pos(6);
     static const QStringList kSinCuit{QStringLiteral("99"), QString(), QStringLiteral("DNI"), QStringLiteral("96")};
     c.TipoDocumento = LibFunciones::ValorEnLista(c.TipoDocArca, kSinCuit) || c.TipoDocArca.isEmpty()
                           ? QStringLiteral("   3")
                           : QStringLiteral("   1");
-    c.Cuit = pos(7);
-    // Values are bound downstream: the name stays as the file gives it (O'NEIL).
-    c.Razon = LibFunciones::CortarTextoMaximo(pos(8), 50).trimmed();
     c.TipoCpteElectronico = TipoCpteDeCelda(pos(1));
-    c.CodigoMoneda = codigoMoneda;
-    c.Cotizacion = codigoMoneda.isEmpty() ? Moneda() : cambio;
-    c.NumeradoPorSerie = false;
-    c.EsDevolucion = false;
-    c.Reintegro = c.PercepcionIibb = Moneda();
+    c.CodigoMoneda = *codigoMoneda;
+    c.Cotizacion = codigoMoneda->isEmpty() ? Moneda() : cambio;
 
     c.Total = enPesos(p.total);
     c.TotalTexto = pos(p.total).isEmpty() ? QStringLiteral("0") : pos(p.total);
-    c.Alicuota105.clear();
-    c.Alicuota27.clear();
-    c.Iva4 = Moneda();
-    c.Alicuota4.clear();
     c.PercepcionIva = enPesos(p.percepcion);
-    c.NetoIva0 = emitidos_ ? Moneda() : platform::readAmount(pos(kPosNetoIva0)).value;
     if (letraC) {
-        c.NetoGravado = c.NoGravado = c.Iva21 = c.Iva105 = c.Iva27 = c.Exento = Moneda();
         c.Alicuota21 = QStringLiteral("0");
     } else {
         c.NetoGravado = enPesos(p.neto);
@@ -365,29 +287,5 @@ ResultadoLectura LectorArca::LeerFilaArca(MotorImportacion& motor)
     }
     if (!fueraDeRango.isEmpty())
         return rechazar(QStringLiteral("importe fuera de rango en pesos: ") + fueraDeRango);
-
-    e.TextoEstado = QStringLiteral("Procesando...") + c.Fecha + QLatin1Char(' ') + c.Cuit + QLatin1Char(' ') + c.TC
-                    + QLatin1Char(' ') + c.Suc + c.Nro + c.Letra;
-    motor.MostrarProgresoImportacion();
-
-    c.Cuenta.clear();
-    e.hayCtaInexistente = false;
-    if (e.Ventas)
-        c.Cuenta = CuentaAsientoVtas(c.TC, c.Suc, c.Nro, c.Letra);
-    if (c.Cuenta.isEmpty()) {
-        if (c.Cuit == QLatin1String("1") || c.Cuit == QLatin1String("0") || c.Cuit == QLatin1String(".")) {
-            c.Cuenta = e.Ventas ? e.CuentaConsumidorFinal : e.CuentaProveedoresVarios;
-        } else {
-            QString cuenta;
-            c.Cuenta = motor.VerificarCuenta(cuenta, c.Cuit, c.Razon, QStringLiteral("."), e.TablaActiva, e.Ventas,
-                                             e.AltaCuentaAuto, e.hayCtaInexistente);
-        }
-    }
-
-    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, c.Razon);
-    c.CuentaContrapartida.clear();
-    // No voucher is booked on an empty account: it keeps its control row and is skipped.
-    if (c.Cuenta.trimmed().isEmpty())
-        return ResultadoLectura::Omitir;
-    return ResultadoLectura::Listo;
+    return LecturaComprobante::Listo(std::move(c));
 }

@@ -4,18 +4,9 @@
 // list (Oct 2023 - Aug 2025), the wide issued list (28 columns) and the received list
 // (30 columns). The 16-column lists up to 2023, the 17-column received list and a list of
 // the other kind are refused.
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/LectorComprobantes.h"
 
 #include <QString>
-
-// The suite's voucher type for the tax site's voucher code (the text before the first "-",
-// trimmed; case ignored): the sales type when `Ventas`, else the purchase type. Sets `letra`
-// for a code of the table; any other code gives "" and leaves `letra` as it was.
-QString obtenerTCSegunTipo(const QString& tipo, QString& letra, bool Ventas);
-
-// The account of the first line of the ledger entry that already holds the voucher, or ""
-// when there is none. The type is found however it was stored ("FC", "  FC").
-QString CuentaAsientoVtas(const QString& Tco, const QString& Suc, const QString& Nro, const QString& Letra);
 
 // The electronic row's voucher type of a list's voucher-type cell: "1 - Factura A" gives "1";
 // newer lists write the code alone.
@@ -30,10 +21,10 @@ public:
 
     explicit LectorArca(bool emitidos) : emitidos_(emitidos) {}
 
-    ResultadoLectura leer(MotorImportacion& motor) override { return LeerFilaArca(motor); }
-    // One line of the list into Cpte(): the account resolved and the control row written.
-    ResultadoLectura LeerFilaArca(MotorImportacion& motor);
-    bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) override;
+    // One line of the list; its counterpart's account is the engine's to find.
+    LecturaComprobante leer(const QString& linea, FuenteLineas& mas, const ContextoLectura& ctx) override;
+    bool verificarFormato(const QString& primeraLinea, const ContextoLectura& ctx, QString* mensaje) override;
+    void observarImportes(const QString& linea, platform::AmountConvention& convencion) override;
 
     // The layout's width the line fits (17 or 28 issued, 30 received; empty cells past it
     // allowed), or 0 when it fits none.

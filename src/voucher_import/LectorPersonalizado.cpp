@@ -7,6 +7,7 @@
 #include "platform/text/Regional.h"
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
+#include "voucher_import/TiposComprobante.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -53,6 +54,8 @@ QString Cortar(const QString& texto, int largo)
     return LibFunciones::CortarTextoMaximo(texto, largo);
 }
 
+constexpr int kPosTotal = 16;
+
 // The amounts read from the line, by position, with their titles for the report.
 struct ColumnaImporte {
     int posicion;
@@ -88,78 +91,38 @@ bool PareceComprobante(const QStringList& campos)
         const bool columnaDeImporte = p >= 9 && p <= 16;
         if (!columnaDeImporte && !v.contains(u',') && !v.contains(u'.'))
             continue;
-        const platform::AmountStatus s = platform::readAmount(v, platform::AmountPolicy::CustomFile).status;
+        const platform::AmountStatus s = platform::readAmount(v, platform::AmountPolicy::File).status;
         importe = importe || s == platform::AmountStatus::Ok || s == platform::AmountStatus::Ambiguous
                   || s == platform::AmountStatus::OutOfRange;
     }
     return numero && importe;
 }
 
-// The voucher types a custom file of each side books: those the entry has rules for and the
-// tax site's types of that side.
-bool EsTipoDelLado(const QString& tipo, bool ventas)
+// What identifies the voucher of a line that is refused: what reads without a fault.
+CpteImportado IdentidadLeida(const QStringList& campos, bool ventas)
 {
-    static const QStringList kVentas{QStringLiteral("FC"),  QStringLiteral("NC"),   QStringLiteral("ND"),
-                                     QStringLiteral("FP"),  QStringLiteral("NCFP"), QStringLiteral("CB"),
-                                     QStringLiteral("CBCT"), QStringLiteral("CBFP"), QStringLiteral("RCV"),
-                                     QStringLiteral("OSF"), QStringLiteral("OSC"),  QStringLiteral("OSD"),
-                                     QStringLiteral("CVLP"), QStringLiteral("LQV")};
-    static const QStringList kCompras{QStringLiteral("FCC"),  QStringLiteral("NCC"),  QStringLiteral("NDC"),
-                                      QStringLiteral("NCCP"), QStringLiteral("FPC"),  QStringLiteral("PG"),
-                                      QStringLiteral("OPG"),  QStringLiteral("RC"),   QStringLiteral("OSFC"),
-                                      QStringLiteral("OSCC"), QStringLiteral("OSDC"), QStringLiteral("CCLP"),
-                                      QStringLiteral("LQC")};
-    return (ventas ? kVentas : kCompras).contains(tipo.trimmed(), Qt::CaseInsensitive);
+    const auto t = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
+    CpteImportado c;
+    c.Cuenta = t(0);
+    c.Razon = Cortar(t(1), 50);
+    c.Cuit = QString(t(2)).remove(u'-');
+    const platform::VoucherNumberReading v = platform::splitVoucherNumber(t(6));
+    if (v.ok()) {
+        c.Suc = v.branch;
+        c.Nro = v.number;
+    }
+    c.Letra = t(7);
+    c.FechaComprobante = platform::regional::parseDate(t(kPosFecha));
+    if (c.FechaComprobante.isValid())
+        c.Fecha = c.FechaTexto = platform::regional::formatDate(c.FechaComprobante);
+    c.TC = t(17).isEmpty() ? (ventas ? QStringLiteral("FC") : QStringLiteral("FCC")) : t(17);
+    c.Total = platform::readAmount(t(kPosTotal)).value;
+    return c;
 }
 
 }  // namespace
 
-QString LectorPersonalizado::FormatoCeros(const QString& texto, int digitos)
-{
-    // Digits alone, the usual branch or number, need no pattern.
-    if (!texto.isEmpty() && std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-        qsizetype i = 0;
-        while (i < texto.size() - 1 && texto[i] == u'0')
-            ++i;
-        const QStringView cifras = QStringView(texto).mid(i);
-        return cifras.size() < digitos ? QString(digitos - cifras.size(), u'0').append(cifras) : cifras.toString();
-    }
-    static const QRegularExpression entero(QStringLiteral("^\\s*([+-]?)(\\d+)\\s*$"));
-    static const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?)(\\d*)[.,](\\d+)\\s*$"));
-    QString signo, parteEntera;
-    if (const auto m = entero.match(texto); m.hasMatch()) {
-        signo = m.captured(1);
-        parteEntera = m.captured(2);
-    } else if (const auto d = decimal.match(texto); d.hasMatch()) {
-        signo = d.captured(1);
-        parteEntera = d.captured(2).isEmpty() ? QStringLiteral("0") : d.captured(2);
-        // a half and more goes up, as the pattern formatting rounds
-        if (d.captured(3).at(0) >= u'5') {
-            int k = int(parteEntera.size()) - 1;
-            while (k >= 0 && parteEntera[k] == u'9')
-                parteEntera[k--] = u'0';
-            if (k < 0)
-                parteEntera.prepend(u'1');
-            else
-                parteEntera[k] = QChar(parteEntera[k].unicode() + 1);
-        }
-    } else {
-        return texto;
-    }
-    int i = 0;
-    while (i < parteEntera.size() - 1 && parteEntera[i] == u'0')
-        ++i;
-    parteEntera = parteEntera.mid(i);
-    if (parteEntera == u"0")
-        signo.clear();
-    if (signo == u"+")
-        signo.clear();
-    if (parteEntera.size() < digitos)
-        parteEntera.prepend(QString(digitos - parteEntera.size(), u'0'));
-    return signo + parteEntera;
-}
-
-bool LectorPersonalizado::verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje)
+bool LectorPersonalizado::verificarFormato(const QString& primeraLinea, const ContextoLectura& ctx, QString* mensaje)
 {
     const auto juzgar = [&](const QStringList& campos) {
         if (campos.size() >= kCamposDocumentados)
@@ -176,7 +139,7 @@ bool LectorPersonalizado::verificarFormato(MotorImportacion& motor, const QStrin
     // A title row or a note comes first: the first voucher line decides. A file without
     // any is no file of this layout.
     platform::LineReader lineas;
-    if (motor.Estado().ArchivoTrabajo.isEmpty() || !lineas.open(motor.Estado().ArchivoTrabajo))
+    if (ctx.rutaTrabajo.isEmpty() || !lineas.open(ctx.rutaTrabajo))
         return true;
     platform::LineReader::Line l;
     while (lineas.next(l)) {
@@ -189,41 +152,52 @@ bool LectorPersonalizado::verificarFormato(MotorImportacion& motor, const QStrin
     return juzgar({});
 }
 
-ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& motor)
+void LectorPersonalizado::observarImportes(const QString& linea, platform::AmountConvention& convencion)
 {
-    EstadoImportacion& e = motor.Estado();
-    CpteImportado& c = motor.Cpte();
-    const QStringList& campos = e.Campos;
+    const QStringList campos = linea.split(u'\t');
+    for (const ColumnaImporte& col : kImportes)
+        if (col.posicion < campos.size())
+            convencion.observe(campos.at(col.posicion));
+}
+
+LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&, const ContextoLectura& ctx)
+{
+    const QStringList campos = linea.split(u'\t');
+    const bool ventas = EsDeVentas(ctx.tipo);
     const auto t = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
-    const auto malformada = [&](const QString& motivo) { return motor.RechazarLinea(motivo); };
+    const auto rechazar = [&](const QString& motivo) {
+        return LecturaComprobante::Rechazar(motivo, IdentidadLeida(campos, ventas));
+    };
 
     // A line that is no voucher (blank, a title row, a note) is passed over; one that holds a
-    // voucher number and amounts is a voucher the file got wrong, and is reported.
-    const bool conFecha = campos.size() >= kCamposMinimos && EsFecha(campos.at(kPosFecha));
-    if (!conFecha || campos.size() < kCamposDocumentados || t(16).isEmpty()) {
-        if (!PareceComprobante(campos))
-            return ResultadoLectura::Omitir;
+    // date where the date goes, or a voucher number and amounts, is a voucher the file got
+    // wrong, and is refused. So is a last line the file ends in without its line end: a file
+    // still being written or a cut download.
+    const bool conFecha = campos.size() > kPosFecha && EsFecha(campos.at(kPosFecha));
+    if (!conFecha || campos.size() < kCamposDocumentados || t(kPosTotal).isEmpty()) {
+        const bool cortada = ctx.ultimaSinFin && campos.size() >= 2;
+        if (!conFecha && !cortada && !PareceComprobante(campos))
+            return LecturaComprobante::Nada();
         if (campos.size() < kCamposDocumentados)
-            return malformada(QStringLiteral("%1 campos, se esperan %2").arg(campos.size()).arg(kCamposDocumentados));
+            return rechazar(cortada ? QStringLiteral("ultima linea incompleta, %1 campos de %2: el archivo termina "
+                                                     "sin fin de linea")
+                                          .arg(campos.size())
+                                          .arg(kCamposDocumentados)
+                                    : QStringLiteral("%1 campos, se esperan %2").arg(campos.size()).arg(kCamposDocumentados));
         if (!conFecha)
-            return malformada(!t(kPosFecha).isEmpty() ? QStringLiteral("fecha \"%1\"").arg(t(kPosFecha))
-                                                      : QStringLiteral("sin fecha"));
-        return malformada(QStringLiteral("Total vacio"));
+            return rechazar(!t(kPosFecha).isEmpty() ? QStringLiteral("fecha \"%1\"").arg(t(kPosFecha))
+                                                    : QStringLiteral("sin fecha"));
+        return rechazar(QStringLiteral("Total vacio"));
     }
 
-    // The voucher is read into locals first: a line rejected half-way leaves the record as
-    // it was.
-    const QString textoFecha = t(kPosFecha);
-    const QDate fecha = platform::regional::parseDate(textoFecha);
-    QString cuit = t(2);
+    const QDate fecha = platform::regional::parseDate(t(kPosFecha));
     QString letra = t(7);
-    const QDate vencimiento = t(18).isEmpty() ? QDate() : platform::regional::parseDate(t(18));
-    e.TextoEstado = QStringLiteral("Procesando...") + textoFecha + u' ' + cuit;
-    motor.MostrarProgresoImportacion();
-
-    if (!LibFunciones::EstaEnLista(letra, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                            QStringLiteral("M"), QStringLiteral("X")}))
-        letra = QStringLiteral("A");
+    QDate vencimiento;
+    if (!t(18).isEmpty()) {
+        vencimiento = platform::regional::parseDate(t(18));
+        if (!vencimiento.isValid())
+            return rechazar(QStringLiteral("Vencimiento \"%1\" no es una fecha").arg(t(18)));
+    }
 
     // Branch and number from "Nro Factura".
     QString suc, nro;
@@ -235,11 +209,11 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
         case platform::VoucherNumberStatus::Empty:
             break;
         case platform::VoucherNumberStatus::NotDigits:
-            return malformada(QStringLiteral("Nro Factura no es un numero: ") + n);
+            return rechazar(QStringLiteral("Nro Factura no es un numero: ") + n);
         case platform::VoucherNumberStatus::BranchTooLong:
-            return malformada(QStringLiteral("Nro Factura con sucursal de mas de 4 digitos: ") + n);
+            return rechazar(QStringLiteral("Nro Factura con sucursal de mas de 4 digitos: ") + n);
         case platform::VoucherNumberStatus::NumberTooLong:
-            return malformada(QStringLiteral("Nro Factura con numero de mas de 8 digitos: ") + n);
+            return rechazar(QStringLiteral("Nro Factura con numero de mas de 8 digitos: ") + n);
         }
         suc = v.branch;
         nro = v.number;
@@ -250,7 +224,7 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
     if (campos.size() > 19 && !t(19).isEmpty()) {
         const platform::VoucherNumberReading b = platform::readPointOfSale(t(19));
         if (!b.ok())
-            return malformada(QStringLiteral("Sucursal ") + b.reason);
+            return rechazar(QStringLiteral("Sucursal ") + b.reason);
         suc = b.branch;
     }
 
@@ -260,7 +234,7 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
         const QString combinado = campos.at(21);
         const qsizetype p = combinado.indexOf(u' ') + 1;
         if (p == 0)
-            return malformada(QStringLiteral("campo combinado sin blanco: ") + t(21));
+            return rechazar(QStringLiteral("campo combinado sin blanco: ") + t(21));
         if (p <= 5) {
             tipo = combinado.left(p).trimmed();
             const QString resto = combinado.mid(p - 1).trimmed();
@@ -269,29 +243,33 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
             letra = resto.right(1).trimmed();
         }
     }
-
     if (nro.isEmpty())
-        return malformada(QStringLiteral("sin Nro Factura"));
+        return rechazar(QStringLiteral("sin Nro Factura"));
+    // The letters the tax authority issues, and X; a blank letter is an A.
+    if (letra.isEmpty())
+        letra = QStringLiteral("A");
+    if (!EsLetraValida(letra))
+        return rechazar(QStringLiteral("letra \"%1\" (se admiten A, B, C, E, M, T y X)").arg(letra));
+    letra = letra.toUpper();
 
-    const QString razon = Cortar(t(1), 50);
-    // Every amount is read by the one reader of file amounts; one that holds no number, one
-    // too large, or one whose point may be a thousands point leaves this line only.
+    // Every amount is read by the file's amount policy; one that holds no number, one too
+    // large, or one whose separator the file does not decide leaves this line only.
     Moneda importes[std::size(kImportes)];
     for (size_t i = 0; i < std::size(kImportes); ++i) {
         const ColumnaImporte& col = kImportes[i];
         const QString v = t(col.posicion);
-        const platform::AmountReading a = platform::readAmount(v, platform::AmountPolicy::CustomFile);
+        const platform::AmountReading a = ctx.convencion.read(v);
         switch (a.status) {
         case platform::AmountStatus::Ok:
         case platform::AmountStatus::Empty:
             importes[i] = a.value;
             break;
         case platform::AmountStatus::OutOfRange:
-            return malformada(QStringLiteral("%1 fuera de rango: %2").arg(QLatin1String(col.titulo), v));
+            return rechazar(QStringLiteral("%1 fuera de rango: %2").arg(QLatin1String(col.titulo), v));
         case platform::AmountStatus::Ambiguous:
-            return malformada(QStringLiteral("%1 ambiguo: %2 (punto de miles o decimal)").arg(QLatin1String(col.titulo), v));
+            return rechazar(QStringLiteral("%1 ambiguo: %2 (separador de miles o decimal)").arg(QLatin1String(col.titulo), v));
         case platform::AmountStatus::NotANumber:
-            return malformada(QStringLiteral("%1 no es un importe: %2").arg(QLatin1String(col.titulo), v));
+            return rechazar(QStringLiteral("%1 no es un importe: %2").arg(QLatin1String(col.titulo), v));
         }
     }
     const auto importe = [&](int posicion) {
@@ -300,85 +278,61 @@ ResultadoLectura LectorPersonalizado::LeerFilaPersonalizada(MotorImportacion& mo
                 return importes[i];
         return Moneda();
     };
-    const Moneda importeTotal = importe(16);
+    const Moneda importeTotal = importe(kPosTotal);
     if (!t(17).isEmpty())
         tipo = t(17);
-    cuit.remove(u'-');
 
     // A line without a type is the side's invoice; a negative invoice is the side's credit
     // note, with its amounts as they stand on one. The line before never decides.
-    const QString factura = e.Ventas ? QStringLiteral("FC") : QStringLiteral("FCC");
+    const QString factura = ventas ? QStringLiteral("FC") : QStringLiteral("FCC");
     if (tipo.trimmed().isEmpty())
         tipo = factura;
     bool invertir = false;
     if (importeTotal.isNegative() && tipo.trimmed().compare(factura, Qt::CaseInsensitive) == 0) {
-        tipo = e.Ventas ? QStringLiteral("NC") : QStringLiteral("NCC");
+        tipo = ventas ? QStringLiteral("NC") : QStringLiteral("NCC");
         invertir = true;
     }
-    // Only the file side's own types are booked: another side's type, or a type of another
-    // module (an order), would be booked with this side's rules.
-    if (EsTipoDelLado(tipo, !e.Ventas))
-        return malformada(QStringLiteral("tipo %1 de %2 en un archivo de %3")
-                              .arg(tipo.trimmed(), e.Ventas ? QStringLiteral("compras") : QStringLiteral("ventas"),
-                                   e.Ventas ? QStringLiteral("ventas") : QStringLiteral("compras")));
-    if (!EsTipoDelLado(tipo, e.Ventas))
-        return malformada(QStringLiteral("tipo %1 no es de un archivo de %2")
-                              .arg(tipo.trimmed(), e.Ventas ? QStringLiteral("ventas") : QStringLiteral("compras")));
+    if (const QString motivo = MotivoTipoNoAdmitido(tipo, ventas); !motivo.isEmpty())
+        return rechazar(motivo);
+    QString aviso;
+    if (!BuscarTipo(tipo))
+        aviso = QStringLiteral("Tipo de comprobante %1 sin regla propia, se asienta como factura de compras")
+                    .arg(tipo.trimmed());
     const auto valor = [&](int p) {
         const Moneda m = importe(p);
         return invertir && m.isNegative() ? m.abs() : m;
     };
 
-    // From here on the line is a voucher.
-    c.LineaArchivo = e.Linea;
+    CpteImportado c;
+    c.LineaArchivo = ctx.linea;
     c.FechaComprobante = fecha;
     c.Fecha = platform::regional::formatDate(fecha);
     c.FechaTexto = c.Fecha;
-    c.Cuit = cuit;
+    c.Cuit = QString(t(2)).remove(u'-');
     c.Letra = letra;
-    // A due date that is no date stays as written: the write refuses it.
-    c.Vencimiento = vencimiento.isValid() ? platform::regional::formatDate(vencimiento) : t(18);
+    c.Vencimiento = vencimiento.isValid() ? platform::regional::formatDate(vencimiento) : QString();
     c.Suc = suc;
     c.Nro = nro;
-    c.Razon = razon;
-    c.Total = valor(16);
-    c.TotalTexto = invertir ? c.Total.toString() : t(16);
+    c.Razon = Cortar(t(1), 50);
+    c.Total = valor(kPosTotal);
+    c.TotalTexto = invertir ? c.Total.toString() : t(kPosTotal);
     c.NetoGravado = valor(9);
     c.NoGravado = valor(10);
-    c.Exento = Moneda();
     c.TC = tipo;
     c.Alicuota21 = QStringLiteral("21");
     c.Iva21 = valor(11);
     c.Alicuota105 = QStringLiteral("10.5");
     c.Iva105 = valor(12);
-    c.Iva27 = c.Iva4 = Moneda();
-    c.Alicuota27.clear();
-    c.Alicuota4.clear();
     c.PercepcionIva = valor(13);
     c.PercepcionIibb = valor(14);
-    c.Reintegro = Moneda();
-    c.CAE.clear();
-    c.TipoDocArca.clear();
-    c.TipoCpteElectronico.clear();
-    c.CodigoMoneda.clear();
-    c.Cotizacion = Moneda();
-    c.NumeradoPorSerie = false;
     c.Cuenta = t(0);
+    c.Calle = t(3);
     const QString tc = c.TC.trimmed();
+    // A receipt "FP" names nobody: its document is the generic one.
     if (tc.compare(QLatin1String("FP"), Qt::CaseInsensitive) == 0
         || (tc.compare(QLatin1String("NCFP"), Qt::CaseInsensitive) == 0 && c.Cuit.isEmpty()))
         c.Cuit = QStringLiteral("1");
-
-    // A CUIT "1", "0" or "." that is not found takes the side's fallback account inside
-    // VerificarCuenta, and an account it cannot resolve is reported there: a second
-    // resolution could only give the same answer.
-    motor.VerificarCuenta(c.Cuenta, c.Cuit, c.Razon, t(3), e.TablaActiva, e.Ventas, motor.Opciones().altaCuentaAuto,
-                          e.hayCtaInexistente);
-    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, c.Razon);
-    if (e.hayCtaInexistente)
-        return ResultadoLectura::Omitir;
-
     c.CuentaContrapartida = t(4);
-    c.TipoDocumento = c.Letra.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 ? QStringLiteral("   1") : QStringLiteral("   3");
-    return ResultadoLectura::Listo;
+    c.TipoDocumento = c.Letra == QLatin1String("A") ? QStringLiteral("   1") : QStringLiteral("   3");
+    return LecturaComprobante::Listo(std::move(c), aviso);
 }

@@ -3,45 +3,35 @@
 // "CJA" entry (the hotel's customer account on the credit side, a counter account chosen
 // from the description or the hotel's account number on the debit side; a refund the other
 // way round), numbered from the "CJA"/"X" series inside the voucher's write transaction.
-#include "voucher_import/MotorImportacion.h"
-
-#include <QHash>
+// The reader reads the movement; the engine chooses its counter account.
+#include "voucher_import/LectorComprobantes.h"
+#include "voucher_import/LectorPxSolComun.h"
 
 class LectorPxSolCaja : public LectorComprobantes {
 public:
-    ResultadoLectura leer(MotorImportacion& motor) override { return LeerFilaPxSolCaja(motor); }
-    // The count pass: ValidarRegrabado on the run's ColumnasPxSol.
-    bool contar(MotorImportacion& motor, const QString& linea) override;
+    // The hotel's customer account: the credit side of every movement.
+    static const QString kCuentaHotel;
+
+    LecturaComprobante leer(const QString& linea, FuenteLineas& mas, const ContextoLectura& ctx) override;
     // The first header line of the work file must name every column read.
-    bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) override;
+    bool verificarFormato(const QString& primeraLinea, const ContextoLectura& ctx, QString* mensaje) override;
+    void observarImportes(const QString& linea, platform::AmountConvention& convencion) override;
+    void reiniciar() override;
 
-    ResultadoLectura LeerFilaPxSolCaja(MotorImportacion& motor);
-    // Whether the line already stands in the ledger; `columnasPxSol` is replaced by a header
-    // line. Any failure answers false.
-    bool ValidarRegrabado(MotorImportacion& motor, const QString& Detalle, QString& columnasPxSol);
-
-    // The counter account of a movement: the description's words, the site's own mapping
-    // (MA_CUENTASADIC.OBSERVACIONES), the built-in hotel table, else "511".
-    QString CuentaContrapartida(const QString& descripcion, const QString& cuentaHotel, bool* esEcheq = nullptr,
-                                QString* nroEcheq = nullptr);
-
-    // The amounts of a movement line: what it credits, in pesos, and how.
+    // The amounts of a movement line: what it credits, in its currency, and how.
     struct Movimiento {
         bool omitir = false;        // a charge, or nothing credited: no movement to book
-        Moneda importe;             // in pesos, without sign
+        Moneda importe;             // in the movement's currency, without sign
         bool devolucion = false;    // a negative credit: a refund
         QString moneda;             // the ledger's currency code, "" for pesos
-        Moneda cotizacion;
+        Moneda cotizacion;          // the line's rate (0 when the line gives none)
     };
-    // "" when the amounts read; otherwise why the line cannot be booked.
+    // "" when the amounts read; otherwise why the line cannot be booked. A foreign-currency
+    // movement (by its currency column) reads the number its credit starts with ("100.00 USD").
     static QString LeerImportes(const QString& cargos, const QString& creditos, const QString& cambio,
-                                const QString& moneda, Movimiento& mov);
+                                const QString& moneda, const platform::AmountConvention& convencion, Movimiento& mov);
 
 private:
-    ResultadoLectura leerLinea(MotorImportacion& motor);
-
-    QHash<QString, QString> mapeoHotel_;      // hotel account -> MA_CUENTASADIC code ("" none)
-    // How many movements of each identity the run's file has held so far (its run number first).
-    QString runDeOcurrencias_;
-    QHash<QString, int> ocurrencias_;
+    pxsol::Registros registros_, observados_;
+    QString cabecera_, cabeceraObservada_;
 };

@@ -4,6 +4,7 @@
 #include "platform/text/LineReader.h"
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
+#include "voucher_import/LectorComprobantes.h"
 #include "voucher_import/UtilColumnas.h"
 
 #include <QFile>
@@ -95,6 +96,41 @@ QStringList DividirLinea(const QString& linea)
     if (linea.contains(QLatin1Char('|')))
         return linea.split(QLatin1Char('|'));
     return linea.split(QLatin1Char('\t'));
+}
+
+QString NormalizarSeparador(const QString& linea)
+{
+    QString s = linea;
+    if (s.contains(QLatin1Char('|')))
+        return s.replace(QLatin1Char('|'), QLatin1Char(','));
+    s.replace(QLatin1Char('\t'), QLatin1Char(','));
+    s.replace(QLatin1Char(';'), QLatin1Char(','));
+    return s;
+}
+
+QStringList Registros::Campos(QString& linea, FuenteLineas& mas)
+{
+    if (linea.contains(QLatin1Char('|'))) {
+        primera_ = false;
+        return linea.split(QLatin1Char('|'));
+    }
+    const qsizetype n = linea.count(QLatin1Char('\t')) + 1;
+    QStringList campos = linea.split(QLatin1Char('\t'));
+    if (primera_ || EsCabecera(campos, QStringLiteral("Fecha"))) {
+        camposCabecera_ = int(n);
+    } else if (n < camposCabecera_) {
+        QString siguiente;
+        if (mas.siguiente(siguiente)) {
+            if ((linea + siguiente).count(QLatin1Char('\t')) + 1 == camposCabecera_) {
+                linea += siguiente;
+                campos = linea.split(QLatin1Char('\t'));
+            } else {
+                mas.devolver();
+            }
+        }
+    }
+    primera_ = false;
+    return campos;
 }
 
 bool RecorrerLineas(const QString& ruta, const std::function<bool(const QString&)>& f)

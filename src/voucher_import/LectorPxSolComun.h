@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <functional>
 
-struct EstadoImportacion;
+class FuenteLineas;
 
 namespace pxsol {
 
@@ -34,8 +34,26 @@ QString SinColumna(const QString& columna);
 // Whether one of the fields, trimmed, is `nombre` (a header line).
 bool EsCabecera(const QStringList& campos, const QString& nombre);
 
-// A line split as the read loop splits it: at "|" when it holds one, else at TAB.
+// A line split as the readers split it: at "|" when it holds one, else at TAB.
 QStringList DividirLinea(const QString& linea);
+
+// The header's name list as the column lookups take it: "|", TAB and ";" become ",".
+QString NormalizarSeparador(const QString& linea);
+
+// The records of a hotel export: a line holding "|" is one record; a TAB line shorter than
+// the header (the first line, or the latest line with a field "Fecha") is joined once with
+// the next when the two make the header's field count (the export breaks long lines in two),
+// and otherwise read on its own.
+class Registros {
+public:
+    // The fields of the record that begins with `linea` (which is joined when it must).
+    QStringList Campos(QString& linea, FuenteLineas& mas);
+    void Reiniciar() { camposCabecera_ = 0; primera_ = true; }
+
+private:
+    int camposCabecera_ = 0;
+    bool primera_ = true;
+};
 
 // The lines of a work file, decoded as the run reads them (a byte-order mark means UTF-8;
 // else each line UTF-8 when valid, else Windows-1252), handed to `f` until it answers

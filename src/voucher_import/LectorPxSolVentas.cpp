@@ -5,16 +5,21 @@
 #include "platform/text/InputReaders.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
-#include "voucher_import/LectorPxSolComun.h"
+#include "voucher_import/TiposComprobante.h"
 #include "voucher_import/UtilColumnas.h"
+
+#include <algorithm>
+
+const QString LectorPxSolVentas::kCuentaHotel = QStringLiteral("112010001");
 
 namespace {
 
-// Every hotel sale is booked on this customer account; the guest travels on the voucher.
-const QString kCuentaHotel = QStringLiteral("112010001");
 // A document exported as a date-and-time stamp: its last ten digits are the document.
 const QString kDocumentoSustituido = QStringLiteral("20240610200014");
 const QString kDocumentoSustituto = QStringLiteral("0610200014");
+
+// The amount columns.
+const char* const kColumnasImporte[] = {"Total", "Neto Gravado", "Neto No gravado", "IVA", "Reintegro"};
 
 // The columns read by the reader and by the entry lines.
 QStringList columnasLeidas(bool conDescuento)
@@ -37,208 +42,181 @@ QStringList columnasLeidas(bool conDescuento)
     return c;
 }
 
-// A number written with at least `ancho` digits; a text that is no whole number stays.
-QString conCeros(const QString& texto, int ancho)
+bool Vacia(const QStringList& campos)
 {
-    const QString t = texto.trimmed();
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (ok && n >= 0)
-        return QString::number(n).rightJustified(ancho, QLatin1Char('0'));
-    bool esNumero = false;
-    const Moneda m = LibFunciones::TextoAMoneda(t, &esNumero);
-    if (esNumero && !m.isNegative())
-        return QString::number(m.round(0).units() / Moneda::Escala).rightJustified(ancho, QLatin1Char('0'));
-    return texto;
+    return std::all_of(campos.cbegin(), campos.cend(), [](const QString& f) { return f.trimmed().isEmpty(); });
 }
 
-bool empiezaCon(const QString& texto, const QString& prefijo)
-{
-    return texto.trimmed().startsWith(prefijo, Qt::CaseInsensitive);
-}
+LecturaComprobante leerVenta(const QString& cabecera, const QStringList& campos, const ContextoLectura& ctx);
 
 }  // namespace
 
-QString ObtenerTcPxSol(const QString& nombreCpte)
-{
-    if (nombreCpte.compare(u"Factura", Qt::CaseInsensitive) == 0)
-        return QStringLiteral("FC");
-    if (nombreCpte.compare(u"Nota de Credito", Qt::CaseInsensitive) == 0)
-        return QStringLiteral("NC");
-    if (nombreCpte.compare(u"Nota de Debito", Qt::CaseInsensitive) == 0)
-        return QStringLiteral("ND");
-    return QStringLiteral("FP");
-}
-
-bool LectorPxSolVentas::verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje)
+bool LectorPxSolVentas::verificarFormato(const QString& primeraLinea, const ContextoLectura& ctx, QString* mensaje)
 {
     // The header is line 1 of the work file, blank or not.
     QString cabecera = primeraLinea;
-    const QString ruta = motor.Estado().ArchivoTrabajo;
-    if (!ruta.isEmpty())
-        pxsol::RecorrerLineas(ruta, [&](const QString& linea) {
+    if (!ctx.rutaTrabajo.isEmpty())
+        pxsol::RecorrerLineas(ctx.rutaTrabajo, [&](const QString& linea) {
             cabecera = linea;
             return false;
         });
-    const bool conDescuento =
-        !motor.Opciones().ctaDescuentos.trimmed().isEmpty() || !motor.Estado().CTA_DESCUENTOS.trimmed().isEmpty();
-    return pxsol::VerificarColumnas(MotorImportacion::NormalizarSeparador(cabecera), columnasLeidas(conDescuento),
-                                    mensaje);
+    return pxsol::VerificarColumnas(pxsol::NormalizarSeparador(cabecera), columnasLeidas(ctx.conDescuento), mensaje);
 }
 
-namespace {
-ResultadoLectura leerVentas(MotorImportacion& motor);
-}
-
-ResultadoLectura LeerFilaPxSolVentas(MotorImportacion& motor)
+void LectorPxSolVentas::reiniciar()
 {
-    // A line too short for the header is reported and skipped, never read in part.
+    registros_.Reiniciar();
+    observados_.Reiniciar();
+    cabecera_.clear();
+    cabeceraObservada_.clear();
+}
+
+void LectorPxSolVentas::observarImportes(const QString& linea, platform::AmountConvention& convencion)
+{
+    // The count pass reads line by line: a broken line is not joined here.
+    struct SinMas : FuenteLineas {
+        bool siguiente(QString&) override { return false; }
+        void devolver() override {}
+    } sinMas;
+    QString texto = linea;
+    const QStringList campos = observados_.Campos(texto, sinMas);
+    if (cabeceraObservada_.isEmpty()) {
+        cabeceraObservada_ = pxsol::NormalizarSeparador(texto);
+        return;
+    }
+    for (const char* n : kColumnasImporte) {
+        const int i = pxsol::IndiceColumna(cabeceraObservada_, QLatin1String(n));
+        if (i >= 0 && i < campos.size())
+            convencion.observe(campos.at(i));
+    }
+}
+
+LecturaComprobante LectorPxSolVentas::leer(const QString& linea, FuenteLineas& mas, const ContextoLectura& ctx)
+{
+    QString texto = linea;
+    const QStringList campos = registros_.Campos(texto, mas);
+    // Line 1 names the columns.
+    if (cabecera_.isEmpty() || ctx.linea == 1) {
+        cabecera_ = pxsol::NormalizarSeparador(texto);
+        return LecturaComprobante::Nada();
+    }
+    // A line too short for the header is refused, never read in part.
     try {
-        return leerVentas(motor);
+        return leerVenta(cabecera_, campos, ctx);
     } catch (const pxsol::ColumnaFaltante& f) {
-        return motor.RechazarLinea(pxsol::SinColumna(f.columna));
+        return LecturaComprobante::Rechazar(pxsol::SinColumna(f.columna));
     }
 }
 
 namespace {
 
-ResultadoLectura leerVentas(MotorImportacion& motor)
+LecturaComprobante leerVenta(const QString& cabecera, const QStringList& campos, const ContextoLectura& ctx)
 {
-    EstadoImportacion& e = motor.Estado();
-    CpteImportado& c = motor.Cpte();
-    const QStringList& campos = e.Campos;
-    auto campo = [&](const QString& nombre) { return pxsol::Campo(e.CabeceraPxSol, campos, nombre); };
+    const auto campo = [&](const QString& nombre) { return pxsol::Campo(cabecera, campos, nombre).trimmed(); };
+    const auto valor = [&](const QString& nombre) {
+        const int i = pxsol::IndiceColumna(cabecera, nombre);
+        return i >= 0 && i < campos.size() ? campos.at(i).trimmed() : QString();
+    };
 
-    // 1. Line 1 names the columns.
-    if (e.Linea == 1)
-        e.CabeceraPxSol = MotorImportacion::NormalizarSeparador(e.TextoLinea);
-
-    // 2-3. Lines that hold no voucher.
+    // A repeated header, a closing total and a row of empty cells hold no voucher.
     const QString primero = campos.isEmpty() ? QString() : campos.first().trimmed();
-    if (primero.compare(u"ID", Qt::CaseInsensitive) == 0 || primero.isEmpty()
-        || primero.compare(u"Total", Qt::CaseInsensitive) == 0)
-        return ResultadoLectura::Omitir;
-    if (campos.size() < 7)
-        return ResultadoLectura::Omitir;
+    if (primero.compare(u"ID", Qt::CaseInsensitive) == 0 || primero.compare(u"Total", Qt::CaseInsensitive) == 0
+        || Vacia(campos))
+        return LecturaComprobante::Nada();
+    if (pxsol::MismoNombreColumna(valor(pxsol::ColumnaFechaCreacion()), pxsol::ColumnaFechaCreacion()))
+        return LecturaComprobante::Nada();
 
-    // 4. The date, written dd/mm/yyyy when it reads as one; a repeated header leaves here.
-    const QString textoFecha = campo(pxsol::ColumnaFechaCreacion()).trimmed();
-    if (pxsol::MismoNombreColumna(textoFecha, pxsol::ColumnaFechaCreacion()))
-        return ResultadoLectura::Omitir;
-    const QDate fecha = platform::regional::parseDate(textoFecha);
-    const QString fechaTexto = fecha.isValid() ? platform::regional::formatDate(fecha) : textoFecha;
-
-    // 5. The document.
-    QString cuit = campo(QStringLiteral("Documento")).trimmed();
+    // What identifies the voucher, as far as it reads, for the control row of a refused line.
+    CpteImportado c;
+    c.LineaArchivo = ctx.linea;
+    c.Cuenta = LectorPxSolVentas::kCuentaHotel;
+    c.Razon = LibFunciones::CortarTextoMaximo(valor(QStringLiteral("Razon Social")), 50);
+    QString cuit = valor(QStringLiteral("Documento"));
     if (cuit == kDocumentoSustituido)
         cuit = kDocumentoSustituto;
+    c.Cuit = cuit.remove(QLatin1Char('-'));
+    c.TC = TipoDeNombreHotel(valor(QStringLiteral("Comprobante")));
+    const platform::VoucherNumberReading puesto = platform::readPointOfSale(valor(QStringLiteral("Punto de Venta")));
+    c.Suc = puesto.branch;
+    const platform::VoucherNumberReading numero =
+        platform::splitVoucherNumber(valor(QStringLiteral("Numero Comprobante")));
+    if (numero.ok() && numero.branch.isEmpty())
+        c.Nro = numero.number;
+    const QString textoFecha = valor(pxsol::ColumnaFechaCreacion());
+    c.FechaComprobante = platform::regional::parseDate(textoFecha);
+    if (c.FechaComprobante.isValid())
+        c.Fecha = c.FechaTexto = platform::regional::formatDate(c.FechaComprobante);
+    const auto rechazar = [&](const QString& motivo) { return LecturaComprobante::Rechazar(motivo, c); };
 
-    // 6. The letter from "Tipo": the voucher's name dropped, then its first word.
-    QString l = campo(QStringLiteral("Tipo")).trimmed();
-    if (empiezaCon(l, QStringLiteral("Nota de Credito"))) {
-        l.replace(QStringLiteral("Nota de Credito "), QStringLiteral(" "), Qt::CaseInsensitive);
-        l = l.trimmed();
-    } else if (empiezaCon(l, QStringLiteral("Factura"))) {
-        l.replace(QStringLiteral("Factura "), QStringLiteral(" "), Qt::CaseInsensitive);
-        l = l.trimmed();
+    if (primero.isEmpty())
+        return rechazar(QStringLiteral("ID vacio"));
+    // Every column read must be on the line: a line too short is never read in part.
+    try {
+        for (const QString& n : columnasLeidas(ctx.conDescuento))
+            campo(n);
+        if (campos.size() < 12)
+            throw pxsol::ColumnaFaltante(cabecera.section(QLatin1Char(','), 11, 11).trimmed());
+    } catch (const pxsol::ColumnaFaltante& f) {
+        return rechazar(pxsol::SinColumna(f.columna));
     }
-    const qsizetype blanco = l.indexOf(QLatin1Char(' '));
-    if (blanco >= 1)
-        l = l.mid(blanco).trimmed();
+    if (!c.FechaComprobante.isValid())
+        return rechazar(QStringLiteral("fecha \"%1\"").arg(textoFecha));
+    if (!puesto.ok())
+        return rechazar(QStringLiteral("Punto de Venta: ") + puesto.reason);
+    if (!numero.ok())
+        return rechazar(QStringLiteral("Numero Comprobante: ") + numero.reason);
+    if (!numero.branch.isEmpty())
+        return rechazar(QStringLiteral("Numero Comprobante de mas de 8 digitos: ") + campo(QStringLiteral("Numero Comprobante")));
 
-    // 7. Due in 15 days. A date that is no date leaves the line out, reported with its number;
-    // the run goes on with the next.
-    const auto malformada = [&](const QString& motivo) { return motor.RechazarLinea(motivo); };
-    if (!fecha.isValid())
-        return malformada(QStringLiteral("fecha \"%1\"").arg(textoFecha));
-    c.LineaArchivo = e.Linea;
-    c.FechaComprobante = fecha;
-    c.FechaTexto = fechaTexto;
-    c.Vencimiento = platform::regional::formatDate(fecha.addDays(15));
-
-    // 8. Progress.
-    e.TextoEstado = QStringLiteral("Procesando...") + c.FechaTexto + QLatin1Char(' ') + cuit;
-    motor.MostrarProgresoImportacion();
-
-    // 9-11.
-    if (!LibFunciones::EstaEnLista(l.trimmed(), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                                 QStringLiteral("T")}))
-        l = QStringLiteral("A");
-    c.Letra = l;
-    c.Fecha = c.FechaTexto;
-    c.Suc = conCeros(campo(QStringLiteral("Punto de Venta")), 4);
-    c.Nro = conCeros(campo(QStringLiteral("Numero Comprobante")), 8);
-
-    // 12-13.
-    c.TC = ObtenerTcPxSol(campo(QStringLiteral("Comprobante")).trimmed());
+    // The letter of "Tipo"; a receipt "FP" is an internal voucher, letter X.
+    QString letra = LetraDeTipoHotel(campo(QStringLiteral("Tipo")));
     if (c.TC == u"FP")
-        c.Letra = QStringLiteral("X");
-    c.Alicuota21 = QStringLiteral("21");
-    c.Alicuota105 = QStringLiteral("0");
-    c.Iva105 = Moneda();
-    c.Iva27 = c.Iva4 = c.Exento = c.PercepcionIva = c.PercepcionIibb = c.NetoIva0 = Moneda();
-    c.Alicuota27.clear();
-    c.Alicuota4.clear();
-    c.CodigoMoneda.clear();
-    c.Cotizacion = Moneda();
-    c.NumeradoPorSerie = false;
-    c.EsDevolucion = false;
-    campo(QStringLiteral("Total"));
-    c.CAE = campo(QStringLiteral("CAE")).trimmed();
-    // What the entry lines and the electronic row read of the line must be there too.
-    c.CondicionFiscal = campo(QStringLiteral("Condicion fiscal"));
-    if (!e.CTA_DESCUENTOS.isEmpty())
-        campo(QStringLiteral("Reintegro"));
-    if (campos.size() < 12)
-        throw pxsol::ColumnaFaltante(e.CabeceraPxSol.section(QLatin1Char(','), 11, 11).trimmed());
+        letra = QStringLiteral("X");
+    if (!EsLetraValida(letra))
+        return rechazar(QStringLiteral("Tipo \"%1\": letra no admitida").arg(campo(QStringLiteral("Tipo"))));
+    c.Letra = letra;
 
-    // Every amount is read as an amount; one that is no number, is too large, or a blank
-    // total leaves this line only.
-    const bool conReintegro = obtenerIndiceColumna(e.CabeceraPxSol, QStringLiteral("Reintegro")) >= 0;
+    // Every amount as the file writes its amounts; one that is no number, is too large or
+    // ambiguous, or a blank total leaves this line only.
+    const bool conReintegro = pxsol::IndiceColumna(cabecera, QStringLiteral("Reintegro")) >= 0;
     struct {
         const char* columna;
         Moneda* destino;
     } const importes[] = {{"Total", &c.Total},     {"Neto Gravado", &c.NetoGravado}, {"Neto No gravado", &c.NoGravado},
                           {"IVA", &c.Iva21},       {"Reintegro", &c.Reintegro}};
-    c.Reintegro = Moneda();
     for (const auto& i : importes) {
         const QString columna = QString::fromLatin1(i.columna);
         if (i.destino == &c.Reintegro && !conReintegro)
             continue;
-        const QString v = campo(columna).trimmed();
-        const platform::AmountReading a = platform::readAmount(v);
-        if (a.status == platform::AmountStatus::NotANumber)
-            return malformada(QStringLiteral("%1 no es un importe: %2").arg(columna, v));
-        if (a.status == platform::AmountStatus::OutOfRange)
-            return malformada(QStringLiteral("%1 fuera de rango: %2").arg(columna, v));
-        if (a.status == platform::AmountStatus::Empty && i.destino == &c.Total)
-            return malformada(QStringLiteral("Total vacio"));
+        const QString v = campo(columna);
+        const platform::AmountReading a = ctx.convencion.read(v);
+        switch (a.status) {
+        case platform::AmountStatus::Ok:
+            break;
+        case platform::AmountStatus::Empty:
+            if (i.destino == &c.Total)
+                return rechazar(QStringLiteral("Total vacio"));
+            break;
+        case platform::AmountStatus::Ambiguous:
+            return rechazar(QStringLiteral("%1 ambiguo: %2 (separador de miles o decimal)").arg(columna, v));
+        case platform::AmountStatus::OutOfRange:
+            return rechazar(QStringLiteral("%1 fuera de rango: %2").arg(columna, v));
+        case platform::AmountStatus::NotANumber:
+            return rechazar(QStringLiteral("%1 no es un importe: %2").arg(columna, v));
+        }
         *i.destino = a.value;
     }
-    c.TotalTexto = campo(QStringLiteral("Total")).trimmed();
+    c.TotalTexto = campo(QStringLiteral("Total"));
 
-    // 14-17. The hotel's account; the voucher keeps the line's name.
-    cuit.remove(QLatin1Char('-'));
-    c.Cuit = cuit;
-    c.Cuenta = kCuentaHotel;
-    const QString razon = LibFunciones::CortarTextoMaximo(campo(QStringLiteral("Razon Social")).trimmed(), 50);
-    c.Razon = razon;
-    bool hay = false;
-    c.Cuenta = motor.VerificarCuenta(c.Cuenta, c.Cuit, c.Razon, QStringLiteral("."), e.TablaActiva, e.Ventas,
-                                     motor.Opciones().altaCuentaAuto, hay);
-    e.hayCtaInexistente = hay;
-    c.Razon = razon;
-
+    c.Vencimiento = platform::regional::formatDate(c.FechaComprobante.addDays(15));
+    c.Alicuota21 = QStringLiteral("21");
+    c.Alicuota105 = QStringLiteral("0");
+    c.CAE = campo(QStringLiteral("CAE"));
+    c.CondicionFiscal = campo(QStringLiteral("Condicion fiscal"));
+    c.Calle = QStringLiteral(".");
     // The electronic row's voucher type.
     c.TipoCpteElectronico = obtenerTipoDocPxSol(c.Cuit, campos.at(11).trimmed());
-
-    // 18-20.
-    motor.GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto, c.Total.toString(), e.NroTransmision,
-                       QString());
-    if (e.hayCtaInexistente)
-        return ResultadoLectura::Omitir;
-    c.CuentaContrapartida.clear();
-    return ResultadoLectura::Listo;
+    return LecturaComprobante::Listo(std::move(c));
 }
 
 }  // namespace

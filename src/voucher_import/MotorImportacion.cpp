@@ -19,7 +19,7 @@
 #include "startup/Configuracion.h"
 #include "startup/ModConsultas.h"
 #include "startup/Globales.h"
-#include "voucher_import/LectorPxSolComun.h"
+#include "voucher_import/TiposComprobante.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -59,60 +59,106 @@ public:
             throw KtError(62, QStringLiteral("Fin de archivo inesperado"), QStringLiteral("ControlImportacion"));
         if (largo)
             *largo = l.tooLong;
+        sinFin_ = !l.ended;
         return l.text;
     }
+    // Whether the line read last is the file's last and has no line end.
+    bool ultimaSinFin() { return sinFin_ && fin(); }
     bool huboInvalidas() const { return lector_.sawInvalid(); }
     void cerrar() { lector_.close(); }
 
 private:
     platform::LineReader lector_;
     std::optional<std::pair<QString, bool>> devuelta_;
+    bool sinFin_ = false;
 };
 
-// Fields of a line as the read loop splits it, counted without splitting.
-qsizetype CantidadCampos(const QString& linea, QChar separador)
+// The lines after a record's first, for a reader that joins two: counted as the file's.
+class LineasSiguientes : public FuenteLineas {
+public:
+    LineasSiguientes(LectorLineas& l, qint64& fisica) : l_(l), fisica_(fisica) {}
+    bool siguiente(QString& linea) override
+    {
+        if (l_.fin())
+            return false;
+        bool largo = false;
+        ultima_ = l_.leer(&largo);
+        largo_ = largo;
+        ++fisica_;
+        if (largo) {
+            devolver();
+            return false;
+        }
+        linea = ultima_;
+        return true;
+    }
+    void devolver() override
+    {
+        l_.devolver(ultima_, largo_);
+        --fisica_;
+    }
+
+private:
+    LectorLineas& l_;
+    qint64& fisica_;
+    QString ultima_;
+    bool largo_ = false;
+};
+
+// Fields of a line at its widest reading (TAB or "|"), counted without splitting.
+qsizetype CantidadCampos(const QString& linea)
 {
-    return linea.count(separador) + 1;
+    return std::max(linea.count(QLatin1Char('\t')), linea.count(QLatin1Char('|'))) + 1;
 }
 
 // The sheet a workbook or CSV file is converted from.
-QString HojaDeTipo(bool arca, bool pxSolVentas)
+QString HojaDeTipo(TipoImportacion tipo)
 {
-    if (arca)
+    if (EsArca(tipo))
         return QStringLiteral("Sheet1$");
-    if (pxSolVentas)
+    if (tipo == TipoImportacion::PxSolVentas)
         return QStringLiteral("Comprobantes de Venta$");
     return QStringLiteral("Datos$");
 }
 
-// The reconciliation source of an interactive run's kind.
-QString FuenteConciliacion(int tipo)
+// The reconciliation source of a run's kind.
+QString FuenteConciliacion(TipoImportacion tipo)
 {
     switch (tipo) {
-    case 0: return QStringLiteral("V_MV_CPTE");
-    case 1: return QStringLiteral("C_MV_CPTE");
-    case 2: return QStringLiteral("LibroIvaCompras");
-    case 3:
-    case 4: return QStringLiteral("LibroIvaVentas");
-    case 5: return QStringLiteral("mv_asientos");
-    default: return QString();
+    case TipoImportacion::VentasPersonalizado: return QStringLiteral("V_MV_CPTE");
+    case TipoImportacion::ComprasPersonalizado: return QStringLiteral("C_MV_CPTE");
+    case TipoImportacion::ArcaRecibidos: return QStringLiteral("LibroIvaCompras");
+    case TipoImportacion::ArcaEmitidos:
+    case TipoImportacion::PxSolVentas: return QStringLiteral("LibroIvaVentas");
+    case TipoImportacion::PxSolCaja: return QStringLiteral("mv_asientos");
+    case TipoImportacion::Pedidos: break;
     }
+    return QString();
+}
+
+// The progress line's text while a voucher is read.
+QString TextoProcesando(TipoImportacion tipo, const CpteImportado& c)
+{
+    QString t = QStringLiteral("Procesando...") + c.FechaTexto + QLatin1Char(' ') + c.Cuit;
+    if (EsArca(tipo))
+        t += QLatin1Char(' ') + c.TC + QLatin1Char(' ') + c.Suc + c.Nro + c.Letra;
+    return t;
 }
 
 }  // namespace
 
-QString CaptionTipoImportacion(int tipo)
+QString CaptionTipoImportacion(TipoImportacion tipo)
 {
     switch (tipo) {
-    case 0: return QStringLiteral("Archivo de Ventas personalizado");
-    case 1: return QStringLiteral("Archivo de Compras personalizado");
-    case 2: return QStringLiteral("Compras ARCA Mis Comprobantes Recibidos");
-    case 3: return QStringLiteral("Ventas ARCA Mis Comprobantes Emitidos");
-    case 4: return QStringLiteral("Ventas PXSol - Sistema de Reservas Hoteleras");
-    case 5: return QStringLiteral("Caja PXSol - Sistema de Reservas Hoteleras");
-    case 6: return QStringLiteral("Importar Pedidos y Remitos - LAS BRUMAS");
-    default: return QString();
+    case TipoImportacion::VentasPersonalizado: return QStringLiteral("Archivo de Ventas personalizado");
+    case TipoImportacion::ComprasPersonalizado: return QStringLiteral("Archivo de Compras personalizado");
+    case TipoImportacion::ArcaRecibidos: return QStringLiteral("Compras ARCA Mis Comprobantes Recibidos");
+    case TipoImportacion::ArcaEmitidos: return QStringLiteral("Ventas ARCA Mis Comprobantes Emitidos");
+    case TipoImportacion::PxSolVentas: return QStringLiteral("Ventas PXSol - Sistema de Reservas Hoteleras");
+    case TipoImportacion::PxSolCaja: return QStringLiteral("Caja PXSol - Sistema de Reservas Hoteleras");
+    case TipoImportacion::Pedidos: return QStringLiteral("Importar Pedidos y Remitos - LAS BRUMAS");
     }
+    return QString();
 }
 
 QString MotorImportacion::TextoFinal() const
@@ -125,7 +171,7 @@ MotorImportacion::MotorImportacion(OpcionesImportacion opciones) : opciones_(std
 
 MotorImportacion::~MotorImportacion() = default;
 
-void MotorImportacion::RegistrarLector(int tipo, std::shared_ptr<LectorComprobantes> lector)
+void MotorImportacion::RegistrarLector(TipoImportacion tipo, std::shared_ptr<LectorComprobantes> lector)
 {
     const int i = tiposPropios_.indexOf(tipo);
     if (i >= 0) {
@@ -134,16 +180,6 @@ void MotorImportacion::RegistrarLector(int tipo, std::shared_ptr<LectorComproban
         tiposPropios_.append(tipo);
         lectoresPropios_.append(std::move(lector));
     }
-}
-
-QString MotorImportacion::NormalizarSeparador(const QString& linea)
-{
-    QString s = linea;
-    if (s.contains(QLatin1Char('|'), Qt::CaseInsensitive))
-        return s.replace(QLatin1Char('|'), QLatin1Char(','));
-    s.replace(QLatin1Char('\t'), QLatin1Char(','));
-    s.replace(QLatin1Char(';'), QLatin1Char(','));
-    return s;
 }
 
 QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
@@ -165,7 +201,8 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
             throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + copia, QStringLiteral("NormalizarArchivoPxSol"));
     }
     // The bytes go through unchanged but for the line ends: LF, CR LF and a lone CR each
-    // end a line, written CR LF; a last line without its end gets one. A UTF-16 text
+    // end a line, written CR LF; a last line without its end stays so (a file cut short
+    // is told by it). A UTF-16 text
     // (byte-order mark) is written as UTF-8 under a UTF-8 mark; what it cannot decode
     // becomes NUL, which the run refuses.
     std::unique_ptr<platform::Utf16ToUtf8> utf16;
@@ -178,7 +215,6 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
     }
     bool ok = !utf16 || destino.write("\xEF\xBB\xBF", 3) == 3;
     bool crPendiente = false;
-    bool lineaAbierta = false;
     QByteArray salida;
     const auto copiar = [&](const QByteArray& bloque) {
         salida.clear();
@@ -188,11 +224,9 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
                 if (!(c == '\n' && crPendiente))
                     salida.append("\r\n", 2);
                 crPendiente = c == '\r';
-                lineaAbierta = false;
             } else {
                 salida.append(c);
                 crPendiente = false;
-                lineaAbierta = true;
             }
         }
         ok = destino.write(salida) == salida.size();
@@ -205,8 +239,6 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
     }
     if (ok && utf16)
         copiar(utf16->convert(QByteArray(), true));
-    if (ok && lineaAbierta)
-        ok = destino.write("\r\n", 2) == 2;
     ok = ok && destino.flush();
     destino.close();
     if (!ok || origen.error() != QFileDevice::NoError) {
@@ -262,7 +294,7 @@ void MotorImportacion::MostrarProgresoImportacion()
         t.append(QLatin1String(" de ")).append(QString::number(e.TotalLineas));
     t.append(QLatin1String(" No encontrados: "))
         .append(QString::number(e.NoEncontrados)).append(QLatin1String(" Ya existe: ")).append(QString::number(e.YaExiste));
-    if (!((e.ArcaEmitidos || e.ArcaRecibidos) && SoloComparar()))
+    if (!(EsArca(e.Tipo) && SoloComparar()))
         t.append(QLatin1String(" Altas: ")).append(QString::number(e.Altas));
     t.append(QLatin1Char(' ')).append(e.TextoEstado);
     textoProgreso_ = t;
@@ -377,7 +409,6 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
 
     // 3.
     estado_.AltaCuentaAuto = opciones_.altaCuentaAuto;
-    estado_.CabeceraPxSol.clear();
 
     // 4. Path.
     const QString ruta = opciones_.ruta.trimmed();
@@ -388,14 +419,14 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     }
 
     // The kind's reader; a kind without one is refused before anything is written.
-    const int tipo = opciones_.tipo;
+    const TipoImportacion tipo = opciones_.tipo;
     lector_.reset();
-    if (const int i = tiposPropios_.indexOf(tipo); i >= 0)
+    if (const qsizetype i = tiposPropios_.indexOf(tipo); i >= 0)
         lector_ = lectoresPropios_[i];
     else
         lector_ = std::shared_ptr<LectorComprobantes>(CrearLector(tipo));
     if (!lector_) {
-        mensaje = QStringLiteral("No hay lector para el tipo de importacion %1").arg(tipo);
+        mensaje = QStringLiteral("No hay lector para el tipo de importacion %1").arg(NumeroDeTipo(tipo));
         const QString caption = CaptionTipoImportacion(tipo);
         if (!caption.isEmpty())
             mensaje += QStringLiteral(" (") + caption + QStringLiteral(")");
@@ -423,14 +454,10 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         != Desenlace::Hecho)
         return FinImportacion::Abortada;
 
-    // 6. Kind flags.
-    const TipoImportacion clase = static_cast<TipoImportacion>(tipo);
-    estado_.Ventas = EsDeVentas(clase);
-    estado_.ArcaRecibidos = clase == TipoImportacion::ArcaRecibidos;
-    estado_.ArcaEmitidos = clase == TipoImportacion::ArcaEmitidos;
-    estado_.PxSolVentas = clase == TipoImportacion::PxSolVentas;
-    estado_.PxSolCaja = clase == TipoImportacion::PxSolCaja;
-    const bool pxSol = estado_.PxSolVentas || estado_.PxSolCaja;
+    // 6. Kind.
+    estado_.Tipo = tipo;
+    const bool pxSol = EsPxSol(tipo);
+    lector_->reiniciar();
 
     // 7. File preparation.
     if (pxSol || ruta.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0) {
@@ -451,8 +478,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         || ruta.contains(QLatin1String(".csv"), Qt::CaseInsensitive)) {
         if (paso([&] {
                 QString convertido = ruta;
-                ConvertirArchivoATexto(convertido, HojaDeTipo(estado_.ArcaRecibidos || estado_.ArcaEmitidos,
-                                                              estado_.PxSolVentas));
+                ConvertirArchivoATexto(convertido, HojaDeTipo(tipo));
                 if (convertido != ruta) {
                     copias_ << convertido;
                     estado_.ArchivoTrabajo = convertido;
@@ -484,7 +510,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 if (l.huboInvalidas())
                     formatoOk = false;
                 else if (!primera.trimmed().isEmpty())
-                    formatoOk = lector_->verificarFormato(*this, primera, &propio);
+                    formatoOk = lector_->verificarFormato(primera, contextoLectura(), &propio);
             }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
         if (!formatoOk) {
@@ -495,7 +521,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     }
 
     // 8. Run number, and control rows left under it removed.
-    if (paso([&] { estado_.NroTransmision = ObtenerNroTransmision(estado_.Ventas, QStringLiteral("R")); })
+    if (paso([&] { estado_.NroTransmision = ObtenerNroTransmision(EsDeVentas(tipo), QStringLiteral("R")); })
         != Desenlace::Hecho)
         return FinImportacion::Abortada;
     try {
@@ -505,7 +531,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         // not examined
     }
     asiento_.Reiniciar();
-    estado_.TablaActiva = estado_.Ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+    estado_.TablaActiva = EsDeVentas(tipo) ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
 
     // 9. Default accounts.
     estado_.CTA_COMPRA = opciones_.ctaCompra;
@@ -532,7 +558,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                         platform::vbInformation, QStringLiteral("Aviso"));
     if (!existe(estado_.CTA_COMPRA))
         return rechazar(QStringLiteral("No existe la cuenta de ")
-                            + (estado_.Ventas ? QStringLiteral("Ventas ") : QStringLiteral(" Compras "))
+                            + (EsDeVentas(tipo) ? QStringLiteral("Ventas ") : QStringLiteral(" Compras "))
                             + QStringLiteral(" por omision configurado ") + estado_.CTA_COMPRA,
                         platform::vbCritical, QStringLiteral("Atencion"));
     if (!existe(estado_.CTA_IVA))
@@ -554,59 +580,52 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     if (alMostrarEstado)
         alMostrarEstado(textoProgreso_, rojo_);
 
-    // 11. Count pass.
+    // 11. Count pass: the lines, and how the file writes its amounts.
     estado_.Linea = 0;
-    estado_.Registrados = 0;
-    estado_.Nuevos = 0;
+    bool ultimaSinFin = false;
     {
         LectorLineas l;
         if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
         while (!l.fin()) {
-            const QString linea = l.leer();
-            if (estado_.PxSolCaja) {
-                if (estado_.Linea == 0) {
-                    estado_.ColumnasPxSol = NormalizarSeparador(linea);
-                } else {
-                    bool registrado = false;
-                    const Desenlace d = paso([&] { registrado = lector_->contar(*this, linea); });
-                    if (d == Desenlace::Abandonado)
-                        return FinImportacion::Abortada;
-                    if (d == Desenlace::Hecho)
-                        ++(registrado ? estado_.Registrados : estado_.Nuevos);
-                }
-            }
+            bool largo = false;
+            const QString linea = l.leer(&largo);
+            if (!largo && !linea.trimmed().isEmpty())
+                lector_->observarImportes(linea, estado_.Convencion);
             ++estado_.Linea;
             platform::processPendingEvents();
             estado_.TextoEstado = QStringLiteral("Contando...") + QString::number(estado_.Linea);
             MostrarProgresoImportacion();
         }
+        ultimaSinFin = l.ultimaSinFin();
         estado_.TotalLineas = estado_.Linea;
         l.cerrar();
     }
 
-    // 12. Read loop.
+    // 12. Read loop. A record is one line, or two a hotel export broke; it is named by the
+    // file line it begins on.
     estado_.YaExiste = 0;
     estado_.NoEncontrados = 0;
     estado_.Linea = 0;
     {
-        // Hotel exports: the field count of the header (the first line, or the latest line
-        // with a field "Fecha"), which a line broken in two makes up again.
-        int camposCabecera = 0;
+        const Paso pasoDelRun = [&](const std::function<void()>& f) { return paso(f); };
+        qint64 fisica = 0;
         LectorLineas l;
+        LineasSiguientes siguientes(l, fisica);
         if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
         while (!l.fin()) {
             platform::processPendingEvents();
             if (detencionPedida_)
                 break;
-            ++estado_.Linea;
+            estado_.Linea = ++fisica;
             MostrarProgresoImportacion();
             if (controlesPendientes_.size() >= kControlesPorLote)
                 GrabarControlesPendientes();
             controlesDeLinea_ = controlesPendientes_.size();
+            cpte_ = CpteImportado();
+            cpte_.LineaArchivo = estado_.Linea;
 
-            bool enBlanco = false;
             QString excedida;  // why the line is too big to be read
             Desenlace d = paso([&] {
                 bool largo = false;
@@ -614,101 +633,39 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                 if (largo) {
                     excedida = QStringLiteral("mas de %1 bytes").arg(platform::LineReader::kMaxLineBytes);
                     estado_.TextoLinea.clear();
-                    return;
-                }
-                if (estado_.TextoLinea.trimmed().isEmpty()) {
-                    enBlanco = true;
-                    return;
-                }
-                const QChar separador = pxSol && estado_.TextoLinea.contains(QLatin1Char('|')) ? QLatin1Char('|')
-                                                                                               : QLatin1Char('\t');
-                if (pxSol && separador == QLatin1Char('\t')) {
-                    const qsizetype n = CantidadCampos(estado_.TextoLinea, separador);
-                    if (estado_.Linea == 1
-                        || (n <= platform::LineReader::kMaxFields
-                            && pxsol::EsCabecera(estado_.TextoLinea.split(separador), QStringLiteral("Fecha")))) {
-                        camposCabecera = int(n);
-                    } else if (n < camposCabecera && !l.fin()) {
-                        // A line broken in two by the export: joined once, and only when the
-                        // two make the header's fields; otherwise each is read on its own.
-                        bool largo2 = false;
-                        const QString siguiente = l.leer(&largo2);
-                        if (!largo2 && CantidadCampos(estado_.TextoLinea + siguiente, separador) == camposCabecera)
-                            estado_.TextoLinea += siguiente;
-                        else
-                            l.devolver(siguiente, largo2);
-                    }
-                }
-                if (const qsizetype n = CantidadCampos(estado_.TextoLinea, separador);
-                    n > platform::LineReader::kMaxFields) {
+                } else if (const qsizetype n = CantidadCampos(estado_.TextoLinea); n > platform::LineReader::kMaxFields) {
                     excedida = QStringLiteral("%1 campos, mas de %2").arg(n).arg(platform::LineReader::kMaxFields);
                     estado_.TextoLinea.clear();
-                    return;
                 }
-                estado_.Campos = estado_.TextoLinea.split(separador);
             });
             if (d == Desenlace::Abandonado)
                 return FinImportacion::Abortada;
             if (!excedida.isEmpty()) {
-                ++estado_.LineasRechazadas;
                 if (paso([&] {
-                        Informar(ResultadoComprobante::LineaRechazada,
-                                 QStringLiteral("Linea %1 demasiado grande (%2), no se importo")
-                                     .arg(estado_.Linea)
-                                     .arg(excedida));
+                        RechazarLectura(QString(), QStringLiteral("Linea %1 demasiado grande (%2), no se importo")
+                                                       .arg(estado_.Linea)
+                                                       .arg(excedida));
                     }) == Desenlace::Abandonado)
                     return FinImportacion::Abortada;
                 continue;
             }
-            if (d == Desenlace::Omitido || enBlanco)
+            if (d == Desenlace::Omitido || estado_.TextoLinea.trimmed().isEmpty())
                 continue;
 
-            ResultadoLectura leido = ResultadoLectura::Omitir;
-            marcaAntesDelControl_ = -1;
-            estado_.hayCtaInexistente = false;
-            asiento_.Reiniciar();
-            lineaRechazada_ = false;
-            d = paso([&] { leido = lector_->leer(*this); });
-            if (estado_.hayCtaInexistente)
-                estado_.hayCtaInexistenteEnRun = true;
-            if (d == Desenlace::Abandonado)
-                return FinImportacion::Abortada;
-            // A line the reader left out for a fault counts as refused; the control row it
-            // wrote first (its account was then found missing) says why.
-            if ((d == Desenlace::Omitido || leido == ResultadoLectura::Omitir) && lineaRechazada_) {
-                ++estado_.LineasRechazadas;
-                if (controlesPendientes_.size() > controlesDeLinea_)
-                    controlesPendientes_.last()[8] = LibFunciones::CortarTextoMaximo(ultimoRechazo_, 255);
-            }
-            if (d == Desenlace::Omitido || leido == ResultadoLectura::Omitir)
-                continue;
-            if (leido == ResultadoLectura::Detener) {
-                mensaje = estado_.TextoEstado;
-                return FinImportacion::DetenidaPorLector;
-            }
-
-            // Every kind travels the same road: the duplicate test, the entry and its checks,
-            // then the write (re-checked inside its transaction). A compare-only run stops
-            // before the write and lists what booking would have written.
-            platform::processPendingEvents();
-            ResultadoExistencia existencia = ResultadoExistencia::Continuar;
-            d = paso([&] { existencia = ControlarExistencia(true); });
-            if (d == Desenlace::Abandonado)
-                return FinImportacion::Abortada;
-            if (d == Desenlace::Omitido || existencia == ResultadoExistencia::Omitir)
-                continue;
-            d = paso([&] { ArmarAsiento(); });
+            LecturaComprobante lectura;
+            ContextoLectura ctx = contextoLectura();
+            ctx.linea = estado_.Linea;
+            ctx.ultimaSinFin = ultimaSinFin && l.fin();
+            d = paso([&] { lectura = lector_->leer(estado_.TextoLinea, siguientes, ctx); });
             if (d == Desenlace::Abandonado)
                 return FinImportacion::Abortada;
             if (d == Desenlace::Omitido)
                 continue;
-            if (SoloComparar()) {
-                if (!asiento_.Lineas.isEmpty() && paso([&] { InformarNoRegistrado(); }) == Desenlace::Abandonado)
-                    return FinImportacion::Abortada;
-                continue;
+            if (lectura.resultado == LecturaComprobante::Resultado::Detener) {
+                mensaje = lectura.motivo;
+                return FinImportacion::DetenidaPorLector;
             }
-            d = paso([&] { GrabarComprobante(); });
-            if (d == Desenlace::Abandonado)
+            if (!procesarLectura(lectura, pasoDelRun))
                 return FinImportacion::Abortada;
         }
         // 13. End of file: the copies go.
@@ -754,8 +711,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             }) == Desenlace::Abandonado)
             return FinImportacion::Abortada;
         if (paso([&] {
-                GrabaControlSistema(estado_.NroTransmision,
-                                    estado_.PxSolCaja ? QStringLiteral("mv_asientos") : QStringLiteral("LibroIvaVentas"));
+                GrabaControlSistema(estado_.NroTransmision, FuenteConciliacion(tipo));
             }) == Desenlace::Abandonado)
             return FinImportacion::Abortada;
         // The register holds the counts of every run, unattended ones too.
@@ -774,7 +730,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
             mostrarEstado(QStringLiteral("Generando informe"));
-            const QString fuente = FuenteConciliacion(opciones_.tipo);
+            const QString fuente = FuenteConciliacion(tipo);
             if (!fuente.isEmpty())
                 GrabaControlSistema(estado_.NroTransmision, fuente);
         }))
@@ -816,4 +772,96 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         }))
         return FinImportacion::Abortada;
     return FinImportacion::Finalizada;
+}
+
+ContextoLectura MotorImportacion::contextoLectura() const
+{
+    ContextoLectura ctx;
+    ctx.tipo = opciones_.tipo;
+    ctx.convencion = estado_.Convencion;
+    ctx.conDescuento = !opciones_.ctaDescuentos.trimmed().isEmpty() || !estado_.CTA_DESCUENTOS.trimmed().isEmpty();
+    ctx.rutaTrabajo = estado_.ArchivoTrabajo;
+    return ctx;
+}
+
+bool MotorImportacion::tomarLectura(LecturaComprobante& lectura)
+{
+    using R = LecturaComprobante::Resultado;
+    if (lectura.resultado == R::NoEsComprobante || lectura.resultado == R::Detener)
+        return false;
+    cpte_ = std::move(lectura.cpte);
+    cpte_.LineaArchivo = estado_.Linea;
+    if (lectura.resultado == R::Rechazo) {
+        RechazarLectura(lectura.motivo, lectura.lineaInforme);
+        return false;
+    }
+    estado_.TextoEstado = TextoProcesando(estado_.Tipo, cpte_);
+    MostrarProgresoImportacion();
+    if (!lectura.aviso.isEmpty())
+        Informar(ResultadoComprobante::Aviso,
+                 QStringLiteral("Linea %1: ").arg(estado_.Linea) + lectura.aviso + QLatin1Char(',') + cpte_.TC
+                     + QLatin1Char(',') + cpte_.Suc + cpte_.Nro + cpte_.Letra + QLatin1Char(',') + cpte_.Fecha);
+    return true;
+}
+
+bool MotorImportacion::LeerLinea(LectorComprobantes& lector, const QString& linea, FuenteLineas* mas)
+{
+    struct SinMas : FuenteLineas {
+        bool siguiente(QString&) override { return false; }
+        void devolver() override {}
+    } sinMas;
+    ContextoLectura ctx = contextoLectura();
+    ctx.linea = estado_.Linea;
+    LecturaComprobante lectura = lector.leer(linea, mas ? *mas : sinMas, ctx);
+    asiento_.Reiniciar();
+    return tomarLectura(lectura) && ResolverCuenta();
+}
+
+bool MotorImportacion::procesarLectura(LecturaComprobante& lectura, const Paso& paso)
+{
+    // Every kind travels the same road: the counterpart's account (found, not created yet),
+    // the duplicate test, the entry and its checks, the account created once the voucher
+    // passed them, then the write (re-checked inside its transaction). A compare-only run
+    // stops before anything is created and lists what booking would have written.
+    marcaAntesDelControl_ = -1;
+    asiento_.Reiniciar();
+    bool lista = false;
+    Desenlace d = paso([&] { lista = tomarLectura(lectura); });
+    if (d == Desenlace::Abandonado)
+        return false;
+    if (d == Desenlace::Omitido || !lista)
+        return true;
+    platform::processPendingEvents();
+    bool resuelta = false;
+    d = paso([&] { resuelta = ResolverCuenta(); });
+    if (d == Desenlace::Abandonado)
+        return false;
+    if (d == Desenlace::Omitido || !resuelta)
+        return true;
+    ResultadoExistencia existencia = ResultadoExistencia::Continuar;
+    d = paso([&] { existencia = ControlarExistencia(true); });
+    if (d == Desenlace::Abandonado)
+        return false;
+    if (d == Desenlace::Omitido || existencia == ResultadoExistencia::Omitir)
+        return true;
+    d = paso([&] { ArmarAsiento(); });
+    if (d == Desenlace::Abandonado)
+        return false;
+    if (d == Desenlace::Omitido || asiento_.Lineas.isEmpty())
+        return true;
+    if (SoloComparar())
+        return paso([&] { InformarNoRegistrado(); }) != Desenlace::Abandonado;
+    if (cuentaPorCrear_) {
+        bool creada = false;
+        d = paso([&] {
+            creada = CrearCuentaPendiente();
+            if (creada)
+                ArmarAsiento();
+        });
+        if (d == Desenlace::Abandonado)
+            return false;
+        if (d == Desenlace::Omitido || !creada || asiento_.Lineas.isEmpty())
+            return true;
+    }
+    return paso([&] { GrabarComprobante(); }) != Desenlace::Abandonado;
 }

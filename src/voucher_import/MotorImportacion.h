@@ -10,6 +10,9 @@
 //   RegistroTransmisiones.cpp  run numbers, run counts, control rows, the run list
 //   UtilColumnas.cpp           column and code helpers
 //   LectoresRegistrados.cpp    the reader of each import kind
+//   Comprobante.h              the import kinds and the voucher record
+//   LectorComprobantes.h       what a reader is: a line in, a voucher or a refusal out
+//   TiposComprobante.*         voucher types, tax-site codes, hotel names, letters, currencies
 //   LectorPersonalizado.*      custom sales and purchase files (kinds 0, 1)
 //   ResolucionCuentas.cpp      account resolution and creation, the report line
 //   ControlExistencia.cpp      the duplicate test and compare-only mode
@@ -20,7 +23,10 @@
 //   LectorPxSol*.*             hotel-system sales and cash exports (kinds 4, 5)
 //   EstadisticaImportacion.cpp the run's statistics row
 #include "data/ModAuditoria.h"
+#include "data/PasoConTratamiento.h"
 #include "platform/util/Moneda.h"
+#include "voucher_import/Comprobante.h"
+#include "voucher_import/LectorComprobantes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -34,8 +40,6 @@
 #include <functional>
 #include <memory>
 
-// What a reader answers for one line.
-enum class ResultadoLectura { Listo, Omitir, Detener };
 // What the duplicate test answers for one voucher.
 enum class ResultadoExistencia { Continuar, Omitir };
 // The booked voucher the duplicate test found: the amounts of its customer or supplier line
@@ -56,69 +60,6 @@ enum class FinImportacion {
     Abortada,          // the error dialog was answered abort (or ignore in steps 1-7)
     EnCurso,           // refused: a run is already going on this engine
     DetenidaPorUsuario,// stopped when asked, after a whole voucher; its counts written
-};
-
-// The import kinds. The wizard and the tools number them 0-6 (OpcionesImportacion::tipo).
-enum class TipoImportacion : int {
-    VentasPersonalizado = 0,  // custom sales file
-    ComprasPersonalizado = 1, // custom purchase file
-    ArcaRecibidos = 2,        // tax-site list of received vouchers (purchases)
-    ArcaEmitidos = 3,         // tax-site list of issued vouchers (sales)
-    PxSolVentas = 4,          // hotel-system sales export
-    PxSolCaja = 5,            // hotel-system cash export
-    Pedidos = 6,              // orders workbook of one customer firm
-};
-inline bool EsDeVentas(TipoImportacion t)
-{
-    return t == TipoImportacion::VentasPersonalizado || t == TipoImportacion::ArcaEmitidos
-           || t == TipoImportacion::PxSolVentas;
-}
-inline bool EsPersonalizado(TipoImportacion t)
-{
-    return t == TipoImportacion::VentasPersonalizado || t == TipoImportacion::ComprasPersonalizado;
-}
-inline bool EsArca(TipoImportacion t)
-{
-    return t == TipoImportacion::ArcaRecibidos || t == TipoImportacion::ArcaEmitidos;
-}
-
-// The voucher record a reader hands the booking: everything the entry, the duplicate test
-// and the write read of a file line, amounts already read as amounts (in pesos) and the date
-// as a date. Nothing downstream reads the line's fields. A field a reader does not set keeps
-// the previous voucher's value.
-struct CpteImportado {
-    qint64 LineaArchivo = 0;   // the file line it came from (1-based)
-    QString Cuenta, Razon, Cuit, Calle, CuentaContrapartida;
-    QString TC, Suc, Nro, Letra;
-    // dd/MM/yyyy texts of FechaComprobante and of the due date.
-    QString Fecha, FechaTexto, Vencimiento;
-    QDate FechaComprobante;
-    Moneda NetoGravado, NoGravado, Exento, Iva21, Iva105, Iva27, Iva4;
-    Moneda PercepcionIva, PercepcionIibb, Reintegro;
-    Moneda NetoIva0;           // the received list's net taxed at 0% (its perception rule reads it)
-    Moneda Total;
-    QString TotalTexto;        // the total as the file writes it (the report's "excel:")
-    // The rates the VAT book keeps with each amount ("21", "10.5", "27", "2.5", "5").
-    QString Alicuota21, Alicuota105, Alicuota27, Alicuota4;
-    QString CAE, TipoDocumento, TipoDocArca, Provincia;
-    QString TipoCpteElectronico;   // the electronic row's voucher type
-    QString CondicionFiscal;       // hotel sales: the guest's VAT condition
-    // A foreign-currency voucher: the ledger's currency code ("" pesos) and the rate its
-    // amounts were turned into pesos at.
-    QString CodigoMoneda;
-    Moneda Cotizacion;
-    // Cash movements: reservation, running balance, the e-cheque's number, and whether the
-    // movement is a refund (the customer debited). Numbered from the type's series inside
-    // the write transaction (branch and number are unknown until then).
-    QString Reserva, Saldo;
-    bool EsEcheq = false;
-    QString NroEcheq;
-    bool EsDevolucion = false;
-    bool NumeradoPorSerie = false;
-    // Cash movements: this is the file's n-th movement of its date, counter account, detail,
-    // amount, reservation and side (the running balance is no part of it: a back-dated
-    // payment changes every later one).
-    int Ocurrencia = 1;
 };
 
 // One line of the entry under construction: its column/value pairs, as AgregaCampoValor
@@ -149,17 +90,13 @@ struct EstadoImportacion {
     QString NroTransmision;
     QString UnidadNegocio;     // four characters, right-aligned
     bool AltaCuentaAuto = false;
-    bool Ventas = false;
-    bool ArcaRecibidos = false, ArcaEmitidos = false, PxSolVentas = false, PxSolCaja = false;
+    TipoImportacion Tipo = TipoImportacion::VentasPersonalizado;
     QString TablaActiva;       // "VT_CLIENTES" or "VT_PROVEEDORES"
     QString CTA_COMPRA, CTA_IVA, CTA_PERCIVA, CTA_PERCIIBB, CTA_DESCUENTOS;
     QString CuentaProveedoresVarios, CuentaConsumidorFinal;
     QString ArchivoTrabajo, ArchivoInforme;
-    QString CabeceraPxSol, ColumnasPxSol;
-    qint64 Registrados = 0, Nuevos = 0;
-    qint64 Linea = 0;
+    qint64 Linea = 0;          // the file line being read (1-based)
     QString TextoLinea;
-    QStringList Campos;
     qint64 TotalLineas = 0, YaExiste = 0, NoEncontrados = 0, Altas = 0;
     qint64 Rechazados = 0;     // vouchers the checks or the database refused
     qint64 LineasRechazadas = 0;  // lines left out for a fault, each reported with its number
@@ -168,6 +105,8 @@ struct EstadoImportacion {
     bool hayCtaInexistente = false;        // the last VerificarCuenta's answer
     bool hayCtaInexistenteEnRun = false;   // a voucher of the run was left out with a report line (sticky)
     bool hayDiferenciaEnRun = false;       // a booked voucher's amounts differ from the file's (sticky)
+    // How the file writes its amounts, learned by the count pass.
+    platform::AmountConvention Convencion;
     QHash<QString, bool> CuentasPorOmisionVerificadas;  // "run|account" -> in MA_CUENTAS (once per run)
     QHash<QString, qint16> PeriodosPorFecha;  // dd/MM/yyyy -> fiscal period (the run writes no periods)
     // Facts of the chart and the ledger's tables the run reads for every voucher and never
@@ -183,26 +122,18 @@ struct EstadoImportacion {
     QHash<QString, QString> RegistrosPorTC;   // voucher type -> its subledger register
     QHash<QString, bool> EjercicioAbiertoPorFecha;  // date text -> in an exercise not closed
     QHash<QString, bool> MonedasConocidas;     // currency code -> in TA_MONEDAS
+    QHash<QString, QString> MapeoHotel;        // hotel account -> its MA_CUENTASADIC code ("" none)
+    // Cash movements: how many of each identity the file has held so far.
+    QHash<QString, int> OcurrenciasCaja;
 };
 
 // A control row's message for a voucher the file has and the books lack, and for one the
 // run booked (written so with the voucher; the end-of-run reconciliation has the last word).
 inline const QString kControlSoloArchivo = QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA");
 inline const QString kControlAlta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
-
-// The import kind from the run's flags.
-inline TipoImportacion TipoDeEstado(const EstadoImportacion& e)
-{
-    if (e.PxSolCaja)
-        return TipoImportacion::PxSolCaja;
-    if (e.PxSolVentas)
-        return TipoImportacion::PxSolVentas;
-    if (e.ArcaEmitidos)
-        return TipoImportacion::ArcaEmitidos;
-    if (e.ArcaRecibidos)
-        return TipoImportacion::ArcaRecibidos;
-    return e.Ventas ? TipoImportacion::VentasPersonalizado : TipoImportacion::ComprasPersonalizado;
-}
+// A refused line's control row: "ERROR Linea N: " and why, as the viewer's error filter and
+// every reader of the table take a refusal.
+inline const QString kControlRechazo = QStringLiteral("ERROR Linea ");
 
 // What became of a voucher or a line, as the run's report, counters and control rows take it.
 enum class ResultadoComprobante {
@@ -217,7 +148,7 @@ enum class ResultadoComprobante {
 
 // The choices a run is started with (the wizard's form, or the tool's arguments).
 struct OpcionesImportacion {
-    int tipo = 0;                  // import kind 0-6
+    TipoImportacion tipo = TipoImportacion::VentasPersonalizado;
     bool soloComparar = true;      // OptAfip(0); read again per voucher
     bool altaCuentaAuto = false;   // chkExistencia ticked
     QString ruta;                  // txtruta
@@ -228,32 +159,17 @@ struct OpcionesImportacion {
     bool ImpBrumas = false;        // orders mode
 };
 
-// Voucher types whose entry's first line carries no header or VAT-book fields.
-const QStringList& TiposSinCabecera();
-
 // The captions of optOpcion: the run's observaciones.
-QString CaptionTipoImportacion(int tipo);
+QString CaptionTipoImportacion(TipoImportacion tipo);
+
+// The account of the first line of the ledger entry that already holds the voucher, or ""
+// when there is none. The type is found however it was stored ("FC", "  FC").
+QString CuentaAsientoVtas(const QString& Tco, const QString& Suc, const QString& Nro, const QString& Letra);
 
 class MotorImportacion;
 
-// The reader of one import kind.
-class LectorComprobantes {
-public:
-    virtual ~LectorComprobantes() = default;
-    // One line of the read loop (Estado().Campos and TextoLinea already set).
-    virtual ResultadoLectura leer(MotorImportacion& motor) = 0;
-    // The first non-blank line of the work file, checked before the run number is taken.
-    // False refuses the file and nothing is written; *mensaje, when set, replaces
-    // "El archivo seleccionado no tiene el formato correcto.".
-    virtual bool verificarFormato(MotorImportacion& motor, const QString& primeraLinea, QString* mensaje) {
-        return true;
-    }
-    // The count pass of a line (kind 5: whether it already stands in the ledger).
-    virtual bool contar(MotorImportacion& motor, const QString& linea) { return false; }
-};
-
 // The reader of an import kind, or nullptr when none is registered.
-std::unique_ptr<LectorComprobantes> CrearLector(int tipo);
+std::unique_ptr<LectorComprobantes> CrearLector(TipoImportacion tipo);
 
 // How one call of ControlImportacion ended.
 struct ResultadoImportacion {
@@ -278,14 +194,13 @@ public:
     std::function<void(const QString& texto, bool rojo)> alMostrarEstado;  // lblStatus
     std::function<void(const QString& nroTransmision)> alMostrarControl;   // FrmControl.Cargar + show
     // Replaces the reader of a kind (tests).
-    void RegistrarLector(int tipo, std::shared_ptr<LectorComprobantes> lector);
+    void RegistrarLector(TipoImportacion tipo, std::shared_ptr<LectorComprobantes> lector);
 
     // ---- the run ----
     ResultadoImportacion ControlImportacion();
     void MostrarProgresoImportacion();
     // The last progress or status text shown.
     QString TextoProgreso() const { return textoProgreso_; }
-    static QString NormalizarSeparador(const QString& linea);
     // A cleaned copy (CR LF line ends) in the temporary folder; throws KtError when the file
     // cannot be read or the copy written.
     static QString NormalizarArchivoPxSol(const QString& ruta);
@@ -319,15 +234,30 @@ public:
     qsizetype ControlesPendientes() const { return controlesPendientes_.size(); }
 
     // ---- account resolution ----
+    // With `porCrear` an account that would be created is not: *porCrear says so and the
+    // voucher goes on with the code it has until CrearCuentaPendiente.
     QString VerificarCuenta(QString& Cuenta, const QString& Cuit, QString& Razon, const QString& Calle,
-                            const QString& TablaActiva, bool Ventas, bool altaCuentaAuto, bool& hayCtaInexistente);
+                            const QString& TablaActiva, bool Ventas, bool altaCuentaAuto, bool& hayCtaInexistente,
+                            bool* porCrear = nullptr);
     void grabarInexistentes(const QString& texto, const QString& Archivo);
     // The one writer of what became of a voucher or a line: its report line (a refusal
     // names its file line), the run's counters and flags. An empty text writes no line.
     void Informar(ResultadoComprobante resultado, const QString& texto);
     // A line the reader cannot read whole: reported "Linea N con formato incorrecto (motivo)"
-    // and left out. Answers Omitir, for the reader to return.
-    ResultadoLectura RechazarLinea(const QString& motivo);
+    // (or `lineaInforme` when the file's kind words it its own way) and left out, its control
+    // row with what identity was read saying why.
+    void RechazarLectura(const QString& motivo, const QString& lineaInforme = QString());
+    // The counterpart's account of the voucher read (the counter account of a cash movement),
+    // found but never created yet, and the voucher's control row. False when it has none:
+    // the line is refused, said in the report and the control row.
+    bool ResolverCuenta();
+    // The account ResolverCuenta left to create, created now that the voucher passed its
+    // checks; false (the voucher refused) when it cannot be.
+    bool CrearCuentaPendiente();
+    // The counter account of a cash movement: the description's words, the site's own mapping
+    // (MA_CUENTASADIC.OBSERVACIONES), the built-in hotel table, else "511".
+    QString ContrapartidaCaja(const QString& descripcion, const QString& cuentaHotel, bool* esEcheq = nullptr,
+                              QString* nroEcheq = nullptr, bool* sinMapeo = nullptr);
     // Create the account (both rows in one write transaction, the next code when one is
     // taken); false when nothing was created, Cuenta then unchanged.
     bool AltaCliente(const QString& nombre, const QString& Cuit, QString& Cuenta, const QString& Calle);
@@ -336,6 +266,11 @@ public:
     static QString obtenerCodigoProvincia(const QString& nombreProv);
 
     // ---- per-voucher steps ----
+    // The read loop's work on one line (the record's line is Estado().Linea), up to the
+    // voucher's account: the reader, then a refusal's report line and control row, or the
+    // counterpart's account and the voucher's control row. True when the voucher is ready
+    // for the duplicate test. `mas` gives the lines after it, for a reader that joins two.
+    bool LeerLinea(LectorComprobantes& lector, const QString& linea, FuenteLineas* mas = nullptr);
     // With `vistaPrevia` a compare-only run answers Continuar for a voucher not booked and
     // writes nothing about it: the run then checks its entry and lists it with
     // InformarNoRegistrado. Without it compare-only lists the voucher here and answers Omitir.
@@ -352,6 +287,8 @@ public:
     // Leaves the voucher out of the books: its lines dropped, the report line and its control
     // row saying why.
     void RechazarAsiento(const QString& motivo);
+    // A refused line's control-row message: "ERROR Linea N: " and the reason.
+    QString MensajeRechazo(const QString& motivo) const;
     // The control row of the voucher being read takes `mensaje`: the reader's row, waiting or
     // written, or a new one when the reader wrote none. One row per voucher.
     void MarcarControlDelComprobante(const QString& mensaje);
@@ -361,9 +298,11 @@ public:
     static QString DetalleMovimiento(const QString& descripcion, const QString& cuenta);
     // How many cash movements with these values (the counter account's line; `devolucion`
     // a refund, credited there) stand in the ledger.
+    // A foreign movement (`moneda`, `cotizacion`) is found in its currency or in pesos.
     static qint64 MovimientosRegistrados(const QString& cuenta, const QDate& fecha, const QString& detalle,
                                          const QString& tc, const Moneda& importe, const QString& reserva,
-                                         bool devolucion);
+                                         bool devolucion, const QString& moneda = QString(),
+                                         const Moneda& cotizacion = Moneda());
     void GrabarComprobante();
 
     // ---- end of run ----
@@ -385,7 +324,7 @@ private:
     CpteImportado cpte_;
     AsientoImportado asiento_;
     QList<std::shared_ptr<LectorComprobantes>> lectoresPropios_;
-    QList<int> tiposPropios_;
+    QList<TipoImportacion> tiposPropios_;
     bool enCurso_ = false;
     std::atomic<bool> detencionPedida_{false};
     // "Finalizado", or with how many lines and vouchers were refused.
@@ -400,8 +339,16 @@ private:
     QString ultimoEstadoMostrado_;
     qint64 ultimoMostradoMs_ = -1;
     bool rojo_ = false;
-    bool lineaRechazada_ = false;  // the line being read was left out for a fault
     QString ultimoRechazo_;        // the report line of the last refusal
+    bool cuentaPorCrear_ = false;  // ResolverCuenta left the voucher's account to create
+    bool contrapartidaSinMapeo_ = false;  // a cash movement's counter account is the fallback
+    // The run's steps for one record read (MotorImportacion.cpp); false when the run ends.
+    using Paso = std::function<Desenlace(const std::function<void()>&)>;
+    // A reading taken into the record: a refusal reported, a voucher ready for its account.
+    bool tomarLectura(LecturaComprobante& lectura);
+    bool procesarLectura(LecturaComprobante& lectura, const Paso& paso);
+    // What the run's reader may know of it.
+    ContextoLectura contextoLectura() const;
     // The voucher write's statements, prepared once per connection (GrabarComprobante.cpp).
     std::shared_ptr<struct SentenciasPreparadas> preparadas_;
     // Control rows not written yet (RegistroTransmisiones.cpp), each the statement's values;

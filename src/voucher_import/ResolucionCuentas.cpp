@@ -12,6 +12,9 @@
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
+#include "accounting/UtilContable.h"
+#include "voucher_import/LectorPxSolCaja.h"
+#include "voucher_import/LectorPxSolVentas.h"
 
 #include <QFile>
 #include <algorithm>
@@ -343,9 +346,11 @@ bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d,
 
 QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, QString& Razon, const QString& Calle,
                                           const QString& TablaActiva, bool Ventas, bool altaCuentaAuto,
-                                          bool& hayCtaInexistente)
+                                          bool& hayCtaInexistente, bool* porCrear)
 {
     hayCtaInexistente = false;
+    if (porCrear)
+        *porCrear = false;
     // Compare-only writes nothing: no account is created either.
     if (SoloComparar())
         altaCuentaAuto = false;
@@ -357,6 +362,11 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
         hayCtaInexistente = true;
     };
     const auto crear = [&]() -> bool {
+        // Left for later: the voucher first passes its checks, so a refused one creates nothing.
+        if (porCrear) {
+            *porCrear = Ventas ? !Cuit.isEmpty() : true;
+            return *porCrear;
+        }
         QString calle = Calle;
         return Ventas ? AltaCliente(Razon, Cuit, Cuenta, calle) : AltaProveedor(Razon, Cuit, Cuenta, calle, false);
     };
@@ -421,6 +431,8 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
     }
 
     // No voucher goes on account "" nor on a fallback account the chart does not hold.
+    if (porCrear && *porCrear)
+        return Cuenta;
     if (Cuenta.trimmed().isEmpty()) {
         noResuelta();
     } else if (porOmision) {
@@ -540,7 +552,7 @@ void MotorImportacion::Informar(ResultadoComprobante resultado, const QString& t
         if (resultado == ResultadoComprobante::Rechazado)
             ++e.Rechazados;
         else
-            lineaRechazada_ = true;
+            ++e.LineasRechazadas;
         // The user finds the voucher by its file line.
         if (e.Linea > 0 && !linea.isEmpty() && !linea.startsWith(QLatin1String("Linea ")))
             linea = QStringLiteral("Linea %1: ").arg(e.Linea) + linea;
@@ -551,11 +563,224 @@ void MotorImportacion::Informar(ResultadoComprobante resultado, const QString& t
         grabarInexistentes(linea, e.ArchivoInforme);
 }
 
-ResultadoLectura MotorImportacion::RechazarLinea(const QString& motivo)
+void MotorImportacion::RechazarLectura(const QString& motivo, const QString& lineaInforme)
 {
-    Informar(ResultadoComprobante::LineaRechazada,
-             QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(estado_.Linea).arg(motivo));
-    return ResultadoLectura::Omitir;
+    const QString linea = !lineaInforme.isEmpty()
+                              ? lineaInforme
+                              : QStringLiteral("Linea %1 con formato incorrecto (%2), no se importo").arg(estado_.Linea).arg(motivo);
+    Informar(ResultadoComprobante::LineaRechazada, linea);
+    // Its control row, with what identity was read, says why.
+    const CpteImportado& c = cpte_;
+    GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), estado_.NroTransmision, c.Razon);
+    MarcarControlDelComprobante(MensajeRechazo(motivo.isEmpty() ? linea : motivo));
+}
+
+QString CuentaAsientoVtas(const QString& Tco, const QString& Suc, const QString& Nro, const QString& Letra)
+{
+    // The import writes the type trimmed, the suite right-aligned: ask for every form.
+    const QStringList tcs = contable::VariantesCodigo(Tco);
+    QVariantList valores;
+    for (const QString& t : tcs)
+        valores << t;
+    valores << Suc.trimmed() << Nro << Letra;
+    Recordset rs;
+    gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 CUENTA FROM MV_ASIENTOS  with(nolock)   WHERE TC IN (")
+                             + contable::Marcadores(int(tcs.size()))
+                             + QStringLiteral(") AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? and secuencia = 1"),
+                         valores, rs);
+    if (!rs.isOpen() || rs.Eof())
+        return QString();
+    return rs.texto(QStringLiteral("CUENTA"));
+}
+
+namespace {
+
+// Words of a cash movement's description that choose its counter account, first match wins.
+struct Palabra {
+    const char* palabra;
+    const char* cuenta;
+};
+constexpr Palabra kPalabras[] = {
+    {"echeq", "111010002"}, {"RET IIBB", "21205"}, {"RET IVA", "21204"}, {"RET IMP GAN", "11210"}, {"RET SUSS", "21210"},
+};
+
+// One hotel's accounts, the default when the site maps none of its own.
+QString cuentaTablaHotel(const QString& cuentaHotel)
+{
+    static const QHash<QString, QString> tabla{
+        {QStringLiteral("27563"), QStringLiteral("111010001")}, {QStringLiteral("30250"), QStringLiteral("112010001")},
+        {QStringLiteral("30251"), QStringLiteral("111010008")}, {QStringLiteral("30252"), QStringLiteral("11210")},
+        {QStringLiteral("30253"), QStringLiteral("111020001")}, {QStringLiteral("38936"), QStringLiteral("111010010")},
+        {QStringLiteral("50784"), QStringLiteral("111010007")}, {QStringLiteral("85807"), QStringLiteral("111020002")},
+        {QStringLiteral("85808"), QStringLiteral("111010002")}, {QStringLiteral("89804"), QStringLiteral("111010014")},
+    };
+    return tabla.value(cuentaHotel);
+}
+
+// The hotel account's number as the mapping compares it: its leading digits without
+// leading zeros; "" when it starts with none.
+QString numeroCuentaHotel(const QString& cuentaHotel)
+{
+    int i = 0;
+    while (i < cuentaHotel.size() && cuentaHotel.at(i).isDigit())
+        ++i;
+    if (i == 0)
+        return QString();
+    QString n = cuentaHotel.left(i);
+    while (n.size() > 1 && n.startsWith(QLatin1Char('0')))
+        n.remove(0, 1);
+    return n;
+}
+
+}  // namespace
+
+QString MotorImportacion::ContrapartidaCaja(const QString& descripcion, const QString& cuentaHotel, bool* esEcheq,
+                                            QString* nroEcheq, bool* sinMapeo)
+{
+    if (sinMapeo)
+        *sinMapeo = false;
+    for (const Palabra& p : kPalabras) {
+        const QString palabra = QString::fromLatin1(p.palabra);
+        const qsizetype i = descripcion.indexOf(palabra, 0, Qt::CaseInsensitive);
+        if (i < 0)
+            continue;
+        if (palabra == u"echeq") {
+            if (esEcheq)
+                *esEcheq = true;
+            if (nroEcheq)
+                *nroEcheq = descripcion.mid(i + palabra.size()).trimmed();
+        }
+        return QString::fromLatin1(p.cuenta);
+    }
+    const QString hotel = cuentaHotel.trimmed();
+    auto it = estado_.MapeoHotel.constFind(hotel);
+    if (it == estado_.MapeoHotel.constEnd()) {
+        QString codigo;
+        const QString numero = numeroCuentaHotel(hotel);
+        if (!numero.isEmpty()) {
+            Recordset rs;
+            AbrirRecordsetParametros(
+                gDB(), QStringLiteral("SELECT TOP 1 CODIGO FROM MA_CUENTASADIC WITH(NOLOCK) WHERE OBSERVACIONES = ?"),
+                {numero}, rs);
+            if (!rs.Eof())
+                codigo = rs.texto(QStringLiteral("CODIGO")).trimmed();
+        }
+        it = estado_.MapeoHotel.insert(hotel, codigo);
+    }
+    if (!it.value().isEmpty())
+        return it.value();
+    const QString tabla = cuentaTablaHotel(hotel);
+    if (!tabla.isEmpty())
+        return tabla;
+    if (sinMapeo)
+        *sinMapeo = true;
+    return QStringLiteral("511");
+}
+
+bool MotorImportacion::ResolverCuenta()
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const TipoImportacion tipo = e.Tipo;
+    const bool ventas = EsDeVentas(tipo);
+    cuentaPorCrear_ = false;
+    contrapartidaSinMapeo_ = false;
+    e.hayCtaInexistente = false;
+    QString detalle = c.Razon;
+    switch (tipo) {
+    case TipoImportacion::PxSolCaja: {
+        c.CuentaContrapartida = ContrapartidaCaja(c.Razon, c.CuentaHotel, &c.EsEcheq, &c.NroEcheq, &contrapartidaSinMapeo_);
+        // A movement has no number of its own: identical ones (two equal payments of a day)
+        // are told apart by how many of them the file holds.
+        const QString identidad = QStringList{c.CuentaContrapartida.trimmed(), c.Fecha,
+                                              DetalleMovimiento(c.Razon, c.Cuenta), c.Total.toString(), c.CodigoMoneda,
+                                              c.Reserva, c.EsDevolucion ? QStringLiteral("D") : QString()}
+                                      .join(QChar(0x1F));
+        c.Ocurrencia = ++e.OcurrenciasCaja[identidad];
+        detalle.clear();
+        break;
+    }
+    case TipoImportacion::VentasPersonalizado:
+    case TipoImportacion::ComprasPersonalizado:
+        VerificarCuenta(c.Cuenta, c.Cuit, c.Razon, c.Calle, e.TablaActiva, ventas, opciones_.altaCuentaAuto,
+                        e.hayCtaInexistente, &cuentaPorCrear_);
+        detalle = c.Razon;
+        break;
+    case TipoImportacion::ArcaRecibidos:
+    case TipoImportacion::ArcaEmitidos:
+        // A sale already in the books keeps the account it was booked on.
+        c.Cuenta = ventas ? CuentaAsientoVtas(c.TC, c.Suc, c.Nro, c.Letra) : QString();
+        if (c.Cuenta.isEmpty()) {
+            const QString cuit = c.Cuit.trimmed();
+            if (cuit == u"1" || cuit == u"0" || cuit == u".") {
+                c.Cuenta = ventas ? e.CuentaConsumidorFinal : e.CuentaProveedoresVarios;
+            } else {
+                QString cuenta;
+                c.Cuenta = VerificarCuenta(cuenta, c.Cuit, c.Razon, QStringLiteral("."), e.TablaActiva, ventas,
+                                           e.AltaCuentaAuto, e.hayCtaInexistente, &cuentaPorCrear_);
+            }
+        }
+        break;
+    case TipoImportacion::PxSolVentas: {
+        // The voucher keeps the line's name, whatever the account's own.
+        const QString razon = c.Razon;
+        c.Cuenta = VerificarCuenta(c.Cuenta, c.Cuit, c.Razon, QStringLiteral("."), e.TablaActiva, ventas,
+                                   opciones_.altaCuentaAuto, e.hayCtaInexistente, &cuentaPorCrear_);
+        c.Razon = razon;
+        detalle.clear();
+        break;
+    }
+    case TipoImportacion::Pedidos:
+        break;
+    }
+    if (e.hayCtaInexistente)
+        e.hayCtaInexistenteEnRun = true;
+    // One control row per voucher read; a refusal gives it its reason.
+    GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, detalle);
+    if (e.hayCtaInexistente) {
+        MarcarControlDelComprobante(QStringLiteral("ERROR ") + ultimoRechazo_);
+        return false;
+    }
+    if (c.Cuenta.trimmed().isEmpty() && !cuentaPorCrear_) {
+        const QString cuit = c.Cuit.trimmed();
+        Informar(ResultadoComprobante::LineaRechazada,
+                 QStringLiteral("sin cuenta para el CUIT %1 (%2), no se importo")
+                     .arg(cuit.isEmpty() ? QStringLiteral("vacio") : cuit,
+                          ventas ? QStringLiteral("configure CUENTACONSUMIDORFINAL o de de alta al cliente")
+                                 : QStringLiteral("configure CUENTAPROVEEDORESVARIOS o de de alta al proveedor")));
+        MarcarControlDelComprobante(QStringLiteral("ERROR ") + ultimoRechazo_);
+        return false;
+    }
+    return true;
+}
+
+bool MotorImportacion::CrearCuentaPendiente()
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const bool ventas = EsDeVentas(e.Tipo);
+    const QString calle = EsPersonalizado(e.Tipo) ? c.Calle : QStringLiteral(".");
+    const bool alta = EsArca(e.Tipo) ? e.AltaCuentaAuto : opciones_.altaCuentaAuto;
+    // The voucher may name a code (custom files) or only its CUIT (the tax-site lists).
+    QString cuenta = EsArca(e.Tipo) ? QString() : c.Cuenta;
+    const QString razon = c.Razon;
+    QString r = razon;
+    bool falta = false;
+    const QString creada = VerificarCuenta(cuenta, c.Cuit, r, calle, e.TablaActiva, ventas, alta, falta);
+    if (e.Tipo != TipoImportacion::PxSolVentas)
+        c.Razon = r;
+    cuentaPorCrear_ = false;
+    if (falta || creada.trimmed().isEmpty()) {
+        if (falta)
+            e.hayCtaInexistenteEnRun = true;
+        MarcarControlDelComprobante(QStringLiteral("ERROR ") + ultimoRechazo_);
+        return false;
+    }
+    c.Cuenta = creada;
+    // The control row names the account the voucher is booked on.
+    if (controlesPendientes_.size() > controlesDeLinea_)
+        controlesPendientes_.last()[5] = creada;
+    return true;
 }
 
 void MotorImportacion::grabarInexistentes(const QString& texto, const QString& Archivo)

@@ -150,7 +150,7 @@ ValoresGuardados LeerValoresGuardados(const QHash<QString, QString>& prm)
     auto opcion = [&](const QString& clave) { return TextoABooleano(prm.value(clave), false); };
     for (int i = 0; i <= 6; ++i)
         if (opcion(QStringLiteral("optopcion%1").arg(i))) {
-            v.tipo = i;
+            v.tipo = TipoImportacionDeNumero(i);
             break;
         }
     if (prm.contains(QStringLiteral("optafip1")))
@@ -231,23 +231,23 @@ QStringList ArranqueImportacion::CargarUnidadesNegocio(bool todas)
     return items;
 }
 
-void ArranqueImportacion::ElegirTipo(int indice)
+void ArranqueImportacion::ElegirTipo(TipoImportacion t)
 {
-    if (!TocaCuentas(indice))
+    if (!TocaCuentas(t))
         return;
-    const auto c = CuentasMotivo1(!EsCompra(indice));
+    const auto c = CuentasMotivo1(!EsCompra(t));
     if (!c)
         return;
     const QString descuentos = cuentas.ctaDescuentos;
     cuentas = *c;
-    if (EsCompra(indice))
+    if (EsCompra(t))
         cuentas.ctaDescuentos = descuentos;
 }
 
 OpcionesImportacion ArranqueImportacion::Opciones(const QString& unegocioCombo) const
 {
     OpcionesImportacion o;
-    o.tipo = tipo;
+    o.tipo = tipo.value_or(TipoImportacion::VentasPersonalizado);
     o.soloComparar = soloComparar;
     o.altaCuentaAuto = altaCuentaAuto;
     o.ruta = ruta;
@@ -288,8 +288,8 @@ void ArranqueImportacion::registrarCorrida(const ResultadoImportacion& r)
 {
     platform::logLine(QStringLiteral("Importacion tipo %1 (%2): archivo %3, transmision %4, lineas %5, grabados %6, "
                                      "rechazados %7%8")
-                          .arg(tipo)
-                          .arg(CaptionTipoImportacion(tipo), ruta, r.NroTransmision.isEmpty() ? QStringLiteral("-") : r.NroTransmision)
+                          .arg(tipo ? NumeroDeTipo(*tipo) : -1)
+                          .arg(tipo ? CaptionTipoImportacion(*tipo) : QString(), ruta, r.NroTransmision.isEmpty() ? QStringLiteral("-") : r.NroTransmision)
                           .arg(r.TotalLineas)
                           .arg(r.Altas)
                           .arg(r.Rechazados)
@@ -319,14 +319,14 @@ QString ArranqueImportacion::CarpetaPxSol()
     return LibFunciones::AgregarBarra(c);
 }
 
-int ArranqueImportacion::TipoExportacionPxSol(const QString& primeraLinea)
+std::optional<TipoImportacion> ArranqueImportacion::TipoExportacionPxSol(const QString& primeraLinea)
 {
     const QString l = Plegar(primeraLinea);
     if (Contiene(l, "numero comprobante") && Contiene(l, "cae"))
-        return 4;
+        return TipoImportacion::PxSolVentas;
     if (Contiene(l, "cargos") && Contiene(l, "id de cuenta") && Contiene(l, "creditos"))
-        return 5;
-    return -1;
+        return TipoImportacion::PxSolCaja;
+    return std::nullopt;
 }
 
 QString ArranqueImportacion::PrimeraLinea(const QString& ruta)
@@ -393,7 +393,7 @@ int ArranqueImportacion::CorrerPxSol()
 {
     autoPxSol = true;
     altaCuentaAuto = false;
-    ElegirTipo(3);
+    ElegirTipo(TipoImportacion::ArcaEmitidos);
     CargarUnidadesNegocio(true);
     const QString carpeta = CarpetaPxSol();
     int salida = SalidaBien;
@@ -406,18 +406,18 @@ int ArranqueImportacion::CorrerPxSol()
     const QFileInfoList archivos =
         dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& fi : archivos) {
-        const int t = TipoExportacionPxSol(PrimeraLinea(fi.absoluteFilePath()));
-        if (t < 0)
+        const std::optional<TipoImportacion> t = TipoExportacionPxSol(PrimeraLinea(fi.absoluteFilePath()));
+        if (!t)
             continue;
         tipo = t;
         const QString copia =
             CopiarExportacion(fi.absoluteFilePath(), FechaServidor().toString(QStringLiteral("ddMMyyHHmmss")));
         if (copia.isEmpty()) {
             platform::logLine(QStringLiteral("Importacion tipo %1: no se pudo copiar %2; queda sin importar")
-                                  .arg(t)
+                                  .arg(NumeroDeTipo(*t))
                                   .arg(fi.absoluteFilePath()));
             salida = SalidaIncompleta;
-            tipo = -1;
+            tipo.reset();
             continue;
         }
         ruta = copia;
@@ -430,9 +430,11 @@ int ArranqueImportacion::CorrerPxSol()
         if (QFileInfo::exists(copia)) {
             salida = SalidaIncompleta;
             if (!QFileInfo::exists(fi.absoluteFilePath()) && !QFile::rename(copia, fi.absoluteFilePath()))
-                platform::logLine(QStringLiteral("Importacion tipo %1: %2 queda como %3").arg(t).arg(fi.absoluteFilePath(), copia));
+                platform::logLine(QStringLiteral("Importacion tipo %1: %2 queda como %3")
+                                      .arg(NumeroDeTipo(*t))
+                                      .arg(fi.absoluteFilePath(), copia));
         }
-        tipo = -1;
+        tipo.reset();
     }
     return salida;
 }
@@ -449,11 +451,11 @@ int ArranqueImportacion::CorrerArca(ModoArranque modo)
     try {
         mes.clear();
         anio.clear();
-        tipo = modo == ModoArranque::ArcaRecibidos ? 2 : 3;
+        tipo = modo == ModoArranque::ArcaRecibidos ? TipoImportacion::ArcaRecibidos : TipoImportacion::ArcaEmitidos;
         const QDateTime hoy = FechaServidor();
         mes = QString::number(hoy.date().month());
         anio = QString::number(hoy.date().year());
-        ElegirTipo(tipo);
+        ElegirTipo(*tipo);
         CargarUnidadesNegocio(true);
         soloComparar = Cfg(QStringLiteral("ARCA_MODO_") + clave).trimmed().toUpper() != QLatin1String("ALTA");
         qint64 codigo = -1;

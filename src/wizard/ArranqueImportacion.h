@@ -54,7 +54,7 @@ int SalidaSinPantalla(const QString& parametroAdicional, ModoArranque modo);
 
 // The saved values the unattended runs read (the wizard's last "Salir").
 struct ValoresGuardados {
-    int tipo = -1;               // the selected optOpcion, -1 none
+    std::optional<TipoImportacion> tipo;  // the selected optOpcion, none when none is
     bool soloComparar = true;    // OptAfip(0); OptAfip(1) selected gives false
     bool altaCuentaAuto = false; // chkExistencia ticked
     QString ruta;
@@ -68,7 +68,7 @@ public:
     ArranqueImportacion();
 
     // ---- the form's state ----
-    int tipo = -1;
+    std::optional<TipoImportacion> tipo;
     bool soloComparar = true;
     bool altaCuentaAuto = false;
     QString ruta;
@@ -90,9 +90,12 @@ public:
     // The data side of optOpcion_Click: the default accounts of motive 1 for kinds 0-3 (the
     // boxes keep their text when motive 1 has no row; purchases never touch the discount
     // account); true when the kind shows the purchase layout of the format grid.
-    void ElegirTipo(int indice);
-    static bool EsCompra(int indice) { return indice == 1 || indice == 2; }
-    static bool TocaCuentas(int indice) { return indice >= 0 && indice <= 3; }
+    void ElegirTipo(TipoImportacion tipo);
+    static bool EsCompra(TipoImportacion t)
+    {
+        return t == TipoImportacion::ComprasPersonalizado || t == TipoImportacion::ArcaRecibidos;
+    }
+    static bool TocaCuentas(TipoImportacion t) { return EsPersonalizado(t) || EsArca(t); }
 
     // The engine's options for the state (`unegocioCombo`: the list's text).
     OpcionesImportacion Opciones(const QString& unegocioCombo = QString()) const;
@@ -104,8 +107,8 @@ public:
     int CorrerArca(ModoArranque modo);
     // RUTA_DESCARGAS_PXSOL trimmed; empty or missing: the program's data folder + "Enviar/".
     static QString CarpetaPxSol();
-    // What a hotel export's first line is: 4 sales, 5 cash, -1 neither.
-    static int TipoExportacionPxSol(const QString& primeraLinea);
+    // What a hotel export's first line is: sales, cash, or neither.
+    static std::optional<TipoImportacion> TipoExportacionPxSol(const QString& primeraLinea);
     // The first line of a file (up to the first LF, CRs skipped), decoded as input text.
     static QString PrimeraLinea(const QString& ruta);
     // Copies `original` into its folder as `nombre` + ".csv" ("_2"... when taken), verifies

@@ -156,7 +156,7 @@ QWidget* frmKTImportarComprobantes::paginaTipo()
     auto* opciones = new QVBoxLayout;
     opciones->addWidget(Label10);
     for (int i = 0; i <= 6; ++i) {
-        auto* o = new QRadioButton(CaptionTipoImportacion(i), p);
+        auto* o = new QRadioButton(CaptionTipoImportacion(*TipoImportacionDeNumero(i)), p);
         o->setObjectName(QStringLiteral("optOpcion"));
         o->setProperty("Index", i);
         optOpcion << o;
@@ -408,10 +408,10 @@ void frmKTImportarComprobantes::aFormulario()
 void frmKTImportarComprobantes::desdeFormulario()
 {
     ArranqueImportacion& a = arranque_;
-    a.tipo = -1;
+    a.tipo.reset();
     for (int i = 0; i < optOpcion.size(); ++i)
         if (optOpcion[i]->isChecked())
-            a.tipo = i;
+            a.tipo = TipoImportacionDeNumero(i);
     a.soloComparar = !OptAfip[1]->isChecked();
     a.altaCuentaAuto = chkExistencia->isChecked();
     a.ruta = txtruta->text();
@@ -482,8 +482,9 @@ void frmKTImportarComprobantes::optOpcion_Click(int Index)
 {
     AjustaVista();
     ActualizarPreProcesoArca(Index);
-    if (ArranqueImportacion::TocaCuentas(Index)) {
-        const bool compras = ArranqueImportacion::EsCompra(Index);
+    const std::optional<TipoImportacion> tipo = TipoImportacionDeNumero(Index);
+    if (tipo && ArranqueImportacion::TocaCuentas(*tipo)) {
+        const bool compras = ArranqueImportacion::EsCompra(*tipo);
         Label6->setText(compras ? QStringLiteral("Se tomaran las siguientes cuentas. Las mismas corresponden al motivo de "
                                                  "compras 1 (Archivo > Tablas > Tablas de Motivos de Compras)")
                                 : QStringLiteral("Se tomaran las siguientes cuentas. Las mismas corresponden al motivo de "
@@ -491,7 +492,7 @@ void frmKTImportarComprobantes::optOpcion_Click(int Index)
         Label6->repaint();
         frameCuentas->setTitle(compras ? QStringLiteral("Cuentas de Compra") : QStringLiteral("Cuentas de Ventas"));
         desdeFormulario();
-        arranque_.ElegirTipo(Index);
+        arranque_.ElegirTipo(*tipo);
         aFormulario();
         armaFormato(compras);
     }

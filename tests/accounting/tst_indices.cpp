@@ -113,7 +113,7 @@ private slots:
         QVERIFY(QFile::exists(ruta));
         platform::ScopedScript guion;
         OpcionesImportacion o;
-        o.tipo = tipo;
+        o.tipo = *TipoImportacionDeNumero(tipo);
         o.ruta = ruta;
         o.soloComparar = false;
         const bool venta = tipo == 0 || tipo == 3;

@@ -124,7 +124,8 @@ private slots:
         ok("custom: zero before", "0.500", "0.5", true);
         ok("custom: leading zero before", "012.100", "12.1", true);
         ok("custom: nothing before", ".100", "0.1", true);
-        ok("custom: decimal comma", "12,100", "12.1", true);
+        ambiguous("custom: comma and three digits", "12,100", "12.1", "12100");
+        ok("custom: comma and two digits", "12,10", "12.1", true);
         ok("custom: two points group", "1.234.567", "1234567", true);
         ok("custom: point and comma", "12.100,5", "12100.5", true);
         no("custom: word", "x12.100", AmountStatus::NotANumber, true);
@@ -138,7 +139,7 @@ private slots:
         QFETCH(QString, asDecimal);
         QFETCH(QString, asThousands);
         const platform::AmountReading r =
-            platform::readAmount(text, customFile ? AmountPolicy::CustomFile : AmountPolicy::Default);
+            platform::readAmount(text, customFile ? AmountPolicy::File : AmountPolicy::Default);
         QCOMPARE(r.status, status);
         QCOMPARE(r.value.toString(), value);
         QCOMPARE(r.valueAsDecimal.toString(), asDecimal);
@@ -164,7 +165,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, decimal);
         QFETCH(QString, group);
-        const platform::AmountReading r = platform::readAmount(text, AmountPolicy::CustomFile);
+        const platform::AmountReading r = platform::readAmount(text, AmountPolicy::File);
         QVERIFY(r.ok());
         QCOMPARE(r.decimalSeparator.isNull() ? QString() : QString(r.decimalSeparator), decimal);
         QCOMPARE(r.groupSeparator.isNull() ? QString() : QString(r.groupSeparator), group);
@@ -194,7 +195,7 @@ private slots:
                                      .arg(d.value.toString())
                                      .arg(int(general))
                                      .arg(expected.toString())));
-            const platform::AmountReading c = platform::readAmount(text, AmountPolicy::CustomFile);
+            const platform::AmountReading c = platform::readAmount(text, AmountPolicy::File);
             if (c.status == AmountStatus::Ambiguous) {
                 ++ambiguous;
                 QVERIFY2(general == AmountStatus::Ok && c.valueAsDecimal == expected, qPrintable(text));
@@ -234,9 +235,50 @@ private slots:
         QFETCH(AmountStatus, status);
         QFETCH(QString, value);
         const platform::AmountReading r =
-            platform::readLeadingAmount(text, customFile ? AmountPolicy::CustomFile : AmountPolicy::Default);
+            platform::readLeadingAmount(text, customFile ? AmountPolicy::File : AmountPolicy::Default);
         QCOMPARE(r.status, status);
         QCOMPARE(r.value.toString(), value);
+    }
+
+    // A file's ambiguous amounts read by what its other amounts show: one table for every
+    // text file the program reads.
+    void convention_data()
+    {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<AmountStatus>("status");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("comma decimals: point groups") << QStringList{"121,00", "21,50"} << "12.100" << AmountStatus::Ok
+                                                      << "12100";
+        QTest::newRow("comma decimals: comma decimal") << QStringList{"121,00"} << "12,100" << AmountStatus::Ok << "12.1";
+        QTest::newRow("point decimals: point decimal") << QStringList{"121.00"} << "1.050" << AmountStatus::Ok << "1.05";
+        QTest::newRow("point decimals: comma groups") << QStringList{"121.00"} << "12,100" << AmountStatus::Ok << "12100";
+        QTest::newRow("point groups say comma") << QStringList{"1.234.567"} << "1.050" << AmountStatus::Ok << "1050";
+        QTest::newRow("whole amounts decide nothing") << QStringList{"121", "0", ""} << "12.100"
+                                                      << AmountStatus::Ambiguous << "0";
+        QTest::newRow("both conventions decide nothing") << QStringList{"121,00", "121.00"} << "12.100"
+                                                         << AmountStatus::Ambiguous << "0";
+        QTest::newRow("ambiguous ones decide nothing") << QStringList{"1.500", "2,000"} << "12.100"
+                                                       << AmountStatus::Ambiguous << "0";
+        QTest::newRow("no file at all") << QStringList{} << "12.100" << AmountStatus::Ambiguous << "0";
+        QTest::newRow("plain amounts as they stand") << QStringList{"121,00"} << "42.5" << AmountStatus::Ok << "42.5";
+    }
+    void convention()
+    {
+        QFETCH(QStringList, others);
+        QFETCH(QString, text);
+        QFETCH(AmountStatus, status);
+        QFETCH(QString, value);
+        platform::AmountConvention c;
+        for (const QString& o : others)
+            c.observe(o);
+        const platform::AmountReading r = c.read(text);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.value.toString(), value);
+        // The leading amount of a hotel field reads the same way.
+        const platform::AmountReading l = c.readLeading(text + QStringLiteral(" USD"));
+        QCOMPARE(l.status, status);
+        QCOMPARE(l.value.toString(), value);
     }
 
     // ---- voucher numbers ----
@@ -281,7 +323,16 @@ private slots:
         no("five-digit branch", "1234567890123", VoucherNumberStatus::BranchTooLong);
         no("blank inside", "12 34", VoucherNumberStatus::NotDigits);
         no("sign", "+123", VoucherNumberStatus::NotDigits);
-        no("point", "1.234", VoucherNumberStatus::NotDigits);
+        // A spreadsheet's whole number: decimals of zeros, or thousands groups.
+        ok("zero decimal", "7001.0", "", "00007001");
+        ok("zero decimals, comma", "7001,00", "", "00007001");
+        ok("thousands point", "7.001", "", "00007001");
+        ok("thousands comma", "7,001", "", "00007001");
+        ok("thousands groups", "1.234.567", "", "01234567");
+        ok("three zeros are a group", "7.000", "", "00007000");
+        no("decimals", "7001.5", VoucherNumberStatus::NotDigits);
+        no("short group", "1.23", VoucherNumberStatus::NotDigits);
+        no("both separators", "1.234,0", VoucherNumberStatus::NotDigits);
         no("other script digits", "\xd9\xa3", VoucherNumberStatus::NotDigits);
         no("empty", "", VoucherNumberStatus::Empty);
         no("blank", "   ", VoucherNumberStatus::Empty);
@@ -322,6 +373,9 @@ private slots:
         QTest::newRow("cell form, five significant") << "12345-1" << VoucherNumberStatus::BranchTooLong << "";
         QTest::newRow("nothing before the hyphen") << "-1" << VoucherNumberStatus::NotDigits << "";
         QTest::newRow("letter") << "A1" << VoucherNumberStatus::NotDigits << "";
+        QTest::newRow("spreadsheet decimal") << "12.0" << VoucherNumberStatus::Ok << "0012";
+        QTest::newRow("spreadsheet thousands") << "12.345" << VoucherNumberStatus::BranchTooLong << "";
+        QTest::newRow("decimals") << "12.5" << VoucherNumberStatus::NotDigits << "";
         QTest::newRow("empty") << "" << VoucherNumberStatus::Empty << "";
     }
     void pointsOfSale()

@@ -11,10 +11,12 @@
 #include "support/HerramientasDePrueba.h"
 #include "voucher_import/CuentasPorOmision.h"
 #include "voucher_import/LectorArca.h"
+#include "voucher_import/TiposComprobante.h"
 #include "voucher_import/MotorImportacion.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -88,15 +90,13 @@ class TstArca : public PruebaSobreBaseDemo {
     MotorImportacion& motor(int tipo)
     {
         OpcionesImportacion o;
-        o.tipo = tipo;
+        o.tipo = *TipoImportacionDeNumero(tipo);
         m_ = std::make_unique<MotorImportacion>(o);
         EstadoImportacion& e = m_->Estado();
         e.NroTransmision = QStringLiteral("7");
         e.UnidadNegocio = QStringLiteral("   1");
-        e.Ventas = tipo == 3;
-        e.ArcaRecibidos = tipo == 2;
-        e.ArcaEmitidos = tipo == 3;
-        e.TablaActiva = e.Ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+        e.Tipo = *TipoImportacionDeNumero(tipo);
+        e.TablaActiva = EsDeVentas(e.Tipo) ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
         e.CuentaConsumidorFinal = QStringLiteral("112010001");
         e.CuentaProveedoresVarios = QStringLiteral("211010001");
         e.ArchivoInforme = informe();
@@ -121,11 +121,11 @@ class TstArca : public PruebaSobreBaseDemo {
     OpcionesImportacion opciones(int tipo, const QString& ruta, bool soloComparar)
     {
         OpcionesImportacion o;
-        o.tipo = tipo;
+        o.tipo = *TipoImportacionDeNumero(tipo);
         o.ruta = ruta;
         o.soloComparar = soloComparar;
         o.unegocioCombo = QStringLiteral("   1");
-        const auto c = CuentasPorOmision(tipo);
+        const auto c = CuentasPorOmision(*TipoImportacionDeNumero(tipo));
         if (c) {
             o.ctaCompra = c->ctaCompra;
             o.ctaIva = c->ctaIva;
@@ -171,16 +171,16 @@ private slots:
             {"004", "RCV", "RC", "A"},    {"6", "FC", "FCC", "B"},      {"07", "ND", "NDC", "B"},
             {"8", "NC", "NCC", "B"},      {"009", "RCV", "RC", "B"},    {"011", "FC", "FCC", "C"},
             {"12", "ND", "NDC", "C"},     {"013", "NC", "NCC", "C"},    {"15", "RCV", "RC", "C"},
-            {"51", "OSF", "OSFC", "A"},   {"052", "OSC", "OSCC", "A"},  {"53", "OSD", "OSDC", "A"},
+            {"51", "OSF", "OSFC", "M"},   {"052", "OSC", "OSCC", "M"},  {"53", "OSD", "OSDC", "M"},
             {"054", "RCV", "RC", "M"},    {"60", "CVLP", "CCLP", "A"},  {"061", "CVLP", "CCLP", "B"},
             {"63", "LQV", "LQC", "A"},    {"064", "LQV", "LQC", "B"},   {"195", "FC", "FCC", "T"},
             // spellings of the downloads
             {"1 - Factura A", "FC", "FCC", "A"},
             {" 3 - Nota de Crédito A", "NC", "NCC", "A"},
             {"11 - factura c", "FC", "FCC", "C"},
-            // refused: empty type, letter untouched
-            {"04", "", "", "Z"}, {"09", "", "", "Z"}, {"0195", "", "", "Z"}, {"201", "", "", "Z"},
-            {"001", "", "", "Z"}, {"", "", "", "Z"}, {"Factura A", "", "", "Z"},
+            // refused: no type, no letter
+            {"04", "", "", ""}, {"09", "", "", ""}, {"0195", "", "", ""}, {"201", "", "", ""},
+            {"001", "", "", ""}, {"", "", "", ""}, {"Factura A", "", "", ""},
         };
         for (const auto& f : filas)
             QTest::newRow(f[0]) << QString::fromUtf8(f[0]) << f[1] << f[2] << f[3];
@@ -191,12 +191,11 @@ private slots:
         QFETCH(QString, ventas);
         QFETCH(QString, compras);
         QFETCH(QString, letra);
-        QString l = QStringLiteral("Z");
-        QCOMPARE(obtenerTCSegunTipo(tipo, l, true), ventas);
-        QCOMPARE(l, letra);
-        l = QStringLiteral("Z");
-        QCOMPARE(obtenerTCSegunTipo(tipo, l, false), compras);
-        QCOMPARE(l, letra);
+        const TipoArca v = TipoDeCodigoArca(tipo, true), c = TipoDeCodigoArca(tipo, false);
+        QCOMPARE(v.tc, ventas);
+        QCOMPARE(v.letra, letra);
+        QCOMPARE(c.tc, compras);
+        QCOMPARE(c.letra, letra);
     }
 
     void formato_data()
@@ -224,18 +223,18 @@ private slots:
         QVERIFY(!lineas.isEmpty());
         LectorArca lector(tipo == 3);
         QString mensaje;
-        QCOMPARE(lector.verificarFormato(motor(tipo), lineas.first(), &mensaje), aceptado);
+        QCOMPARE(lector.verificarFormato(lineas.first(), ContextoLectura(), &mensaje), aceptado);
         QCOMPARE(mensaje, aceptado ? QString() : QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
         // An issued line of 18 to 27 fields, or of 29 or more, reaches no layout either; empty
         // cells past a layout do not count.
         if (tipo == 3) {
             for (int n : {20, 29, 30})
-                QVERIFY(!lector.verificarFormato(motor(3), QStringList(n, QStringLiteral("1")).join(QLatin1Char('\t')), &mensaje));
-            QVERIFY(lector.verificarFormato(motor(3), (QStringList(28, QStringLiteral("1")) << "" << " ").join(QLatin1Char('\t')), &mensaje));
+                QVERIFY(!lector.verificarFormato(QStringList(n, QStringLiteral("1")).join(QLatin1Char('\t')), ContextoLectura(), &mensaje));
+            QVERIFY(lector.verificarFormato((QStringList(28, QStringLiteral("1")) << "" << " ").join(QLatin1Char('\t')), ContextoLectura(), &mensaje));
             // A title row naming the issuer is the received list's.
             QStringList titulos = lineas.first().split(QLatin1Char('\t'));
             titulos[8] = QStringLiteral("Denominacion Emisor");
-            QVERIFY(!lector.verificarFormato(motor(3), titulos.join(QLatin1Char('\t')), &mensaje));
+            QVERIFY(!lector.verificarFormato(titulos.join(QLatin1Char('\t')), ContextoLectura(), &mensaje));
         }
     }
 
@@ -356,15 +355,13 @@ private slots:
         QVERIFY(linea <= lineas.size());
         MotorImportacion& m = motor(tipo);
         m.Estado().Linea = linea;
-        m.Estado().TextoLinea = lineas.at(linea - 1);
-        m.Estado().Campos = m.Estado().TextoLinea.split(QLatin1Char('\t'));
         LectorArca lector(tipo == 3);
         const qint64 antes = Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"));
-        const ResultadoLectura r = lector.leer(m);
-        QCOMPARE(r, registro.isEmpty() ? ResultadoLectura::Omitir : ResultadoLectura::Listo);
+        QCOMPARE(m.LeerLinea(lector, lineas.at(linea - 1)), !registro.isEmpty());
         QCOMPARE(LeerTexto(this->informe()), informe);
         if (registro.isEmpty()) {
-            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), antes);
+            // A refused line keeps its control row, saying why; a title row has none.
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), antes + (informe.isEmpty() ? 0 : 1));
             return;
         }
         QCOMPARE(Registro(m.Cpte()), registro);
@@ -403,15 +400,15 @@ private slots:
         QFETCH(QString, esperado);
         MotorImportacion& m = motor(3);
         m.Estado().Linea = 4;
-        m.Estado().Campos = QStringList{"2024-09-02", "1", pv, nro, nro, "74123456789012", "80", "0", "X", "1", "PES",
-                                        "100", "0", "0", "0", "21", "121"};
+        const QStringList campos{"2024-09-02", "1", pv, nro, nro, "74123456789012", "80", "0", "X", "1", "PES",
+                                 "100", "0", "0", "0", "21", "121"};
         LectorArca lector(true);
-        const ResultadoLectura r = lector.leer(m);
+        const bool r = m.LeerLinea(lector, campos.join(QLatin1Char('\t')));
         if (esperado.contains(QLatin1Char('|'))) {
-            QCOMPARE(r, ResultadoLectura::Listo);
+            QVERIFY(r);
             QCOMPARE(m.Cpte().Suc + QLatin1Char('|') + m.Cpte().Nro, esperado);
         } else {
-            QCOMPARE(r, ResultadoLectura::Omitir);
+            QVERIFY(!r);
             QCOMPARE(LeerTexto(informe()), QStringLiteral("Linea 4 con formato incorrecto (%1), no se importo\r\n").arg(esperado));
         }
     }
@@ -435,9 +432,8 @@ private slots:
         const QStringList lineas = lineasTrabajo(QStringLiteral("arca_emitidos_17.csv"));
         MotorImportacion& m = motor(3);
         m.Estado().Linea = 2;
-        m.Estado().Campos = lineas.at(1).split(QLatin1Char('\t'));
         LectorArca lector(true);
-        QCOMPARE(lector.leer(m), ResultadoLectura::Listo);
+        QVERIFY(m.LeerLinea(lector, lineas.at(1)));
         QCOMPARE(m.Cpte().Cuit, QStringLiteral("30711111118"));
         QCOMPARE(m.Cpte().Cuenta, QStringLiteral("112010001"));
     }
@@ -577,7 +573,7 @@ private slots:
         // Another run's rows are left alone.
         Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, TRANSMISION, "
                                 "MENSAJE) VALUES ('FC', '0003', '00000006', 'A', 5, '112010002', '2024-09-02 00:00:00', 6, 'OTRA')"));
-        MotorImportacion m(OpcionesImportacion{.tipo = 2});
+        MotorImportacion m(OpcionesImportacion{.tipo = TipoImportacion::ArcaRecibidos});
         QStringList estados;
         m.alMostrarEstado = [&](const QString& t, bool) { estados << t; };
         m.GrabaControlSistema(QStringLiteral("7"), fuente);
@@ -605,7 +601,7 @@ private slots:
         SembrarLibro(QStringLiteral("CJA|0001|00000002|X|300|111010001|2024-09-02 00:00:00|3|"));
         SembrarLibro(QStringLiteral("CJA|0001|00000003|X|260|111010001|2024-09-02 00:00:00|7|"));
         SembrarLibro(QStringLiteral("CJA|0001|00000005|X|999|111010001|2024-09-02 00:00:00|3|"));
-        MotorImportacion m(OpcionesImportacion{.tipo = 5});
+        MotorImportacion m(OpcionesImportacion{.tipo = TipoImportacion::PxSolCaja});
         m.GrabaControlSistema(QStringLiteral("7"), QStringLiteral("mv_asientos"));
         QCOMPARE(FilasTexto(QStringLiteral("SELECT NUMERO, MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7 ORDER BY id")),
                  QStringList({"00000001|CORRECTO - SE DIO DE ALTA EN EL SISTEMA",
@@ -664,9 +660,11 @@ private slots:
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), qint64(0));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), qint64(0));
         const QStringList filas = controles(csv.NroTransmision);
-        QCOMPARE(filas.size(), 5);
-        for (const QString& f : filas)
-            QVERIFY2(f.endsWith(QLatin1String("|EXISTE EN ARCHIVO NO EN SISTEMA|") + f.section(QLatin1Char('|'), 8)), qPrintable(f));
+        // Five vouchers the books lack, and a row for each line refused (two types the table
+        // does not hold, a number of nine digits) saying why.
+        QCOMPARE(filas.size(), 8);
+        QCOMPARE(filas.filter(QStringLiteral("|EXISTE EN ARCHIVO NO EN SISTEMA|")).size(), 5);
+        QCOMPARE(filas.filter(QRegularExpression(QStringLiteral("\\|ERROR Linea [0-9]+: "))).size(), 3);
         QCOMPARE(filas.at(0), QStringLiteral("FC|0003|00001234|A|1210|112010002|02/09/2024|EXISTE EN ARCHIVO NO EN SISTEMA|"
                                              "CLIENTE DEMO UNO S.R.L."));
         const QString informe = LeerTexto(csv.ArchivoInforme);
@@ -677,7 +675,10 @@ private slots:
         const ResultadoImportacion xls = correr(opciones(3, libro(QStringLiteral("copia.xls")), true));
         QCOMPARE(xls.fin, FinImportacion::Finalizada);
         QVERIFY(xls.NroTransmision != csv.NroTransmision);
-        QCOMPARE(controles(xls.NroTransmision), filas);
+        // The workbook writes the type cell whole ("09 - Recibo B"): its refusals name it so.
+        const QString soloArchivo = QStringLiteral("|EXISTE EN ARCHIVO NO EN SISTEMA|");
+        QCOMPARE(controles(xls.NroTransmision).filter(soloArchivo), filas.filter(soloArchivo));
+        QCOMPARE(controles(xls.NroTransmision).size(), filas.size());
         // The run counts the list's lines, no more.
         QCOMPARE(csv.TotalLineas, qint64(LeerTexto(Fixture(QStringLiteral("arca_emitidos_17.csv"))).count(u'\n')));
     }
@@ -706,9 +707,8 @@ private slots:
             QVERIFY2(f.contains(QLatin1String("|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA|")), qPrintable(f));
     }
 
-    // Numbers are texts: one holding an apostrophe and one reading "null" (after a plain
-    // first line, which the format check reads) are stored as they are found, so a second
-    // run books neither again.
+    // A number that holds no digits alone (an apostrophe, the word "null") is no voucher number:
+    // each line is refused with its reason, and a second run books nothing of them either.
     void numerosQueSonTexto()
     {
         QTemporaryDir dir;
@@ -728,15 +728,22 @@ private slots:
         platform::ScopedScript guion;
         const ResultadoImportacion r1 = correr(opciones(2, ruta, false));
         QCOMPARE(r1.fin, FinImportacion::Finalizada);
-        QCOMPARE(r1.Altas, qint64(3));
-        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '70''01' OR Numero = 'null'")) > 0,
-                 true);
-        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero IS NULL")), qint64(0));
+        QCOMPARE(r1.Altas, qint64(1));
+        QCOMPARE(r1.Rechazados, qint64(2));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '70''01' OR Numero = 'null' "
+                                       "OR Numero IS NULL")),
+                 qint64(0));
+        const QString informe = LeerTexto(r1.ArchivoInforme);
+        QVERIFY2(informe.contains(QStringLiteral("Linea 3 con formato incorrecto (numero de comprobante no numerico: 70'01)")),
+                 qPrintable(informe));
+        QVERIFY2(informe.contains(QStringLiteral("Linea 4 con formato incorrecto (numero de comprobante no numerico: null)")),
+                 qPrintable(informe));
         const qint64 lineas = Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
         const ResultadoImportacion r2 = correr(opciones(2, ruta, false));
         QCOMPARE(r2.fin, FinImportacion::Finalizada);
         QCOMPARE(r2.Altas, qint64(0));
-        QCOMPARE(r2.YaExiste, qint64(3));
+        QCOMPARE(r2.YaExiste, qint64(1));
+        QCOMPARE(r2.Rechazados, qint64(2));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), lineas);
     }
 
@@ -793,7 +800,7 @@ private slots:
         QTest::newRow("28, dollars at their rate")
             << 3 << 28 << QVariantMap{{"9", "1475,006"}, {"10", "USD"}, {"18", "21"}, {"22", "100"}, {"27", "121"}}
             << QStringList{cli + " D 178475.73", vta + " H 147500.6", ivav + " H 30975.13"}
-            << "178475.73 30975.13 0 0 0 10.5 0 0 2 1475.006 21" << "";
+            << "178475.73 30975.13 0 0 0 10.5 0 0 1 1 21" << "";
         QTest::newRow("28, dollars at rate 0")
             << 3 << 28 << QVariantMap{{"9", "0"}, {"10", "USD"}, {"18", "21"}, {"22", "100"}, {"27", "121"}} << QStringList{}
             << "" << mal("tipo de cambio 0");
@@ -848,17 +855,17 @@ private slots:
         for (auto it = celdas.cbegin(); it != celdas.cend(); ++it)
             f[it.key().toInt()] = it->toString();
         e.Linea = 5;
-        e.Campos = f;
-        e.TextoLinea = f.join(QLatin1Char('\t'));
         LectorArca lector(tipo == 3);
-        const ResultadoLectura r = lector.leer(m);
+        const bool r = m.LeerLinea(lector, f.join(QLatin1Char('\t')));
         QCOMPARE(LeerTexto(this->informe()), informe);
         if (lineas.isEmpty()) {
-            QCOMPARE(r, ResultadoLectura::Omitir);
-            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 0);
+            QVERIFY(!r);
+            // Its control row says why.
+            QCOMPARE(FilasTexto(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE")).value(0).left(14),
+                     QStringLiteral("ERROR Linea 5:"));
             return;
         }
-        QCOMPARE(r, ResultadoLectura::Listo);
+        QVERIFY(r);
         m.ArmarAsiento();
         m.GrabarComprobante();
         QCOMPARE(m.Estado().Altas, 1);

@@ -62,6 +62,7 @@ class TstAsiento : public PruebaSobreBaseDemo {
 
     QTemporaryDir dir_;
     std::unique_ptr<MotorImportacion> m_;
+    QStringList campos_;  // what a reader would take the record's electronic type and hotel fields from
     int nro_ = 0;
 
     QString informe() const { return dir_.filePath(QStringLiteral("informe.txt")); }
@@ -79,22 +80,17 @@ class TstAsiento : public PruebaSobreBaseDemo {
         EstadoImportacion& e = m_->Estado();
         e.NroTransmision = QStringLiteral("7");
         e.UnidadNegocio = QStringLiteral("   1");
-        e.Ventas = tipo == 0 || tipo == 3 || tipo == 4;
-        e.ArcaRecibidos = tipo == 2;
-        e.ArcaEmitidos = tipo == 3;
-        e.PxSolVentas = tipo == 4;
-        e.PxSolCaja = tipo == 5;
-        e.CTA_COMPRA = e.Ventas ? QStringLiteral("411010001") : QStringLiteral("511010001");
-        e.CTA_IVA = e.Ventas ? QStringLiteral("213010001") : QStringLiteral("113010001");
+        e.Tipo = *TipoImportacionDeNumero(tipo);
+        e.CTA_COMPRA = EsDeVentas(e.Tipo) ? QStringLiteral("411010001") : QStringLiteral("511010001");
+        e.CTA_IVA = EsDeVentas(e.Tipo) ? QStringLiteral("213010001") : QStringLiteral("113010001");
         e.CTA_PERCIVA = e.CTA_IVA;
         e.CTA_PERCIIBB = e.CTA_IVA;
         e.ArchivoInforme = informe();
         QFile::remove(informe());
-        e.Campos = QStringList(30, QString());
+        campos_ = QStringList(30, QString());
         if (tipo == 4) {
-            e.CabeceraPxSol = QStringLiteral("ID,Tipo,Condicion fiscal,Reintegro,Moneda Original de la Cuenta");
-            e.Campos = QStringList{"1", "Factura", "Responsable Inscripto", "0", "ARS", "", "", "", "", "", "", "Consumidor Final"};
-            e.Campos << QStringList(18, QString());
+            campos_ = QStringList{"1", "Factura", "Responsable Inscripto", "0", "ARS", "", "", "", "", "", "", "Consumidor Final"};
+            campos_ << QStringList(18, QString());
         }
         return *m_;
     }
@@ -103,7 +99,7 @@ class TstAsiento : public PruebaSobreBaseDemo {
     CpteImportado& llenar(const Cpte& v)
     {
         CpteImportado& c = m_->Cpte();
-        const bool venta = m_->Estado().Ventas;
+        const bool venta = EsDeVentas(m_->Estado().Tipo);
         c = CpteImportado();
         c.Cuenta = venta ? QStringLiteral("112010002") : QStringLiteral("211010002");
         c.Razon = venta ? QStringLiteral("CLIENTE DEMO UNO S.R.L.") : QStringLiteral("PROVEEDOR DEMO S.A.");
@@ -128,14 +124,12 @@ class TstAsiento : public PruebaSobreBaseDemo {
         c.PercepcionIibb = M(v.perc14);
         // What the readers take from their lines.
         const EstadoImportacion& e = m_->Estado();
-        if (e.ArcaRecibidos)
-            c.NetoIva0 = M(v.perc13);
-        if (e.ArcaEmitidos)
-            c.TipoCpteElectronico = TipoCpteDeCelda(e.Campos.value(1));
-        if (e.PxSolVentas) {
-            c.CondicionFiscal = e.Campos.value(2);
-            c.Reintegro = M(e.Campos.value(3));
-            c.TipoCpteElectronico = obtenerTipoDocPxSol(c.Cuit, e.Campos.value(11).trimmed());
+        if (e.Tipo == TipoImportacion::ArcaEmitidos)
+            c.TipoCpteElectronico = TipoCpteDeCelda(campos_.value(1));
+        if (e.Tipo == TipoImportacion::PxSolVentas) {
+            c.CondicionFiscal = campos_.value(2);
+            c.Reintegro = M(campos_.value(3));
+            c.TipoCpteElectronico = obtenerTipoDocPxSol(c.Cuit, campos_.value(11).trimmed());
         }
         return c;
     }
@@ -416,18 +410,43 @@ private slots:
         QCOMPARE(m_->Estado().Altas, 5);
     }
 
-    // A sales type with no side rule is booked as an invoice and reported.
-    void tipoSinRegla()
+    // Every type books by its row of the voucher-type table: the tax site's receipt "RCV" as
+    // an invoice, a purchase credit note "NCCP" and a credit note M "OSDC" debiting the
+    // supplier; a sales type the table does not hold is refused, never booked on a guess.
+    void ladoPorTabla_data()
     {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("tc");
+        QTest::addColumn<QString>("primero");  // side of the counterpart's line; "" refused
+        QTest::addColumn<QString>("libro");    // LIVA_TOTAL of the first line; "" none
+        QTest::newRow("tax-site receipt") << 3 << "RCV" << "D" << "121";
+        QTest::newRow("sales credit note M") << 3 << "OSD" << "H" << "-121";
+        QTest::newRow("purchase credit note M") << 2 << "OSDC" << "D" << "-121";
+        QTest::newRow("purchase credit note of a receipt") << 1 << "NCCP" << "D" << "";
+        QTest::newRow("purchase ticket") << 1 << "TKC" << "H" << "121";
+        QTest::newRow("purchase type outside the table") << 1 << "FCCX" << "H" << "121";
+        QTest::newRow("sales type outside the table") << 0 << "XYZ" << "" << "";
+    }
+    void ladoPorTabla()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, tc);
+        QFETCH(QString, primero);
+        QFETCH(QString, libro);
         platform::ScopedScript guion;
-        motor(3);
-        llenar(De("RCV"));
+        motor(tipo);
+        llenar(De(tc));
         grabar();
-        QCOMPARE(Filas(QStringLiteral("[DEBE-HABER]"), m_->Cpte().Nro).value(0).value(0).toString(), QStringLiteral("D"));
-        QVERIFY2(textoInforme().contains(QLatin1String(
-                     "Tipo de comprobante sin regla de asiento (RCV), se asienta como factura,112010002 CLIENTE DEMO UNO "
-                     "S.R.L.,RCV,000100000001A,15/03/2024")),
-                 qPrintable(textoInforme()));
+        const QVariantList fila = Filas(QStringLiteral("[DEBE-HABER], LIVA_TOTAL"), m_->Cpte().Nro).value(0);
+        if (primero.isEmpty()) {
+            QVERIFY(fila.isEmpty());
+            QCOMPARE(m_->Estado().Rechazados, 1);
+            QVERIFY2(textoInforme().contains(QStringLiteral("tipo %1 no es de un archivo de ventas").arg(tc)),
+                     qPrintable(textoInforme()));
+            return;
+        }
+        QCOMPARE(fila.value(0).toString(), primero);
+        QCOMPARE(fila.value(1).isNull() ? QString() : Moneda::fromVariant(fila.value(1)).toString(), libro);
         verificarBalanceados();
     }
 
@@ -484,7 +503,7 @@ private slots:
         QFETCH(QString, esperado);
         platform::ScopedScript guion;
         motor(tipo);
-        m_->Estado().Campos[1] = celdaTipo;
+        campos_[1] = celdaTipo;
         CpteImportado& c = llenar(De(tc));
         c.CAE = cae;
         c.TipoDocArca = docArca;
@@ -514,7 +533,7 @@ private slots:
     {
         platform::ScopedScript guion;
         motor(3);
-        m_->Estado().Campos[1] = QStringLiteral("1");
+        campos_[1] = QStringLiteral("1");
         for (int i = 0; i < 2; ++i) {
             CpteImportado& c = llenar(De("FC"));
             c.CAE = QStringLiteral("24111111111111");
@@ -538,8 +557,6 @@ private slots:
         Ejecutar(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 41 WHERE CODIGO = ' CJA'"));
         motor(5);
         EstadoImportacion& e = m_->Estado();
-        e.CabeceraPxSol = QStringLiteral("ID de Cuenta,Fecha,Descripcion,Moneda Original de la Cuenta");
-        e.Campos = QStringList{"85808", "15/03/2024", "echeq 123", "usd"};
         CpteImportado& c = m_->Cpte();
         c.TC = QStringLiteral("CJA");
         c.Suc = QStringLiteral("0001");
@@ -552,6 +569,7 @@ private slots:
         c.Saldo = QStringLiteral("500");
         c.CodigoMoneda = QStringLiteral("   2");
         c.Cotizacion = M(QStringLiteral("1475.006"));
+        c.EnPesos = false;
         c.EsEcheq = true;
         c.NroEcheq = QStringLiteral("123");
         c.Total = Moneda::fromInt(100);
@@ -812,7 +830,7 @@ private slots:
         QCOMPARE(Valor("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7 AND NUMERO = '00000001' AND "
                        "NOMBRE = 'CLIENTE DEMO UNO S.R.L.'")
                      .toString(),
-                 QStringLiteral("ERROR AL GRABAR: ") + avisos[0].text);
+                 QStringLiteral("ERROR Linea 0: ERROR AL GRABAR: ") + avisos[0].text);
         // One control row for the voucher, saying what happened to it.
         QCOMPARE(Contar("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7 AND NUMERO = '00000001'"), 1);
 
@@ -859,9 +877,10 @@ private slots:
         QTest::newRow("received, VAT 5")
             << 2 << QVariantMap{{"tc", "FCC"}, {"total", "105"}, {"iva21", ""}, {"iva4", "5"}, {"alic4", "5"}}
             << QStringList{pro + " H 105", cpr + " D 100", ivac + " D 5"} << "105 0 0 5 5    1 1";
+        // The tax-site list's amounts are pesos already: booked as pesos.
         QTest::newRow("issued, dollars in pesos")
             << 3 << QVariantMap{{"total", "1210"}, {"neto", "1000"}, {"iva21", "210"}, {"moneda", "   2"}, {"cotizacion", "10"}}
-            << QStringList{cli + " D 1210", vta + " H 1000", ivav + " H 210"} << "1210 0 0 0 0    2 10";
+            << QStringList{cli + " D 1210", vta + " H 1000", ivav + " H 210"} << "1210 0 0 0 0    1 1";
         QTest::newRow("untaxed read negative lowers the total")
             << 0 << QVariantMap{{"total", "116"}, {"nograv", "-5"}}
             << QStringList{cli + " D 116", vta + " H 100", vta + " D 5", ivav + " H 21"} << "116 0 0 0 0    1 1";
@@ -881,7 +900,7 @@ private slots:
         platform::ScopedScript guion;
         motor(tipo);
         if (tipo == 4) {
-            m_->Estado().Campos[3] = v.value("reintegro", "0").toString();
+            campos_[3] = v.value("reintegro", "0").toString();
             m_->Estado().CTA_DESCUENTOS = v.value("descuentos").toString();
         }
         Cpte d = De(v.value("tc", tipo == 1 || tipo == 2 ? "FCC" : "FC").toString(), v.value("letra", "A").toString(),

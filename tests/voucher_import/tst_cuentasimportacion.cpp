@@ -41,7 +41,7 @@ void PrepararMotor(MotorImportacion& m, const QString& informe, bool ventas)
     EstadoImportacion& e = m.Estado();
     e.NroTransmision = QStringLiteral("7");
     e.ArchivoInforme = informe;
-    e.Ventas = ventas;
+    e.Tipo = ventas ? TipoImportacion::VentasPersonalizado : TipoImportacion::ComprasPersonalizado;
     e.TablaActiva = ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
     e.CuentaConsumidorFinal = QStringLiteral("112010001");
     e.CuentaProveedoresVarios = QStringLiteral("211010001");
@@ -108,7 +108,7 @@ int Trabajador(const QString& archivo, const QString& prefijo, const QString& ca
                     .toLatin1());
     f.close();
     OpcionesImportacion o;
-    o.tipo = 0;
+    o.tipo = TipoImportacion::VentasPersonalizado;
     o.ruta = ruta;
     o.soloComparar = false;
     o.altaCuentaAuto = true;

@@ -11,6 +11,7 @@
 #include "support/BaseDePrueba.h"
 #include "support/HerramientasDePrueba.h"
 #include "voucher_import/CuentasPorOmision.h"
+#include "voucher_import/LectorPxSolComun.h"
 #include "voucher_import/MotorImportacion.h"
 #include "voucher_import/UtilColumnas.h"
 
@@ -36,12 +37,17 @@ Q_DECLARE_METATYPE(ResultadoComprobante)
 
 namespace {
 
-// A reader whose answers the test gives; it records what the driver handed it.
+// What the test's reader answers for a line.
+enum class ResultadoLectura { Listo, Omitir, Detener };
+
+// A reader whose answers the test gives; it records what the driver handed it. The hotel
+// kinds' lines are split and joined as their readers do it.
 class LectorDePrueba : public LectorComprobantes {
 public:
+    MotorImportacion* motor = nullptr;  // the run it reads for
+    bool hotel = false;
     std::function<ResultadoLectura(MotorImportacion&)> alLeer;
-    std::function<bool(MotorImportacion&, const QString&, QString*)> alVerificar;
-    std::function<bool(MotorImportacion&, const QString&)> alContar;
+    std::function<bool(const QString&, QString*)> alVerificar;
 
     struct Llamada {
         qint64 linea;
@@ -50,24 +56,45 @@ public:
     };
     QList<Llamada> llamadas;
     QStringList primeras;
-    QStringList contadas;
+    QStringList observadas;
 
-    ResultadoLectura leer(MotorImportacion& m) override
+    LecturaComprobante leer(const QString& linea, FuenteLineas& mas, const ContextoLectura& ctx) override
     {
-        llamadas.append({m.Estado().Linea, m.Estado().TextoLinea, m.Estado().Campos});
-        return alLeer ? alLeer(m) : ResultadoLectura::Omitir;
+        QString texto = linea;
+        const QStringList campos = hotel ? registros_.Campos(texto, mas) : linea.split(u'\t');
+        llamadas.append({ctx.linea, texto, campos});
+        switch (alLeer ? alLeer(*motor) : ResultadoLectura::Omitir) {
+        case ResultadoLectura::Listo:
+            return LecturaComprobante::Listo(motor->Cpte());
+        case ResultadoLectura::Detener:
+            return {LecturaComprobante::Resultado::Detener, CpteImportado(), motor->Estado().TextoEstado, QString(),
+                    QString()};
+        case ResultadoLectura::Omitir:
+            break;
+        }
+        return LecturaComprobante::Nada();
     }
-    bool verificarFormato(MotorImportacion& m, const QString& primera, QString* mensaje) override
+    bool verificarFormato(const QString& primera, const ContextoLectura&, QString* mensaje) override
     {
         primeras << primera;
-        return alVerificar ? alVerificar(m, primera, mensaje) : true;
+        return alVerificar ? alVerificar(primera, mensaje) : true;
     }
-    bool contar(MotorImportacion& m, const QString& linea) override
-    {
-        contadas << linea;
-        return alContar ? alContar(m, linea) : false;
-    }
+    void observarImportes(const QString& linea, platform::AmountConvention&) override { observadas << linea; }
+    void reiniciar() override { registros_.Reiniciar(); }
+
+private:
+    pxsol::Registros registros_;
 };
+
+// Installs the test's reader for a kind of the run.
+void Registrar(MotorImportacion& m, int tipo, const std::shared_ptr<LectorDePrueba>& lector)
+{
+    if (lector) {
+        lector->motor = &m;
+        lector->hotel = tipo == 4 || tipo == 5;
+    }
+    m.RegistrarLector(*TipoImportacionDeNumero(tipo), lector);
+}
 
 void Escribir(const QString& ruta, const QByteArray& bytes)
 {
@@ -85,9 +112,9 @@ QByteArray Leer(const QString& ruta)
 OpcionesImportacion Opciones(int tipo, const QString& ruta)
 {
     OpcionesImportacion o;
-    o.tipo = tipo;
+    o.tipo = *TipoImportacionDeNumero(tipo);
     o.ruta = ruta;
-    if (const auto c = CuentasPorOmision(tipo)) {
+    if (const auto c = CuentasPorOmision(o.tipo)) {
         o.ctaCompra = c->ctaCompra;
         o.ctaIva = c->ctaIva;
         o.ctaPercIva = c->ctaPercIva;
@@ -201,8 +228,7 @@ private slots:
         MotorImportacion m;
         m.Opciones().soloComparar = soloComparar;
         auto& e = m.Estado();
-        e.ArcaRecibidos = tipo == 2;
-        e.ArcaEmitidos = tipo == 3;
+        e.Tipo = *TipoImportacionDeNumero(tipo);
         e.Linea = 12;
         e.TotalLineas = 40;
         e.YaExiste = 3;
@@ -228,7 +254,7 @@ private slots:
     {
         QFETCH(QString, linea);
         QFETCH(QString, esperado);
-        QCOMPARE(MotorImportacion::NormalizarSeparador(linea), esperado);
+        QCOMPARE(pxsol::NormalizarSeparador(linea), esperado);
     }
 
     void copiaLimpia_data()
@@ -237,16 +263,17 @@ private slots:
         QTest::addColumn<QByteArray>("salida");
         // One line of the copy per line of the file: a final break adds none.
         QTest::newRow("crlf con salto final") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
-        QTest::newRow("lf sin salto final") << QByteArray("a\nb") << QByteArray("a\r\nb\r\n");
-        QTest::newRow("cr suelto termina la linea") << QByteArray("a\rb\r\nc") << QByteArray("a\r\nb\r\nc\r\n");
+        // A last line without its break keeps it so: a file cut short is told by it.
+        QTest::newRow("lf sin salto final") << QByteArray("a\nb") << QByteArray("a\r\nb");
+        QTest::newRow("cr suelto termina la linea") << QByteArray("a\rb\r\nc") << QByteArray("a\r\nb\r\nc");
         QTest::newRow("solo cr") << QByteArray("a\rb\r\r") << QByteArray("a\r\nb\r\n\r\n");
         QTest::newRow("linea en blanco queda") << QByteArray("a\n\nb\n") << QByteArray("a\r\n\r\nb\r\n");
         QTest::newRow("bytes 1252 intactos") << QByteArray("\xd1" "and\xfa\t\x80\r\n") << QByteArray("\xd1" "and\xfa\t\x80\r\n");
         QTest::newRow("utf-16 a utf-8") << QByteArray("\xff\xfe" "a\0\t\0\xf1\0\r\0\n\0b\0", 14)
-                                        << QByteArray("\xef\xbb\xbf" "a\t\xc3\xb1\r\nb\r\n");
+                                        << QByteArray("\xef\xbb\xbf" "a\t\xc3\xb1\r\nb");
         QTest::newRow("utf-16 be") << QByteArray("\xfe\xff\0a\0\n", 6) << QByteArray("\xef\xbb\xbf" "a\r\n");
         QTest::newRow("utf-16 invalido queda en NUL") << QByteArray("\xff\xfe" "a\0\x00\xdc", 6)
-                                                      << QByteArray("\xef\xbb\xbf" "a\0\r\n", 7);
+                                                      << QByteArray("\xef\xbb\xbf" "a\0", 5);
         QTest::newRow("vacio") << QByteArray() << QByteArray();
     }
     void copiaLimpia()
@@ -313,18 +340,18 @@ private slots:
 
     void cuentasPorOmision()
     {
-        const auto compras = CuentasPorOmision(2);
+        const auto compras = CuentasPorOmision(TipoImportacion::ArcaRecibidos);
         QVERIFY(compras);
         QCOMPARE(compras->ctaCompra, QStringLiteral("511010001"));
         QCOMPARE(compras->ctaIva, QStringLiteral("113010001"));
         QCOMPARE(compras->ctaDescuentos, QString());
-        const auto ventas = CuentasPorOmision(4);
+        const auto ventas = CuentasPorOmision(TipoImportacion::PxSolVentas);
         QVERIFY(ventas);
         QCOMPARE(ventas->ctaCompra, QStringLiteral("411010001"));
         QCOMPARE(ventas->ctaDescuentos, QStringLiteral("411010001"));
-        QVERIFY(!CuentasPorOmision(6));
+        QVERIFY(!CuentasPorOmision(TipoImportacion::Pedidos));
         Ejecutar(QStringLiteral("DELETE FROM V_TA_INPUT_VENTAS"));
-        QVERIFY(!CuentasPorOmision(0));
+        QVERIFY(!CuentasPorOmision(TipoImportacion::VentasPersonalizado));
     }
 
     // ---- whole runs ----
@@ -333,7 +360,7 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(0, QStringLiteral("   ")));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
         const auto msgs = s->ofKind(QStringLiteral("message"));
@@ -349,7 +376,7 @@ private slots:
     {
         platform::ScopedScript s;
         MotorImportacion m(Opciones(2, archivo(QStringLiteral("a.dat"), "x\r\n")));
-        m.RegistrarLector(2, nullptr);
+        Registrar(m, 2, nullptr);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
         const auto msgs = s->ofKind(QStringLiteral("message"));
@@ -402,7 +429,7 @@ private slots:
         o.ctaDescuentos = cuentas[4];
         MotorImportacion m(o);
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(tipo, lector);
+        Registrar(m, tipo, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
         QCOMPARE(r.mensaje, mensaje);
@@ -418,7 +445,7 @@ private slots:
                  1);
         QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"), 0);
         QVERIFY(lector->llamadas.isEmpty());
-        QCOMPARE(m.Estado().Ventas, tipo == 0);
+        QCOMPARE(EsDeVentas(m.Estado().Tipo), tipo == 0);
     }
 
     void formatoIncorrecto_data()
@@ -435,11 +462,11 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "\r\n  \r\nprimera\tlinea\r\nsegunda\r\n")));
         auto lector = std::make_shared<LectorDePrueba>();
-        lector->alVerificar = [&](MotorImportacion&, const QString&, QString* msg) {
+        lector->alVerificar = [&](const QString&, QString* msg) {
             *msg = propio;
             return false;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
         QCOMPARE(lector->primeras, QStringList{QStringLiteral("primera\tlinea")});
@@ -489,7 +516,7 @@ private slots:
             trabajo = mm.Estado().ArchivoTrabajo;
             return ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QVERIFY(!lector->llamadas.isEmpty());
@@ -524,7 +551,7 @@ private slots:
         s->push(int(platform::vbAbort));
         MotorImportacion m(Opciones(tipo, ruta));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(tipo, lector);
+        Registrar(m, tipo, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Abortada);
         QVERIFY(lector->llamadas.isEmpty());
@@ -541,7 +568,7 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "\r\n   \r\nA\tB\r\n\r\n")));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(r.TotalLineas, 4);
@@ -550,22 +577,19 @@ private slots:
         QCOMPARE(Filas("SELECT registros_enviados FROM MV_TRANSMISIONES WHERE Transmision = 1"), 4);
     }
 
-    // Kind 5 is not a sales kind; its count pass takes the header and asks the reader.
+    // Kind 5 is not a sales kind; its count pass hands the reader every line, to learn how
+    // the file writes its amounts, and asks the books nothing.
     void tipoCaja()
     {
         platform::ScopedScript s;
         MotorImportacion m(Opciones(5, archivo(QStringLiteral("caja.txt"), "ID de Cuenta;Fecha\r\n1\tya\r\n2\tnueva\r\n")));
         auto lector = std::make_shared<LectorDePrueba>();
-        lector->alContar = [](MotorImportacion&, const QString& l) { return l.contains(QLatin1String("ya")); };
-        m.RegistrarLector(5, lector);
+        Registrar(m, 5, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
-        QCOMPARE(m.Estado().Ventas, false);
+        QCOMPARE(EsDeVentas(m.Estado().Tipo), false);
         QCOMPARE(m.Estado().TablaActiva, QStringLiteral("VT_PROVEEDORES"));
-        QCOMPARE(m.Estado().ColumnasPxSol, QStringLiteral("ID de Cuenta,Fecha"));
-        QCOMPARE(lector->contadas, (QStringList{"1\tya", "2\tnueva"}));
-        QCOMPARE(m.Estado().Registrados, 1);
-        QCOMPARE(m.Estado().Nuevos, 1);
+        QCOMPARE(lector->observadas, (QStringList{"ID de Cuenta;Fecha", "1\tya", "2\tnueva"}));
         QCOMPARE(r.TotalLineas, 3);
     }
 
@@ -582,7 +606,7 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(4, archivo(QStringLiteral("ventas.txt"), datos)));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(4, lector);
+        Registrar(m, 4, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(lector->llamadas.size(), 5);
@@ -592,9 +616,10 @@ private slots:
         QCOMPARE(lector->llamadas[2].linea, 3);
         QCOMPARE(lector->llamadas[2].texto, QString::fromLatin1(Campos(20, "corta") + Campos(12, "resto")));
         QCOMPARE(lector->llamadas[2].campos.size(), 31);
-        QCOMPARE(lector->llamadas[3].linea, 4);
+        // Records are named by the file line they begin on: the joined pair takes lines 3-4.
+        QCOMPARE(lector->llamadas[3].linea, 5);
         QCOMPARE(lector->llamadas[3].campos.size(), 31);
-        QCOMPARE(lector->llamadas[4].linea, 5);
+        QCOMPARE(lector->llamadas[4].linea, 6);
         QCOMPARE(lector->llamadas[4].campos.size(), 3);
         QVERIFY(s->ofKind(QStringLiteral("message")).isEmpty());
     }
@@ -622,7 +647,7 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(tipo, archivo(QStringLiteral("hotel.txt"), datos)));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(tipo, lector);
+        Registrar(m, tipo, lector);
         QCOMPARE(m.ControlImportacion().fin, FinImportacion::Finalizada);
         QList<int> obtenidas;
         for (const auto& l : std::as_const(lector->llamadas).mid(1))
@@ -637,7 +662,7 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "Pe\xc3\xb1" "a\r\nPe\xf1" "a\r\n")));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         QCOMPARE(m.ControlImportacion().fin, FinImportacion::Finalizada);
         QCOMPARE(lector->llamadas.size(), 2);
         QCOMPARE(lector->llamadas[0].texto, QString::fromUtf8("Pe\xc3\xb1" "a"));
@@ -653,7 +678,7 @@ private slots:
             mm.Estado().TextoEstado = QStringLiteral("Columnas insuficientes");
             return mm.Estado().Linea == 2 ? ResultadoLectura::Detener : ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::DetenidaPorLector);
         QCOMPARE(r.mensaje, QStringLiteral("Columnas insuficientes"));
@@ -689,7 +714,7 @@ private slots:
             }
             return ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QList<qint64> vistas;
         for (const auto& l : std::as_const(lector->llamadas))
@@ -713,7 +738,7 @@ private slots:
         s->push(int(platform::vbIgnore));
         MotorImportacion m(Opciones(0, datos_.filePath(QStringLiteral("no-esta.dat"))));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Abortada);
         QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
@@ -734,7 +759,7 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), datos)));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(r.TotalLineas, 6);
@@ -792,7 +817,7 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(0, archivo(nombre, bytes)));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         if (lineas.isEmpty()) {
             QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
@@ -816,7 +841,7 @@ private slots:
         platform::ScopedScript s;
         MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.csv"), datos)));
         auto lector = std::make_shared<LectorDePrueba>();
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(r.TotalLineas, 3);
@@ -841,7 +866,7 @@ private slots:
                             QStringLiteral("Linea 2 con formato incorrecto (\x1b[31mrojo\x1b[0m\r\x07), no se importo"));
             return ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(r.Rechazados, 1);
@@ -879,7 +904,7 @@ private slots:
             durante = cache();
             return ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         QCOMPARE(m.ControlImportacion().fin, FinImportacion::Finalizada);
         QCOMPARE(durante, -Conexion::kCacheImportacionKiB);
         QCOMPARE(cache(), -2000);
@@ -894,7 +919,7 @@ private slots:
             mm.Cpte().FechaTexto = QStringLiteral("0%1/03/2024").arg(mm.Estado().Linea);
             return ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         QList<QPair<QString, bool>> estados;
         m.alMostrarEstado = [&](const QString& t, bool rojo) { estados.append({t, rojo}); };
         QString visor;
@@ -937,10 +962,11 @@ private slots:
         MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n2\r\n3\r\n")));
         auto lector = std::make_shared<LectorDePrueba>();
         lector->alLeer = [](MotorImportacion& mm) {
-            mm.Estado().hayCtaInexistente = mm.Estado().Linea == 1;
+            if (mm.Estado().Linea == 1)
+                mm.Informar(ResultadoComprobante::LineaRechazada, QStringLiteral("Cuenta Inexistente - CUIT : 1 | Razon : X"));
             return ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QVERIFY(!Leer(r.ArchivoInforme).contains("NO HAY DIFERENCIA"));
@@ -977,7 +1003,7 @@ private slots:
             mm.Informar(resultado, linea);
             return ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(Leer(r.ArchivoInforme).contains("NO HAY DIFERENCIA"), sinDiferencia);
@@ -1013,7 +1039,7 @@ private slots:
             }
             return ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(4, lector);
+        Registrar(m, 4, lector);
         bool visor = false;
         m.alMostrarControl = [&](const QString&) { visor = true; };
         const ResultadoImportacion r = m.ControlImportacion();
@@ -1056,7 +1082,7 @@ private slots:
         o.unegocioCombo = combo;
         o.unegocioForm = formulario;
         MotorImportacion m(o);
-        m.RegistrarLector(0, std::make_shared<LectorDePrueba>());
+        Registrar(m, 0, std::make_shared<LectorDePrueba>());
         m.ControlImportacion();
         gUnidadNegocio = previo;
         QCOMPARE(m.Estado().UnidadNegocio, esperada);
@@ -1122,10 +1148,9 @@ private slots:
                        "A.TRANSMISION = 1 AND A.SUCURSAL + A.NUMERO + A.LETRA = C.IDCOMPROBANTE)"),
                  0);
         QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 1"), 30);
-        QCOMPARE(Valor("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE NUMERO = '00000007'").toString().left(17),
-                 QStringLiteral("ERROR AL GRABAR: "));
-        QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE Tipo_accion = 'ER' AND IdComprobante = '000100000007A'"),
-                 1);
+        // A due date that is no date is refused as the line is read, in both modes.
+        QCOMPARE(Valor("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE NUMERO = '00000007'").toString(),
+                 QStringLiteral("ERROR Linea 7: Vencimiento \"a convenir\" no es una fecha"));
         QCOMPARE(Filas("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE Tipo_accion = 'A' AND IdComprobante = '000100000007A'"),
                  0);
 
@@ -1444,7 +1469,7 @@ private slots:
             adentro = mm.ControlImportacion().fin;
             return ResultadoLectura::Omitir;
         };
-        m.RegistrarLector(0, lector);
+        Registrar(m, 0, lector);
         QCOMPARE(m.ControlImportacion().fin, FinImportacion::Finalizada);
         QCOMPARE(adentro, FinImportacion::EnCurso);
         QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 1);

@@ -67,7 +67,7 @@ Corrida Correr(const QString& ruta)
     Corrida c;
     platform::ScopedScript s;
     OpcionesImportacion o;
-    o.tipo = 6;
+    o.tipo = TipoImportacion::Pedidos;
     o.ImpBrumas = true;
     o.ruta = ruta;
     MotorImportacion m(o);

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// What the read loop made of a line: a voucher ready for its duplicate test, or none.
+enum class ResultadoLectura { Listo, Omitir };
 Q_DECLARE_METATYPE(ResultadoLectura)
 Q_DECLARE_METATYPE(ResultadoExistencia)
 
@@ -97,15 +99,13 @@ class TstPersonalizado : public PruebaSobreBaseDemo {
     {
         QFile::remove(informe());
         OpcionesImportacion o;
-        o.tipo = tipo;
+        o.tipo = *TipoImportacionDeNumero(tipo);
         o.soloComparar = soloComparar;
         m_ = std::make_unique<MotorImportacion>(o);
         EstadoImportacion& e = m_->Estado();
         e.NroTransmision = QStringLiteral("5");
-        e.Ventas = tipo == 0 || tipo == 3 || tipo == 4;
-        e.ArcaRecibidos = tipo == 2;
-        e.ArcaEmitidos = tipo == 3;
-        e.TablaActiva = e.Ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+        e.Tipo = *TipoImportacionDeNumero(tipo);
+        e.TablaActiva = EsDeVentas(e.Tipo) ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
         e.CuentaConsumidorFinal = QStringLiteral("112010001");
         e.CuentaProveedoresVarios = QStringLiteral("211010001");
         e.ArchivoInforme = informe();
@@ -139,22 +139,25 @@ private slots:
         const QString mal = QStringLiteral("Linea 4 con formato incorrecto (%1), no se importo\r\n");
 
         QTest::newRow("title row") << kTitulos << true << "" << omitir << QVariantMap{{"Nro", ""}} << 0 << "";
-        QTest::newRow("fewer than 10 fields") << Linea({}, 9) << true << "" << omitir << QVariantMap{} << 0 << "";
+        QTest::newRow("a note of 9 fields") << Linea({{8, ""}}, 9) << true << "" << omitir << QVariantMap{} << 0 << "";
+        // A line cut after its date is a voucher: refused, never dropped in silence.
+        QTest::newRow("cut after its date") << Linea({}, 9) << true << "" << omitir << QVariantMap{} << 1
+                                           << mal.arg("9 campos, se esperan 19");
         // A line with a voucher number and amounts is a voucher the file got wrong: reported.
-        QTest::newRow("no date") << Linea({{8, "NOTA"}}) << true << "" << omitir << QVariantMap{} << 0
+        QTest::newRow("no date") << Linea({{8, "NOTA"}}) << true << "" << omitir << QVariantMap{} << 1
                                  << mal.arg("fecha \"NOTA\"");
         QTest::newRow("a date that does not exist") << Linea({{8, "31/04/2024"}}) << true << "" << omitir << QVariantMap{}
-                                                     << 0 << mal.arg("fecha \"31/04/2024\"");
+                                                     << 1 << mal.arg("fecha \"31/04/2024\"");
         QTest::newRow("a note with no number and no amount")
             << QStringList{"", "Totales del mes", "", "", "", "", "", "", "marzo", "", "", "", "", "", "", "", "", "", ""}
             << true << "" << omitir << QVariantMap{} << 0 << "";
         QTest::newRow("blank total, every other column filled")
-            << Linea({{16, " "}}, 22) << true << "" << omitir << QVariantMap{} << 0 << mal.arg("Total vacio");
+            << Linea({{16, " "}}, 22) << true << "" << omitir << QVariantMap{} << 1 << mal.arg("Total vacio");
         QTest::newRow("a voucher line of 15 fields")
-            << Linea({}, 15) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}, {"Nro", ""}} << 0
+            << Linea({}, 15) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}, {"Nro", "00000123"}} << 1
             << mal.arg("15 campos, se esperan 19");
         QTest::newRow("a voucher line of 18 fields")
-            << Linea({}, 18) << true << "" << omitir << QVariantMap{} << 0 << mal.arg("18 campos, se esperan 19");
+            << Linea({}, 18) << true << "" << omitir << QVariantMap{} << 1 << mal.arg("18 campos, se esperan 19");
 
         QTest::newRow("branch, hyphen, number") << Linea({{6, "0001-00001234"}}) << true << "" << listo
                                                 << QVariantMap{{"Suc", "0001"}, {"Nro", "00001234"}} << 1 << "";
@@ -162,7 +165,7 @@ private slots:
                                            << QVariantMap{{"Suc", "0002"}, {"Nro", "00000015"}} << 1 << "";
         // A number that does not fit is refused, never cut (two vouchers would become one).
         QTest::newRow("twelve-digit number after a hyphen")
-            << Linea({{6, "5-123456789012"}}) << true << "" << omitir << QVariantMap{} << 0
+            << Linea({{6, "5-123456789012"}}) << true << "" << omitir << QVariantMap{} << 1
             << mal.arg("Nro Factura con numero de mas de 8 digitos: 5-123456789012");
         QTest::newRow("short branch and number with a hyphen")
             << Linea({{6, "0001-1234"}}) << true << "" << listo << QVariantMap{{"Suc", "0001"}, {"Nro", "00001234"}}
@@ -170,7 +173,7 @@ private slots:
         QTest::newRow("one-digit branch, two-digit number") << Linea({{6, " 3-45 "}}) << true << "" << listo
                                                             << QVariantMap{{"Suc", "0003"}, {"Nro", "00000045"}} << 1 << "";
         QTest::newRow("short hyphen form that is no number")
-            << Linea({{6, "A-12"}}) << true << "" << omitir << QVariantMap{{"Nro", ""}} << 0
+            << Linea({{6, "A-12"}}) << true << "" << omitir << QVariantMap{{"Nro", ""}} << 1
             << mal.arg("Nro Factura no es un numero: A-12");
         QTest::newRow("twelve digits without hyphen: branch and number") << Linea({{6, "000800000401"}}) << true << ""
                                                                          << listo
@@ -194,17 +197,21 @@ private slots:
         QTest::newRow("combined field too short") << Linea({{17, ""}, {21, "NC 0002-99B"}}, 22) << true << "NC" << listo
                                                   << QVariantMap{{"TC", "FC"}, {"Suc", "0001"}} << 1 << "";
         QTest::newRow("combined field without a blank")
-            << Linea({{21, "NCC0002-00000099B"}}, 22) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}} << 0
+            << Linea({{21, "NCC0002-00000099B"}}, 22) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}} << 1
             << mal.arg("campo combinado sin blanco: NCC0002-00000099B");
-        QTest::newRow("letter Z") << Linea({{7, "Z"}}) << true << "" << listo
-                                  << QVariantMap{{"Letra", "A"}, {"TipoDocumento", "   1"}} << 1 << "";
+        // Every letter the tax authority issues is kept; any other is refused, never turned into one.
+        QTest::newRow("letter Z") << Linea({{7, "Z"}}) << true << "" << omitir << QVariantMap{} << 1
+                                  << mal.arg("letra \"Z\" (se admiten A, B, C, E, M, T y X)");
+        QTest::newRow("letter E, an export invoice") << Linea({{7, "E"}}) << true << "" << listo
+                                                     << QVariantMap{{"Letra", "E"}, {"TipoDocumento", "   3"}} << 1 << "";
+        QTest::newRow("letter M") << Linea({{7, "m"}}) << true << "" << listo << QVariantMap{{"Letra", "M"}} << 1 << "";
         QTest::newRow("blank letter") << Linea({{7, " "}}) << true << "" << listo << QVariantMap{{"Letra", "A"}} << 1
                                       << "";
         QTest::newRow("letter B") << Linea({{7, "B"}}) << true << "" << listo
                                   << QVariantMap{{"Letra", "B"}, {"TipoDocumento", "   3"}} << 1 << "";
-        QTest::newRow("letter from the combined field, untested")
-            << Linea({{21, "NC 0004-00000005Z"}}, 22) << true << "" << listo
-            << QVariantMap{{"Letra", "Z"}, {"TC", "FC"}, {"Suc", "0004"}} << 1 << "";
+        QTest::newRow("letter from the combined field, tested too")
+            << Linea({{21, "NC 0004-00000005Z"}}, 22) << true << "" << omitir << QVariantMap{} << 1
+            << mal.arg("letra \"Z\" (se admiten A, B, C, E, M, T y X)");
         QTest::newRow("FP: CUIT 1, final consumer") << Linea({{17, "FP"}}) << true << "" << listo
                                                     << QVariantMap{{"Cuit", "1"}, {"Cuenta", "112010001"}} << 1 << "";
         QTest::newRow("NCFP keeps a given CUIT") << Linea({{17, "ncfp"}}) << true << "" << listo
@@ -226,13 +233,13 @@ private slots:
             << Linea({{16, "1.234,56"}, {9, " 1.020,30 "}}) << true << "" << listo
             << QVariantMap{{"Total", "1234.56"}, {"NetoGravado", "1020.3"}, {"IMPORTE", "1234.56"}} << 1 << "";
         QTest::newRow("a point and three decimals: thousands or decimals?")
-            << Linea({{16, "12.100"}, {9, "10.000"}, {11, "2.100"}}) << true << "" << omitir << QVariantMap{} << 0
-            << mal.arg("Imp. Gravado ambiguo: 10.000 (punto de miles o decimal)");
+            << Linea({{16, "12.100"}, {9, "10.000"}, {11, "2.100"}}) << true << "" << omitir << QVariantMap{} << 1
+            << mal.arg("Imp. Gravado ambiguo: 10.000 (separador de miles o decimal)");
         QTest::newRow("an amount that is no number")
-            << Linea({{9, "N/A"}}) << true << "" << omitir << QVariantMap{{"NetoGravado", "0"}} << 0
+            << Linea({{9, "N/A"}}) << true << "" << omitir << QVariantMap{{"NetoGravado", "0"}} << 1
             << mal.arg("Imp. Gravado no es un importe: N/A");
         QTest::newRow("a perception that is no number")
-            << Linea({{14, "1,2,3x"}}) << true << "" << omitir << QVariantMap{} << 0
+            << Linea({{14, "1,2,3x"}}) << true << "" << omitir << QVariantMap{} << 1
             << mal.arg("Percepcion IIBB no es un importe: 1,2,3x");
         QTest::newRow("negative invoice: a credit note of the same amounts")
             << Linea({{16, "-121,00"}, {9, "-100,00"}, {11, "-21"}}) << true << "" << listo
@@ -245,19 +252,19 @@ private slots:
             << Linea({{16, "-121,00"}, {17, "NC"}}) << true << "" << listo << QVariantMap{{"Total", "-121"}, {"TC", "NC"}}
             << 1 << "";
         QTest::newRow("purchase type in a sales file")
-            << Linea({{17, "FCC"}}) << true << "" << omitir << QVariantMap{} << 0
+            << Linea({{17, "FCC"}}) << true << "" << omitir << QVariantMap{} << 1
             << mal.arg("tipo FCC de compras en un archivo de ventas");
         QTest::newRow("sales type in a purchase file")
-            << Linea({{17, "fc"}, {2, "30-72222222-9"}}) << false << "" << omitir << QVariantMap{} << 0
+            << Linea({{17, "fc"}, {2, "30-72222222-9"}}) << false << "" << omitir << QVariantMap{} << 1
             << mal.arg("tipo fc de ventas en un archivo de compras");
         QTest::newRow("purchase credit note from the combined field in a sales file")
-            << Linea({{17, ""}, {21, "NCC 0002-00000099B"}}, 22) << true << "" << omitir << QVariantMap{} << 0
+            << Linea({{17, ""}, {21, "NCC 0002-00000099B"}}, 22) << true << "" << omitir << QVariantMap{} << 1
             << mal.arg("tipo NCC de compras en un archivo de ventas");
         QTest::newRow("an order's type in a sales file")
-            << Linea({{17, "NP"}}) << true << "" << omitir << QVariantMap{} << 0
+            << Linea({{17, "NP"}}) << true << "" << omitir << QVariantMap{} << 1
             << mal.arg("tipo NP no es de un archivo de ventas");
         QTest::newRow("total too large for an amount")
-            << Linea({{16, "99999999999999999999"}}) << true << "" << omitir << QVariantMap{} << 0
+            << Linea({{16, "99999999999999999999"}}) << true << "" << omitir << QVariantMap{} << 1
             << mal.arg("Total fuera de rango: 99999999999999999999");
         QTest::newRow("code found: its name")
             << Linea({{0, "112010002"}, {4, "411010001"}}) << true << "" << listo
@@ -289,10 +296,8 @@ private slots:
         platform::ScopedScript guion;
         MotorImportacion& m = motor(ventas ? 0 : 1);
         m.Cpte().TC = tcAnterior;
-        m.Estado().Campos = campos;
-        m.Estado().TextoLinea = campos.join(u'\t');
         LectorPersonalizado lector;
-        QCOMPARE(lector.leer(m), resultado);
+        QCOMPARE(m.LeerLinea(lector, campos.join(u'\t')) ? ResultadoLectura::Listo : ResultadoLectura::Omitir, resultado);
         for (auto it = esperado.cbegin(); it != esperado.cend(); ++it) {
             if (it.key() == u"IMPORTE")
                 QCOMPARE(Moneda::fromVariant(Valor(QStringLiteral("SELECT IMPORTE FROM AUX_MV_CTROL_CPTE"))).toString(),
@@ -334,7 +339,7 @@ private slots:
         // "1.500" is a thousand and a half or one and a half: never booked on a guess.
         QTest::newRow("1.500: thousands or decimals")
             << Linea({{16, "1.500"}, {9, "1239,67"}, {11, "260,33"}}) << true << ivav << QStringList{} << ""
-            << "Linea 4 con formato incorrecto (Total ambiguo: 1.500 (punto de miles o decimal)), no se importo";
+            << "Linea 4 con formato incorrecto (Total ambiguo: 1.500 (separador de miles o decimal)), no se importo";
         QTest::newRow("total of 1300 against parts of 1210")
             << Linea({{16, "1300"}, {9, "1000"}, {11, "210"}}) << true << ivav << QStringList{} << ""
             << "Linea 4: la suma de las partes (1210.00) no coincide con el total (1300.00), no se importo";
@@ -368,11 +373,9 @@ private slots:
         e.CTA_COMPRA = ventas ? QStringLiteral("411010001") : QStringLiteral("511010001");
         e.CTA_IVA = e.CTA_PERCIIBB = ventas ? QStringLiteral("213010001") : QStringLiteral("113010001");
         e.CTA_PERCIVA = percIva;
-        e.Campos = campos;
-        e.TextoLinea = campos.join(u'\t');
         LectorPersonalizado lector;
         // A line the reader cannot read whole never reaches the entry.
-        if (lector.leer(m) == ResultadoLectura::Omitir) {
+        if (!m.LeerLinea(lector, campos.join(u'\t'))) {
             QVERIFY(lineas.isEmpty());
             QVERIFY2(LeerTexto(this->informe()).contains(informe), qPrintable(LeerTexto(this->informe())));
             QCOMPARE(LineasDelLibroDiario(), lineas);
@@ -386,8 +389,9 @@ private slots:
             QCOMPARE(m.Estado().Rechazados, 1);
             QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")) + Contar(QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE")),
                      0);
-            // The reader's control row says why the voucher is not in the books.
-            QVERIFY(informe.contains(Valor(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE")).toString()));
+            // The voucher's control row says why it is not in the books, as a refusal.
+            const QString mensaje = Valor(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE")).toString();
+            QVERIFY2(mensaje.startsWith(QLatin1String("ERROR ")) && informe.contains(mensaje.mid(6)), qPrintable(mensaje));
             return;
         }
         QCOMPARE(FilasConImportes(QStringLiteral("SELECT TC, LIVA_TOTAL, LIVA_IMPNETOGRAV, LIVA_ImpIVA, LIVA_RET_PERC "
@@ -399,9 +403,8 @@ private slots:
     void filaDeControl()
     {
         MotorImportacion& m = motor(0);
-        m.Estado().Campos = Linea({{6, "0002-00000077"}, {7, "B"}, {17, "NC"}, {16, "242,50"}});
         LectorPersonalizado lector;
-        QCOMPARE(lector.leer(m), ResultadoLectura::Listo);
+        QVERIFY(m.LeerLinea(lector, Linea({{6, "0002-00000077"}, {7, "B"}, {17, "NC"}, {16, "242,50"}}).join(u'\t')));
         Recordset rs;
         gDB().AbrirRecordset(QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE"), rs);
         QVERIFY(!rs.Eof());
@@ -413,34 +416,6 @@ private slots:
         QCOMPARE(rs.value("NOMBRE").toString(), QStringLiteral("CLIENTE PRUEBA"));
         QCOMPARE(Moneda::fromVariant(rs.value("IMPORTE")).toString(), QStringLiteral("242.5"));
         QCOMPARE(rs.value("TRANSMISION").toInt(), 5);
-    }
-
-    void formatoZeros_data()
-    {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<int>("digitos");
-        QTest::addColumn<QString>("esperado");
-        QTest::newRow("one digit") << "1" << 4 << "0001";
-        QTest::newRow("leading zeros beyond the width") << "00001" << 4 << "0001";
-        QTest::newRow("longer than the width") << "123456789012" << 8 << "123456789012";
-        QTest::newRow("not numeric") << "A12" << 4 << "A12";
-        QTest::newRow("empty") << "" << 8 << "";
-        QTest::newRow("decimal rounds") << "12,5" << 4 << "0013";
-        QTest::newRow("negative") << "-5" << 4 << "-0005";
-        QTest::newRow("zeros only") << "0000" << 4 << "0000";
-        QTest::newRow("one zero") << "0" << 8 << "00000000";
-        QTest::newRow("exact width") << "0042" << 4 << "0042";
-        QTest::newRow("no width") << "007" << 0 << "7";
-        QTest::newRow("blanks around") << " 12 " << 4 << "0012";
-        QTest::newRow("minus zero") << "-0" << 4 << "0000";
-        QTest::newRow("other script digits") << QString::fromUtf8("\u0661\u0662") << 4 << QString::fromUtf8("\u0661\u0662");
-    }
-    void formatoZeros()
-    {
-        QFETCH(QString, texto);
-        QFETCH(int, digitos);
-        QFETCH(QString, esperado);
-        QCOMPARE(LectorPersonalizado::FormatoCeros(texto, digitos), esperado);
     }
 
     // The first voucher line decides whether the file has the layout.
@@ -476,7 +451,9 @@ private slots:
         f.close();
         QString mensaje;
         LectorPersonalizado lector;
-        QCOMPARE(lector.verificarFormato(m, primera, &mensaje), aceptado);
+        ContextoLectura ctx;
+        ctx.rutaTrabajo = m.Estado().ArchivoTrabajo;
+        QCOMPARE(lector.verificarFormato(primera, ctx, &mensaje), aceptado);
         QCOMPARE(mensaje, aceptado ? QString() : QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
     }
 
@@ -491,7 +468,7 @@ private slots:
                                         + QStringLiteral("\r\n") + Linea().join(u'\t') + QStringLiteral("\r\n")));
         f.close();
         OpcionesImportacion o;
-        o.tipo = 0;
+        o.tipo = TipoImportacion::VentasPersonalizado;
         o.ruta = ruta;
         o.soloComparar = false;
         o.ctaCompra = QStringLiteral("411010001");
@@ -680,7 +657,7 @@ private slots:
             f.write(lineas.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
         }
         OpcionesImportacion o;
-        o.tipo = 1;
+        o.tipo = TipoImportacion::ComprasPersonalizado;
         o.ruta = ruta;
         o.soloComparar = false;
         o.altaCuentaAuto = alta;
@@ -724,7 +701,7 @@ private slots:
         QTest::addColumn<QStringList>("cuentasNuevas");   // CUIT of each account created
         QTest::addColumn<QStringList>("informe");         // lines the report must hold
         QTest::newRow("sales, text")
-            << "personalizado_ventas.txt" << 0 << false << 6 << 6 << QStringList{"20304050609", "27405060707"}
+            << "personalizado_ventas.txt" << 0 << false << 8 << 6 << QStringList{"20304050609", "27405060707"}
             << QStringList{"Linea 7 con formato incorrecto (15 campos, se esperan 19), no se importo",
                            "Linea 8 con formato incorrecto (Total vacio), no se importo"};
         QTest::newRow("sales, CSV") << "personalizado_ventas.csv" << 0 << false << 4 << 4 << QStringList{"20304050609"}
@@ -769,7 +746,7 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         OpcionesImportacion o;
-        o.tipo = tipo;
+        o.tipo = *TipoImportacionDeNumero(tipo);
         o.ruta = ruta;
         o.soloComparar = soloComparar;
         o.altaCuentaAuto = true;
@@ -792,7 +769,10 @@ private slots:
             // the vouchers of that CUIT name its new account
             QVERIFY(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE CUENTA = '%1'").arg(codigo)) > 0);
         }
-        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE LTRIM(RTRIM(CUENTA)) = ''")), 0);
+        // Only a refused line, read before any account was found, has a control row without one.
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE LTRIM(RTRIM(CUENTA)) = '' "
+                                       "AND MENSAJE NOT LIKE 'ERROR Linea %'")),
+                 0);
         const QString textoInforme = LeerTexto(r.ArchivoInforme);
         for (const QString& l : informe)
             QVERIFY2(textoInforme.contains(l), qPrintable(textoInforme));

@@ -16,6 +16,7 @@
 #include "voucher_import/LectorPxSolComun.h"
 #include "voucher_import/LectorPxSolVentas.h"
 #include "voucher_import/MotorImportacion.h"
+#include "voucher_import/TiposComprobante.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include <QTextStream>
 #include <QtTest>
 
+// What the read loop made of a line: a voucher ready for its duplicate test, or none.
+enum class ResultadoLectura { Listo, Omitir };
 Q_DECLARE_METATYPE(ResultadoLectura)
 
 namespace {
@@ -74,7 +77,7 @@ void EscribirArchivo(const QString& ruta, const QByteArray& bytes)
 OpcionesImportacion Opciones(int tipo, const QString& ruta)
 {
     OpcionesImportacion o;
-    o.tipo = tipo;
+    o.tipo = *TipoImportacionDeNumero(tipo);
     o.ruta = ruta;
     o.soloComparar = false;
     o.ctaCompra = QStringLiteral("411010001");
@@ -133,20 +136,23 @@ class TstPxSol : public PruebaSobreBaseDemo {
         m_ = std::make_unique<MotorImportacion>(o);
         EstadoImportacion& e = m_->Estado();
         e.NroTransmision = QStringLiteral("7");
-        e.Ventas = tipo == 4;
-        e.PxSolVentas = tipo == 4;
-        e.PxSolCaja = tipo == 5;
-        e.TablaActiva = e.Ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
+        e.Tipo = *TipoImportacionDeNumero(tipo);
+        e.TablaActiva = EsDeVentas(e.Tipo) ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
         e.UnidadNegocio = QStringLiteral("   1");
         e.ArchivoInforme = informe();
         return *m_;
     }
-    static void PonerLinea(MotorImportacion& m, const QString& linea, qint64 n)
+    // Reads `linea` as line `n` of a file whose header is `cabecera`, as the run reads them.
+    static ResultadoLectura Leer(MotorImportacion& m, LectorComprobantes& lector, const QString& cabecera,
+                                 const QString& linea, qint64 n)
     {
         EstadoImportacion& e = m.Estado();
+        e.Linea = 1;
+        if (m.LeerLinea(lector, cabecera))
+            return ResultadoLectura::Listo;
         e.Linea = n;
         e.TextoLinea = linea;
-        e.Campos = linea.split(u'|');
+        return m.LeerLinea(lector, linea) ? ResultadoLectura::Listo : ResultadoLectura::Omitir;
     }
 
 private slots:
@@ -219,7 +225,7 @@ private slots:
     {
         QFETCH(QString, nombre);
         QFETCH(QString, tc);
-        QCOMPARE(ObtenerTcPxSol(nombre), tc);
+        QCOMPARE(TipoDeNombreHotel(nombre), tc);
     }
 
     // The sales reader over single lines of the fixture's header.
@@ -261,9 +267,21 @@ private slots:
                                                       "20/03/2024", "Juan Paredes"};
         QTest::newRow("Factura alone gives A") << con({{"Tipo", "Factura"}}) << ResultadoLectura::Listo << cambiado(1, "A");
         QTest::newRow("letter T") << con({{"Tipo", "Factura T"}}) << ResultadoLectura::Listo << cambiado(1, "T");
-        QTest::newRow("debit note keeps de Debito, gives A")
+        // The debit note's letter is its own: the tax site's list books the same note once.
+        QTest::newRow("debit note C keeps its letter")
             << con({{"Comprobante", "Nota de Debito"}, {"Tipo", "Nota de Debito C"}}) << ResultadoLectura::Listo
-            << QStringList{"ND", "A", "28123456", "0003", "00001234", "05/03/2024", "20/03/2024", "Juan Paredes"};
+            << QStringList{"ND", "C", "28123456", "0003", "00001234", "05/03/2024", "20/03/2024", "Juan Paredes"};
+        QTest::newRow("debit note B") << con({{"Comprobante", "Nota de Debito"}, {"Tipo", "Nota de Debito B"}})
+                                      << ResultadoLectura::Listo
+                                      << QStringList{"ND", "B", "28123456", "0003", "00001234", "05/03/2024",
+                                                     "20/03/2024", "Juan Paredes"};
+        QTest::newRow("letter E") << con({{"Tipo", "Factura E"}}) << ResultadoLectura::Listo << cambiado(1, "E");
+        QTest::newRow("a letter no one issues") << con({{"Tipo", "Factura Z"}}) << ResultadoLectura::Omitir << QStringList();
+        // Numbers a spreadsheet wrote with a format, and a point of sale that does not fit.
+        QTest::newRow("number with a thousands point") << con({{"Numero Comprobante", "1.234"}})
+                                                       << ResultadoLectura::Listo << factura;
+        QTest::newRow("point of sale of five digits") << con({{"Punto de Venta", "12345"}}) << ResultadoLectura::Omitir
+                                                      << QStringList();
         QTest::newRow("small letters factura") << con({{"Comprobante", "factura"}}) << ResultadoLectura::Listo << factura;
         QTest::newRow("name with letter: FP, X")
             << con({{"Comprobante", "Factura X"}}) << ResultadoLectura::Listo
@@ -283,7 +301,8 @@ private slots:
             << con({{"Razon Social", "Turismo Austral Patagonico Sociedad de Responsabilidad Limitada"}})
             << ResultadoLectura::Listo << cambiado(7, "Turismo Austral Patagonico Sociedad de Responsabil");
         QTest::newRow("ID line") << con({{"ID", "ID"}}) << ResultadoLectura::Omitir << QStringList();
-        QTest::newRow("empty first field") << con({{"ID", " "}}) << ResultadoLectura::Omitir << QStringList();
+        QTest::newRow("empty first field, a voucher all the same") << con({{"ID", " "}}) << ResultadoLectura::Omitir
+                                                                   << QStringList();
         QTest::newRow("closing Total") << con({{"ID", "Total"}}) << ResultadoLectura::Omitir << QStringList();
         QTest::newRow("header under another first name")
             << con({{"ID", "Nro"}, {"Fecha de Creaci\u00f3n", "Fecha de Creacion"}}) << ResultadoLectura::Omitir
@@ -295,16 +314,17 @@ private slots:
         QFETCH(ResultadoLectura, resultado);
         QFETCH(QStringList, esperado);
         MotorImportacion& m = motor(4);
-        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabVentas_);
         QMap<QString, QString> valores;
         for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
             valores[it.key()] = it.value().toString();
-        PonerLinea(m, LineaCon(cabVentas_, valores), 5);
-        QCOMPARE(m.Estado().Campos.size(), 31);
-        QCOMPARE(LeerFilaPxSolVentas(m), resultado);
+        const QString linea = LineaCon(cabVentas_, valores);
+        QCOMPARE(linea.count(u'|') + 1, 31);
+        LectorPxSolVentas lector;
+        QCOMPARE(Leer(m, lector, cabVentas_, linea, 5), resultado);
         const qint64 controles = Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"));
         if (resultado == ResultadoLectura::Omitir) {
-            QCOMPARE(controles, 0);
+            // A line holding no voucher leaves nothing; a refused one its control row and report line.
+            QCOMPARE(controles, LeerTexto(informe()).isEmpty() ? 0 : 1);
             return;
         }
         const CpteImportado& c = m.Cpte();
@@ -353,7 +373,6 @@ private slots:
         platform::ScopedScript guion;
         MotorImportacion& m = motor(4);
         EstadoImportacion& e = m.Estado();
-        e.CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabVentas_);
         e.CTA_COMPRA = QStringLiteral("411010001");
         e.CTA_IVA = e.CTA_PERCIVA = e.CTA_PERCIIBB = QStringLiteral("213010001");
         e.CTA_DESCUENTOS = descuentos;
@@ -366,12 +385,12 @@ private slots:
                                        {"Total", "1210"},       {"Reintegro", "0"}};
         for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
             valores[it.key()] = it.value().toString();
-        PonerLinea(m, LineaCon(cabVentas_, valores), 5);
-        const ResultadoLectura r = LeerFilaPxSolVentas(m);
+        LectorPxSolVentas lector;
+        const ResultadoLectura r = Leer(m, lector, cabVentas_, LineaCon(cabVentas_, valores), 5);
         QCOMPARE(LeerTexto(this->informe()), informe);
         if (lineas.isEmpty()) {
             QCOMPARE(r, ResultadoLectura::Omitir);
-            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 0);
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 1);
             return;
         }
         QCOMPARE(r, ResultadoLectura::Listo);
@@ -387,12 +406,14 @@ private slots:
         Ejecutar(QStringLiteral("DELETE FROM MA_CUENTASADIC WHERE CODIGO = '112010001'"));
         Ejecutar(QStringLiteral("DELETE FROM MA_CUENTAS WHERE CODIGO = '112010001'"));
         MotorImportacion& m = motor(4);
-        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabVentas_);
-        PonerLinea(m, LineaCon(cabVentas_, {{"ID", "1"}, {"Fecha de Creaci\u00f3n", "05/03/2024"}, {"Tipo", "Factura B"},
+        LectorPxSolVentas lector;
+        QCOMPARE(Leer(m, lector, cabVentas_,
+                      LineaCon(cabVentas_, {{"ID", "1"}, {"Fecha de Creaci\u00f3n", "05/03/2024"}, {"Tipo", "Factura B"},
                                             {"Comprobante", "Factura"}, {"Total", "10"}, {"Documento", "1"},
-                                            {"Razon Social", "Ana"}}),
-                   3);
-        QCOMPARE(LeerFilaPxSolVentas(m), ResultadoLectura::Omitir);
+                                            {"Razon Social", "Ana"}, {"Punto de Venta", "3"},
+                                            {"Numero Comprobante", "9"}}),
+                      3),
+                 ResultadoLectura::Omitir);
         QVERIFY(m.Estado().hayCtaInexistente);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 1);
         QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Cuenta Inexistente - CUIT : 1 | Razon : Ana")));
@@ -406,6 +427,7 @@ private slots:
         QTest::addColumn<QString>("columna");
         QTest::newRow("sale without its total") << 4 << "1001|05/03/2024|Factura|Factura B|3|1234|Ana|28123456|10|0|2"
                                                 << "Total";
+        QTest::newRow("sale cut to six fields") << 4 << "1001|05/03/2024|Factura|Factura B|3|1234" << "Documento";
         QTest::newRow("sale without its CAE")
             << 4 << "1001|05/03/2024|Factura|Factura B|3|1234|Ana|28123456|10|0|2|Consumidor Final|12" << "CAE";
         QTest::newRow("movement without its currency") << 5 << "27563|05/03/2024|Pago|555|0|10|10|1"
@@ -417,14 +439,14 @@ private slots:
         QFETCH(QString, linea);
         QFETCH(QString, columna);
         MotorImportacion& m = motor(tipo);
-        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(tipo == 4 ? cabVentas_ : cabCaja_);
-        PonerLinea(m, linea, 6);
-        std::unique_ptr<LectorComprobantes> lector = CrearLector(tipo);
-        QCOMPARE(lector->leer(m), ResultadoLectura::Omitir);
+        std::unique_ptr<LectorComprobantes> lector = CrearLector(*TipoImportacionDeNumero(tipo));
+        QCOMPARE(Leer(m, *lector, tipo == 4 ? cabVentas_ : cabCaja_, linea, 6), ResultadoLectura::Omitir);
         QVERIFY2(LeerTexto(informe()).contains(
                      QStringLiteral("Linea 6 con formato incorrecto (sin la columna \"%1\"), no se importo").arg(columna)),
                  qPrintable(LeerTexto(informe())));
-        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 0);
+        // Its control row says why.
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE")),
+                 QStringList{QStringLiteral("ERROR Linea 6: sin la columna \"%1\"").arg(columna)});
         QCOMPARE(m.Asiento().Lineas.size(), 0);
     }
 
@@ -470,9 +492,12 @@ private slots:
         EscribirArchivo(ruta, (contenido + QStringLiteral("\r\n")).toUtf8());
         m.Estado().ArchivoTrabajo = ruta;
         QString mensaje;
-        std::unique_ptr<LectorComprobantes> lector = CrearLector(tipo);
+        std::unique_ptr<LectorComprobantes> lector = CrearLector(*TipoImportacionDeNumero(tipo));
         QVERIFY(lector);
-        QCOMPARE(lector->verificarFormato(m, contenido.split(QStringLiteral("\r\n")).first(), &mensaje), falta.isEmpty());
+        ContextoLectura ctx;
+        ctx.rutaTrabajo = ruta;
+        ctx.conDescuento = !descuentos.isEmpty();
+        QCOMPARE(lector->verificarFormato(contenido.split(QStringLiteral("\r\n")).first(), ctx, &mensaje), falta.isEmpty());
         if (!falta.isEmpty())
             QCOMPARE(mensaje, QStringLiteral("El archivo seleccionado no tiene el formato correcto: falta la columna \"%1\".")
                                   .arg(falta));
@@ -507,18 +532,37 @@ private slots:
             << con({{"ID de Cuenta", "40001"}}) << L << "111010003" << "1500" << "-";
         QTest::newRow("unmapped gives 511, missing from the chart: refused by the entry's checks")
             << con({{"ID de Cuenta", "77777"}}) << L << "511" << "1500" << "-";
-        QTest::newRow("USD at 950.5, comma") << con({{"Creditos", "100,50 USD"}, {"Tipo de cambio", "950.5"}}) << L
-                                             << "111010001" << "100.5" << "-";
-        QTest::newRow("USD at 950.5, point") << con({{"Creditos", "100.50 USD"}, {"Tipo de cambio", "950.5"}}) << L
-                                             << "111010001" << "100.5" << "-";
-        QTest::newRow("rate 1: library reading") << con({{"Creditos", "1.075"}}) << L << "111010001" << "1.075" << "-";
-        QTest::newRow("rate 1, no number: reported")
-            << con({{"Creditos", "100 USD"}}) << O << "111010001" << "" << "-";
-        QTest::newRow("charge") << con({{"Cargos", "500.00"}}) << O << "111010001" << "" << "-";
+        // A foreign movement keeps its amount in its currency.
+        QTest::newRow("USD at 950.5, comma") << con({{"Creditos", "100,50 USD"}, {"Tipo de cambio", "950.5"},
+                                                     {"Moneda Original de la Cuenta", "USD"}})
+                                             << L << "111010001" << "100.5" << "-";
+        QTest::newRow("USD at 950.5, point") << con({{"Creditos", "100.50 USD"}, {"Tipo de cambio", "950.5"},
+                                                     {"Moneda Original de la Cuenta", "USD"}})
+                                             << L << "111010001" << "100.5" << "-";
+        // "1.075" read by the file's point decimals (its other amounts: "1500.00").
+        QTest::newRow("three decimals, the file's convention") << con({{"Creditos", "1.075"}}) << L << "111010001"
+                                                               << "1.075" << "-";
+        QTest::newRow("a peso movement that is no number: reported")
+            << con({{"Creditos", "100 USD"}}) << O << "" << "" << "-";
+        // The rate is read the file's way too: "1.050" is one and five hundredths here.
+        QTest::newRow("USD at 1.050") << con({{"Creditos", "100.00 USD"}, {"Tipo de cambio", "1.050"},
+                                              {"Moneda Original de la Cuenta", "USD"}})
+                                      << L << "111010001" << "100" << "-";
+        QTest::newRow("CLP below a rate of 1") << con({{"Creditos", "5000 CLP"}, {"Tipo de cambio", "0.95"},
+                                                       {"Moneda Original de la Cuenta", "CLP"}})
+                                               << L << "111010001" << "5000" << "-";
+        QTest::newRow("a currency the table does not know") << con({{"Creditos", "100.00 BRL"}, {"Tipo de cambio", "200"},
+                                                                    {"Moneda Original de la Cuenta", "BRL"}})
+                                                            << O << "" << "" << "-";
+        QTest::newRow("dollars without a rate") << con({{"Creditos", "100.00 USD"}, {"Tipo de cambio", ""},
+                                                        {"Moneda Original de la Cuenta", "USD"}})
+                                                << O << "" << "" << "-";
+        QTest::newRow("charge") << con({{"Cargos", "500.00"}}) << O << "" << "" << "-";
         QTest::newRow("header line") << con({{"ID de Cuenta", "ID de Cuenta"}}) << O << "" << "" << "-";
         QTest::newRow("closing Total") << con({{"ID de Cuenta", "Total"}}) << O << "" << "" << "-";
         QTest::newRow("empty account") << con({{"ID de Cuenta", ""}}) << O << "" << "" << "-";
         QTest::newRow("no date") << con({{"Fecha", "a confirmar"}}) << O << "" << "" << "-";
+        QTest::newRow("a date that does not exist") << con({{"Fecha", "31/02/2024"}}) << O << "" << "" << "-";
     }
     void caja()
     {
@@ -528,13 +572,12 @@ private slots:
         QFETCH(QString, importe);
         QFETCH(QString, echeq);
         MotorImportacion& m = motor(5);
-        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabCaja_);
+        m.Estado().Convencion.observe(QStringLiteral("1500.00"));
         QMap<QString, QString> valores;
         for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
             valores[it.key()] = it.value().toString();
-        PonerLinea(m, LineaCon(cabCaja_, valores), 4);
         LectorPxSolCaja lector;
-        QCOMPARE(lector.LeerFilaPxSolCaja(m), resultado);
+        QCOMPARE(Leer(m, lector, cabCaja_, LineaCon(cabCaja_, valores), 4), resultado);
         const CpteImportado& c = m.Cpte();
         if (!contrapartida.isEmpty())
             QCOMPARE(c.CuentaContrapartida, contrapartida);
@@ -542,8 +585,12 @@ private slots:
         if (c.EsEcheq)
             QCOMPARE(c.NroEcheq, echeq);
         if (resultado == ResultadoLectura::Omitir) {
-            if (valores.value("Creditos") == u"100 USD")
-                QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Linea 4 con formato incorrecto")));
+            // A charge and the header hold no movement; every other line left out is reported.
+            const bool sinMovimiento = valores.value("Cargos") == u"500.00" || valores.value("ID de Cuenta") == u"ID de Cuenta"
+                                       || valores.value("ID de Cuenta") == u"Total";
+            QCOMPARE(LeerTexto(informe()).contains(QStringLiteral("Linea 4 con formato incorrecto")), !sinMovimiento);
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE MENSAJE LIKE 'ERROR Linea 4:%'")),
+                     sinMovimiento ? 0 : 1);
             return;
         }
         // The reader hands a record; the number comes from the series at the write.
@@ -552,9 +599,16 @@ private slots:
         QCOMPARE(c.Total.toString(), importe);
         QCOMPARE(c.Fecha, QStringLiteral("05/03/2024"));
         m.ArmarAsiento();
+        // The demo's currency table has no Chilean peso: the movement reads, the entry refuses it.
+        if (valores.value("Moneda Original de la Cuenta") == u"CLP") {
+            QCOMPARE(m.Asiento().Lineas.size(), 0);
+            QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Linea 4: moneda 4 sin codigo en el sistema")));
+            return;
+        }
         if (contrapartida == u"511") {
             QCOMPARE(m.Asiento().Lineas.size(), 0);
-            QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Linea 4: la cuenta 511 no existe")));
+            QVERIFY(LeerTexto(informe()).contains(
+                QStringLiteral("Linea 4: la cuenta del hotel 77777 no tiene cuenta contable asociada (ni existe la cuenta 511)")));
             return;
         }
         QCOMPARE(m.Asiento().Lineas.size(), 2);
@@ -571,20 +625,16 @@ private slots:
     {
         MotorImportacion& m = motor(5);
         LectorPxSolCaja lector;
-        m.Estado().CabeceraPxSol = MotorImportacion::NormalizarSeparador(cabCaja_);
         const QString linea = LineaCon(cabCaja_, {{"ID de Cuenta", "27563"}, {"Fecha", "05/03/2024"},
                                                   {"Descripcion", "Fecha de pago adelantada"}, {"Reserva", "1"},
                                                   {"Cargos", "0"}, {"Creditos", "10"}, {"Tipo de cambio", "1"}});
-        PonerLinea(m, linea, 2);
-        QCOMPARE(lector.LeerFilaPxSolCaja(m), ResultadoLectura::Listo);
-        QCOMPARE(m.Estado().CabeceraPxSol, MotorImportacion::NormalizarSeparador(cabCaja_));
+        QCOMPARE(Leer(m, lector, cabCaja_, linea, 2), ResultadoLectura::Listo);
         // Another order of the columns, announced by its own header line.
-        PonerLinea(m, QStringLiteral("ID de Cuenta|Descripcion|Fecha|Reserva|Cargos|Creditos|Saldo|Tipo de cambio|"
-                                     "Moneda Original de la Cuenta"),
-                   3);
-        QCOMPARE(lector.LeerFilaPxSolCaja(m), ResultadoLectura::Omitir);
-        PonerLinea(m, QStringLiteral("27563|Pago|06/03/2024|2|0|20|20|1|ARS"), 4);
-        QCOMPARE(lector.LeerFilaPxSolCaja(m), ResultadoLectura::Listo);
+        m.Estado().Linea = 3;
+        QVERIFY(!m.LeerLinea(lector, QStringLiteral("ID de Cuenta|Descripcion|Fecha|Reserva|Cargos|Creditos|Saldo|"
+                                                    "Tipo de cambio|Moneda Original de la Cuenta")));
+        m.Estado().Linea = 4;
+        QVERIFY(m.LeerLinea(lector, QStringLiteral("27563|Pago|06/03/2024|2|0|20|20|1|ARS")));
         QCOMPARE(m.Cpte().FechaTexto, QStringLiteral("06/03/2024"));
         QCOMPARE(m.Cpte().Total, Moneda::fromInt(20));
     }
@@ -613,11 +663,14 @@ private slots:
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(r.Altas, 4);
-        QCOMPARE(r.Rechazados, 0);
+        // The line without its ID is a voucher all the same: refused, never dropped in silence.
+        QCOMPARE(r.Rechazados, 1);
+        QVERIFY2(LeerTexto(r.ArchivoInforme).contains(QStringLiteral("Linea 6 con formato incorrecto (ID vacio)")),
+                 qPrintable(LeerTexto(r.ArchivoInforme)));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), 4);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE_ELECTRONICOS")), 3);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1").arg(r.NroTransmision)),
-                 4);
+                 5);
         QCOMPARE(Valor(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' AND NOMBRE LIKE 'Maria%'"))
                      .toString(),
                  QStringLiteral("001200000987A"));
@@ -682,14 +735,13 @@ private slots:
             "00000015;0001;X;111010002;D;2000;-12345678;1115;112010001;   1;1",
             "00000016;0001;X;112010001;H;30;;;;   1;1",
             "00000016;0001;X;21205;D;30;;;;   1;1",
-            // 100.50 USD at 950.5, in pesos: 95,525.25
-            "00000017;0001;X;112010001;H;95525.3;;;;   2;950.5",
-            "00000017;0001;X;111010003;D;95525.3;;;;   2;950.5",
+            // 100.50 USD at 950.5: kept in dollars, with their code and the rate, on both lines
+            "00000017;0001;X;112010001;H;100.5;;;;   2;950.5",
+            "00000017;0001;X;111010003;D;100.5;;;;   2;950.5",
         };
         QCOMPARE(filas, esperadas);
-        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Importe = 95525.25")), 2);
-        // the unmapped hotel account books nothing and is reported
-        QVERIFY(LeerTexto(r.ArchivoInforme).contains(QStringLiteral("la cuenta 511 no existe")));
+        // the unmapped hotel account books nothing and is reported, naming it
+        QVERIFY(LeerTexto(r.ArchivoInforme).contains(QStringLiteral("no tiene cuenta contable asociada")));
 
         MotorImportacion otra(Opciones(5, ruta));
         const ResultadoImportacion r2 = otra.ControlImportacion();
@@ -711,7 +763,7 @@ private slots:
                               "00000016|CORRECTO - SE DIO DE ALTA EN EL SISTEMA",
                               "00000017|CORRECTO - SE DIO DE ALTA EN EL SISTEMA"}));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND MENSAJE LIKE "
-                                       "'Linea %: la cuenta 511 no existe%'")
+                                       "'ERROR Linea %: la cuenta del hotel % no tiene cuenta contable asociada%'")
                             .arg(r.NroTransmision)),
                  1);
     }
@@ -763,7 +815,8 @@ private slots:
         QCOMPARE(Contar(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = ' CJA'")), 15);
         const QString texto = LeerTexto(r.ArchivoInforme);
         QCOMPARE(texto.count(QStringLiteral("No registrado ,112010001 ")), 3);
-        QVERIFY2(texto.contains(QStringLiteral(": la cuenta 511 no existe, no se importo")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("no tiene cuenta contable asociada (ni existe la cuenta 511), no se importo")),
+                 qPrintable(texto));
         QVERIFY(!texto.contains(QStringLiteral("NO HAY DIFERENCIA")));
     }
 
@@ -938,7 +991,7 @@ private slots:
         QCOMPARE(r.Altas, 3);
         m.InformarEstadisticaImportacion();
         MotorImportacion v(Opciones(4, QString()));
-        v.Estado().PxSolVentas = true;
+        v.Estado().Tipo = TipoImportacion::PxSolVentas;
         v.Estado().NroTransmision = r.NroTransmision;
         v.InformarEstadisticaImportacion();
         InstalacionConfig::EstablecerArchivo(QString());

@@ -25,13 +25,17 @@ const char* const kCuentaHijo = "HIJO";
 // Writes one control row for every line it is given.
 class LectorDeControl : public LectorComprobantes {
 public:
-    ResultadoLectura leer(MotorImportacion& m) override
+    explicit LectorDeControl(MotorImportacion& m) : m_(m) {}
+    LecturaComprobante leer(const QString& linea, FuenteLineas&, const ContextoLectura&) override
     {
-        m.GrabaControl(QString::fromLatin1(kCuentaHijo), QStringLiteral("  FC"), QStringLiteral("0001"),
-                       m.Estado().TextoLinea.trimmed(), QStringLiteral("A"), QStringLiteral("01/01/2030"),
-                       QStringLiteral("1"), m.Estado().NroTransmision, QStringLiteral("hijo"));
-        return ResultadoLectura::Omitir;
+        m_.GrabaControl(QString::fromLatin1(kCuentaHijo), QStringLiteral("  FC"), QStringLiteral("0001"), linea.trimmed(),
+                        QStringLiteral("A"), QStringLiteral("01/01/2030"), QStringLiteral("1"), m_.Estado().NroTransmision,
+                        QStringLiteral("hijo"));
+        return LecturaComprobante::Nada();
     }
+
+private:
+    MotorImportacion& m_;
 };
 
 // The worker: kRunsPorProceso whole runs of a two-line file, each writing two control rows.
@@ -52,12 +56,12 @@ int Hijo(const QString& archivo, const QString& carpeta)
     int fallas = 0;
     for (int i = 0; i < kRunsPorProceso; ++i) {
         OpcionesImportacion o;
-        o.tipo = 0;
+        o.tipo = TipoImportacion::VentasPersonalizado;
         o.ruta = datos;
         o.ctaCompra = QStringLiteral("411010001");
         o.ctaIva = QStringLiteral("213010001");
         MotorImportacion m(o);
-        m.RegistrarLector(0, std::make_shared<LectorDeControl>());
+        m.RegistrarLector(TipoImportacion::VentasPersonalizado, std::make_shared<LectorDeControl>(m));
         if (m.ControlImportacion().fin != FinImportacion::Finalizada)
             ++fallas;
     }
@@ -134,7 +138,7 @@ private slots:
     {
         gUsuarioLogeado = QStringLiteral("DEMO");
         MotorImportacion m;
-        m.Opciones().tipo = 4;
+        m.Opciones().tipo = TipoImportacion::PxSolVentas;
         const QString ruta = QStringLiteral("  /datos/") + QString(121, QLatin1Char('x')) + QStringLiteral("  ");
         m.Opciones().ruta = ruta;
         const QDate hoy = FechaServidor().date();

@@ -225,7 +225,7 @@ QString CompraDemo(const QString& nro, const QList<QPair<int, QString>>& cambios
 OpcionesImportacion Opciones(int tipo, const QString& ruta, bool soloComparar = false)
 {
     OpcionesImportacion o;
-    o.tipo = tipo;
+    o.tipo = *TipoImportacionDeNumero(tipo);
     o.ruta = ruta;
     o.soloComparar = soloComparar;
     const bool compras = tipo == 1 || tipo == 2;
@@ -239,12 +239,12 @@ OpcionesImportacion Opciones(int tipo, const QString& ruta, bool soloComparar = 
 // lets another connection book that very movement before the engine writes it.
 class CajaConIntruso : public LectorPxSolCaja {
 public:
-    std::function<void(MotorImportacion&)> alLeerListo;
-    ResultadoLectura leer(MotorImportacion& motor) override
+    std::function<void(const CpteImportado&)> alLeerListo;
+    LecturaComprobante leer(const QString& linea, FuenteLineas& mas, const ContextoLectura& ctx) override
     {
-        const ResultadoLectura r = LectorPxSolCaja::leer(motor);
-        if (r == ResultadoLectura::Listo && alLeerListo)
-            alLeerListo(motor);
+        LecturaComprobante r = LectorPxSolCaja::leer(linea, mas, ctx);
+        if (r.resultado == LecturaComprobante::Resultado::Comprobante && alLeerListo)
+            alLeerListo(r.cpte);
         return r;
     }
 };
@@ -346,10 +346,13 @@ private slots:
         sinDos.removeAt(4);
         QTest::newRow("17 fields: two columns lost, the date moved") << sinDos.join(u'\t') << "";
         QTest::newRow("15 fields") << QStringList(Venta(nro).split(u'\t').mid(0, 15)).join(u'\t') << "";
-        // One point and three digits: thousands or decimals, nobody can tell.
+        // One separator and three digits: the file's other lines write "100,00", so a point
+        // groups thousands and a comma is the decimal one.
         QTest::newRow("12.100 with parts 10.000 and 2.100")
-            << Venta(nro, {{9, "10.000"}, {11, "2.100"}, {16, "12.100"}}) << "";
-        QTest::newRow("15.000 net, no VAT") << Venta(nro, {{9, "15.000"}, {11, "0"}, {16, "15.000"}}) << "";
+            << Venta(nro, {{9, "10.000"}, {11, "2.100"}, {16, "12.100"}}) << "12100";
+        QTest::newRow("15.000 net, no VAT") << Venta(nro, {{9, "15.000"}, {11, "0"}, {16, "15.000"}}) << "15000";
+        QTest::newRow("12,100 with parts 10,000 and 2,100")
+            << Venta(nro, {{9, "10,000"}, {11, "2,100"}, {16, "12,100"}}) << "12.1";
         QTest::newRow("12.10") << Venta(nro, {{9, "10.00"}, {11, "2.10"}, {16, "12.10"}}) << "12.1";
         QTest::newRow("12100") << Venta(nro, {{9, "10000"}, {11, "2100"}, {16, "12100"}}) << "12100";
         QTest::newRow("12100,00") << Venta(nro, {{9, "10000,00"}, {11, "2100,00"}, {16, "12100,00"}}) << "12100";
@@ -402,7 +405,12 @@ private slots:
         const QString enorme = QStringLiteral("99999999999999999999");
         QTest::newRow("cash, Creditos too large") << 5 << QVariantMap{{"Creditos", enorme}} << "Linea 3";
         QTest::newRow("cash, Cargos too large") << 5 << QVariantMap{{"Cargos", enorme}} << "Linea 3";
-        QTest::newRow("cash, rate too large") << 5 << QVariantMap{{"Tipo de cambio", enorme}} << "Linea 3";
+        QTest::newRow("cash, rate too large")
+            << 5 << QVariantMap{{"Tipo de cambio", enorme}, {"Creditos", "100.00 USD"}, {"Moneda Original de la Cuenta", "USD"}}
+            << "Linea 3 con formato incorrecto (Tipo de cambio fuera de rango";
+        QTest::newRow("cash, a currency the table does not know")
+            << 5 << QVariantMap{{"Tipo de cambio", "200"}, {"Creditos", "100.00 BRL"}, {"Moneda Original de la Cuenta", "BRL"}}
+            << "Linea 3 con formato incorrecto (moneda \"BRL\" sin equivalencia)";
         QTest::newRow("cash, Creditos that is no number") << 5 << QVariantMap{{"Creditos", "100 USD"}}
                                                           << "Linea 3 con formato incorrecto (Creditos";
     }
@@ -457,7 +465,7 @@ private slots:
         QTest::newRow("dollars at 1050")
             << QVariantMap{{"ID de Cuenta", "40001"}, {"Creditos", "100.00 USD"}, {"Tipo de cambio", "1050"},
                            {"Moneda Original de la Cuenta", "USD"}}
-            << "" << QStringList{"112010001 H 105000", "111010003 D 105000"} << "2|1050" << "";
+            << "" << QStringList{"112010001 H 100", "111010003 D 100"} << "2|1050" << "";
         QTest::newRow("euros: no such currency on the books")
             << QVariantMap{{"ID de Cuenta", "40001"}, {"Creditos", "100.00 EUR"}, {"Tipo de cambio", "1100"},
                            {"Moneda Original de la Cuenta", "EUR"}}
@@ -660,7 +668,7 @@ private slots:
                 Venta(QStringLiteral("0001-00000105"), {{4, "1"}}),                                // 5 title account
                 Venta(QStringLiteral("0001-00000106"), {{4, "419999999"}}),                        // 6 no such account
                 Venta(QStringLiteral("0001-00000107"), {{9, "1000"}, {11, "210"}, {16, "1300"}}),  // 7 unbalanced
-                Venta(QStringLiteral("0001-00000108"), {{9, "10.000"}, {11, "2.100"}, {16, "12.100"}}),  // 8 ambiguous
+                Venta(QStringLiteral("0001-00000108"), {{7, "Z"}}),                                 // 8 no such letter
                 Venta(QStringLiteral("0001-00000109"), {{8, "31/04/2024"}})});                     // 9 no such date
         const ResultadoImportacion alta = Correr(Opciones(0, ruta, false));
         QVERIFY2(alta.fin == FinImportacion::Finalizada, qPrintable(alta.mensaje));
@@ -817,11 +825,18 @@ private slots:
             << "-1260|0|-50" << "";
         QTest::newRow("received letter C with Otros Tributos")
             << 2 << FilaArca(false, "11", "703", {{27, "10"}, {29, "110"}}) << "110|0|10" << "";
-        QTest::newRow("issued invoice in euros: no such currency on the books")
+        // The tax-site lists are booked in pesos at the row's rate; a currency the table does
+        // not know is refused.
+        QTest::newRow("issued invoice in euros: in pesos")
             << 3
             << FilaArca(true, "1", "706",
                         {{9, "1100"}, {10, "EUR"}, {18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}})
-            << "" << "";
+            << "133100|0|0" << "";
+        QTest::newRow("issued invoice in reales: no such currency")
+            << 3
+            << FilaArca(true, "1", "707",
+                        {{9, "200"}, {10, "BRL"}, {18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}})
+            << "" << "moneda sin equivalencia: BRL";
         QTest::newRow("custom sale: debit note of negative total")
             << 0 << Venta(QStringLiteral("0001-00000704"), {{9, "-100"}, {11, "-21"}, {16, "-121"}, {17, "ND"}}) << ""
             << "nota de debito con total negativo";
@@ -867,8 +882,8 @@ private slots:
         const QString ruta = archivoDeTipo(5, {LineaCon(cabCaja_, Cobro(QStringLiteral("701"))),
                                                LineaCon(cabCaja_, Cobro(QStringLiteral("702")))});
         auto lector = std::make_shared<CajaConIntruso>();
-        lector->alLeerListo = [this](MotorImportacion& m) {
-            if (m.Cpte().Reserva != u"702")
+        lector->alLeerListo = [this](const CpteImportado& c) {
+            if (c.Reserva != u"702")
                 return;
             // The lines of movement 701, as the other connection books 702.
             enOtraConexion({QStringLiteral("CREATE TEMP TABLE copia AS SELECT * FROM MV_ASIENTOS WHERE Cpte_Origen = '701'"),
@@ -876,7 +891,7 @@ private slots:
                             QStringLiteral("INSERT INTO MV_ASIENTOS SELECT * FROM copia")});
         };
         MotorImportacion m(Opciones(5, ruta));
-        m.RegistrarLector(5, lector);
+        m.RegistrarLector(TipoImportacion::PxSolCaja, lector);
         const ResultadoImportacion r = m.ControlImportacion();
         QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Cpte_Origen = '701'")), qint64(2));

@@ -252,7 +252,8 @@ private slots:
         const QString ruta = temporal_.filePath(QStringLiteral("linea.txt"));
         // Only the first line counts; CRs are dropped.
         Escribir(ruta, linea + "\r\nNumero Comprobante CAE Cargos ID de Cuenta Creditos\r\n");
-        QCOMPARE(ArranqueImportacion::TipoExportacionPxSol(ArranqueImportacion::PrimeraLinea(ruta)), tipo);
+        const auto leido = ArranqueImportacion::TipoExportacionPxSol(ArranqueImportacion::PrimeraLinea(ruta));
+        QCOMPARE(leido ? NumeroDeTipo(*leido) : -1, tipo);
     }
 
     // The copy: "_2" when the name is taken; the export goes only once the copy is whole.
@@ -334,7 +335,7 @@ private slots:
         QCOMPARE(c.opciones.size(), tipos.size());
         for (int i = 0; i < tipos.size(); ++i) {
             const OpcionesImportacion& o = c.opciones[i];
-            QCOMPARE(o.tipo, tipos[i]);
+            QCOMPARE(NumeroDeTipo(o.tipo), tipos[i]);
             QVERIFY(o.autoPxSol);
             QVERIFY(!o.altaCuentaAuto);
             QVERIFY(!o.soloComparar);
@@ -455,7 +456,7 @@ private slots:
         const QDate hoy = FechaServidor().date();
         QCOMPARE(periodo, QStringLiteral("%1/%2").arg(hoy.month()).arg(hoy.year()));
         QCOMPARE(c.opciones.size(), 1);
-        QCOMPARE(c.opciones[0].tipo, 3);
+        QCOMPARE(c.opciones[0].tipo, TipoImportacion::ArcaEmitidos);
         QCOMPARE(c.opciones[0].soloComparar, soloComparar);
         QCOMPARE(c.opciones[0].ruta, libro);
         QVERIFY(!c.opciones[0].autoPxSol);
@@ -538,7 +539,7 @@ private slots:
         ArranqueImportacion a;
         a.CargarValoresGuardados();
         QCOMPARE(a.altaCuentaAuto, alta);
-        QCOMPARE(a.tipo, 1);
+        QCOMPARE(a.tipo, TipoImportacion::ComprasPersonalizado);
         QVERIFY(a.soloComparar);
         QCOMPARE(a.ruta, QStringLiteral("/tmp/compras.txt"));
         QCOMPARE(a.cuentas.ctaIva, QStringLiteral("113"));

@@ -58,14 +58,15 @@ void Escribir(const QString& ruta, const QByteArray& datos)
 // A reader that hands every line to the test and books nothing.
 class LectorQueSale : public LectorComprobantes {
 public:
-    explicit LectorQueSale(std::function<void(MotorImportacion&)> f) : f_(std::move(f)) {}
-    ResultadoLectura leer(MotorImportacion& m) override
+    LectorQueSale(MotorImportacion& m, std::function<void(MotorImportacion&)> f) : m_(m), f_(std::move(f)) {}
+    LecturaComprobante leer(const QString&, FuenteLineas&, const ContextoLectura&) override
     {
-        f_(m);
-        return ResultadoLectura::Omitir;
+        f_(m_);
+        return LecturaComprobante::Nada();
     }
 
 private:
+    MotorImportacion& m_;
     std::function<void(MotorImportacion&)> f_;
 };
 
@@ -289,7 +290,7 @@ private slots:
         };
         f.txtruta->setText(QStringLiteral("/tmp/pedidos.txt"));
         f.cmdImportar->click();
-        QCOMPARE(o.tipo, 6);
+        QCOMPARE(o.tipo, TipoImportacion::Pedidos);
         QVERIFY(o.ImpBrumas);
         QCOMPARE(o.ruta, QStringLiteral("/tmp/pedidos.txt"));
     }
@@ -375,7 +376,7 @@ private slots:
         QCOMPARE(v.value(QStringLiteral("txtcuentascpra0")), QStringLiteral("511010001"));
         QVERIFY(!v.contains(QStringLiteral("txtarcaclave")));
         const ValoresGuardados g = LeerValoresGuardados(v);
-        QCOMPARE(g.tipo, 1);
+        QCOMPARE(g.tipo, TipoImportacion::ComprasPersonalizado);
         QVERIFY(!g.soloComparar);
 
         // Loaded again: the values come back, the tax-site column list whole.
@@ -442,7 +443,7 @@ private slots:
             return ResultadoImportacion{};
         };
         f.cmdImportar->click();
-        QCOMPARE(o.tipo, 0);
+        QCOMPARE(o.tipo, TipoImportacion::VentasPersonalizado);
         QVERIFY(!o.soloComparar);
         QCOMPARE(o.ruta, QStringLiteral("/tmp/ventas.txt"));
         QCOMPARE(o.unegocioCombo, QStringLiteral("   1 CASA CENTRAL"));
@@ -479,7 +480,7 @@ private slots:
         QList<bool> visible;
         ResultadoImportacion r;
         f.Arranque().correrMotor = [&](MotorImportacion& m) {
-            m.RegistrarLector(0, std::make_shared<LectorQueSale>([&](MotorImportacion& mm) {
+            m.RegistrarLector(TipoImportacion::VentasPersonalizado, std::make_shared<LectorQueSale>(m, [&](MotorImportacion& mm) {
                 leidas << mm.Estado().Linea;
                 if (mm.Estado().Linea == 2)
                     f.CmdSalir->click();
@@ -581,7 +582,7 @@ private slots:
             f.txtruta->setText(ruta);
             platform::setUserInteraction(std::make_shared<platform::WidgetInteraction>());
             f.Arranque().correrMotor = [&](MotorImportacion& m) {
-                m.RegistrarLector(0, std::make_shared<LectorQueSale>([&](MotorImportacion& mm) {
+                m.RegistrarLector(TipoImportacion::VentasPersonalizado, std::make_shared<LectorQueSale>(m, [&](MotorImportacion& mm) {
                     mm.Estado().TextoEstado = QStringLiteral("Comprobante existente, se omite");
                     mm.MostrarProgresoImportacion();
                     if (mm.Estado().Linea != 12)

@@ -132,7 +132,7 @@ private slots:
         f.close();
         platform::ScopedScript s;
         OpcionesImportacion o;
-        o.tipo = 0;
+        o.tipo = TipoImportacion::VentasPersonalizado;
         o.ruta = ruta;
         o.soloComparar = false;
         o.ctaCompra = QStringLiteral("411010001");

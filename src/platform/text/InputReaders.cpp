@@ -153,11 +153,11 @@ bool numeralUnits(const Numeral& n, qint64* units)
     return true;
 }
 
-// "12.100": one point, three digits after it, one to three before (a thousands group
-// never starts with 0), nothing else.
-bool pointMayGroupThousands(const Numeral& n)
+// "12.100" or "12,100": one separator, three digits after it, one to three before (a
+// thousands group never starts with 0), nothing else.
+bool separatorMayGroupThousands(const Numeral& n)
 {
-    return n.decimal == u'.' && n.group.isNull() && n.frac.size() == 3 && !n.whole.isEmpty()
+    return !n.decimal.isNull() && n.group.isNull() && n.frac.size() == 3 && !n.whole.isEmpty()
            && n.whole.size() <= 3 && n.whole.front() != u'0';
 }
 
@@ -188,6 +188,33 @@ QString zeroPadded(QStringView digits, int width)
     return r;
 }
 
+// A whole number as a spreadsheet writes it with a number format: "7001.0", "7001,00" (a
+// separator followed by zeros only) or "7.001", "1,234,567" (thousands groups of three).
+// The digits alone, or an empty view when the text is no such number. `buffer` holds them.
+QStringView spreadsheetWhole(QStringView t, QString& buffer)
+{
+    if (digitsOnly(t))
+        return t;
+    const qsizetype points = t.count(u'.'), commas = t.count(u',');
+    if (points + commas == 0 || (points > 0 && commas > 0))
+        return {};
+    const QChar sep = points > 0 ? u'.' : u',';
+    const qsizetype at = t.indexOf(sep);
+    if (points + commas == 1) {
+        const QStringView whole = t.left(at), frac = t.mid(at + 1);
+        // Three digits after it are a thousands group ("7.000" is 7000).
+        if (frac.size() != 3 && digitsOnly(whole) && digitsOnly(frac) && frac.count(u'0') == frac.size())
+            return whole;
+    }
+    if (!thousandsGroups(t, sep))
+        return {};
+    buffer.clear();
+    for (QChar c : t)
+        if (c != sep)
+            buffer.append(c);
+    return digitsOnly(buffer) ? QStringView(buffer) : QStringView();
+}
+
 // Refused, the reason naming the text read.
 VoucherNumberReading refusedNumber(VoucherNumberStatus status, const char* reason, QStringView text)
 {
@@ -212,7 +239,7 @@ AmountReading readAmount(QStringView text, AmountPolicy policy)
     if (!numeralUnits(n, &units))
         return refused(AmountStatus::OutOfRange);
     AmountReading r;
-    if (policy == AmountPolicy::CustomFile && pointMayGroupThousands(n)) {
+    if (policy == AmountPolicy::File && separatorMayGroupThousands(n)) {
         qint64 thousands = 0;
         for (QChar c : n.whole)
             thousands = thousands * 10 + (c.unicode() - u'0');
@@ -221,6 +248,7 @@ AmountReading readAmount(QStringView text, AmountPolicy policy)
         r.status = AmountStatus::Ambiguous;
         r.valueAsDecimal = Moneda::fromUnits(units);
         r.valueAsThousands = Moneda::fromUnits((n.negative ? -thousands : thousands) * Moneda::Escala);
+        r.decimalSeparator = n.decimal;
         return r;
     }
     r.status = AmountStatus::Ok;
@@ -246,6 +274,51 @@ AmountReading readLeadingAmount(QStringView text, AmountPolicy policy)
     return r;
 }
 
+void AmountConvention::observe(QStringView text)
+{
+    const AmountReading r = readAmount(text, AmountPolicy::File);
+    if (r.status != AmountStatus::Ok)
+        return;
+    QChar decimal = r.decimalSeparator;
+    if (decimal.isNull() && !r.groupSeparator.isNull())
+        decimal = r.groupSeparator == u'.' ? u',' : u'.';
+    if (decimal == u'.')
+        point_ = true;
+    else if (decimal == u',')
+        comma_ = true;
+}
+
+QChar AmountConvention::decimal() const
+{
+    if (point_ == comma_)
+        return QChar();
+    return point_ ? QChar(u'.') : QChar(u',');
+}
+
+AmountReading AmountConvention::decide(AmountReading r) const
+{
+    const QChar d = decimal();
+    if (r.status != AmountStatus::Ambiguous || d.isNull())
+        return r;
+    const bool asDecimal = r.decimalSeparator == d;
+    r.status = AmountStatus::Ok;
+    r.value = asDecimal ? r.valueAsDecimal : r.valueAsThousands;
+    r.groupSeparator = asDecimal ? QChar() : r.decimalSeparator;
+    r.decimalSeparator = asDecimal ? d : QChar();
+    r.valueAsDecimal = r.valueAsThousands = Moneda();
+    return r;
+}
+
+AmountReading AmountConvention::read(QStringView text) const
+{
+    return decide(readAmount(text, AmountPolicy::File));
+}
+
+AmountReading AmountConvention::readLeading(QStringView text) const
+{
+    return decide(readLeadingAmount(text, AmountPolicy::File));
+}
+
 QString amountStatusText(AmountStatus status)
 {
     switch (status) {
@@ -258,7 +331,7 @@ QString amountStatusText(AmountStatus status)
     case AmountStatus::OutOfRange:
         return QStringLiteral("fuera de rango");
     case AmountStatus::Ambiguous:
-        return QStringLiteral("importe ambiguo: el punto puede ser de miles o decimal");
+        return QStringLiteral("importe ambiguo: el separador puede ser de miles o decimal");
     }
     return QString();
 }
@@ -269,6 +342,7 @@ VoucherNumberReading splitVoucherNumber(QStringView text)
     if (t.isEmpty())
         return refusedNumber(VoucherNumberStatus::Empty, "numero de comprobante vacio", t);
     QStringView branch, number;
+    QString buffer;
     const qsizetype hyphen = t.indexOf(u'-');
     if (hyphen >= 0) {
         branch = t.left(hyphen).trimmed();
@@ -276,11 +350,12 @@ VoucherNumberReading splitVoucherNumber(QStringView text)
         if (!digitsOnly(branch) || !digitsOnly(number))
             return refusedNumber(VoucherNumberStatus::NotDigits, "numero de comprobante no numerico", t);
     } else {
-        if (!digitsOnly(t))
+        const QStringView digits = spreadsheetWhole(t, buffer);
+        if (digits.isEmpty())
             return refusedNumber(VoucherNumberStatus::NotDigits, "numero de comprobante no numerico", t);
         // Longer than a number: the branch comes first.
-        number = t.size() > 8 ? t.right(8) : t;
-        branch = t.size() > 8 ? t.left(t.size() - 8) : QStringView();
+        number = digits.size() > 8 ? digits.right(8) : digits;
+        branch = digits.size() > 8 ? digits.left(digits.size() - 8) : QStringView();
     }
     VoucherNumberReading r;
     if (!branch.isEmpty()) {
@@ -304,7 +379,9 @@ VoucherNumberReading readPointOfSale(QStringView text)
         return refusedNumber(VoucherNumberStatus::Empty, "punto de venta vacio", t);
     if (const qsizetype hyphen = t.indexOf(u'-'); hyphen >= 0)
         t = t.left(hyphen).trimmed();
-    if (!digitsOnly(t))
+    QString buffer;
+    t = spreadsheetWhole(t, buffer);
+    if (t.isEmpty())
         return refusedNumber(VoucherNumberStatus::NotDigits, "punto de venta no numerico", text.trimmed());
     const QStringView s = significant(t);
     if (s.size() > 4)

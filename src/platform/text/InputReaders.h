@@ -23,10 +23,12 @@ enum class AmountStatus {
 enum class AmountPolicy {
     // One "." or one "," with any number of digits after it is the decimal separator.
     Default,
-    // As Default, except that one point with exactly three digits after it and one to
-    // three digits before it (not starting with 0), and no comma ("12.100", "-1.500"), is
-    // Ambiguous: here a thousands point is as likely as a decimal one.
-    CustomFile,
+    // The policy of every text file the program reads: as Default, except that one separator
+    // ("." or ",") with exactly three digits after it, one to three before it (not starting
+    // with 0) and no other separator ("12.100", "12,100", "-1.500") is Ambiguous: a thousands
+    // separator is as likely as a decimal one. AmountConvention decides it by the file's other
+    // amounts.
+    File,
 };
 
 struct AmountReading {
@@ -38,8 +40,7 @@ struct AmountReading {
     Moneda valueAsDecimal;
     Moneda valueAsThousands;
     // Ok: the separator read as decimal and the one read as grouping ('.' or ','), null
-    // when the text had none. A caller deciding how to read a file's ambiguous amounts can
-    // look at which its other amounts used.
+    // when the text had none. Ambiguous: decimalSeparator is the one separator the text has.
     QChar decimalSeparator;
     QChar groupSeparator;
 
@@ -61,6 +62,27 @@ AmountReading readAmount(QStringView text, AmountPolicy policy = AmountPolicy::D
 // leading number is read as readAmount reads it. Empty for a blank text, NotANumber when
 // the text does not start with a number.
 AmountReading readLeadingAmount(QStringView text, AmountPolicy policy = AmountPolicy::Default);
+
+// How one file writes its amounts: which separator is the decimal one, as its unambiguous
+// amounts show it ("121,00" and "1.210" say ","; "121.00" and "1,210,000" say "."). A file
+// whose amounts show both, or neither, decides nothing.
+class AmountConvention {
+public:
+    // Learns from one amount field of the file (under AmountPolicy::File); blanks, texts that
+    // hold no amount and ambiguous amounts teach nothing.
+    void observe(QStringView text);
+    // The decimal separator the file's amounts agree on; null when they do not decide.
+    QChar decimal() const;
+    // The field under AmountPolicy::File, an Ambiguous amount read by the file's decimal
+    // separator when the file decides it (and left Ambiguous when it does not).
+    AmountReading read(QStringView text) const;
+    // The leading amount of the field (readLeadingAmount), decided the same way.
+    AmountReading readLeading(QStringView text) const;
+
+private:
+    AmountReading decide(AmountReading r) const;
+    bool point_ = false, comma_ = false;
+};
 
 // A short Spanish phrase for a status that is not Ok, for the run's report
 // ("no es un importe", "fuera de rango"...).
@@ -84,7 +106,9 @@ struct VoucherNumberReading {
     bool ok() const { return status == VoucherNumberStatus::Ok; }
 };
 
-// A voucher number as files write it. Blanks at the ends are ignored.
+// A voucher number as files write it. Blanks at the ends are ignored. A part written as a
+// spreadsheet writes a whole number when the list was saved with a number format ("7001.0",
+// "7001,00", "7.001", "1,234,567") is read as that whole number; any other separator refuses it.
 // - With a hyphen: branch before it, number after it, whatever their lengths
 //   ("1-1234" -> 0001 / 00001234); each side digits only (blanks around them allowed).
 // - Without one: up to 8 digits are the number alone (branch empty: the caller decides);
@@ -93,7 +117,8 @@ struct VoucherNumberReading {
 // more than 8 is refused, never cut.
 VoucherNumberReading splitVoucherNumber(QStringView text);
 
-// A point of sale of the tax site's lists: digits, at most 4 significant ones, given as
+// A point of sale of the tax site's lists and the hotel exports: digits (or a spreadsheet's
+// whole number, as above), at most 4 significant ones, given as
 // 4 digits ("3" -> 0003, "00003" -> 0003, "02345" -> 2345; "12345" refused). In the
 // cell form "00003-1" the point of sale is the part before the hyphen; what follows it is
 // not read. `number` stays empty.

@@ -270,6 +270,7 @@ bool LineReader::next(Line& line)
         if (!fill() && (!eof_ || from >= buffer_.size())) {
             // The last line, without an end of its own.
             decode(buffer_.mid(pos_), line);
+            line.ended = false;
             pos_ = buffer_.size();
             return true;
         }

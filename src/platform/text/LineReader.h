@@ -46,6 +46,7 @@ public:
         qsizetype bytes = 0;    // its length without its end (UTF-8 for UTF-16); 0 when tooLong
         bool tooLong = false;   // over kMaxLineBytes: text is empty
         bool invalid = false;   // a NUL byte or a sequence the file's encoding does not allow
+        bool ended = true;      // false for a last line the file ends in without its line end
     };
 
     LineReader();

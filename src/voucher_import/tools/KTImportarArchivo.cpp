@@ -67,7 +67,7 @@ int uso(const QString& motivo = QString())
                  "                        [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]\n"
                  "tipos:\n");
     for (int t = 0; t <= 6; ++t)
-        std::fprintf(stderr, "  %d  %s\n", t, Imprimible(CaptionTipoImportacion(t)).constData());
+        std::fprintf(stderr, "  %d  %s\n", t, Imprimible(CaptionTipoImportacion(*TipoImportacionDeNumero(t))).constData());
     return Uso;
 }
 
@@ -93,11 +93,12 @@ int importar(const QStringList& args)
     OpcionesImportacion o;
     bool hayTipo = false, hayCuentas = false;
     QStringList cuentas;
+    int numeroTipo = -1;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool conValor = i + 1 < args.size();
         if (a == QLatin1String("--tipo") && conValor) {
-            o.tipo = args[++i].toInt(&hayTipo);
+            numeroTipo = args[++i].toInt(&hayTipo);
         } else if (a == QLatin1String("--archivo") && conValor) {
             o.ruta = args[++i];
         } else if (a == QLatin1String("--alta")) {
@@ -116,14 +117,16 @@ int importar(const QStringList& args)
     }
     if (!hayTipo)
         return uso(QStringLiteral("falta --tipo N (un numero de 0 a 6)"));
-    if (o.tipo < 0 || o.tipo > 6)
-        return uso(QStringLiteral("--tipo %1 no es un tipo de importacion").arg(o.tipo));
+    if (const auto t = TipoImportacionDeNumero(numeroTipo))
+        o.tipo = *t;
+    else
+        return uso(QStringLiteral("--tipo %1 no es un tipo de importacion").arg(numeroTipo));
     if (o.ruta.isEmpty())
         return uso(QStringLiteral("falta --archivo ARCHIVO"));
     if (cuentas.size() > 5)
         return uso(QStringLiteral("--cuentas lleva a lo sumo 5 cuentas, separadas por comas"));
     // Kind 6 is the orders mode: the orders import is the whole run.
-    o.ImpBrumas = o.tipo == 6;
+    o.ImpBrumas = o.tipo == TipoImportacion::Pedidos;
 
     try {
         QString connString;
