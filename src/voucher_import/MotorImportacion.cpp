@@ -463,13 +463,15 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
 
     // The reader looks at the first data line before anything is written.
     {
-        bool formatoOk = true;
+        bool formatoOk = true, vacio = false;
         QString propio;
         if (paso([&] {
                 LectorLineas l;
                 l.abrir(estado_.ArchivoTrabajo);
-                if (l.fin())
-                    throw KtError(62, QStringLiteral("Fin de archivo inesperado"), QStringLiteral("ControlImportacion"));
+                if (l.fin()) {
+                    vacio = true;
+                    return;
+                }
                 // The whole file is looked at: a NUL byte or a sequence its encoding does not
                 // allow anywhere (a binary file, a text saved in another encoding) refuses it.
                 QString primera;
@@ -487,6 +489,12 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                     formatoOk = lector_->verificarFormato(*this, primera, &propio);
             }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
+        // Nothing to read is no error to retry or skip: it is said, and nothing is written.
+        if (vacio) {
+            mensaje = QStringLiteral("El archivo esta vacio");
+            ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));
+            return FinImportacion::RechazadaEnControl;
+        }
         if (!formatoOk) {
             mensaje = propio.isEmpty() ? kFormatoIncorrecto : propio;
             ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));

@@ -450,6 +450,36 @@ private slots:
         QVERIFY(lector->llamadas.isEmpty());
     }
 
+    // An empty file is said so, with one button; nothing is written and nothing is left.
+    void archivoVacio_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("custom file read directly") << 0 << "ventas.dat";
+        QTest::newRow("custom text file (cleaned copy)") << 1 << "compras.txt";
+        QTest::newRow("hotel export") << 4 << "pxsol.txt";
+    }
+    void archivoVacio()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, nombre);
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(tipo, archivo(nombre, QByteArray())));
+        auto lector = std::make_shared<LectorDePrueba>();
+        m.RegistrarLector(tipo, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+        QCOMPARE(r.mensaje, QStringLiteral("El archivo esta vacio"));
+        QCOMPARE(s->shown.size(), 1);
+        QCOMPARE(s->shown[0].kind, QStringLiteral("message"));
+        QCOMPARE(s->shown[0].text, QStringLiteral("El archivo esta vacio"));
+        QCOMPARE(s->shown[0].style, int(platform::vbExclamation));  // OK alone
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        QVERIFY(lector->llamadas.isEmpty());
+        QVERIFY(r.ArchivoInforme.isEmpty() || !QFileInfo::exists(r.ArchivoInforme));
+        QVERIFY(QDir(carpeta_).entryList(QDir::Files).filter(QStringLiteral("QVR_PXSOL_")).isEmpty());
+    }
+
     // The chosen file is read through a copy for text exports, workbooks and CSV files;
     // every copy goes at the end and the chosen file stays.
     void copiasDelRun_data()
