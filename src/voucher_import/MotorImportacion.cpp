@@ -502,20 +502,9 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         }
     }
 
-    // 8. Run number, and control rows left under it removed.
-    if (paso([&] { estado_.NroTransmision = ObtenerNroTransmision(estado_.Ventas, QStringLiteral("R")); })
-        != Desenlace::Hecho)
-        return FinImportacion::Abortada;
-    try {
-        EjecutaSentenciaParametros(gDB(), QStringLiteral("DELETE AUX_MV_CTROL_CPTE where TRANSMISION = ?"),
-                                   {estado_.NroTransmision.toLongLong()});
-    } catch (const KtError&) {
-        // not examined
-    }
-    asiento_.Reiniciar();
+    // 9. Default accounts, checked before the run number is taken: a run refused here leaves
+    // no run in the register.
     estado_.TablaActiva = estado_.Ventas ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
-
-    // 9. Default accounts.
     estado_.CTA_COMPRA = opciones_.ctaCompra;
     estado_.CTA_IVA = opciones_.ctaIva;
     estado_.CTA_PERCIVA = opciones_.ctaPercIva;
@@ -555,6 +544,19 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     if (!estado_.CTA_DESCUENTOS.trimmed().isEmpty() && !existe(estado_.CTA_DESCUENTOS))
         return rechazar(QStringLiteral("No existe la cuenta de descuentos  ") + estado_.CTA_DESCUENTOS,
                         platform::vbCritical, QStringLiteral("Atencion"));
+
+    // 8. Run number, and control rows left under it removed.
+    if (paso([&] { estado_.NroTransmision = ObtenerNroTransmision(estado_.Ventas, QStringLiteral("R")); })
+        != Desenlace::Hecho)
+        return FinImportacion::Abortada;
+    try {
+        EjecutaSentenciaParametros(gDB(), QStringLiteral("DELETE AUX_MV_CTROL_CPTE where TRANSMISION = ?"),
+                                   {estado_.NroTransmision.toLongLong()});
+    } catch (const KtError&) {
+        // not examined
+    }
+    asiento_.Reiniciar();
+
     informeVacioSiCorta = false;
 
     // 10. The status label turns red.

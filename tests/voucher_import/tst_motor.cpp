@@ -392,7 +392,7 @@ private slots:
         QFETCH(QString, mensaje);
         QFETCH(int, estilo);
         platform::ScopedScript s;
-        // A control row left under the number the run takes goes in step 8.
+        // A control row left under the number the next run takes.
         Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, TRANSMISION, MENSAJE) VALUES ('  FC', 1, 'viejo')"));
         OpcionesImportacion o = Opciones(tipo, archivo(QStringLiteral("a.dat"), "x\r\ny\r\n"));
         o.ctaCompra = cuentas[0];
@@ -411,12 +411,11 @@ private slots:
         QCOMPARE(msgs[0].text, mensaje);
         QCOMPARE(msgs[0].style, estilo);
         QCOMPARE(msgs[0].title, estilo == platform::vbCritical ? QStringLiteral("Atencion") : QStringLiteral("Aviso"));
-        // The run row stands, without counts; no control row; nothing was read.
-        QCOMPARE(r.NroTransmision, QStringLiteral("1"));
-        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND Transmision = 1 AND "
-                       "registros_recibidos IS NULL AND registros_enviados IS NULL"),
-                 1);
-        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"), 0);
+        // Refused before the run number is taken: no run in the register, the control rows
+        // left under the next number untouched; nothing was read.
+        QCOMPARE(r.NroTransmision, QString());
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"), 1);
         QVERIFY(lector->llamadas.isEmpty());
         QCOMPARE(m.Estado().Ventas, tipo == 0);
     }
