@@ -1262,6 +1262,8 @@ private slots:
         QTest::newRow("unknown argument") << QStringList{l, "--tipo", "0", "--archivo", "a.txt", "--rapido"}
                                           << "argumento desconocido: --rapido";
         QTest::newRow("no kind") << QStringList{l, "--archivo", "a.txt"} << "falta --tipo N";
+        QTest::newRow("kind not a number") << QStringList{l, "--tipo", "ventas", "--archivo", "a.txt"}
+                                           << "--tipo ventas no es un numero";
         QTest::newRow("kind out of range") << QStringList{l, "--tipo", "9", "--archivo", "a.txt"}
                                            << "--tipo 9 no es un tipo de importacion";
         QTest::newRow("no file") << QStringList{l, "--tipo", "1"} << "falta --archivo ARCHIVO";
@@ -1280,6 +1282,29 @@ private slots:
         const QString errores = QString::fromLocal8Bit(r.errores);
         QVERIFY2(errores.contains(QStringLiteral("KTImportarArchivo: ") + motivo), qPrintable(errores));
         QVERIFY2(errores.contains(QStringLiteral("  5  Caja PXSol - Sistema de Reservas Hoteleras")), qPrintable(errores));
+    }
+
+    // --help (anywhere) prints the usage on standard output and ends well, touching nothing.
+    void ayudaDeLaHerramienta_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("alone") << QStringList{"--help"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("after other arguments") << QStringList{"@Server=sqlite; @DbName=x.db; orbe@", "--tipo", "0", "--help"};
+    }
+    void ayudaDeLaHerramienta()
+    {
+        QFETCH(QStringList, args);
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const ResultadoHijo r = CorrerImportarArchivo(bin, args, temporal_.path(), 30000);
+        QVERIFY(r.termino);
+        QCOMPARE(r.codigo, 0);
+        const QString salida = QString::fromLocal8Bit(r.salida);
+        QVERIFY2(salida.startsWith(QStringLiteral("uso: KTImportarArchivo")), qPrintable(salida));
+        QVERIFY(salida.contains(QStringLiteral("  3  Ventas ARCA Mis Comprobantes Emitidos")));
+        QVERIFY2(r.errores.isEmpty(), r.errores.constData());
     }
 
     // Ctrl-C (SIGINT) or SIGTERM on the tool: the voucher being written is finished, the run's
@@ -1330,6 +1355,11 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         const QByteArray salida = p.readAllStandardOutput();
         QCOMPARE(p.exitCode(), 1);
+        // Its last word says where it stopped, once.
+        const QByteArray errores = p.readAllStandardError();
+        QCOMPARE(errores.count("detenida por el usuario"), 1);
+        QVERIFY2(errores.contains("KTImportarArchivo: Importacion detenida por el usuario despues de la linea "),
+                 errores.right(300).constData());
         const qint64 altas = contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE"));
         QVERIFY2(altas >= 20 && altas < 4000, qPrintable(QString::number(altas)));
         QVERIFY2(salida.contains("Altas: " + QByteArray::number(altas) + " "), salida.constData());
