@@ -189,7 +189,9 @@ private slots:
         QTest::mouseClick(f.CmdBorrar, Qt::LeftButton);
         const auto m = s->ofKind(QStringLiteral("message"));
         QCOMPARE(m.size(), 1);
-        QCOMPARE(m[0].text, QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???"));
+        // The question names what would go: run 5 booked three vouchers.
+        QCOMPARE(m[0].text, QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???\r\n\r\n"
+                                           "Se eliminaran 3 comprobantes con sus asientos."));
         QCOMPARE(m[0].title, QStringLiteral("ATENCION"));
         // Removing is not the default answer.
         QCOMPARE(m[0].style, platform::vbQuestion | platform::vbYesNo | platform::vbDefaultButton2);
@@ -236,7 +238,7 @@ private slots:
         QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTEACCIONES WHERE Tipo_accion = 'B' AND IdComprobante = '000200000003A'")), 1);
         const auto n = s->ofKind(QStringLiteral("notice"));
         QCOMPARE(n.size(), 1);
-        QCOMPARE(n[0].text, QStringLiteral("Todas las altas de la presente importacion han sido eliminadas"));
+        QCOMPARE(n[0].text, QStringLiteral("Todas las altas de la presente importacion han sido eliminadas: 3 comprobantes."));
         QCOMPARE(n[0].title, QStringLiteral("ATENCION"));
         QCOMPARE(f.LblMensaje->text(), QString());
         // No other run's control rows change.
@@ -265,18 +267,37 @@ private slots:
         QVERIFY(n[0].text.contains(QStringLiteral("1 no se pudieron")));
     }
 
-    void soloComparacion()
+    // A run that booked nothing (compare only, or taken back already): it is said so, nothing
+    // is asked, nothing goes and no notice says that anything was deleted.
+    void nadaQueBorrar_data()
     {
-        // A compare-only run booked nothing: nothing goes, the notice is shown.
+        QTest::addColumn<QString>("run");
+        QTest::newRow("compare-only run") << "7";
+        QTest::newRow("run with no rows at all") << "99";
+        QTest::newRow("not a run number") << "7 OR 1=1";
+    }
+    void nadaQueBorrar()
+    {
+        QFETCH(QString, run);
         platform::ScopedScript s;
-        s->push(platform::vbYes);
-        const ResultadoBorrarAltas r = BorrarAltas(QStringLiteral("7"));
-        QCOMPARE(r.comprobantes, 0);
+        FrmControl f;
+        f.Cargar(run);
+        f.show();
+        QTest::mouseClick(f.CmdBorrar, Qt::LeftButton);
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(m.size(), 1);
+        QVERIFY2(m[0].text.contains(QStringLiteral("no hay altas para eliminar")), qPrintable(m[0].text));
+        QCOMPARE(m[0].style, int(platform::vbInformation));
+        QVERIFY(s->ofKind(QStringLiteral("notice")).isEmpty());
+        QVERIFY(f.LblMensaje->isHidden());
         QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS")), 8);
         QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE")), 3);
-        QCOMPARE(s->ofKind(QStringLiteral("notice")).value(0).text,
-                 QStringLiteral("Todas las altas de la presente importacion han sido eliminadas"));
-        // Through the seam, as the engine shows the viewer.
+    }
+
+    // Through the seam, as the engine shows the viewer; a second press finds nothing left.
+    void borrarPorLaInteraccionYOtraVez()
+    {
+        platform::ScopedScript s;
         s->push(QVariantMap{{QStringLiteral("CmdBorrar"), true}});
         s->push(platform::vbYes);
         MostrarFrmControl(QStringLiteral("5"));
