@@ -325,9 +325,12 @@ QWidget* frmKTImportarComprobantes::paginaArchivo()
     chkExistencia->setObjectName(QStringLiteral("chkExistencia"));
     connect(chkExistencia, &QCheckBox::clicked, this, [this] { chkExistencia_Click(); });
     v->addWidget(chkExistencia);
-    lblaviso = new QLabel(QStringLiteral("Si el cliente o proveedor no existe, se tomara la cuenta Consumidor Final o "
-                                         "Proveedores varios, segun corresponda"),
+    // Shown while the box is ticked: what ticking it does.
+    lblaviso = new QLabel(QStringLiteral("Los clientes y proveedores que no existan se daran de alta. Solo las lineas sin "
+                                         "CUIT se tomaran con la cuenta Consumidor Final o Proveedores varios, segun "
+                                         "corresponda"),
                           p);
+    lblaviso->setWordWrap(true);
     lblaviso->setObjectName(QStringLiteral("lblaviso"));
     lblaviso->setStyleSheet(QStringLiteral("color: #800000;"));
     lblaviso->setVisible(false);

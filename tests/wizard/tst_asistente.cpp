@@ -198,6 +198,24 @@ private slots:
         QCOMPARE(Detalle(f, fila), detalle);
     }
 
+    // The note beside the creation box says what the ticked box does: missing customers and
+    // suppliers are created; only lines without a CUIT take the fallback accounts.
+    void notaDelAltaDeCuentas()
+    {
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.show();
+        f.SSTab1->setCurrentIndex(1);
+        QVERIFY(!f.lblaviso->isVisible());
+        f.chkExistencia->click();
+        QVERIFY(f.lblaviso->isVisible());
+        QCOMPARE(f.lblaviso->text(),
+                 QStringLiteral("Los clientes y proveedores que no existan se daran de alta. Solo las lineas sin CUIT se "
+                                "tomaran con la cuenta Consumidor Final o Proveedores varios, segun corresponda"));
+        f.chkExistencia->click();
+        QVERIFY(!f.lblaviso->isVisible());
+    }
+
     // The block: the notice waits for the user, the box ends cleared.
     void bloqueo()
     {
