@@ -797,12 +797,15 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
-            // Where the report stays (it outlives the run, in the data folder).
+            // Where the report stays (it outlives the run, in the data folder). A run that
+            // refused something waits for the user: the notice says where to look.
+            const bool conRechazos = estado_.Rechazados + estado_.LineasRechazadas > 0;
             QString aviso = TextoFinal() + QStringLiteral("\r\nInforme: ") + estado_.ArchivoInforme;
-            if (estado_.Rechazados + estado_.LineasRechazadas > 0)
+            if (conRechazos)
                 aviso += QStringLiteral("\r\nEl informe y el visor de la transmision %1 dicen por que.")
                              .arg(estado_.NroTransmision);
-            ui().timedNotice(aviso, 0, QStringLiteral("ATENCION"), 2);
+            ui().timedNotice(aviso, conRechazos ? platform::vbExclamation : 0, QStringLiteral("ATENCION"),
+                             conRechazos ? 0 : 2);
         }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {

@@ -883,6 +883,9 @@ private slots:
         QVERIFY2(avisos[0].text.startsWith(QStringLiteral("Finalizado con 1 rechazados\r\nInforme: ") + r.ArchivoInforme)
                      && avisos[0].text.contains(QStringLiteral("visor de la transmision %1").arg(r.NroTransmision)),
                  qPrintable(avisos[0].text));
+        // It waits for the user (no wait), so the report's path can be read.
+        QCOMPARE(avisos[0].answer.toInt(), 0);
+        QCOMPARE(avisos[0].style, int(platform::vbExclamation));
     }
 
     // The large page cache is the run's only: browsing a large table afterwards (the viewer)

@@ -8,6 +8,7 @@
 #include "platform/ui/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Configuracion.h"
+#include "wizard/InformesTransmision.h"
 #include "wizard/frmKTImportarComprobantes.h"
 
 #include <QApplication>
@@ -467,6 +468,60 @@ private slots:
         QCOMPARE(o.unegocioForm, QStringLiteral("   1"));
         QCOMPARE(o.ctaCompra, QStringLiteral("411010001"));
         QVERIFY(!o.ImpBrumas);
+    }
+
+    // After a run its report stays one click away, and the register row knows it; a start
+    // refused next (an empty file, a missing default account) clears the last run's counts
+    // from the status line, says why there and takes no run number.
+    void estadoEInformeEntreCorridas()
+    {
+        const QString ventas = QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/personalizado_ventas_demo.txt");
+        const QString vacio = temporal_.filePath(QStringLiteral("vacio.txt"));
+        Escribir(vacio, QByteArray());
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.Cargar();
+        QString visor;
+        f.alMostrarControl = [&](const QString& nro) { visor = nro; };
+        f.show();
+        f.optOpcion[0]->click();
+        f.txtruta->setText(ventas);
+        QVERIFY(!f.cmdVerInforme->isEnabled());
+        f.cmdImportar->click();
+        QVERIFY2(f.lblStatus->text().contains(QStringLiteral("No encontrados: 5")), qPrintable(f.lblStatus->text()));
+        const QString informe = f.InformeUltimaCorrida();
+        QVERIFY(QFileInfo::exists(informe));
+        QVERIFY(f.cmdVerInforme->isEnabled());
+        QVERIFY(f.lblStatus->toolTip().contains(informe));
+        // The viewer of that run finds the report by its number.
+        QCOMPARE(InformeDeTransmision(visor), informe);
+        s->clear();
+        f.cmdVerInforme->click();
+        QCOMPARE(s->ofKind(QStringLiteral("open")).value(0).text, informe);
+        const int corridas = Valor(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")).toInt();
+
+        // An empty file: one message with one button; nothing of the last run stays shown.
+        s->clear();
+        f.txtruta->setText(vacio);
+        f.cmdImportar->click();
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+        QCOMPARE(s->ofKind(QStringLiteral("message"))[0].text, QStringLiteral("El archivo esta vacio"));
+        QCOMPARE(f.lblStatus->text(), QStringLiteral("El archivo esta vacio"));
+        QVERIFY(!f.cmdVerInforme->isEnabled());
+        QVERIFY(f.lblStatus->toolTip().isEmpty());
+
+        // A default account that does not exist: refused before the run number is taken.
+        s->clear();
+        f.txtruta->setText(ventas);
+        f.txtCuentasCpra[0]->setText(QStringLiteral("999"));
+        f.cmdImportar->click();
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+        QVERIFY(f.lblStatus->text().startsWith(QStringLiteral("No existe la cuenta de Ventas")));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")).toInt(), corridas);
+        f.SSTab1->setCurrentIndex(2);
+        QCOMPARE(f.LstImportacion->count(), corridas);
+        QVERIFY2(f.LstImportacion->item(0)->text().contains(QStringLiteral(" / Lineas: 6, solo comparo (no grabo nada) / ")),
+                 qPrintable(f.LstImportacion->item(0)->text()));
     }
 
     // "Salir" during a run asks; Yes stops the run after the voucher being read, writes its
