@@ -1659,10 +1659,14 @@ void QzDbGrid::Toolbar1_ButtonClick(const QString& clave)
         AjustarColumnas();
         emit ColumnasAjustadas();
     } else if (clave.compare(QStringLiteral("Excel"), Qt::CaseInsensitive) == 0) {
-        // Every row of the statement with the search, not only the page.
+        // Every row of the statement with the search, not only the page, where the user says.
+        ParametrosExportacion p;
+        p.destino = ElegirLibroExportacion();
+        if (p.destino.isEmpty())
+            return;
         QString texto = c_.SqlExportar.isEmpty() ? c_.sql : c_.SqlExportar;
         const QVariantList valores = c_.SqlExportar.isEmpty() ? QVariantList() : c_.ValoresExportar;
-        ExportarConsultaExcel(texto, true, QString(), QString(), QString(), nullptr, 0, QString(), valores);
+        ExportarFilas(texto, valores, true, QString(), QString(), QString(), QString(), p);
     }
 }
 

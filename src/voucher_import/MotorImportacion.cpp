@@ -218,11 +218,8 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
 
 QString MotorImportacion::NombreInforme(const QDateTime& m)
 {
-    const QDate d = m.date();
-    const QTime t = m.time();
-    return QStringLiteral("CUENTAS_INEXISTENTES_") + QString::number(d.day()) + QString::number(d.month())
-        + QString::number(d.year()) + QString::number(t.minute()) + QString::number(t.second())
-        + QStringLiteral(".txt");
+    // Zero-padded, year first: the reports of a folder list in the order of their runs.
+    return QStringLiteral("CUENTAS_INEXISTENTES_") + m.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".txt");
 }
 
 QString MotorImportacion::CrearArchivoInforme(const QString& carpeta, const QDateTime& momento)

@@ -298,7 +298,7 @@ public:
     // A cleaned copy (CR LF line ends) in the temporary folder; throws KtError when the file
     // cannot be read or the copy written.
     static QString NormalizarArchivoPxSol(const QString& ruta);
-    // The report's name for a server time: CUENTAS_INEXISTENTES_<d><m><yyyy><min><s>.txt.
+    // The report's name for a server time: CUENTAS_INEXISTENTES_<yyyyMMdd>_<HHmmss>.txt.
     static QString NombreInforme(const QDateTime& momento);
     // Creates the report file exclusively in `carpeta` under NombreInforme, or with "_2",
     // "_3"... before ".txt" when that name is taken; returns its path.

@@ -33,7 +33,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -667,13 +666,9 @@ void frmKTImportarComprobantes::cmdVerEjemplo_Click()
                                   QStringLiteral("Aviso"));
         return;
     }
-    // The program folder is not writable: the copy goes to the user's documents.
-    QString carpeta = CarpetaCopias;
-    if (carpeta.isEmpty()) {
-        carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir() || !QFileInfo(carpeta).isWritable())
-            carpeta = LibSistema::CarpetaTemporal();
-    }
+    // The program folder is not writable, and the temporary one is emptied: the copy goes to
+    // the user's documents (or home) folder.
+    const QString carpeta = CarpetaCopias.isEmpty() ? LibSistema::CarpetaDocumentos() : CarpetaCopias;
     QString error;
     const QString copia = CopiarModelo(modelo, carpeta, QDateTime::currentDateTime(), &error);
     if (copia.isEmpty()) {

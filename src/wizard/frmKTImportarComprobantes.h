@@ -72,7 +72,7 @@ public:
     static QString CopiarModelo(const QString& modelo, const QString& carpeta, const QDateTime& momento,
                                 QString* error = nullptr);
     // Where "Archivo Modelo" looks and copies (tests set them; empty: the program folder,
-    // the documents folder or else the private temporary folder).
+    // and the documents folder, else the home folder).
     QString CarpetaModelo;
     QString CarpetaCopias;
 

@@ -273,10 +273,19 @@ private slots:
     void nombreInforme()
     {
         const QDateTime m(QDate(2024, 3, 5), QTime(10, 7, 9));
-        QCOMPARE(MotorImportacion::NombreInforme(m), QStringLiteral("CUENTAS_INEXISTENTES_53202479.txt"));
-        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + "CUENTAS_INEXISTENTES_53202479.txt");
-        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + "CUENTAS_INEXISTENTES_53202479_2.txt");
-        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + "CUENTAS_INEXISTENTES_53202479_3.txt");
+        const QString n = QStringLiteral("CUENTAS_INEXISTENTES_20240305_100709");
+        QCOMPARE(MotorImportacion::NombreInforme(m), n + QStringLiteral(".txt"));
+        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + n + ".txt");
+        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + n + "_2.txt");
+        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + n + "_3.txt");
+        // Names sort as their times do (11 November after 2 December would not).
+        QStringList nombres;
+        for (const QDateTime& t : {QDateTime(QDate(2024, 12, 2), QTime(9, 0, 5)), QDateTime(QDate(2024, 11, 1), QTime(10, 0)),
+                                   QDateTime(QDate(2025, 1, 1), QTime(0, 0, 1)), QDateTime(QDate(2024, 11, 1), QTime(9, 59, 59))})
+            nombres << MotorImportacion::NombreInforme(t);
+        QStringList ordenados = nombres;
+        ordenados.sort();
+        QCOMPARE(ordenados, (QStringList{nombres[3], nombres[1], nombres[0], nombres[2]}));
     }
 
     void columnas_data()

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -443,6 +444,54 @@ private slots:
                                                         &error)
                     .isEmpty());
         QVERIFY(error.startsWith(QStringLiteral("No se pudo copiar el archivo modelo")));
+    }
+
+    // Without a folder set, the copy goes to the documents folder the desktop names (XDG
+    // user dirs), else to the home folder: never to the temporary folder, which is emptied.
+    void archivoModeloEnDocumentos_data()
+    {
+        QTest::addColumn<QString>("userDirs");  // XDG_DOCUMENTS_DIR in user-dirs.dirs, "" none
+        QTest::addColumn<bool>("crearDocumentos");
+        QTest::addColumn<QString>("esperada");  // relative to the home folder
+        QTest::newRow("~/Documents missing: the home folder") << "" << false << "";
+        QTest::newRow("~/Documents") << "" << true << "Documents";
+        QTest::newRow("the desktop's own name") << "$HOME/Documentos" << true << "Documentos";
+        QTest::newRow("named but missing: the home folder") << "$HOME/Documentos" << false << "";
+    }
+    void archivoModeloEnDocumentos()
+    {
+        QFETCH(QString, userDirs);
+        QFETCH(bool, crearDocumentos);
+        QFETCH(QString, esperada);
+        QTemporaryDir programa, casa;
+        const QByteArray homeAntes = qgetenv("HOME"), configAntes = qgetenv("XDG_CONFIG_HOME");
+        const auto restaurar = qScopeGuard([&] {
+            qputenv("HOME", homeAntes);
+            if (configAntes.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", configAntes);
+        });
+        qputenv("HOME", casa.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", casa.filePath(QStringLiteral(".config")).toUtf8());
+        if (!userDirs.isEmpty()) {
+            QVERIFY(QDir().mkpath(casa.filePath(QStringLiteral(".config"))));
+            Escribir(casa.filePath(QStringLiteral(".config/user-dirs.dirs")),
+                     "XDG_DOCUMENTS_DIR=\"" + userDirs.toUtf8() + "\"\n");
+        }
+        const QString carpeta = esperada.isEmpty() ? casa.path() : casa.filePath(esperada);
+        if (crearDocumentos)
+            QVERIFY(QDir().mkpath(carpeta));
+        Escribir(programa.filePath(QStringLiteral("MODELO_IMPORTACION_COMPROBANTES.xls")), "modelo");
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.CarpetaModelo = programa.path();
+        f.cmdVerEjemplo_Click();
+        const auto abiertos = s->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        QCOMPARE(QFileInfo(abiertos[0].text).absolutePath(), QDir(carpeta).absolutePath());
+        QVERIFY2(!abiertos[0].text.contains(QStringLiteral("//")), qPrintable(abiertos[0].text));
+        QVERIFY(QFileInfo::exists(abiertos[0].text));
     }
 
     // "Importar" hands the form's values to the engine.
