@@ -47,6 +47,7 @@ FrmMsgBox::FrmMsgBox(const QString& mensaje, const QString& titulo, int espera, 
     setObjectName(QStringLiteral("FrmMsgBox"));
     setWindowTitle(QStringLiteral("Aviso al operador"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // The design size at least; Form_Load fits the box to its text.
     setFixedSize(TamanoDiseno());
     setProperty("BorderStyle", 3);
 
@@ -75,6 +76,8 @@ FrmMsgBox::FrmMsgBox(const QString& mensaje, const QString& titulo, int espera, 
     LblMensaje->setObjectName(QStringLiteral("LblMensaje"));
     LblMensaje->setAlignment(Qt::AlignCenter);
     LblMensaje->setWordWrap(true);
+    // A path in the text can be copied.
+    LblMensaje->setTextInteractionFlags(Qt::TextSelectableByMouse);
     arriba->addWidget(LblMensaje, 1);
     raiz->addLayout(arriba, 1);
 
@@ -112,6 +115,10 @@ int FrmMsgBox::ImagenDeEstilo(int Estilo)
 
 void FrmMsgBox::Form_Load()
 {
+    setWindowTitle(Titulo);
+    LblMensaje->setText(TextoMostrado(Mensaje));
+    AplicarEstiloForm(this, true, -1);
+    AjustarAlTexto();
     // Over the upper part of the window it speaks for, away from that window's buttons
     // (which sit at its bottom); the screen's centre when there is none.
     QWidget* ventana = QApplication::activeWindow();
@@ -122,15 +129,50 @@ void FrmMsgBox::Form_Load()
         const QRect r = s->geometry();
         move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);
     }
-    setWindowTitle(Titulo);
-    LblMensaje->setText(Mensaje);
-    AplicarEstiloForm(this, true, -1);
+}
+
+QString FrmMsgBox::TextoMostrado(const QString& mensaje)
+{
+    QString t = mensaje;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+void FrmMsgBox::AjustarAlTexto()
+{
+    // The label as designed, wider for a longer line (up to most of the screen), and as tall
+    // as its text then takes: every line shows whole, however long the path in it.
+    const QFontMetrics fm(LblMensaje->font());
+    const int ancho = Px(4935);
+    const int resto = TamanoDiseno().width() - ancho;
+    int maximo = 1600;
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        maximo = s->availableGeometry().width() * 9 / 10;
+    maximo = std::max(ancho, maximo - resto);
+    QString texto = LblMensaje->text();
+    int largo = 0;
+    for (const QString& l : texto.split(QLatin1Char('\n')))
+        largo = std::max(largo, fm.horizontalAdvance(l) + 2 * fm.averageCharWidth());
+    if (largo > maximo) {
+        // A line wider than the screen breaks after the separators of its path.
+        for (const QChar sep : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('_')})
+            texto.replace(sep, QString(sep) + QChar(0x200B));
+        LblMensaje->setText(texto);
+    }
+    LblMensaje->setMinimumWidth(std::clamp(largo, ancho, maximo));
+    layout()->invalidate();
+    layout()->activate();
+    const int w = std::max(TamanoDiseno().width(), layout()->minimumSize().width());
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->sizeHint().height();
+    setFixedSize(w, std::max(TamanoDiseno().height(), h));
 }
 
 void FrmMsgBox::ActualizarLeyenda()
 {
     setWindowTitle(Titulo);
-    LblMensaje->setText(Mensaje);
+    LblMensaje->setText(TextoMostrado(Mensaje));
+    AjustarAlTexto();
     LblMensaje->repaint();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The self-closing notice: a message, an icon chosen by a message-box style, a title and
 // one button, "&Aceptar". It closes itself after `Espera` seconds; with no wait it stays
-// until the button is pressed. Shown through MostrarMensajeTemporal.
+// until the button is pressed. Shown through MostrarMensajeTemporal. The box is the design
+// size at least and grows to show its whole text.
 #include <QDeadlineTimer>
 #include <QDialog>
 
@@ -35,6 +36,8 @@ public:
 
     // The design size, 6720 x 2010 twips.
     static QSize TamanoDiseno();
+    // The message as the label shows it: CR LF and CR become line breaks.
+    static QString TextoMostrado(const QString& mensaje);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -44,6 +47,7 @@ private slots:
 
 private:
     void Form_Load();
+    void AjustarAlTexto();
     void EsperarFin();
     QDeadlineTimer fin_;
     bool esperaIniciada_ = false;

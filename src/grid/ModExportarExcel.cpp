@@ -437,22 +437,32 @@ void avisarFalla(const QString& rutina, const QString& archivo, const QString& m
     platform::ui().messageBox(texto, 48, QStringLiteral("Aviso al Usuario"));
 }
 
-// Where the workbook goes: the named file (".xlsx" added when it has no suffix), or a new
-// name in the private temporary folder.
-QString destino(bool Preview, const QString& ElNombre)
+// The time-stamped name an unnamed workbook gets in `carpeta`, one not taken yet.
+QString NombreLibroNuevo(const QString& carpeta)
 {
-    if (!Preview && !ElNombre.isEmpty()) {
-        QString r = ElNombre;
+    const QString dir = LibFunciones::AgregarBarra(QDir::cleanPath(carpeta));
+    const QString base = QStringLiteral("Exportacion_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString r = dir + base + QStringLiteral(".xlsx");
+    for (int i = 2; QFileInfo::exists(r); ++i)
+        r = dir + base + QLatin1Char('_') + QString::number(i) + QStringLiteral(".xlsx");
+    return r;
+}
+
+// Where the workbook goes: the named file (".xlsx" added when it has no suffix), the file
+// the user chose, or a new name in the user's documents folder (it outlives the session,
+// which the temporary folder does not).
+QString destino(bool Preview, const QString& ElNombre, const QString& elegido = QString())
+{
+    const auto conSufijo = [](QString r) {
         if (QFileInfo(r).suffix().isEmpty())
             r += QStringLiteral(".xlsx");
         return r;
-    }
-    const QString dir = LibSistema::CarpetaTemporal();
-    const QString base = QStringLiteral("Exportacion_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    QString r = dir + QLatin1Char('/') + base + QStringLiteral(".xlsx");
-    for (int i = 2; QFileInfo::exists(r); ++i)
-        r = dir + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(i) + QStringLiteral(".xlsx");
-    return r;
+    };
+    if (!Preview && !ElNombre.isEmpty())
+        return conSufijo(ElNombre);
+    if (!elegido.isEmpty())
+        return conSufijo(elegido);
+    return NombreLibroNuevo(LibSistema::CarpetaDocumentos());
 }
 
 QString parcialDe(const QString& final_)
@@ -606,7 +616,7 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
     QList<double> anchos;
     QList<int> campos;  // statement field of each sheet column
     QList<int> tipos;
-    const QString final_ = destino(Preview, ElNombre);
+    const QString final_ = destino(Preview, ElNombre, p.destino);
     const QString parcial = parcialDe(final_);
     std::unique_ptr<LibroXlsx> libro;
     std::unique_ptr<Hoja> hoja;
@@ -725,9 +735,15 @@ QString ExportarConsultaExcel(QString& sql, bool Preview, const QString& ElTitul
     return ExportarExcelPorRS(sql, Preview, ElTitulo, ElTitulo1, ElNombre, PicMsg, cantHojas, CamposTotaliza, valores);
 }
 
+QString ElegirLibroExportacion()
+{
+    return platform::ui().saveFileName(QStringLiteral("Exportar a Excel"), QStringLiteral("Libros de Excel (*.xlsx)"),
+                                       NombreLibroNuevo(LibSistema::CarpetaDocumentos()));
+}
+
 QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo,
                               const QString& Subtitulo, qint16 ColFecha1, qint16 ColFecha2, qint16 ColFecha3,
-                              const QList<int>& ColumnasTexto)
+                              const QList<int>& ColumnasTexto, const QString& Destino)
 {
     GuardaEnCurso guarda;
     if (!guarda.tomado)
@@ -746,7 +762,7 @@ QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QStr
             anchos << double(w);
         }
     }
-    const QString final_ = destino(true, QString());
+    const QString final_ = destino(true, QString(), Destino);
     const QString parcial = parcialDe(final_);
     LibroXlsx libro(parcial);
     libro.agregarHoja(QStringLiteral("Hoja1"));
@@ -788,9 +804,11 @@ QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QStr
 }
 
 QString ExportarGrillaExcel(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo, const QString& Subtitulo,
-                            qint16 ColFecha1, qint16 ColFecha2, qint16 ColFecha3, const QList<int>& ColumnasTexto)
+                            qint16 ColFecha1, qint16 ColFecha2, qint16 ColFecha3, const QList<int>& ColumnasTexto,
+                            const QString& Destino)
 {
-    return ExportaExcelHFlexGrid(Grilla, Preview, Titulo, Subtitulo, ColFecha1, ColFecha2, ColFecha3, ColumnasTexto);
+    return ExportaExcelHFlexGrid(Grilla, Preview, Titulo, Subtitulo, ColFecha1, ColFecha2, ColFecha3, ColumnasTexto,
+                                 Destino);
 }
 
 }  // namespace grid

@@ -2,9 +2,10 @@
 // Exports to .xlsx workbooks: the rows of a query (the paged grid's Excel key) and the
 // visible cells of a flex grid. Numbers go as numbers (so a SUM counts them), dates as
 // dates; titles in red, a blue header row, grey banding on odd sheet rows, optional
-// totals. Preview, or no file name: the workbook is written in the private temporary
-// folder and opened with the desktop's spreadsheet program. A saved workbook replaces
-// the named file only once it is complete.
+// totals. Preview, or no file name: the workbook is written where the user chose (the grids'
+// Excel keys ask), else under a new time-stamped name in the user's documents folder, and
+// opened with the desktop's spreadsheet program. A saved workbook replaces the named file
+// only once it is complete.
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -39,7 +40,14 @@ struct ParametrosExportacion {
     std::function<void()> alEmpezar;
     // Set when the user cancelled.
     bool* fueCancelado = nullptr;
+    // The workbook the user chose for a preview or an unnamed export ("": a new name in the
+    // documents folder).
+    QString destino;
 };
+
+// Asks the user where a grid's workbook goes, proposing a new time-stamped name in the
+// documents folder; "" when the user cancels.
+QString ElegirLibroExportacion();
 
 // Exports the rows of `sql` (with `valores` bound to its "?" marks). `sql` receives the
 // text as the data access rewrote it. Returns the workbook's path ("" when none was
@@ -60,11 +68,13 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
 // (opened); returns the path.
 QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo,
                               const QString& Subtitulo, qint16 ColFecha1 = -1, qint16 ColFecha2 = -1,
-                              qint16 ColFecha3 = -1, const QList<int>& ColumnasTexto = {});
+                              qint16 ColFecha3 = -1, const QList<int>& ColumnasTexto = {},
+                              const QString& Destino = QString());
 // `ColumnasTexto`: grid columns whose cells are written as texts, as the query shows them.
+// `Destino`: the workbook the user chose ("": a new name in the documents folder).
 QString ExportarGrillaExcel(const MsFlexGrid& Grilla, bool Preview, const QString& Titulo, const QString& Subtitulo,
                             qint16 ColFecha1 = -1, qint16 ColFecha2 = -1, qint16 ColFecha3 = -1,
-                            const QList<int>& ColumnasTexto = {});
+                            const QList<int>& ColumnasTexto = {}, const QString& Destino = QString());
 
 // True while an export runs.
 bool ExportacionEnCurso();

@@ -1031,19 +1031,15 @@ void QzDbGrid::mostrarProgreso(int v)
 
 void QzDbGrid::grillaVacia(const QStringList& nombres, bool cambiarColumnas)
 {
+    // The header of the field names and no row: no blank row that reads as a record, and no
+    // column past the names (a column without a title shows its number).
     if (cambiarColumnas) {
-        MsFlexGrid_->setCols(2);
-        for (int i = 0; i < nombres.size(); ++i) {
-            MsFlexGrid_->setCols(i + 3);
-            MsFlexGrid_->setTextMatrix(0, i + 1, nombres[i]);
-        }
-    } else {
-        for (int i = 0; i < nombres.size() && i + 1 < MsFlexGrid_->Cols(); ++i)
-            MsFlexGrid_->setTextMatrix(0, i + 1, nombres[i]);
+        MsFlexGrid_->setCols(int(nombres.size()) + 1);
+        MsFlexGrid_->setTextMatrix(0, 0, QString());
     }
-    MsFlexGrid_->setRows(2);
-    for (int c = 0; c < MsFlexGrid_->Cols(); ++c)
-        MsFlexGrid_->setTextMatrix(1, c, QString());
+    for (int i = 0; i < nombres.size() && i + 1 < MsFlexGrid_->Cols(); ++i)
+        MsFlexGrid_->setTextMatrix(0, i + 1, nombres[i]);
+    MsFlexGrid_->setRows(1);
 }
 
 void QzDbGrid::llenarGrilla(Recordset& rs, const Sentencia& s)
@@ -1182,6 +1178,7 @@ void QzDbGrid::CargarPaginas()
     PicMsg->hide();
     if (cancelarCarga_)
         return;
+    bool vacia = false;
     if (c_.TotalRegistros == 0) {
         c_.dialecto = gDB().gCnn->dialecto();
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1199,6 +1196,7 @@ void QzDbGrid::CargarPaginas()
         if (n == 0) {
             c_.LimpiarFiltro();
             grillaVacia(nombresSonda_, true);
+            vacia = true;
         }
     }
     Pbar->setValue(70);
@@ -1213,7 +1211,15 @@ void QzDbGrid::CargarPaginas()
         c_.PaginaActual = paginas;
     c_.UltimaPagina = paginas;
     Pbar->setValue(100);
-    MostrarPagina();
+    if (vacia) {
+        // Nothing to show: the page is not loaded (without the dropped search it would show
+        // every row under a count of none).
+        QSignalBlocker b(cboPagSelect_);
+        MostrarPagina();
+        AsignarOrdinal();
+    } else {
+        MostrarPagina();
+    }
     CmdCancel->hide();
     Pbar->hide();
 }
@@ -1612,7 +1618,8 @@ void QzDbGrid::BuscarEnGrilla()
         cancelarCarga_ = false;
         CargarPaginas();
     }
-    txtBuscar_->setText(Placeholder());
+    // The box keeps what was searched, so the rows shown can be told by it.
+    txtBuscar_->setText(t.trimmed().isEmpty() ? Placeholder() : t);
 }
 
 // ---------------------------------------------------------------- order and keys
@@ -1644,6 +1651,7 @@ void QzDbGrid::Toolbar1_ButtonClick(const QString& clave)
         BuscarEnGrilla();
     } else if (clave.compare(QStringLiteral("ACTUALIZAR"), Qt::CaseInsensitive) == 0) {
         c_.LimpiarFiltro();
+        txtBuscar_->setText(Placeholder());
         c_.TotalRegistros = 0;
         cancelarCarga_ = false;
         CargarPaginas();
@@ -1651,10 +1659,14 @@ void QzDbGrid::Toolbar1_ButtonClick(const QString& clave)
         AjustarColumnas();
         emit ColumnasAjustadas();
     } else if (clave.compare(QStringLiteral("Excel"), Qt::CaseInsensitive) == 0) {
-        // Every row of the statement with the search, not only the page.
+        // Every row of the statement with the search, not only the page, where the user says.
+        ParametrosExportacion p;
+        p.destino = ElegirLibroExportacion();
+        if (p.destino.isEmpty())
+            return;
         QString texto = c_.SqlExportar.isEmpty() ? c_.sql : c_.SqlExportar;
         const QVariantList valores = c_.SqlExportar.isEmpty() ? QVariantList() : c_.ValoresExportar;
-        ExportarConsultaExcel(texto, true, QString(), QString(), QString(), nullptr, 0, QString(), valores);
+        ExportarFilas(texto, valores, true, QString(), QString(), QString(), QString(), p);
     }
 }
 

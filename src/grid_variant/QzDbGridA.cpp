@@ -267,7 +267,9 @@ void QzDbGridA::Toolbar1_ButtonClick(const QString& clave)
                 break;
             }
         }
-        grid::ExportarGrillaExcel(g, true, QString(), QString(), -1, -1, -1, textos);
+        const QString libro = grid::ElegirLibroExportacion();
+        if (!libro.isEmpty())
+            grid::ExportarGrillaExcel(g, true, QString(), QString(), -1, -1, -1, textos, libro);
         return;
     }
     if (clave.compare(QStringLiteral("VISTAPREVIA"), Qt::CaseInsensitive) == 0) {

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -72,9 +71,8 @@ void ImportacionMaestros::ProgresoLinea(const QStringList& celdas)
 
 QString ImportacionMaestros::NombreArchivoErrores(const QString& prefijo, const QDateTime& m)
 {
-    return prefijo + QString::number(m.date().day()) + QString::number(m.date().month())
-           + QString::number(m.date().year()) + QString::number(m.time().minute())
-           + QString::number(m.time().second()) + QStringLiteral(".txt");
+    // Zero-padded, year first: the error files list in the order of their runs.
+    return prefijo + m.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".txt");
 }
 
 void ImportacionMaestros::LineaError(const QString& texto, bool marca)
@@ -258,7 +256,7 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
 
 QString ImportacionMaestros::CarpetaCopiasModelo()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return LibSistema::CarpetaDocumentos();
 }
 
 QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& carpetaPrograma, const QString& carpetaCopias)

@@ -12,9 +12,13 @@ struct DatosAcceso {
     QString TxtServidor;
     QString TxtUserId;
     QString TxtUserPassword;
-    int CboPlataformaDB = 0;  // 0 SQL Server, 1 ORACLE
+    int CboPlataformaDB = 0;  // 0 SQL Server (or as the server text says), 1 ORACLE, 2 the embedded file
     bool Aceptar = false;
 };
+
+// The platform a server text names: "sqlite" (any case) the embedded file (2), a "#" Oracle
+// (1), anything else SQL Server (0).
+int PlataformaDeServidor(const QString& servidor);
 
 // Shows the dialog filled with `d` and leaves in `d` what it returned. When accepted,
 // `d`'s user and password, gUsuarioLogeado and gClaveUsuario are the ones typed when

@@ -188,6 +188,12 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 void frmAcceso::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // Asked again after a refused password the user is already there: the cursor goes
+    // where the next thing to type is.
+    if (!TxtUserId->text().trimmed().isEmpty())
+        TxtUserPassword->setFocus(Qt::OtherFocusReason);
+    else
+        TxtUserId->setFocus(Qt::OtherFocusReason);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect r = s->availableGeometry();
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
@@ -257,6 +263,32 @@ void frmAcceso::MensajeInicial(QLineEdit* ObjTxt)
     if (ObjTxt->text().trimmed().isEmpty() && !ObjTxt->text().isEmpty())
         ObjTxt->setText(QString());
     ObjTxt->setPlaceholderText(promptDe(ObjTxt->objectName()));
+}
+
+void frmAcceso::MostrarPlataforma(int plataforma)
+{
+    const QString archivo = QStringLiteral("Archivo local (SQLite)");
+    const int i = CboPlataformaDB->findText(archivo);
+    if (plataforma == 2) {
+        if (i < 0)
+            CboPlataformaDB->addItem(archivo);
+        CboPlataformaDB->setCurrentText(archivo);
+        // A database file has no port: "1433" would name a SQL Server that is not there.
+        TxtPuerto->clear();
+        TxtPuerto->setEnabled(false);
+        return;
+    }
+    if (i >= 0)
+        CboPlataformaDB->removeItem(i);
+    CboPlataformaDB->setCurrentIndex(plataforma == 1 ? 1 : 0);
+    TxtPuerto->setEnabled(true);
+}
+
+int PlataformaDeServidor(const QString& servidor)
+{
+    if (servidor.trimmed().compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
+        return 2;
+    return servidor.contains(u'#') ? 1 : 0;
 }
 
 void frmAcceso::RegistrarBases()
@@ -342,10 +374,12 @@ bool frmAcceso::eventFilter(QObject* o, QEvent* e)
 
 bool PedirAcceso(DatosAcceso& d)
 {
+    // The platform shown is the connection's own, not SQL Server for every server.
+    const int plataforma = d.CboPlataformaDB != 0 ? d.CboPlataformaDB : PlataformaDeServidor(d.TxtServidor);
     QVariantMap mostrado{{QStringLiteral("TxtDbName"), d.TxtDbName},
                          {QStringLiteral("TxtServidor"), d.TxtServidor},
                          {QStringLiteral("TxtUserId"), d.TxtUserId},
-                         {QStringLiteral("CboPlataformaDB"), d.CboPlataformaDB}};
+                         {QStringLiteral("CboPlataformaDB"), plataforma}};
     if (const auto r = platform::ui().formAnswer(QStringLiteral("frmAcceso"), mostrado)) {
         d.Aceptar = r->value(QStringLiteral("Aceptar")).toBool();
         if (!d.Aceptar)
@@ -354,14 +388,14 @@ bool PedirAcceso(DatosAcceso& d)
         d.TxtServidor = r->value(QStringLiteral("TxtServidor"), d.TxtServidor).toString();
         d.TxtUserId = r->value(QStringLiteral("TxtUserId"), d.TxtUserId).toString();
         d.TxtUserPassword = r->value(QStringLiteral("TxtUserPassword"), QString()).toString();
-        d.CboPlataformaDB = r->value(QStringLiteral("CboPlataformaDB"), d.CboPlataformaDB).toInt();
+        d.CboPlataformaDB = r->value(QStringLiteral("CboPlataformaDB"), plataforma).toInt();
     } else {
         frmAcceso f;
         f.TxtDbName->setText(d.TxtDbName);
         f.TxtServidor->setText(d.TxtServidor);
         f.TxtUserId->setText(d.TxtUserId);
         f.TxtUserPassword->setText(d.TxtUserPassword);
-        f.CboPlataformaDB->setCurrentIndex(d.CboPlataformaDB);
+        f.MostrarPlataforma(plataforma);
         f.exec();
         d.Aceptar = f.Aceptar;
         if (!d.Aceptar)
@@ -387,7 +421,9 @@ void InstalarDialogoConexion()
         db.gServidor = d.TxtServidor;
         db.gUsuario = InstalacionConfig::UsuarioBase();
         db.gUserPassWord = InstalacionConfig::ClaveBase();
-        if (d.CboPlataformaDB > 0) {
+        if (d.CboPlataformaDB == 2) {
+            // the embedded file: its server text names it already
+        } else if (d.CboPlataformaDB == 1) {
             db.gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
             if (!db.gServidor.contains(u'#'))
                 db.gServidor.prepend(u'#');

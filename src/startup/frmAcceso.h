@@ -38,6 +38,9 @@ public:
     bool DatosBase(const QString& nombre);
     void AsignarDatosBase();
     void MensajeInicial(QLineEdit* ObjTxt);
+    // Shows the platform (PlataformaDeServidor's numbers): the embedded file gets an item of
+    // its own and no port.
+    void MostrarPlataforma(int plataforma);
     void RegistrarBases();
 
     // The user and password as typed when Conectar was pressed. The boxes may hold

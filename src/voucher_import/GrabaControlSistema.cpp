@@ -253,7 +253,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             }
             const QString cuenta = rs.texto(QStringLiteral("CUENTA"));
             const QVariant vImporte = rs.value(QStringLiteral("IMPORTE"));
-            const Moneda importe = ImporteDe(vImporte);
+            const Moneda importe = ImporteDeControl(tc, ImporteDe(vImporte));
             const QDate fecha = contable::FechaDeValor(rs.value(QStringLiteral("FECHA")));
             estado([&] {
                 return QStringLiteral("Generando informe ") + platform::regional::formatDate(fecha) + QLatin1Char(' ')
@@ -273,8 +273,8 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             } else {
                 EjecutarSinError(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA, "
                                                 "CUENTA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                 {tc, suc, num, letra, vImporte, QDateTime(fecha, QTime(0, 0)), cuenta, nro,
-                                  kSoloSistema,
+                                 {tc, suc, num, letra, vImporte.isNull() ? QVariant() : QVariant(importe.toString()),
+                                  QDateTime(fecha, QTime(0, 0)), cuenta, nro, kSoloSistema,
                                   LibFunciones::CortarTextoMaximo(rs.texto(QStringLiteral("DETALLE")), 100)});
                 // A later system row with the same key meets this one, as a control row of the run.
                 FilaControl f;

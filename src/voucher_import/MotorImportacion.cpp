@@ -250,11 +250,8 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
 
 QString MotorImportacion::NombreInforme(const QDateTime& m)
 {
-    const QDate d = m.date();
-    const QTime t = m.time();
-    return QStringLiteral("CUENTAS_INEXISTENTES_") + QString::number(d.day()) + QString::number(d.month())
-        + QString::number(d.year()) + QString::number(t.minute()) + QString::number(t.second())
-        + QStringLiteral(".txt");
+    // Zero-padded, year first: the reports of a folder list in the order of their runs.
+    return QStringLiteral("CUENTAS_INEXISTENTES_") + m.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".txt");
 }
 
 QString MotorImportacion::CrearArchivoInforme(const QString& carpeta, const QDateTime& momento)
@@ -489,13 +486,15 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
 
     // The reader looks at the first data line before anything is written.
     {
-        bool formatoOk = true;
+        bool formatoOk = true, vacio = false;
         QString propio;
         if (paso([&] {
                 LectorLineas l;
                 l.abrir(estado_.ArchivoTrabajo);
-                if (l.fin())
-                    throw KtError(62, QStringLiteral("Fin de archivo inesperado"), QStringLiteral("ControlImportacion"));
+                if (l.fin()) {
+                    vacio = true;
+                    return;
+                }
                 // The whole file is looked at: a NUL byte or a sequence its encoding does not
                 // allow anywhere (a binary file, a text saved in another encoding) refuses it.
                 QString primera;
@@ -513,6 +512,12 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
                     formatoOk = lector_->verificarFormato(primera, contextoLectura(), &propio);
             }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
+        // Nothing to read is no error to retry or skip: it is said, and nothing is written.
+        if (vacio) {
+            mensaje = QStringLiteral("El archivo esta vacio");
+            ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));
+            return FinImportacion::RechazadaEnControl;
+        }
         if (!formatoOk) {
             mensaje = propio.isEmpty() ? kFormatoIncorrecto : propio;
             ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));
@@ -520,20 +525,9 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         }
     }
 
-    // 8. Run number, and control rows left under it removed.
-    if (paso([&] { estado_.NroTransmision = ObtenerNroTransmision(EsDeVentas(tipo), QStringLiteral("R")); })
-        != Desenlace::Hecho)
-        return FinImportacion::Abortada;
-    try {
-        EjecutaSentenciaParametros(gDB(), QStringLiteral("DELETE AUX_MV_CTROL_CPTE where TRANSMISION = ?"),
-                                   {estado_.NroTransmision.toLongLong()});
-    } catch (const KtError&) {
-        // not examined
-    }
-    asiento_.Reiniciar();
+    // 9. Default accounts, checked before the run number is taken: a run refused here leaves
+    // no run in the register.
     estado_.TablaActiva = EsDeVentas(tipo) ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
-
-    // 9. Default accounts.
     estado_.CTA_COMPRA = opciones_.ctaCompra;
     estado_.CTA_IVA = opciones_.ctaIva;
     estado_.CTA_PERCIVA = opciones_.ctaPercIva;
@@ -573,6 +567,19 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     if (!estado_.CTA_DESCUENTOS.trimmed().isEmpty() && !existe(estado_.CTA_DESCUENTOS))
         return rechazar(QStringLiteral("No existe la cuenta de descuentos  ") + estado_.CTA_DESCUENTOS,
                         platform::vbCritical, QStringLiteral("Atencion"));
+
+    // 8. Run number, and control rows left under it removed.
+    if (paso([&] { estado_.NroTransmision = ObtenerNroTransmision(EsDeVentas(tipo), QStringLiteral("R")); })
+        != Desenlace::Hecho)
+        return FinImportacion::Abortada;
+    try {
+        EjecutaSentenciaParametros(gDB(), QStringLiteral("DELETE AUX_MV_CTROL_CPTE where TRANSMISION = ?"),
+                                   {estado_.NroTransmision.toLongLong()});
+    } catch (const KtError&) {
+        // not examined
+    }
+    asiento_.Reiniciar();
+
     informeVacioSiCorta = false;
 
     // 10. The status label turns red.
@@ -743,12 +750,15 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
-            // Where the report stays (it outlives the run, in the data folder).
+            // Where the report stays (it outlives the run, in the data folder). A run that
+            // refused something waits for the user: the notice says where to look.
+            const bool conRechazos = estado_.Rechazados + estado_.LineasRechazadas > 0;
             QString aviso = TextoFinal() + QStringLiteral("\r\nInforme: ") + estado_.ArchivoInforme;
-            if (estado_.Rechazados + estado_.LineasRechazadas > 0)
+            if (conRechazos)
                 aviso += QStringLiteral("\r\nEl informe y el visor de la transmision %1 dicen por que.")
                              .arg(estado_.NroTransmision);
-            ui().timedNotice(aviso, 0, QStringLiteral("ATENCION"), 2);
+            ui().timedNotice(aviso, conRechazos ? platform::vbExclamation : 0, QStringLiteral("ATENCION"),
+                             conRechazos ? 0 : 2);
         }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {

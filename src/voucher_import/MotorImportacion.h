@@ -135,6 +135,14 @@ inline const QString kControlAlta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN
 // every reader of the table take a refusal.
 inline const QString kControlRechazo = QStringLiteral("ERROR Linea ");
 
+// The register's mark of a compare-only run, before the kind's caption in observaciones.
+inline const QString kMarcaSoloComparar = QStringLiteral("COMPARAR: ");
+
+// A control row's amount with its voucher's sign: a credit note counts against the invoices
+// (negative), whether the file wrote it positive or the VAT book negative, so a run's rows
+// show one sign for it and their plain sum is the run's total.
+Moneda ImporteDeControl(const QString& tc, const Moneda& importe);
+
 // What became of a voucher or a line, as the run's report, counters and control rows take it.
 enum class ResultadoComprobante {
     Grabado,         // booked
@@ -204,7 +212,7 @@ public:
     // A cleaned copy (CR LF line ends) in the temporary folder; throws KtError when the file
     // cannot be read or the copy written.
     static QString NormalizarArchivoPxSol(const QString& ruta);
-    // The report's name for a server time: CUENTAS_INEXISTENTES_<d><m><yyyy><min><s>.txt.
+    // The report's name for a server time: CUENTAS_INEXISTENTES_<yyyyMMdd>_<HHmmss>.txt.
     static QString NombreInforme(const QDateTime& momento);
     // Creates the report file exclusively in `carpeta` under NombreInforme, or with "_2",
     // "_3"... before ".txt" when that name is taken; returns its path.
@@ -226,6 +234,11 @@ public:
                       const QString& Letra, const QString& Fecha, const QString& Total,
                       const QString& NroTransmision, const QString& Detalle);
     QStringList CargarControl();
+    // Whether a register row's observaciones mark a compare-only run.
+    static bool TransmisionSoloComparo(const QString& observaciones);
+    // A run's counts and mode as the register shows them: "Lineas: 10, Altas: 3",
+    // "Lineas: 10, solo comparo (no grabo nada)", or "sin cantidades" (a run cut short).
+    static QString ResumenTransmision(const QString& observaciones, const QVariant& recibidos, const QVariant& enviados);
     // Control rows taken during a run wait in the run's queue: a voucher that is booked
     // writes them inside its own write transaction, and the rest go in groups of this many
     // rows (and at the run's end). Outside a run a row is written at once.
@@ -329,6 +342,8 @@ private:
     std::atomic<bool> detencionPedida_{false};
     // "Finalizado", or with how many lines and vouchers were refused.
     QString TextoFinal() const;
+    // kMarcaSoloComparar for a compare-only voucher-import run ("R"), else "".
+    QString MarcaDeModo(const QString& Tipo) const;
     // the run's own state (MotorImportacion.cpp)
     FinImportacion correr(QString& mensaje);
     void mostrarEstado(const QString& texto);

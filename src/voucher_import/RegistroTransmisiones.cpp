@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
+#include "voucher_import/TiposComprobante.h"
 
 #include <QDate>
 
@@ -23,6 +24,38 @@ QDate FechaDeTexto(const QString& texto)
 }
 
 }  // namespace
+
+Moneda ImporteDeControl(const QString& tc, const Moneda& importe)
+{
+    const std::optional<TipoComprobante> tipo = BuscarTipo(tc);
+    return tipo && tipo->clase == ClaseComprobante::NotaCredito ? -importe.abs() : importe;
+}
+
+QString MotorImportacion::MarcaDeModo(const QString& Tipo) const
+{
+    return Tipo == QLatin1String("R") && opciones_.soloComparar ? kMarcaSoloComparar : QString();
+}
+
+bool MotorImportacion::TransmisionSoloComparo(const QString& observaciones)
+{
+    QString t = observaciones;
+    for (const QString& estado : {QStringLiteral("BORRADA: "), QStringLiteral("DETENIDA: ")})
+        if (t.startsWith(estado))
+            t = t.mid(estado.size());
+    return t.startsWith(kMarcaSoloComparar);
+}
+
+QString MotorImportacion::ResumenTransmision(const QString& observaciones, const QVariant& recibidos,
+                                             const QVariant& enviados)
+{
+    const auto texto = [](const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); };
+    if (texto(recibidos).isEmpty() && texto(enviados).isEmpty())
+        return QStringLiteral("sin cantidades");
+    const QString lineas = QStringLiteral("Lineas: ") + (texto(enviados).isEmpty() ? QStringLiteral("-") : texto(enviados));
+    if (TransmisionSoloComparo(observaciones))
+        return lineas + QStringLiteral(", solo comparo (no grabo nada)");
+    return lineas + QStringLiteral(", Altas: ") + (texto(recibidos).isEmpty() ? QStringLiteral("-") : texto(recibidos));
+}
 
 QString MotorImportacion::ObtenerNroTransmision(bool Ventas, const QString& Tipo)
 {
@@ -63,7 +96,7 @@ QString MotorImportacion::ObtenerNroTransmision(bool Ventas, const QString& Tipo
                            "Ubicacion_Archivo, ANULADO, observaciones) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
             {Tipo, numero.toLongLong(), ahora.date(), ahora.time().toString(QStringLiteral("HH:mm")), gUsuarioLogeado,
              LibFunciones::CortarTextoMaximo(opciones_.ruta.trimmed(), 100),
-             LibFunciones::CortarTextoMaximo(CaptionTipoImportacion(opciones_.tipo), 50)});
+             LibFunciones::CortarTextoMaximo(MarcaDeModo(Tipo) + CaptionTipoImportacion(opciones_.tipo), 50)});
     } catch (const KtError&) {
         // The register's write errors are read and dropped; the number is returned anyway.
         cn.RollbackSiAbierta();
@@ -93,7 +126,9 @@ void MotorImportacion::MarcarTransmisionDetenida(qint64 Nro)
         EjecutaSentenciaParametros(
             gDB(),
             QStringLiteral("update mv_transmisiones set observaciones = ? where transmision = ? and Tipo = 'R'"),
-            {LibFunciones::CortarTextoMaximo(QStringLiteral("DETENIDA: ") + CaptionTipoImportacion(opciones_.tipo), 50),
+            {LibFunciones::CortarTextoMaximo(QStringLiteral("DETENIDA: ") + MarcaDeModo(QStringLiteral("R"))
+                                                 + CaptionTipoImportacion(opciones_.tipo),
+                                             50),
              Nro});
     } catch (const KtError&) {
         gDB().gCnn->Errors.Clear();
@@ -107,7 +142,7 @@ QVariantList MotorImportacion::filaControl(const QString& Cuenta, const QString&
 {
     // A total that holds no number is the run's error, never a guess.
     bool esNumero = false;
-    const Moneda importe = LibFunciones::TextoAMoneda(Total, &esNumero);
+    const Moneda importe = ImporteDeControl(TC, LibFunciones::TextoAMoneda(Total, &esNumero));
     if (!esNumero)
         throw KtError(13, QStringLiteral("Type mismatch: total \"") + Total + QStringLiteral("\""), QString(),
                       QStringLiteral("GrabaControl"));
@@ -214,8 +249,12 @@ QStringList MotorImportacion::CargarControl()
             {}, rs);
         for (; !rs.Eof(); rs.MoveNext()) {
             // The number fitted to eight characters: "Ver Detalle" reads the first eight back.
+            // Then its counts and whether it booked or only compared.
+            const QString observaciones = rs.texto(QStringLiteral("Observaciones"));
             items << LibFunciones::CortarTexto(rs.texto(QStringLiteral("Transmision")), 8) + QStringLiteral(" ")
-                    + rs.texto(QStringLiteral("fecha")) + QStringLiteral(" ") + rs.texto(QStringLiteral("Observaciones"))
+                    + rs.texto(QStringLiteral("fecha")) + QStringLiteral(" ") + observaciones + QStringLiteral(" / ")
+                    + ResumenTransmision(observaciones, rs.value(QStringLiteral("registros_recibidos")),
+                                         rs.value(QStringLiteral("registros_enviados")))
                     + QStringLiteral(" / ") + rs.texto(QStringLiteral("UBICACION_ARCHIVO")) + QStringLiteral(" / ")
                     + rs.texto(QStringLiteral("RESPONSABLE_RECEPCION"));
         }

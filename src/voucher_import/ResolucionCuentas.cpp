@@ -421,7 +421,8 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
     } else {
         if (porDocumento()) {
             Cuenta = hallada;
-        } else if (!altaCuentaAuto || generico || (!Ventas && cuit.isEmpty())) {
+        } else if (!altaCuentaAuto || generico || cuit.isEmpty()) {
+            // Nobody to create: a sale without a document is the final consumer's.
             Cuenta = Ventas ? estado_.CuentaConsumidorFinal.trimmed() : estado_.CuentaProveedoresVarios;
             porOmision = true;
         } else if (!crear()) {

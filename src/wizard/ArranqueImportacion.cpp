@@ -1,4 +1,5 @@
 #include "wizard/ArranqueImportacion.h"
+#include "wizard/InformesTransmision.h"
 #include "wizard/PreProcesoArca.h"
 
 #include "data/DB_Dll.h"
@@ -275,21 +276,32 @@ ResultadoImportacion ArranqueImportacion::Importar(const QString& unegocioCombo)
     }
     MotorImportacion motor(Opciones(unegocioCombo));
     motor.alMostrarEstado = alMostrarEstado;
-    motor.alMostrarControl = alMostrarControl;
+    // The run's report is remembered before its viewer shows, so the viewer offers it.
+    motor.alMostrarControl = [this, &motor](const QString& nro) {
+        RecordarInformeTransmision(nro, motor.Estado().ArchivoInforme);
+        if (alMostrarControl)
+            alMostrarControl(nro);
+    };
     motorEnCurso_ = &motor;
     struct Fin {
         MotorImportacion*& m;
         ~Fin() { m = nullptr; }
     } fin{motorEnCurso_};
-    return correrMotor ? correrMotor(motor) : motor.ControlImportacion();
+    const ResultadoImportacion r = correrMotor ? correrMotor(motor) : motor.ControlImportacion();
+    if (!r.NroTransmision.isEmpty() && !r.ArchivoInforme.isEmpty() && QFileInfo::exists(r.ArchivoInforme))
+        RecordarInformeTransmision(r.NroTransmision, r.ArchivoInforme);
+    return r;
 }
 
 void ArranqueImportacion::registrarCorrida(const ResultadoImportacion& r)
 {
-    platform::logLine(QStringLiteral("Importacion tipo %1 (%2): archivo %3, transmision %4, lineas %5, grabados %6, "
-                                     "rechazados %7%8")
+    // A compare-only run says so: its "grabados 0" is no failure to book.
+    platform::logLine(QStringLiteral("Importacion tipo %1 (%2): archivo %3, transmision %4, %5lineas %6, grabados %7, "
+                                     "rechazados %8%9")
                           .arg(tipo ? NumeroDeTipo(*tipo) : -1)
-                          .arg(tipo ? CaptionTipoImportacion(*tipo) : QString(), ruta, r.NroTransmision.isEmpty() ? QStringLiteral("-") : r.NroTransmision)
+                          .arg(tipo ? CaptionTipoImportacion(*tipo) : QString(), ruta,
+                               r.NroTransmision.isEmpty() ? QStringLiteral("-") : r.NroTransmision,
+                               soloComparar ? QStringLiteral("solo comparo (no grabo nada), ") : QString())
                           .arg(r.TotalLineas)
                           .arg(r.Altas)
                           .arg(r.Rechazados)

@@ -31,23 +31,26 @@ QVariant DatoUnico(const QString& sql, const QVariantList& valores)
     return f.filas.isEmpty() ? QVariant() : f.filas.first().value(0);
 }
 
+// "Se eliminaran 3 comprobantes..." (asking) or "3 comprobantes." (done).
+QString CantidadComprobantes(int n, bool pregunta)
+{
+    if (pregunta)
+        return n == 1 ? QStringLiteral("Se eliminara 1 comprobante con su asiento.")
+                      : QStringLiteral("Se eliminaran %1 comprobantes con sus asientos.").arg(n);
+    return n == 1 ? QStringLiteral("1 comprobante.") : QStringLiteral("%1 comprobantes.").arg(n);
+}
+
 }  // namespace
 
 ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<void(const QString&)>& alAvanzar)
 {
     ResultadoBorrarAltas r;
-    if (platform::ui().messageBox(QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???"),
-                                  platform::vbQuestion | platform::vbYesNo | platform::vbDefaultButton2, QStringLiteral("ATENCION"))
-        != platform::vbYes)
-        return r;
-    r.confirmado = true;
-    if (alAvanzar)
-        alAvanzar(QString());
-
     bool ok = false;
     const qint64 nro = NroTrans.trimmed().toLongLong(&ok);
     DB_Dll& db = gDB();
     Conexion& cn = *db.gCnn;
+    // What the run booked is read before anything is asked: the question names it, and a run
+    // that booked nothing has nothing to ask about.
     QList<LineaPrimera> lineas;
     if (ok) {
         try {
@@ -60,11 +63,29 @@ ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<vo
             for (const QVariantList& l : f.filas)
                 lineas << LineaPrimera{l.value(0), l.value(1), l.value(2), l.value(3), l.value(4),
                                        l.value(5), l.value(6), l.value(7), l.value(8)};
-        } catch (const KtError&) {
-            ++r.fallidos;  // the run's entries could not be read: nothing is swept
+        } catch (const KtError& e) {
+            cn.Errors.Clear();
+            platform::ui().messageBox(QStringLiteral("No se pudieron leer las altas de esta importacion; no se elimino nada.")
+                                          + QStringLiteral("\r\n") + e.description,
+                                      platform::vbCritical, QStringLiteral("ATENCION"));
+            return r;
         }
     }
     r.comprobantes = int(lineas.size());
+    if (lineas.isEmpty()) {
+        platform::ui().messageBox(QStringLiteral("Esta importacion no dio de alta ningun comprobante (o ya fueron "
+                                                 "eliminados): no hay altas para eliminar."),
+                                  platform::vbInformation, QStringLiteral("ATENCION"));
+        return r;
+    }
+    if (platform::ui().messageBox(QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???")
+                                      + QStringLiteral("\r\n\r\n") + CantidadComprobantes(r.comprobantes, true),
+                                  platform::vbQuestion | platform::vbYesNo | platform::vbDefaultButton2, QStringLiteral("ATENCION"))
+        != platform::vbYes)
+        return r;
+    r.confirmado = true;
+    if (alAvanzar)
+        alAvanzar(QString());
 
     for (const LineaPrimera& l : std::as_const(lineas)) {
         if (alAvanzar)
@@ -145,8 +166,9 @@ ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<vo
     }
 
     if (r.fallidos == 0)
-        MostrarMensajeTemporal(QStringLiteral("Todas las altas de la presente importacion han sido eliminadas"), 0,
-                               QStringLiteral("ATENCION"), 2);
+        MostrarMensajeTemporal(QStringLiteral("Todas las altas de la presente importacion han sido eliminadas: ")
+                                   + CantidadComprobantes(r.borrados, false),
+                               0, QStringLiteral("ATENCION"), 2);
     else
         MostrarMensajeTemporal(QStringLiteral("Se eliminaron %1 de %2 altas de la presente importacion; %3 no se "
                                               "pudieron eliminar y quedaron como estaban.")

@@ -13,7 +13,9 @@ struct ResultadoBorrarAltas {
     int fallidos = 0;         // kept whole after a failure
 };
 
-// Asks "ESTA SEGURO ...", then works through the run's entries. `alAvanzar` is told
-// QString() once before the first voucher and then each voucher's number.
+// Reads what the run booked first: nothing booked is said so and nothing is asked; else asks
+// "ESTA SEGURO ..." naming the count, then works through the run's entries and says how
+// many went. `alAvanzar` is told QString() once before the first voucher and then each
+// voucher's number.
 ResultadoBorrarAltas BorrarAltas(const QString& NroTrans,
                                  const std::function<void(const QString& numero)>& alAvanzar = {});

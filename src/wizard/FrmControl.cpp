@@ -3,7 +3,13 @@
 #include "forms_support/ModEstilos.h"
 #include "grid/QzDbGrid.h"
 #include "platform/ui/UserInteraction.h"
+#include "accounting/UtilContable.h"
+#include "data/DB_Dll.h"
+#include "data/SentenciaParametros.h"
+#include "platform/text/Regional.h"
+#include "voucher_import/MotorImportacion.h"
 #include "wizard/BorrarAltas.h"
+#include "wizard/InformesTransmision.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -61,6 +67,17 @@ FrmControl::FrmControl(QWidget* parent) : QDialog(parent)
     arriba->addWidget(CmdBorrar);
     arriba->addWidget(CmdSalir);
     raiz->addLayout(arriba);
+    auto* registro = new QHBoxLayout;
+    LblTransmision = new QLabel(this);
+    LblTransmision->setObjectName(QStringLiteral("LblTransmision"));
+    LblTransmision->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblTransmision->setWordWrap(true);
+    CmdInforme = new QPushButton(QStringLiteral("Ver Informe"), this);
+    CmdInforme->setObjectName(QStringLiteral("CmdInforme"));
+    CmdInforme->setEnabled(false);
+    registro->addWidget(LblTransmision, 1);
+    registro->addWidget(CmdInforme);
+    raiz->addLayout(registro);
     QzDbGrid1 = new grid::QzDbGrid(this);
     QzDbGrid1->setPrimaryKey(QStringLiteral("ID"));
     QzDbGrid1->setPageSize(4000);
@@ -72,6 +89,7 @@ FrmControl::FrmControl(QWidget* parent) : QDialog(parent)
     raiz->addWidget(LblMensaje);
     connect(CmdBorrar, &QPushButton::clicked, this, &FrmControl::CmdBorrar_Click);
     connect(CmdSalir, &QPushButton::clicked, this, &FrmControl::CmdSalir_Click);
+    connect(CmdInforme, &QPushButton::clicked, this, &FrmControl::CmdInforme_Click);
     resize(1100, 650);
     paso([&] { AplicarEstiloForm(this, true, -1); });
 }
@@ -109,7 +127,43 @@ void FrmControl::Cargar(const QString& NroTransmision)
     paso([&] { AplicarEstiloForm(this, true, -1); });
     if (!ok)
         return;
+    cargarTransmision();
     cargarSentencia(Sentencia(n, 0));
+}
+
+void FrmControl::cargarTransmision()
+{
+    informe_ = InformeDeTransmision(QString::number(nro_));
+    QString texto = QStringLiteral("Transmision ") + QString::number(nro_);
+    paso([&] {
+        const Conexion::Filas f = EjecutaConParametros(
+            gDB(),
+            QStringLiteral("SELECT Fecha, Hora, observaciones, registros_recibidos, registros_enviados FROM "
+                           "MV_TRANSMISIONES WHERE Transmision = ? AND Tipo = 'R'"),
+            {nro_});
+        if (f.filas.isEmpty())
+            return;
+        const QVariantList& r = f.filas.first();
+        const QDate fecha = contable::FechaDeValor(r.value(0));
+        if (fecha.isValid())
+            texto += QStringLiteral(" del ") + platform::regional::formatDate(fecha);
+        if (!r.value(1).toString().trimmed().isEmpty())
+            texto += QLatin1Char(' ') + r.value(1).toString().trimmed();
+        const QString observaciones = r.value(2).toString().trimmed();
+        if (!observaciones.isEmpty())
+            texto += QStringLiteral(" - ") + observaciones;
+        texto += QStringLiteral(" - ") + MotorImportacion::ResumenTransmision(observaciones, r.value(3), r.value(4));
+    });
+    texto += QStringLiteral(" - Informe: ") + (informe_.isEmpty() ? QStringLiteral("no disponible en este equipo") : informe_);
+    LblTransmision->setText(texto);
+    CmdInforme->setEnabled(!informe_.isEmpty());
+}
+
+void FrmControl::CmdInforme_Click()
+{
+    if (informe_.isEmpty() || !platform::ui().openDocument(informe_))
+        platform::ui().messageBox(QStringLiteral("No se pudo abrir el informe ") + informe_, platform::vbExclamation,
+                                  QStringLiteral("Aviso"));
 }
 
 void FrmControl::OptTipo_Click(int Index)
@@ -133,6 +187,7 @@ void FrmControl::CmdBorrar_Click()
         for (int i = 0; i < OptTipo.size(); ++i)
             if (OptTipo[i]->isChecked())
                 filtro = i;
+        cargarTransmision();
         cargarSentencia(Sentencia(nro_, filtro));
     }
 }

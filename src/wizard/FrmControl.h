@@ -23,19 +23,26 @@ public:
     QPushButton* CmdBorrar = nullptr;
     QPushButton* CmdSalir = nullptr;
     QLabel* LblMensaje = nullptr;
+    // The run's register row (date, kind, counts, booked or only compared) and its report.
+    QLabel* LblTransmision = nullptr;
+    QPushButton* CmdInforme = nullptr;
 
     // Loads the viewer for a run; a number that is no whole number loads nothing.
     void Cargar(const QString& NroTransmision);
     void OptTipo_Click(int Index);
     void CmdBorrar_Click();
     void CmdSalir_Click();
+    void CmdInforme_Click();
+    QString Informe() const { return informe_; }
 
     // The statement of filter `indice` for the run.
     static QString Sentencia(qint64 nro, int indice);
 
 private:
     void cargarSentencia(const QString& sql);
+    void cargarTransmision();
     qint64 nro_ = -1;
+    QString informe_;
 };
 
 // Shows the viewer for a run (the engine's hook at the end of an interactive import and

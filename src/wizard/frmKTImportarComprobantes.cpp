@@ -33,7 +33,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -112,9 +111,14 @@ frmKTImportarComprobantes::frmKTImportarComprobantes(ModoArranque modo, QWidget*
     lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     CmdSalir = new QPushButton(QStringLiteral("Salir"), this);
     CmdSalir->setObjectName(QStringLiteral("CmdSalir"));
+    // The last run's report stays one click away after its notice has gone.
+    cmdVerInforme = new QPushButton(QStringLiteral("Ver Informe"), this);
+    cmdVerInforme->setObjectName(QStringLiteral("cmdVerInforme"));
+    cmdVerInforme->setEnabled(false);
     botones->addWidget(Command2);
     botones->addWidget(Command1);
     botones->addWidget(lblStatus, 1);
+    botones->addWidget(cmdVerInforme);
     botones->addWidget(CmdSalir);
     raiz->addLayout(botones);
     sbStatusBar = new BarraEstado(this);
@@ -124,6 +128,7 @@ frmKTImportarComprobantes::frmKTImportarComprobantes(ModoArranque modo, QWidget*
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(CmdSalir, &QPushButton::clicked, this, [this] { CmdSalir_Click(); });
+    connect(cmdVerInforme, &QPushButton::clicked, this, [this] { cmdVerInforme_Click(); });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) {
         const int anterior = paginaAnterior_;
         paginaAnterior_ = SSTab1->currentIndex();
@@ -325,9 +330,12 @@ QWidget* frmKTImportarComprobantes::paginaArchivo()
     chkExistencia->setObjectName(QStringLiteral("chkExistencia"));
     connect(chkExistencia, &QCheckBox::clicked, this, [this] { chkExistencia_Click(); });
     v->addWidget(chkExistencia);
-    lblaviso = new QLabel(QStringLiteral("Si el cliente o proveedor no existe, se tomara la cuenta Consumidor Final o "
-                                         "Proveedores varios, segun corresponda"),
+    // Shown while the box is ticked: what ticking it does.
+    lblaviso = new QLabel(QStringLiteral("Los clientes y proveedores que no existan se daran de alta. Solo las lineas sin "
+                                         "CUIT se tomaran con la cuenta Consumidor Final o Proveedores varios, segun "
+                                         "corresponda"),
                           p);
+    lblaviso->setWordWrap(true);
     lblaviso->setObjectName(QStringLiteral("lblaviso"));
     lblaviso->setStyleSheet(QStringLiteral("color: #800000;"));
     lblaviso->setVisible(false);
@@ -659,13 +667,9 @@ void frmKTImportarComprobantes::cmdVerEjemplo_Click()
                                   QStringLiteral("Aviso"));
         return;
     }
-    // The program folder is not writable: the copy goes to the user's documents.
-    QString carpeta = CarpetaCopias;
-    if (carpeta.isEmpty()) {
-        carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir() || !QFileInfo(carpeta).isWritable())
-            carpeta = LibSistema::CarpetaTemporal();
-    }
+    // The program folder is not writable, and the temporary one is emptied: the copy goes to
+    // the user's documents (or home) folder.
+    const QString carpeta = CarpetaCopias.isEmpty() ? LibSistema::CarpetaDocumentos() : CarpetaCopias;
     QString error;
     const QString copia = CopiarModelo(modelo, carpeta, QDateTime::currentDateTime(), &error);
     if (copia.isEmpty()) {
@@ -674,6 +678,20 @@ void frmKTImportarComprobantes::cmdVerEjemplo_Click()
     }
     if (!platform::ui().openDocument(copia))
         platform::ui().messageBox(QStringLiteral("No se pudo abrir el archivo ") + copia, 48, QStringLiteral("Aviso"));
+}
+
+void frmKTImportarComprobantes::cmdVerInforme_Click()
+{
+    if (informe_.isEmpty())
+        return;
+    if (!QFileInfo::exists(informe_)) {
+        platform::ui().messageBox(QStringLiteral("No existe el informe ") + informe_, platform::vbExclamation,
+                                  QStringLiteral("Aviso"));
+        return;
+    }
+    if (!platform::ui().openDocument(informe_))
+        platform::ui().messageBox(QStringLiteral("No se pudo abrir el informe ") + informe_, platform::vbExclamation,
+                                  QStringLiteral("Aviso"));
 }
 
 void frmKTImportarComprobantes::CargarControl()
@@ -755,8 +773,23 @@ void frmKTImportarComprobantes::cmdImportar_Click()
                                   QStringLiteral("Aviso"));
         return;
     }
+    if (arranque_.ImportacionEnCurso())
+        return;
     desdeFormulario();
-    arranque_.Importar(cboUnegocio->currentText());
+    // The line of the last run goes: a start refused now must not show its counts.
+    informe_.clear();
+    cmdVerInforme->setEnabled(false);
+    lblStatus->setToolTip(QString());
+    if (arranque_.alMostrarEstado)
+        arranque_.alMostrarEstado(QStringLiteral(".."), false);
+    const ResultadoImportacion r = arranque_.Importar(cboUnegocio->currentText());
+    if (r.NroTransmision.isEmpty() && !r.mensaje.isEmpty() && arranque_.alMostrarEstado)
+        arranque_.alMostrarEstado(r.mensaje, false);
+    if (!r.ArchivoInforme.isEmpty() && QFileInfo::exists(r.ArchivoInforme)) {
+        informe_ = r.ArchivoInforme;
+        cmdVerInforme->setEnabled(true);
+        lblStatus->setToolTip(QStringLiteral("Informe: ") + informe_);
+    }
     if (salirAlTerminar_ && !arranque_.ImportacionEnCurso()) {
         salirAlTerminar_ = false;
         CmdSalir_Click();

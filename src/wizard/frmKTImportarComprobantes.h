@@ -51,6 +51,9 @@ public:
     // voucher and closes the window when it has ended); true when a run was going on.
     bool PedirDetenerImportacion();
     void cmdImportar_Click();
+    // Opens the last run's report (enabled once a run has left one).
+    void cmdVerInforme_Click();
+    QString InformeUltimaCorrida() const { return informe_; }
     void CargarUnidadesNegocio(bool todas);
     void CargarControl();
     // The tax-site pre-processing frames (frmPreProcesoArca.cpp).
@@ -69,7 +72,7 @@ public:
     static QString CopiarModelo(const QString& modelo, const QString& carpeta, const QDateTime& momento,
                                 QString* error = nullptr);
     // Where "Archivo Modelo" looks and copies (tests set them; empty: the program folder,
-    // the documents folder or else the private temporary folder).
+    // and the documents folder, else the home folder).
     QString CarpetaModelo;
     QString CarpetaCopias;
 
@@ -114,6 +117,7 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
     QPushButton* CmdSalir = nullptr;
+    QPushButton* cmdVerInforme = nullptr;
     QLabel* lblStatus = nullptr;
     BarraEstado* sbStatusBar = nullptr;
 
@@ -132,4 +136,5 @@ private:
     ModoArranque modo_;
     int paginaAnterior_ = 0;
     bool salirAlTerminar_ = false;  // "Salir" answered Yes during a run
+    QString informe_;               // the last run's report
 };

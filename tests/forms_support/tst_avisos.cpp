@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 #include <stdexcept>
@@ -123,6 +124,47 @@ private slots:
         MostrarMensajeTemporal(QStringLiteral("x"), 16, QStringLiteral("t"), 0);
         QVERIFY(reloj.elapsed() >= 1100);
         QVERIFY(reloj.elapsed() < 3000);
+    }
+
+    // The box fits its text: a run's end notice of three lines, one a long report path, shows
+    // every line whole (none cut at the top, no last word lost); a short text keeps the design
+    // size.
+    void theBoxFitsItsText_data()
+    {
+        QTest::addColumn<QString>("texto");
+        const QString informe = QStringLiteral("/home/") + QString(60, u'u')
+                                + QStringLiteral("/.local/share/KTImportarComprobantes/informes/"
+                                                 "CUENTAS_INEXISTENTES_20261218_101010.txt");
+        QTest::newRow("short") << QStringLiteral("Finalizado");
+        QTest::newRow("end of run 10 with refusals")
+            << QStringLiteral("Finalizado con 3 rechazados\r\nInforme: ") + informe
+                   + QStringLiteral("\r\nEl informe y el visor de la transmision 10 dicen por que.");
+        QTest::newRow("wider than the screen")
+            << QStringLiteral("Informe: /") + QStringList(QList<QString>(40, QStringLiteral("carpeta_larga"))).join(u'/');
+    }
+    void theBoxFitsItsText()
+    {
+        QFETCH(QString, texto);
+        FrmMsgBox f(texto, QStringLiteral("ATENCION"), 0);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QLabel* l = f.LblMensaje;
+        QVERIFY(f.width() >= FrmMsgBox::TamanoDiseno().width());
+        QVERIFY(f.height() >= FrmMsgBox::TamanoDiseno().height());
+        QVERIFY(f.width() <= f.screen()->availableGeometry().width());
+        // The label is as tall as its wrapped text and as wide as its longest line.
+        QVERIFY2(l->height() >= l->heightForWidth(l->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(l->height()).arg(l->heightForWidth(l->width()))));
+        const QFontMetrics fm(l->font());
+        for (const QString& linea : l->text().split(u'\n'))
+            if (!linea.contains(QChar(0x200B)))
+                QVERIFY2(fm.horizontalAdvance(linea) <= l->contentsRect().width(), qPrintable(linea));
+        QCOMPARE(l->text().remove(QChar(0x200B)), QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        // The button below the text, inside the box.
+        QVERIFY(f.CmdAceptar->geometry().top() >= l->geometry().bottom());
+        QVERIFY(f.CmdAceptar->geometry().bottom() <= f.height());
+        if (texto == QLatin1String("Finalizado"))
+            QCOMPARE(f.size(), FrmMsgBox::TamanoDiseno());
     }
 
     void imageByExactStyle_data()

@@ -158,6 +158,18 @@ private slots:
             QTest::qWait(300);
             Guardar(&f, QStringLiteral("frmAcceso"));
         }
+        {
+            // Asked again after a wrong password on the embedded database file.
+            frmAcceso f;
+            f.TxtDbName->setText(QStringLiteral("/home/ana/.local/share/KTImportarComprobantes/demo.db"));
+            f.TxtServidor->setText(QStringLiteral("sqlite"));
+            f.TxtUserId->setText(QStringLiteral("DEMO"));
+            f.MostrarPlataforma(PlataformaDeServidor(f.TxtServidor->text()));
+            f.show();
+            f.activateWindow();
+            QTest::qWait(300);
+            Guardar(&f, QStringLiteral("frmAcceso-clave-incorrecta"));
+        }
         gAplicarEstiloFormInicio = nullptr;
         EstablecerArchivoBases(QString());
     }

@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
@@ -115,7 +117,74 @@ protected:
         Ejecutar(QStringLiteral("INSERT INTO T_EXPORTAR VALUES (2, 0, -12.5, NULL, NULL, NULL, NULL, 7, '  texto  ')"));
     }
 
+    // Workbooks without a chosen file go to the documents folder: a home of the test's own.
+    QTemporaryDir casa_;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(casa_.isValid());
+        qputenv("HOME", casa_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", casa_.filePath(QStringLiteral(".config")).toUtf8());
+    }
+
+    // The Excel key asks where the workbook goes, proposing a new name in the documents
+    // folder (the home folder when there is none); cancelled, nothing is written.
+    void teclaExcelPreguntaDonde()
+    {
+        for (int i = 0; i < 3; ++i)
+            Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, TRANSMISION, MENSAJE) VALUES "
+                                    "('FC', '%1', 10, 4, 'ERROR')")
+                         .arg(i));
+        FrmControl f;
+        f.Cargar(QStringLiteral("4"));
+        platform::ScopedScript guion;
+        guion->push(QString());  // cancelled
+        f.QzDbGrid1->Toolbar1_ButtonClick(QStringLiteral("Excel"));
+        const auto dialogos = guion->ofKind(QStringLiteral("file"));
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos[0].title, QStringLiteral("Exportar a Excel"));
+        QVERIFY(guion->ofKind(QStringLiteral("open")).isEmpty());
+        QCOMPARE(QDir(casa_.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files), QStringList());
+
+        const QString elegido = casa_.filePath(QStringLiteral("control"));
+        guion->clear();
+        guion->push(elegido);
+        f.QzDbGrid1->Toolbar1_ButtonClick(QStringLiteral("Excel"));
+        const auto abiertos = guion->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        QCOMPARE(abiertos[0].text, elegido + QStringLiteral(".xlsx"));
+        QVERIFY(QFileInfo::exists(elegido + QStringLiteral(".xlsx")));
+    }
+
+    // Without a chosen file the workbook is kept in the documents folder under a new name
+    // that sorts by time; never in the temporary folder, which is emptied at boot.
+    void sinArchivoElegidoVaADocumentos_data()
+    {
+        QTest::addColumn<bool>("conDocumentos");
+        QTest::newRow("~/Documents") << true;
+        QTest::newRow("no ~/Documents: the home folder") << false;
+    }
+    void sinArchivoElegidoVaADocumentos()
+    {
+        QFETCH(bool, conDocumentos);
+        const QString documentos = casa_.filePath(QStringLiteral("Documents"));
+        if (conDocumentos)
+            QVERIFY(QDir().mkpath(documentos));
+        else
+            QVERIFY(QDir(documentos).removeRecursively());
+        platform::ScopedScript guion;
+        GrillaLlena grilla;
+        const QString ruta = ExportaExcelHFlexGrid(grilla.g, true, "Movimientos", "Enero");
+        QVERIFY(!ruta.isEmpty());
+        QCOMPARE(QFileInfo(ruta).absolutePath(), conDocumentos ? documentos : casa_.path());
+        QVERIFY2(!ruta.contains(QStringLiteral("//")), qPrintable(ruta));
+        QVERIFY(QRegularExpression(QStringLiteral("^Exportacion_\\d{8}_\\d{6}(_\\d+)?\\.xlsx$"))
+                    .match(QFileInfo(ruta).fileName())
+                    .hasMatch());
+        QFile::remove(ruta);
+    }
+
     // No program opens the workbook: the user is told where it was written.
     void sinProgramaQueLoAbra()
     {
@@ -690,6 +759,7 @@ private slots:
         g.BuscarEnGrilla();
         // Odd numbers below 26 that are multiples of 3: 3, 9, 15, 21.
         QCOMPARE(g.TotalRegistros(), 4);
+        guion->push(casa_.filePath(QStringLiteral("visor.xlsx")));
         g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
         const auto abiertos = guion->ofKind(QStringLiteral("open"));
         QCOMPARE(abiertos.size(), 1);

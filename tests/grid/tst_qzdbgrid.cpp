@@ -242,7 +242,8 @@ private slots:
         auto g = Cargar(QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =99 ORDER BY FECHA "));
         QCOMPARE(g->TotalRegistros(), 0);
         QCOMPARE(g->textoPaginas(), QStringLiteral(" P\u00e1gina 1 de 1"));
-        QCOMPARE(g->MsFlexGrid()->Rows(), 2);
+        // The header alone: no blank row that reads as a record.
+        QCOMPARE(g->MsFlexGrid()->Rows(), 1);
         QCOMPARE(g->cboPagSelect()->count(), 1);
         QVERIFY(g->IndexColGrid(QStringLiteral("MENSAJE")) < g->MsFlexGrid()->Cols());
     }
@@ -326,9 +327,11 @@ private slots:
         g->BuscarEnGrilla();
         QCOMPARE(g->TotalRegistros(), 1);
         QCOMPARE(Columna(*g, QStringLiteral("NOMBRE")), QStringList{QStringLiteral("D'Alessio SA")});
-        QCOMPARE(g->txtBuscar()->text(), QzDbGrid::Placeholder());
+        // The box keeps what was searched until the refresh drops the search.
+        QCOMPARE(g->txtBuscar()->text(), QStringLiteral("d'alessio"));
         // Refresh, then two searches narrow each other.
         g->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        QCOMPARE(g->txtBuscar()->text(), QzDbGrid::Placeholder());
         QCOMPARE(g->TotalRegistros(), 25);
         g->cboFiltroCampo()->setCurrentText(QStringLiteral("Todos"));
         g->txtBuscar()->setText(QStringLiteral("Cliente 1"));

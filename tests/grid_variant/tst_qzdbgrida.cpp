@@ -207,6 +207,8 @@ private slots:
         QCOMPARE(m.TextMatrix(3, ci).trimmed(), QStringLiteral("-265.432.109,88"));
         QCOMPARE(m.TextMatrix(3, ci).size(), 15);  // a short amount keeps its 15 places
         platform::ScopedScript guion;
+        QTemporaryDir destino;
+        guion->push(destino.filePath(QStringLiteral("importes.xlsx")));
         g->Toolbar1_ButtonClick(QStringLiteral("Excel"));
         const auto abiertos = guion->ofKind(QStringLiteral("open"));
         QCOMPARE(abiertos.size(), 1);
@@ -670,6 +672,8 @@ private slots:
         auto g = Cargar(Sql(1));
         g->cmdSiguiente_Click();
         QCOMPARE(g->PaginaActual(), 2);
+        QTemporaryDir destino;
+        guion->push(destino.filePath(QStringLiteral("pagina.xlsx")));
         g->Toolbar1_ButtonClick(QStringLiteral("Excel"));
         const auto abiertos = guion->ofKind(QStringLiteral("open"));
         QCOMPARE(abiertos.size(), 1);

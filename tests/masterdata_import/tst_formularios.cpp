@@ -155,7 +155,8 @@ private slots:
         }
         script->clear();
         {
-            // The copy goes to the user's documents, not beside the program.
+            // The copy goes to the user's documents, not beside the program: without a
+            // documents folder, to the home folder (none is made up).
             QTemporaryDir casa;
             const QByteArray hogar = qgetenv("HOME");
             const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
@@ -168,7 +169,7 @@ private slots:
             QFile::remove(modelo);
             QCOMPARE(script->shown.size(), 1);
             QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
-            QCOMPARE(QFileInfo(script->shown[0].text).absolutePath(), casa.filePath(QStringLiteral("Documents")));
+            QCOMPARE(QFileInfo(script->shown[0].text).absolutePath(), casa.path());
             const QString copia = script->shown[0].text;
             QVERIFY(QFileInfo(copia).fileName().startsWith(QStringLiteral("IMPORTACION_") + modo));
             QFile c(copia);

@@ -15,6 +15,7 @@
 #include "support/BaseDePrueba.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -82,6 +83,7 @@ public:
         reloj_.start(10);
     }
     QStringList usuariosAlAbrir;  // the user box as each dialog opened
+    QStringList comoAbrio;        // and the platform, the port ("-" disabled) and the focused box
 
 private:
     void mirar()
@@ -92,6 +94,9 @@ private:
                 continue;
             f->setProperty("tecleado", true);
             usuariosAlAbrir << f->TxtUserId->text();
+            comoAbrio << f->CboPlataformaDB->currentText() + u'|'
+                             + (f->TxtPuerto->isEnabled() ? f->TxtPuerto->text() : QStringLiteral("-")) + u'|'
+                             + (f->focusWidget() ? f->focusWidget()->objectName() : QString());
             if (logins_.isEmpty()) {
                 QTest::mouseClick(f->bcCancelar, Qt::LeftButton);
                 return;
@@ -350,19 +355,24 @@ void TstAccesoInicio::dialogoReal_data()
     QTest::addColumn<int>("rechazos");          // audited refusals, each of user DEMO
     QTest::addColumn<QStringList>("usuariosAlAbrir");
     QTest::addColumn<int>("registradas");       // list entries for the database afterwards
+    // Platform | port ("-" disabled) | focused box, as each dialog opened: after a refused
+    // password the embedded file is said as such and the cursor waits in the password box.
+    QTest::addColumn<QStringList>("comoAbrio");
 
     const QString mala = "@Server=sqlite; @DbName=%1; @Usuario=DEMO; @Password=mala; orbe@";
+    const QString archivo = QStringLiteral("Archivo local (SQLite)|-|TxtUserPassword");
     QTest::newRow("sin lista, clave corregida") << mala << false << QList<QStringList>{{"DEMO", "demo"}} << 0 << 1
-                                                << QStringList{"DEMO"} << 1;
+                                                << QStringList{"DEMO"} << 1 << QStringList{archivo};
     QTest::newRow("sin lista, dos rechazos y la buena")
         << mala << false << QList<QStringList>{{"DEMO", "x"}, {"DEMO", "y"}, {"DEMO", "demo"}} << 0 << 3
-        << QStringList{"DEMO", "DEMO", "DEMO"} << 1;
+        << QStringList{"DEMO", "DEMO", "DEMO"} << 1 << QStringList{archivo, archivo, archivo};
     QTest::newRow("sin lista, linea vacia") << "orbe@" << false << QList<QStringList>{{"DEMO", "demo", "%1", "sqlite"}}
-                                            << 0 << 0 << QStringList{""} << 1;
+                                            << 0 << 0 << QStringList{""} << 1
+                                            << QStringList{QStringLiteral("SQL Server|1433|TxtUserId")};
     QTest::newRow("con lista, clave corregida") << mala << true << QList<QStringList>{{"DEMO", "demo"}} << 0 << 1
-                                                << QStringList{"DEMO"} << 0;
+                                                << QStringList{"DEMO"} << 0 << QStringList{archivo};
     QTest::newRow("sin lista, cancelado") << mala << false << QList<QStringList>{} << int(FinPrograma::Cancelado) << 0
-                                          << QStringList{"DEMO"} << 0;
+                                          << QStringList{"DEMO"} << 0 << QStringList{archivo};
 }
 
 void TstAccesoInicio::dialogoReal()
@@ -375,6 +385,7 @@ void TstAccesoInicio::dialogoReal()
     QFETCH(int, rechazos);
     QFETCH(QStringList, usuariosAlAbrir);
     QFETCH(int, registradas);
+    QFETCH(QStringList, comoAbrio);
     const QString bases = dir_.filePath("BASES.TXT");
     QFile::remove(bases);
     EstablecerArchivoBases(bases);
@@ -391,7 +402,7 @@ void TstAccesoInicio::dialogoReal()
     const auto antes = platform::currentUserInteraction();
     platform::setUserInteraction(script);
     int resultado = -1;
-    QStringList vistos;
+    QStringList vistos, abiertos;
     {
         Tecleador tecleador(logins);
         QString conn;
@@ -402,12 +413,14 @@ void TstAccesoInicio::dialogoReal()
             resultado = f.codigo;
         }
         vistos = tecleador.usuariosAlAbrir;
+        abiertos = tecleador.comoAbrio;
     }
     platform::setUserInteraction(antes);
     EstablecerArchivoBases(QString());
 
     QCOMPARE(resultado, codigo);
     QCOMPARE(vistos, usuariosAlAbrir);
+    QCOMPARE(abiertos, comoAbrio);
     int entradas = 0;
     for (const RegistroBase& r : LeerBases(bases))
         entradas += r.baseDatos == archivo_ && r.servidor == QLatin1String("sqlite");

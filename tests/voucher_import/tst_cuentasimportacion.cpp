@@ -208,8 +208,9 @@ private slots:
         QTest::newRow("creation on, supplier code of another length")
             << false << true << "999" << "20111111112" << "DADO" << "" << "DADO" << false
             << "Codigo 999 fuera del titulo de proveedores, se creo la cuenta 211010041 - CUIT : 20111111112 | Razon : DADO" << 1;
-        QTest::newRow("creation on, customer without CUIT")
-            << true << true << "" << "" << "SIN CUIT" << "" << "SIN CUIT" << true << faltante + " | Razon : SIN CUIT" << 0;
+        // "excepto consumidor final": a sale without a document is the final consumer's.
+        QTest::newRow("creation on, customer without code nor CUIT: the final consumer")
+            << true << true << "" << "" << "SIN CUIT" << "112010001" << "SIN CUIT" << false << "" << 0;
         QTest::newRow("creation on, customer code given without CUIT")
             << true << true << "112019999" << "" << "SIN CUIT" << "112019999" << "SIN CUIT" << true
             << faltante + " | Razon : SIN CUIT" << 0;

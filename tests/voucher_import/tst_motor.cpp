@@ -300,10 +300,19 @@ private slots:
     void nombreInforme()
     {
         const QDateTime m(QDate(2024, 3, 5), QTime(10, 7, 9));
-        QCOMPARE(MotorImportacion::NombreInforme(m), QStringLiteral("CUENTAS_INEXISTENTES_53202479.txt"));
-        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + "CUENTAS_INEXISTENTES_53202479.txt");
-        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + "CUENTAS_INEXISTENTES_53202479_2.txt");
-        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + "CUENTAS_INEXISTENTES_53202479_3.txt");
+        const QString n = QStringLiteral("CUENTAS_INEXISTENTES_20240305_100709");
+        QCOMPARE(MotorImportacion::NombreInforme(m), n + QStringLiteral(".txt"));
+        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + n + ".txt");
+        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + n + "_2.txt");
+        QCOMPARE(MotorImportacion::CrearArchivoInforme(carpeta_, m), carpeta_ + n + "_3.txt");
+        // Names sort as their times do (11 November after 2 December would not).
+        QStringList nombres;
+        for (const QDateTime& t : {QDateTime(QDate(2024, 12, 2), QTime(9, 0, 5)), QDateTime(QDate(2024, 11, 1), QTime(10, 0)),
+                                   QDateTime(QDate(2025, 1, 1), QTime(0, 0, 1)), QDateTime(QDate(2024, 11, 1), QTime(9, 59, 59))})
+            nombres << MotorImportacion::NombreInforme(t);
+        QStringList ordenados = nombres;
+        ordenados.sort();
+        QCOMPARE(ordenados, (QStringList{nombres[3], nombres[1], nombres[0], nombres[2]}));
     }
 
     void columnas_data()
@@ -419,7 +428,7 @@ private slots:
         QFETCH(QString, mensaje);
         QFETCH(int, estilo);
         platform::ScopedScript s;
-        // A control row left under the number the run takes goes in step 8.
+        // A control row left under the number the next run takes.
         Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, TRANSMISION, MENSAJE) VALUES ('  FC', 1, 'viejo')"));
         OpcionesImportacion o = Opciones(tipo, archivo(QStringLiteral("a.dat"), "x\r\ny\r\n"));
         o.ctaCompra = cuentas[0];
@@ -438,12 +447,11 @@ private slots:
         QCOMPARE(msgs[0].text, mensaje);
         QCOMPARE(msgs[0].style, estilo);
         QCOMPARE(msgs[0].title, estilo == platform::vbCritical ? QStringLiteral("Atencion") : QStringLiteral("Aviso"));
-        // The run row stands, without counts; no control row; nothing was read.
-        QCOMPARE(r.NroTransmision, QStringLiteral("1"));
-        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND Transmision = 1 AND "
-                       "registros_recibidos IS NULL AND registros_enviados IS NULL"),
-                 1);
-        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"), 0);
+        // Refused before the run number is taken: no run in the register, the control rows
+        // left under the next number untouched; nothing was read.
+        QCOMPARE(r.NroTransmision, QString());
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        QCOMPARE(Filas("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE"), 1);
         QVERIFY(lector->llamadas.isEmpty());
         QCOMPARE(EsDeVentas(m.Estado().Tipo), tipo == 0);
     }
@@ -475,6 +483,36 @@ private slots:
         QCOMPARE(msgs[0].text, mostrado);
         QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
         QVERIFY(lector->llamadas.isEmpty());
+    }
+
+    // An empty file is said so, with one button; nothing is written and nothing is left.
+    void archivoVacio_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("custom file read directly") << 0 << "ventas.dat";
+        QTest::newRow("custom text file (cleaned copy)") << 1 << "compras.txt";
+        QTest::newRow("hotel export") << 4 << "pxsol.txt";
+    }
+    void archivoVacio()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, nombre);
+        platform::ScopedScript s;
+        MotorImportacion m(Opciones(tipo, archivo(nombre, QByteArray())));
+        auto lector = std::make_shared<LectorDePrueba>();
+        Registrar(m, tipo, lector);
+        const ResultadoImportacion r = m.ControlImportacion();
+        QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
+        QCOMPARE(r.mensaje, QStringLiteral("El archivo esta vacio"));
+        QCOMPARE(s->shown.size(), 1);
+        QCOMPARE(s->shown[0].kind, QStringLiteral("message"));
+        QCOMPARE(s->shown[0].text, QStringLiteral("El archivo esta vacio"));
+        QCOMPARE(s->shown[0].style, int(platform::vbExclamation));  // OK alone
+        QCOMPARE(Filas("SELECT COUNT(*) FROM MV_TRANSMISIONES"), 0);
+        QVERIFY(lector->llamadas.isEmpty());
+        QVERIFY(r.ArchivoInforme.isEmpty() || !QFileInfo::exists(r.ArchivoInforme));
+        QVERIFY(QDir(carpeta_).entryList(QDir::Files).filter(QStringLiteral("QVR_PXSOL_")).isEmpty());
     }
 
     // The chosen file is read through a copy for text exports, workbooks and CSV files;
@@ -879,6 +917,9 @@ private slots:
         QVERIFY2(avisos[0].text.startsWith(QStringLiteral("Finalizado con 1 rechazados\r\nInforme: ") + r.ArchivoInforme)
                      && avisos[0].text.contains(QStringLiteral("visor de la transmision %1").arg(r.NroTransmision)),
                  qPrintable(avisos[0].text));
+        // It waits for the user (no wait), so the report's path can be read.
+        QCOMPARE(avisos[0].answer.toInt(), 0);
+        QCOMPARE(avisos[0].style, int(platform::vbExclamation));
     }
 
     // The large page cache is the run's only: browsing a large table afterwards (the viewer)
@@ -1258,6 +1299,8 @@ private slots:
         QTest::newRow("unknown argument") << QStringList{l, "--tipo", "0", "--archivo", "a.txt", "--rapido"}
                                           << "argumento desconocido: --rapido";
         QTest::newRow("no kind") << QStringList{l, "--archivo", "a.txt"} << "falta --tipo N";
+        QTest::newRow("kind not a number") << QStringList{l, "--tipo", "ventas", "--archivo", "a.txt"}
+                                           << "--tipo ventas no es un numero";
         QTest::newRow("kind out of range") << QStringList{l, "--tipo", "9", "--archivo", "a.txt"}
                                            << "--tipo 9 no es un tipo de importacion";
         QTest::newRow("no file") << QStringList{l, "--tipo", "1"} << "falta --archivo ARCHIVO";
@@ -1276,6 +1319,29 @@ private slots:
         const QString errores = QString::fromLocal8Bit(r.errores);
         QVERIFY2(errores.contains(QStringLiteral("KTImportarArchivo: ") + motivo), qPrintable(errores));
         QVERIFY2(errores.contains(QStringLiteral("  5  Caja PXSol - Sistema de Reservas Hoteleras")), qPrintable(errores));
+    }
+
+    // --help (anywhere) prints the usage on standard output and ends well, touching nothing.
+    void ayudaDeLaHerramienta_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("alone") << QStringList{"--help"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("after other arguments") << QStringList{"@Server=sqlite; @DbName=x.db; orbe@", "--tipo", "0", "--help"};
+    }
+    void ayudaDeLaHerramienta()
+    {
+        QFETCH(QStringList, args);
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const ResultadoHijo r = CorrerImportarArchivo(bin, args, temporal_.path(), 30000);
+        QVERIFY(r.termino);
+        QCOMPARE(r.codigo, 0);
+        const QString salida = QString::fromLocal8Bit(r.salida);
+        QVERIFY2(salida.startsWith(QStringLiteral("uso: KTImportarArchivo")), qPrintable(salida));
+        QVERIFY(salida.contains(QStringLiteral("  3  Ventas ARCA Mis Comprobantes Emitidos")));
+        QVERIFY2(r.errores.isEmpty(), r.errores.constData());
     }
 
     // Ctrl-C (SIGINT) or SIGTERM on the tool: the voucher being written is finished, the run's
@@ -1326,6 +1392,11 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         const QByteArray salida = p.readAllStandardOutput();
         QCOMPARE(p.exitCode(), 1);
+        // Its last word says where it stopped, once.
+        const QByteArray errores = p.readAllStandardError();
+        QCOMPARE(errores.count("detenida por el usuario"), 1);
+        QVERIFY2(errores.contains("KTImportarArchivo: Importacion detenida por el usuario despues de la linea "),
+                 errores.right(300).constData());
         const qint64 altas = contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE"));
         QVERIFY2(altas >= 20 && altas < 4000, qPrintable(QString::number(altas)));
         QVERIFY2(salida.contains("Altas: " + QByteArray::number(altas) + " "), salida.constData());

@@ -152,9 +152,17 @@ private slots:
         QCOMPARE(rs.texto("Responsable_Recepcion"), QStringLiteral("DEMO"));
         QCOMPARE(rs.texto("Ubicacion_Archivo"), ruta.trimmed().left(100));
         QCOMPARE(rs.value("ANULADO").toInt(), 0);
-        QCOMPARE(rs.texto("observaciones"), QStringLiteral("Ventas PXSol - Sistema de Reservas Hoteleras"));
+        // A compare-only run is marked so (the mark first: the caption may be cut).
+        QCOMPARE(rs.texto("observaciones"), QStringLiteral("COMPARAR: Ventas PXSol - Sistema de Reservas Hotel"));
         QVERIFY(rs.isNull("registros_recibidos"));
         QVERIFY(rs.isNull("registros_enviados"));
+        rs.Close();
+        // One that books carries the caption alone.
+        m.Opciones().soloComparar = false;
+        m.Opciones().tipo = TipoImportacion::ArcaEmitidos;
+        QCOMPARE(m.ObtenerNroTransmision(false, QStringLiteral("R")), QStringLiteral("2"));
+        QCOMPARE(Valor(QStringLiteral("SELECT observaciones FROM MV_TRANSMISIONES WHERE Transmision = 2")).toString(),
+                 QStringLiteral("Ventas ARCA Mis Comprobantes Emitidos"));
     }
 
     // A link lost inside the number's transaction, at each of its statements: whether the
@@ -295,13 +303,28 @@ private slots:
                                 "Responsable_Recepcion) VALUES ")
                  + valores);
         Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision) VALUES ('N', 500), ('R', 106)"));
+        // Each run's counts and whether it booked or only compared.
+        Ejecutar(QStringLiteral("UPDATE MV_TRANSMISIONES SET registros_recibidos = 3, registros_enviados = 10 WHERE "
+                                "Transmision = 104"));
+        Ejecutar(QStringLiteral("UPDATE MV_TRANSMISIONES SET observaciones = 'COMPARAR: Ventas ARCA Mis Comprobantes "
+                                "Emitidos', registros_recibidos = 0, registros_enviados = 7 WHERE Transmision = 103"));
+        Ejecutar(QStringLiteral("UPDATE MV_TRANSMISIONES SET observaciones = 'DETENIDA: COMPARAR: Archivo de Ventas "
+                                "personali', registros_recibidos = 0, registros_enviados = 4 WHERE Transmision = 102"));
         MotorImportacion m;
         const QStringList items = m.CargarControl();
         QCOMPARE(items.size(), 100);
-        // Empty columns add nothing.
-        QCOMPARE(items[0], QStringLiteral("106") + QString(8, u' ') + QStringLiteral("/  / "));
+        // Empty columns add nothing; a run without counts says so.
+        QCOMPARE(items[0], QStringLiteral("106") + QString(8, u' ') + QStringLiteral("/ sin cantidades /  / "));
         QCOMPARE(items[1], QStringLiteral("105") + QString(6, u' ')
-                               + QStringLiteral("05/03/2024 Archivo de Ventas personalizado / /datos/v105.txt / DEMO"));
+                               + QStringLiteral("05/03/2024 Archivo de Ventas personalizado / sin cantidades / "
+                                                "/datos/v105.txt / DEMO"));
+        QCOMPARE(items[2], QStringLiteral("104") + QString(6, u' ')
+                               + QStringLiteral("05/03/2024 Archivo de Ventas personalizado / Lineas: 10, Altas: 3 / "
+                                                "/datos/v104.txt / DEMO"));
+        QCOMPARE(items[3], QStringLiteral("103") + QString(6, u' ')
+                               + QStringLiteral("05/03/2024 COMPARAR: Ventas ARCA Mis Comprobantes Emitidos / Lineas: 7, "
+                                                "solo comparo (no grabo nada) / /datos/v103.txt / DEMO"));
+        QVERIFY2(items[4].contains(QStringLiteral(" / Lineas: 4, solo comparo (no grabo nada) / ")), qPrintable(items[4]));
         for (int i = 0; i < items.size(); ++i)
             QCOMPARE(items[i].left(8).trimmed().toInt(), 106 - i);
         QCOMPARE(items[99].left(9), QStringLiteral("7") + QString(8, u' '));

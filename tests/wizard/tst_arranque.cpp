@@ -451,7 +451,12 @@ private slots:
         ArranqueImportacion a;
         Corridas c;
         Simular(a, c);
-        QCOMPARE(a.CorrerArca(ModoArranque::ArcaEmitidos), int(SalidaBien));
+        int salida = -1;
+        const QString log = Registro([&] { salida = a.CorrerArca(ModoArranque::ArcaEmitidos); });
+        QCOMPARE(salida, int(SalidaBien));
+        // The unattended log tells a run that only compared from one that booked nothing.
+        QVERIFY2(log.contains(QStringLiteral("Importacion tipo 3 ")), qPrintable(log));
+        QCOMPARE(log.contains(QStringLiteral("solo comparo (no grabo nada)")), soloComparar);
         // The period of the server's date goes to the download.
         const QDate hoy = FechaServidor().date();
         QCOMPARE(periodo, QStringLiteral("%1/%2").arg(hoy.month()).arg(hoy.year()));

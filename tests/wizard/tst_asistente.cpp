@@ -8,6 +8,7 @@
 #include "platform/ui/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Configuracion.h"
+#include "wizard/InformesTransmision.h"
 #include "wizard/frmKTImportarComprobantes.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -197,6 +199,24 @@ private slots:
         QCOMPARE(Celda(f, fila, 1), campo);
         QCOMPARE(Celda(f, fila, 2), obligatorio);
         QCOMPARE(Detalle(f, fila), detalle);
+    }
+
+    // The note beside the creation box says what the ticked box does: missing customers and
+    // suppliers are created; only lines without a CUIT take the fallback accounts.
+    void notaDelAltaDeCuentas()
+    {
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.show();
+        f.SSTab1->setCurrentIndex(1);
+        QVERIFY(!f.lblaviso->isVisible());
+        f.chkExistencia->click();
+        QVERIFY(f.lblaviso->isVisible());
+        QCOMPARE(f.lblaviso->text(),
+                 QStringLiteral("Los clientes y proveedores que no existan se daran de alta. Solo las lineas sin CUIT se "
+                                "tomaran con la cuenta Consumidor Final o Proveedores varios, segun corresponda"));
+        f.chkExistencia->click();
+        QVERIFY(!f.lblaviso->isVisible());
     }
 
     // The block: the notice waits for the user, the box ends cleared.
@@ -427,6 +447,54 @@ private slots:
         QVERIFY(error.startsWith(QStringLiteral("No se pudo copiar el archivo modelo")));
     }
 
+    // Without a folder set, the copy goes to the documents folder the desktop names (XDG
+    // user dirs), else to the home folder: never to the temporary folder, which is emptied.
+    void archivoModeloEnDocumentos_data()
+    {
+        QTest::addColumn<QString>("userDirs");  // XDG_DOCUMENTS_DIR in user-dirs.dirs, "" none
+        QTest::addColumn<bool>("crearDocumentos");
+        QTest::addColumn<QString>("esperada");  // relative to the home folder
+        QTest::newRow("~/Documents missing: the home folder") << "" << false << "";
+        QTest::newRow("~/Documents") << "" << true << "Documents";
+        QTest::newRow("the desktop's own name") << "$HOME/Documentos" << true << "Documentos";
+        QTest::newRow("named but missing: the home folder") << "$HOME/Documentos" << false << "";
+    }
+    void archivoModeloEnDocumentos()
+    {
+        QFETCH(QString, userDirs);
+        QFETCH(bool, crearDocumentos);
+        QFETCH(QString, esperada);
+        QTemporaryDir programa, casa;
+        const QByteArray homeAntes = qgetenv("HOME"), configAntes = qgetenv("XDG_CONFIG_HOME");
+        const auto restaurar = qScopeGuard([&] {
+            qputenv("HOME", homeAntes);
+            if (configAntes.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", configAntes);
+        });
+        qputenv("HOME", casa.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", casa.filePath(QStringLiteral(".config")).toUtf8());
+        if (!userDirs.isEmpty()) {
+            QVERIFY(QDir().mkpath(casa.filePath(QStringLiteral(".config"))));
+            Escribir(casa.filePath(QStringLiteral(".config/user-dirs.dirs")),
+                     "XDG_DOCUMENTS_DIR=\"" + userDirs.toUtf8() + "\"\n");
+        }
+        const QString carpeta = esperada.isEmpty() ? casa.path() : casa.filePath(esperada);
+        if (crearDocumentos)
+            QVERIFY(QDir().mkpath(carpeta));
+        Escribir(programa.filePath(QStringLiteral("MODELO_IMPORTACION_COMPROBANTES.xls")), "modelo");
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.CarpetaModelo = programa.path();
+        f.cmdVerEjemplo_Click();
+        const auto abiertos = s->ofKind(QStringLiteral("open"));
+        QCOMPARE(abiertos.size(), 1);
+        QCOMPARE(QFileInfo(abiertos[0].text).absolutePath(), QDir(carpeta).absolutePath());
+        QVERIFY2(!abiertos[0].text.contains(QStringLiteral("//")), qPrintable(abiertos[0].text));
+        QVERIFY(QFileInfo::exists(abiertos[0].text));
+    }
+
     // "Importar" hands the form's values to the engine.
     void importar()
     {
@@ -450,6 +518,60 @@ private slots:
         QCOMPARE(o.unegocioForm, QStringLiteral("   1"));
         QCOMPARE(o.ctaCompra, QStringLiteral("411010001"));
         QVERIFY(!o.ImpBrumas);
+    }
+
+    // After a run its report stays one click away, and the register row knows it; a start
+    // refused next (an empty file, a missing default account) clears the last run's counts
+    // from the status line, says why there and takes no run number.
+    void estadoEInformeEntreCorridas()
+    {
+        const QString ventas = QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/personalizado_ventas_demo.txt");
+        const QString vacio = temporal_.filePath(QStringLiteral("vacio.txt"));
+        Escribir(vacio, QByteArray());
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.Cargar();
+        QString visor;
+        f.alMostrarControl = [&](const QString& nro) { visor = nro; };
+        f.show();
+        f.optOpcion[0]->click();
+        f.txtruta->setText(ventas);
+        QVERIFY(!f.cmdVerInforme->isEnabled());
+        f.cmdImportar->click();
+        QVERIFY2(f.lblStatus->text().contains(QStringLiteral("No encontrados: 5")), qPrintable(f.lblStatus->text()));
+        const QString informe = f.InformeUltimaCorrida();
+        QVERIFY(QFileInfo::exists(informe));
+        QVERIFY(f.cmdVerInforme->isEnabled());
+        QVERIFY(f.lblStatus->toolTip().contains(informe));
+        // The viewer of that run finds the report by its number.
+        QCOMPARE(InformeDeTransmision(visor), informe);
+        s->clear();
+        f.cmdVerInforme->click();
+        QCOMPARE(s->ofKind(QStringLiteral("open")).value(0).text, informe);
+        const int corridas = Valor(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")).toInt();
+
+        // An empty file: one message with one button; nothing of the last run stays shown.
+        s->clear();
+        f.txtruta->setText(vacio);
+        f.cmdImportar->click();
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+        QCOMPARE(s->ofKind(QStringLiteral("message"))[0].text, QStringLiteral("El archivo esta vacio"));
+        QCOMPARE(f.lblStatus->text(), QStringLiteral("El archivo esta vacio"));
+        QVERIFY(!f.cmdVerInforme->isEnabled());
+        QVERIFY(f.lblStatus->toolTip().isEmpty());
+
+        // A default account that does not exist: refused before the run number is taken.
+        s->clear();
+        f.txtruta->setText(ventas);
+        f.txtCuentasCpra[0]->setText(QStringLiteral("999"));
+        f.cmdImportar->click();
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+        QVERIFY(f.lblStatus->text().startsWith(QStringLiteral("No existe la cuenta de Ventas")));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")).toInt(), corridas);
+        f.SSTab1->setCurrentIndex(2);
+        QCOMPARE(f.LstImportacion->count(), corridas);
+        QVERIFY2(f.LstImportacion->item(0)->text().contains(QStringLiteral(" / Lineas: 6, solo comparo (no grabo nada) / ")),
+                 qPrintable(f.LstImportacion->item(0)->text()));
     }
 
     // "Salir" during a run asks; Yes stops the run after the voucher being read, writes its

@@ -4,7 +4,19 @@
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
 #include "voucher_import/MotorImportacion.h"
+#include "forms_support/FrmMsgBox.h"
+#include "platform/ui/WidgetInteraction.h"
+#include "voucher_import/CuentasPorOmision.h"
+#include "wizard/ArranqueImportacion.h"
 #include "wizard/FrmControl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 
 #include <QDate>
 #include <QLineEdit>
@@ -13,6 +25,17 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+// The window as drawn, and under a display server the screen as a person sees it.
+void Guardar(QWidget* w, const QString& carpeta, const QString& nombre)
+{
+    w->grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     carpeta + u'/' + nombre + QStringLiteral("-pantalla.png")});
+}
+}  // namespace
 
 class TstCapturas : public QObject {
     Q_OBJECT
@@ -152,6 +175,121 @@ private slots:
         QTest::mouseClick(v.OptTipo[2], Qt::LeftButton);
         QTest::qWait(150);
         v.grab().save(carpeta + QStringLiteral("/frmcontrol-corrida-correctos.png"));
+    }
+
+    // The end notice of run 12 with refusals, its report under a long home folder: the box
+    // grows to show every line and waits for the user. Then the viewer of that run (its
+    // register row, "Ver Informe"), "Borrar Altas" on it (it only compared) and the total of
+    // a tax-site list with a credit note.
+    void finDeCorridaVisorYBorrarAltas()
+    {
+        const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+        if (carpeta.isEmpty())
+            QSKIP("KT_CAPTURAS not set");
+        QTemporaryDir casa;
+        const QString datos = casa.filePath(QStringLiteral("home/maria.fernandez.estudio.contable.asociados/.local/share"));
+        QVERIFY(QDir().mkpath(datos));
+        qputenv("XDG_DATA_HOME", datos.toUtf8());
+        BaseDePrueba base(true);
+        QVERIFY2(base.ok(), qPrintable(base.error()));
+        for (int i = 1; i <= 11; ++i)
+            Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, ANULADO, observaciones) VALUES "
+                                    "('R', %1, '2026-12-01 00:00:00', 0, 'Archivo de Ventas personalizado')")
+                         .arg(i));
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("ventas.txt"));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const auto linea = [](const char* cuenta, const char* nro, const char* total) {
+            return QByteArray(cuenta) + "\tCLIENTE DEMO UNO S.R.L.\t30711111118\t\t\t\t0001-" + nro
+                   + "\tA\t05/03/2024\t100\t0\t21\t0\t0\t0\t\t" + total + "\tFC\t\r\n";
+        };
+        f.write(linea("112010002", "00000001", "121"));
+        f.write(linea("112019999", "00000003", "121"));
+        f.write(linea("112010002", "00000004", "130"));
+        f.write(linea("112010002", "00000006", "121"));
+        f.close();
+
+        // The real notice (closed by its button once pictured); nothing else is shown.
+        struct ConAvisoReal : platform::ScriptedInteraction {
+            void timedNotice(const QString& t, int estilo, const QString& titulo, int espera) override
+            {
+                ScriptedInteraction::timedNotice(t, estilo, titulo, espera);
+                FrmMsgBox::Mostrar(t, estilo, titulo, espera);
+            }
+        };
+        auto guion = std::make_shared<ConAvisoReal>();
+        const auto antes = platform::currentUserInteraction();
+        platform::setUserInteraction(guion);
+        QWidget asistente;
+        asistente.resize(900, 540);
+        asistente.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&asistente));
+        QTimer reloj;
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<FrmMsgBox*>(w); m && m->isVisible()) {
+                    Guardar(m, carpeta, QStringLiteral("aviso-fin-corrida-12"));
+                    QTest::mouseClick(m->CmdAceptar, Qt::LeftButton);
+                }
+        });
+        reloj.start(400);
+        OpcionesImportacion o;
+        o.tipo = TipoImportacion::VentasPersonalizado;
+        o.ruta = ruta;
+        o.soloComparar = true;
+        o.ctaCompra = QStringLiteral("411010001");
+        o.ctaIva = QStringLiteral("213010001");
+        ArranqueImportacion a;
+        a.tipo = TipoImportacion::VentasPersonalizado;
+        a.ruta = ruta;
+        a.cuentas.ctaCompra = o.ctaCompra;
+        a.cuentas.ctaIva = o.ctaIva;
+        a.alMostrarControl = [](const QString&) {};
+        const ResultadoImportacion r = a.Importar(QStringLiteral("   1"));
+        reloj.stop();
+        QVERIFY(r.NroTransmision.toInt() >= 10);
+        QVERIFY(r.Rechazados > 0);
+        platform::setUserInteraction(antes);
+
+        platform::setUserInteraction(std::make_shared<platform::WidgetInteraction>());
+        FrmControl v;
+        v.Cargar(r.NroTransmision);
+        v.setWindowState(Qt::WindowNoState);
+        v.resize(1280, 420);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QTest::qWait(150);
+        Guardar(&v, carpeta, QStringLiteral("frmcontrol-registro-informe"));
+        QTimer::singleShot(600, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible()) {
+                    Guardar(m, carpeta, QStringLiteral("borrar-altas-solo-comparacion"));
+                    m->accept();
+                }
+        });
+        v.CmdBorrar_Click();
+        platform::setUserInteraction(antes);
+
+        // The total of three invoices and a credit note.
+        platform::ScopedScript s;
+        OpcionesImportacion arca;
+        arca.tipo = TipoImportacion::ArcaEmitidos;
+        arca.ruta = QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/arca_emitidos_demo.csv");
+        arca.soloComparar = true;
+        const auto c = CuentasPorOmision(TipoImportacion::ArcaEmitidos);
+        arca.ctaCompra = c->ctaCompra;
+        arca.ctaIva = c->ctaIva;
+        MotorImportacion m(arca);
+        const ResultadoImportacion ra = m.ControlImportacion();
+        FrmControl t;
+        t.Cargar(ra.NroTransmision);
+        t.setWindowState(Qt::WindowNoState);
+        t.resize(1280, 320);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QTest::qWait(150);
+        Guardar(&t, carpeta, QStringLiteral("frmcontrol-total-con-nota-de-credito"));
     }
 };
 

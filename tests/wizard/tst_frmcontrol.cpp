@@ -3,10 +3,17 @@
 #include "grid/QzDbGrid.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "voucher_import/CuentasPorOmision.h"
+#include "voucher_import/MotorImportacion.h"
+#include "wizard/ArranqueImportacion.h"
 #include "wizard/BorrarAltas.h"
 #include "wizard/FrmControl.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -42,6 +49,31 @@ void Linea(int run, const QString& tc, const QString& suc, const QString& nro, c
 int Cuenta(const QString& sql)
 {
     return Valor(QStringLiteral("SELECT COUNT(*) FROM ") + sql).toInt();
+}
+
+// A whole run of a tax-site list of issued vouchers with the kind's default accounts.
+OpcionesImportacion OpcionesArca(const QString& ruta, bool soloComparar)
+{
+    OpcionesImportacion o;
+    o.tipo = TipoImportacion::ArcaEmitidos;
+    o.ruta = ruta;
+    o.soloComparar = soloComparar;
+    o.unegocioCombo = QStringLiteral("   1");
+    if (const auto c = CuentasPorOmision(TipoImportacion::ArcaEmitidos)) {
+        o.ctaCompra = c->ctaCompra;
+        o.ctaIva = c->ctaIva;
+        o.ctaPercIva = c->ctaPercIva;
+        o.ctaPercIibb = c->ctaPercIibb;
+        o.ctaDescuentos = c->ctaDescuentos;
+    }
+    return o;
+}
+
+ResultadoImportacion Correr(const OpcionesImportacion& o)
+{
+    platform::ScopedScript s;
+    MotorImportacion m(o);
+    return m.ControlImportacion();
 }
 
 }  // namespace
@@ -166,12 +198,127 @@ private slots:
             QVERIFY2(g.vista()->columnWidth(ci) >= fm.horizontalAdvance(g.TextMatrix(r, ci)), qPrintable(g.TextMatrix(r, ci)));
     }
 
+    // The total counts each voucher with its sign: three invoices and a credit note of the
+    // tax site's list. The credit note shows one sign whether its row is the file's or the
+    // book's (a later run whose list lacks it).
+    void totalConSigno()
+    {
+        const QString demo = QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/arca_emitidos_demo.csv");
+        const ResultadoImportacion comparada = Correr(OpcionesArca(demo, true));
+        QCOMPARE(comparada.fin, FinImportacion::Finalizada);
+        FrmControl f;
+        f.Cargar(comparada.NroTransmision);
+        f.show();
+        const grid::MsFlexGrid& g = *f.QzDbGrid1->MsFlexGrid();
+        const int ci = f.QzDbGrid1->IndexColGrid(QStringLiteral("IMPORTE"));
+        const int ct = f.QzDbGrid1->IndexColGrid(QStringLiteral("TC"));
+        QCOMPARE(g.Rows(), 6);
+        QStringList notas;
+        for (int r = 1; r < g.Rows() - 1; ++r)
+            if (g.TextMatrix(r, ct).trimmed() == QLatin1String("NC"))
+                notas << g.TextMatrix(r, ci).trimmed();
+        QCOMPARE(notas, QStringList{QStringLiteral("-127,00")});
+        // 12.100 + 1.155 + 178.475,73 - 127
+        QCOMPARE(g.TextMatrix(g.Rows() - 1, ci).trimmed(), QStringLiteral("191.603,73"));
+
+        // Booked, then compared with a list of the same days that lacks it: the book's row.
+        QCOMPARE(Correr(OpcionesArca(demo, false)).Altas, 4);
+        QFile origen(demo);
+        QVERIFY(origen.open(QIODevice::ReadOnly));
+        QByteArray sinNota;
+        for (const QByteArray& l : origen.readAll().split('\n'))
+            if (!l.startsWith("2025-10-04"))
+                sinNota += l + '\n';
+        sinNota += "2025-10-05;1;00005;505;505;75111111111115;80;30711111118;CLIENTE DEMO UNO S.R.L.;1;$;;;;;;;;21;100;;;100;;;;21;121\n";
+        QTemporaryDir dir;
+        QFile otra(dir.filePath(QStringLiteral("emitidos.csv")));
+        QVERIFY(otra.open(QIODevice::WriteOnly));
+        otra.write(sinNota);
+        otra.close();
+        const ResultadoImportacion otraCorrida = Correr(OpcionesArca(otra.fileName(), true));
+        QCOMPARE(Valor(QStringLiteral("SELECT IMPORTE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND TC = 'NC'")
+                           .arg(otraCorrida.NroTransmision))
+                     .toDouble(),
+                 -127.0);
+        QCOMPARE(Valor(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND TC = 'NC'")
+                           .arg(otraCorrida.NroTransmision))
+                     .toString(),
+                 QStringLiteral("EXISTE EN SISTEMA Y NO EN ARCHIVO"));
+    }
+
+    // The search box keeps what was searched; a search that finds nothing shows the header
+    // alone (no blank row, no column named by its number).
+    void busquedaConservaElTexto()
+    {
+        FrmControl f;
+        f.Cargar(QStringLiteral("7"));
+        f.show();
+        grid::QzDbGrid& g = *f.QzDbGrid1;
+        const int columnas = g.MsFlexGrid()->Cols();
+        g.cboFiltroCampo()->setCurrentText(QStringLiteral("MENSAJE"));
+        g.txtBuscar()->setText(QStringLiteral("CUIT"));
+        g.BuscarEnGrilla();
+        QCOMPARE(g.TotalRegistros(), qint64(1));
+        QCOMPARE(g.txtBuscar()->text(), QStringLiteral("CUIT"));
+        g.txtBuscar()->setText(QStringLiteral("NO ESTA EN NINGUNA FILA"));
+        g.BuscarEnGrilla();
+        QCOMPARE(g.TotalRegistros(), qint64(0));
+        QCOMPARE(g.txtBuscar()->text(), QStringLiteral("NO ESTA EN NINGUNA FILA"));
+        const grid::MsFlexGrid& m = *g.MsFlexGrid();
+        QCOMPARE(m.Rows(), 1);
+        QCOMPARE(m.Cols(), columnas);
+        for (int c = 1; c < m.Cols(); ++c) {
+            bool numero = false;
+            m.TextMatrix(0, c).toInt(&numero);
+            QVERIFY2(!numero, qPrintable(m.TextMatrix(0, c)));
+        }
+        QCOMPARE(m.vista()->model()->rowCount(), 0);
+        QCOMPARE(g.textoTotalReg(), QStringLiteral("Total Reg: 0"));
+    }
+
+    // The viewer shows the run's register row (counts, booked or only compared) and opens
+    // its report.
+    void filaDelRegistroEInforme()
+    {
+        const QString demo = QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/arca_emitidos_demo.csv");
+        platform::ScopedScript s;
+        ArranqueImportacion a;
+        a.tipo = TipoImportacion::ArcaEmitidos;
+        a.ruta = demo;
+        a.soloComparar = true;
+        a.cuentas = *CuentasPorOmision(TipoImportacion::ArcaEmitidos);
+        QString visto;
+        a.alMostrarControl = [&](const QString& nro) { visto = nro; };
+        const ResultadoImportacion r = a.Importar(QStringLiteral("   1"));
+        QCOMPARE(r.fin, FinImportacion::Finalizada);
+        QCOMPARE(visto, r.NroTransmision);
+        FrmControl f;
+        f.Cargar(r.NroTransmision);
+        f.show();
+        const QString texto = f.LblTransmision->text();
+        QVERIFY2(texto.startsWith(QStringLiteral("Transmision ") + r.NroTransmision + QStringLiteral(" del ")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("COMPARAR: Ventas ARCA Mis Comprobantes Emitidos - Lineas: 5, solo comparo")),
+                 qPrintable(texto));
+        QVERIFY2(texto.endsWith(QStringLiteral("Informe: ") + r.ArchivoInforme), qPrintable(texto));
+        QVERIFY(f.CmdInforme->isEnabled());
+        s->clear();
+        QTest::mouseClick(f.CmdInforme, Qt::LeftButton);
+        QCOMPARE(s->ofKind(QStringLiteral("open")).value(0).text, r.ArchivoInforme);
+        // A run whose report this workstation does not have says so; the button stays off.
+        FrmControl g;
+        g.Cargar(QStringLiteral("99"));
+        QVERIFY(g.LblTransmision->text().endsWith(QStringLiteral("Informe: no disponible en este equipo")));
+        QVERIFY(!g.CmdInforme->isEnabled());
+    }
+
     void vacioYNumeroMalo()
     {
         FrmControl f;
         f.Cargar(QStringLiteral("99"));
         QCOMPARE(f.QzDbGrid1->TotalRegistros(), 0);
-        QCOMPARE(f.QzDbGrid1->MsFlexGrid()->Rows(), 2);
+        // The header alone: no blank row, no column past the fields (the ordinal and 11).
+        QCOMPARE(f.QzDbGrid1->MsFlexGrid()->Rows(), 1);
+        QCOMPARE(f.QzDbGrid1->MsFlexGrid()->Cols(), 12);
         FrmControl m;
         m.Cargar(QStringLiteral("7 OR 1=1"));
         QCOMPARE(m.QzDbGrid1->sql(), QString());
@@ -189,7 +336,9 @@ private slots:
         QTest::mouseClick(f.CmdBorrar, Qt::LeftButton);
         const auto m = s->ofKind(QStringLiteral("message"));
         QCOMPARE(m.size(), 1);
-        QCOMPARE(m[0].text, QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???"));
+        // The question names what would go: run 5 booked three vouchers.
+        QCOMPARE(m[0].text, QStringLiteral("ESTA SEGURO DE BORRAR TODAS LAS ALTAS DE ESTA IMPORTACION???\r\n\r\n"
+                                           "Se eliminaran 3 comprobantes con sus asientos."));
         QCOMPARE(m[0].title, QStringLiteral("ATENCION"));
         // Removing is not the default answer.
         QCOMPARE(m[0].style, platform::vbQuestion | platform::vbYesNo | platform::vbDefaultButton2);
@@ -236,7 +385,7 @@ private slots:
         QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTEACCIONES WHERE Tipo_accion = 'B' AND IdComprobante = '000200000003A'")), 1);
         const auto n = s->ofKind(QStringLiteral("notice"));
         QCOMPARE(n.size(), 1);
-        QCOMPARE(n[0].text, QStringLiteral("Todas las altas de la presente importacion han sido eliminadas"));
+        QCOMPARE(n[0].text, QStringLiteral("Todas las altas de la presente importacion han sido eliminadas: 3 comprobantes."));
         QCOMPARE(n[0].title, QStringLiteral("ATENCION"));
         QCOMPARE(f.LblMensaje->text(), QString());
         // No other run's control rows change.
@@ -265,18 +414,37 @@ private slots:
         QVERIFY(n[0].text.contains(QStringLiteral("1 no se pudieron")));
     }
 
-    void soloComparacion()
+    // A run that booked nothing (compare only, or taken back already): it is said so, nothing
+    // is asked, nothing goes and no notice says that anything was deleted.
+    void nadaQueBorrar_data()
     {
-        // A compare-only run booked nothing: nothing goes, the notice is shown.
+        QTest::addColumn<QString>("run");
+        QTest::newRow("compare-only run") << "7";
+        QTest::newRow("run with no rows at all") << "99";
+        QTest::newRow("not a run number") << "7 OR 1=1";
+    }
+    void nadaQueBorrar()
+    {
+        QFETCH(QString, run);
         platform::ScopedScript s;
-        s->push(platform::vbYes);
-        const ResultadoBorrarAltas r = BorrarAltas(QStringLiteral("7"));
-        QCOMPARE(r.comprobantes, 0);
+        FrmControl f;
+        f.Cargar(run);
+        f.show();
+        QTest::mouseClick(f.CmdBorrar, Qt::LeftButton);
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(m.size(), 1);
+        QVERIFY2(m[0].text.contains(QStringLiteral("no hay altas para eliminar")), qPrintable(m[0].text));
+        QCOMPARE(m[0].style, int(platform::vbInformation));
+        QVERIFY(s->ofKind(QStringLiteral("notice")).isEmpty());
+        QVERIFY(f.LblMensaje->isHidden());
         QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS")), 8);
         QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE")), 3);
-        QCOMPARE(s->ofKind(QStringLiteral("notice")).value(0).text,
-                 QStringLiteral("Todas las altas de la presente importacion han sido eliminadas"));
-        // Through the seam, as the engine shows the viewer.
+    }
+
+    // Through the seam, as the engine shows the viewer; a second press finds nothing left.
+    void borrarPorLaInteraccionYOtraVez()
+    {
+        platform::ScopedScript s;
         s->push(QVariantMap{{QStringLiteral("CmdBorrar"), true}});
         s->push(platform::vbYes);
         MostrarFrmControl(QStringLiteral("5"));
@@ -284,6 +452,12 @@ private slots:
         QCOMPARE(s->ofKind(QStringLiteral("form")).value(0).answer.toMap().value(QStringLiteral("NroTrans")).toString(),
                  QStringLiteral("5"));
         QCOMPARE(Cuenta(QStringLiteral("MV_ASIENTOS WHERE Transmision = 5 AND USUARIO_LOGEADO = 'IMPORTACION'")), 0);
+        s->clear();
+        const ResultadoBorrarAltas r = BorrarAltas(QStringLiteral("5"));
+        QVERIFY(!r.confirmado);
+        QCOMPARE(r.comprobantes, 0);
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+        QVERIFY(s->ofKind(QStringLiteral("notice")).isEmpty());
     }
 };
 

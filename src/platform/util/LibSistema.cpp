@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <QDateTime>
@@ -55,6 +56,14 @@ QString LibSistema::UsuarioWindows()
     if (const passwd* pw = ::getpwuid(::getuid()))
         return QString::fromLocal8Bit(pw->pw_name);
     return QString::number(::getuid());
+}
+
+QString LibSistema::CarpetaDocumentos()
+{
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documentos.isEmpty() && QFileInfo(documentos).isDir())
+        return QDir::cleanPath(documentos);
+    return QDir::cleanPath(QDir::homePath());
 }
 
 QString LibSistema::CarpetaTemporal()

@@ -29,6 +29,10 @@ public:
     // Gives the application its name, "KTImportarComprobantes", and the project's version
     // (the one the status bar shows); each program calls it first thing.
     static void IdentificarPrograma();
+    // Where the user's own files go (model copies, exports): the documents folder as the
+    // desktop names it (XDG user dirs), else the home folder when that one does not exist.
+    // Without a trailing "/"; not created.
+    static QString CarpetaDocumentos();
     // The user's configuration folder of the program ($XDG_CONFIG_HOME or ~/.config, then
     // "KTImportarComprobantes/"), ending in "/"; not created.
     static QString CarpetaConfiguracion();

@@ -1,6 +1,7 @@
 // Imports one file as one import run, without a window.
 //   KTImportarArchivo "<command line>" --tipo N --archivo FILE [--alta] [--crear-cuentas]
 //                     [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]
+//   KTImportarArchivo --help      (the usage on standard output, status 0)
 // The command line is the suite's ("@Server=...; @DbName=...; @Usuario=...; @Password=...;").
 // Without --cuentas the kind's motive-1 accounts are used. Prints the run number (when the
 // run was registered), the counters and the report's path. Exit status: 0 the run reached its
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -57,18 +59,32 @@ bool RunRegistrado(const QString& nro, bool pedidos)
     }
 }
 
-// What was wrong with the arguments, then how they go and the kinds.
+// How the arguments go and the kinds.
+void escribirUso(FILE* destino)
+{
+    std::fprintf(destino,
+                 "uso: KTImportarArchivo \"<linea de comando>\" --tipo N --archivo ARCHIVO [--alta] [--crear-cuentas]\n"
+                 "                        [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]\n"
+                 "       KTImportarArchivo --help\n"
+                 "tipos:\n");
+    for (int t = 0; t <= 6; ++t)
+        std::fprintf(destino, "  %d  %s\n", t, Imprimible(CaptionTipoImportacion(*TipoImportacionDeNumero(t))).constData());
+}
+
+// What was wrong with the arguments, then the usage.
 int uso(const QString& motivo = QString())
 {
     if (!motivo.isEmpty())
         std::fprintf(stderr, "KTImportarArchivo: %s\n", Imprimible(motivo).constData());
-    std::fprintf(stderr,
-                 "uso: KTImportarArchivo \"<linea de comando>\" --tipo N --archivo ARCHIVO [--alta] [--crear-cuentas]\n"
-                 "                        [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]\n"
-                 "tipos:\n");
-    for (int t = 0; t <= 6; ++t)
-        std::fprintf(stderr, "  %d  %s\n", t, Imprimible(CaptionTipoImportacion(*TipoImportacionDeNumero(t))).constData());
+    escribirUso(stderr);
     return Uso;
+}
+
+bool PideAyuda(const QStringList& args)
+{
+    return std::any_of(args.cbegin(), args.cend(), [](const QString& a) {
+        return a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--ayuda");
+    });
 }
 
 const char* textoFin(FinImportacion f)
@@ -87,18 +103,27 @@ const char* textoFin(FinImportacion f)
 
 int importar(const QStringList& args)
 {
+    if (PideAyuda(args)) {
+        escribirUso(stdout);
+        std::fflush(stdout);
+        return Terminada;
+    }
     if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
         return uso(QStringLiteral("falta la linea de comando (\"@Server=...; orbe@\") como primer argumento"));
     const QString lineaComando = args.first();
     OpcionesImportacion o;
     bool hayTipo = false, hayCuentas = false;
+    QString textoTipo;
     QStringList cuentas;
     int numeroTipo = -1;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool conValor = i + 1 < args.size();
         if (a == QLatin1String("--tipo") && conValor) {
-            numeroTipo = args[++i].toInt(&hayTipo);
+            textoTipo = args[++i];
+            numeroTipo = textoTipo.trimmed().toInt(&hayTipo);
+            if (!hayTipo)
+                return uso(QStringLiteral("--tipo %1 no es un numero: el tipo es un numero de 0 a 6").arg(textoTipo));
         } else if (a == QLatin1String("--archivo") && conValor) {
             o.ruta = args[++i];
         } else if (a == QLatin1String("--alta")) {
@@ -200,8 +225,12 @@ int importar(const QStringList& args)
         std::printf("Informe: %s\n", Imprimible(r.ArchivoInforme).constData());
     std::fflush(stdout);
     if (r.fin != FinImportacion::Finalizada) {
-        std::fprintf(stderr, "KTImportarArchivo: importacion %s%s%s\n", textoFin(r.fin),
-                     r.mensaje.isEmpty() ? "" : ": ", Imprimible(r.mensaje).constData());
+        // A message that already says how the run ended is said once.
+        const QString fin = QStringLiteral("importacion ") + QLatin1String(textoFin(r.fin));
+        const QString linea = r.mensaje.isEmpty()                         ? fin
+                              : r.mensaje.contains(fin, Qt::CaseInsensitive) ? r.mensaje
+                                                                             : fin + QStringLiteral(": ") + r.mensaje;
+        std::fprintf(stderr, "KTImportarArchivo: %s\n", Imprimible(linea).constData());
         return NoTerminada;
     }
     if (r.Rechazados > 0) {
