@@ -15,6 +15,7 @@
 #include "startup/Globales.h"
 #include "voucher_import/orders/ImportacionPedidos.h"
 #include "voucher_import/MotorImportacion.h"
+#include "wizard/frmKTImportarComprobantes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,6 +33,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
@@ -554,6 +557,51 @@ private slots:
         QCOMPARE(enlaces.size(), 10);
         for (const QString& e : enlaces)
             QVERIFY(QFileInfo(carpeta + QLatin1Char('/') + e).isSymLink());
+    }
+
+    // "Salir" of the wizard in orders mode during a run, answered Yes: the order being
+    // booked is finished, the next is left for the next run, the statuses of what was
+    // booked are written and the workbook keeps its name; the register says it stopped.
+    void salirDelAsistente()
+    {
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        platform::ScopedScript s;
+        s->push(platform::vbYes);
+        frmKTImportarComprobantes f(ModoArranque::Pedidos);
+        f.Cargar();
+        f.alMostrarControl = {};
+        f.show();
+        f.txtruta->setText(ruta);
+        ResultadoImportacion r;
+        f.Arranque().correrMotor = [&](MotorImportacion& m) {
+            const auto estado = m.alMostrarEstado;
+            m.alMostrarEstado = [&](const QString& t, bool rojo) {
+                if (t.contains(QLatin1String("Grabando Encabezado")) && s->ofKind(QStringLiteral("message")).isEmpty())
+                    f.CmdSalir->click();
+                if (estado)
+                    estado(t, rojo);
+            };
+            r = m.ControlImportacion();
+            return r;
+        };
+        f.cmdImportar->click();
+        QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 1);
+        QCOMPARE(r.fin, FinImportacion::DetenidaPorUsuario);
+        QCOMPARE(r.Altas, 1);
+        QVERIFY2(r.mensaje.startsWith(QStringLiteral("Importacion de pedidos detenida por el usuario despues de la "
+                                                     "fila 2 del libro")),
+                 qPrintable(r.mensaje));
+        QVERIFY(!f.isVisible());
+        QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "999700000001X TR: N 1", ""}));
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT registros_recibidos, registros_enviados, observaciones FROM "
+                                           "MV_TRANSMISIONES")),
+                 QStringList{QStringLiteral("1|2|DETENIDA: ") + CaptionTipoImportacion(6)});
+
+        const Corrida otra = Correr(ruta);
+        QCOMPARE(otra.r.Altas, 1);
+        QCOMPARE(otra.r.YaExiste, 0);
+        QCOMPARE(ColumnaH(NombreProcesado2(ruta), 3),
+                 (QStringList{"Verificar", "999700000001X TR: N 1", "999700000002X TR: N 2"}));
     }
 
     // The statuses of a run go into the workbook in one rewrite, not one per order.

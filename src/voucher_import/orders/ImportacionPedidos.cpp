@@ -138,18 +138,26 @@ void ImportacionPedidos::Corrida::leer(const QString& trabajo, int& filaDetenida
     pedidos::Pedido actual;
     bool hay = false;
     QString cuenta, sucursal;
+    const auto detenida = [&] {
+        if (!imp.detener_.load(std::memory_order_relaxed))
+            return false;
+        filaDetenida = hay ? actual.fila - 1 : int(linea + 1);
+        return true;
+    };
+    // Books the order gathered; false when a stop was asked first.
     const auto cerrar = [&] {
+        if (detenida())
+            return false;
         if (hay)
             procesar(actual);
         hay = false;
+        return true;
     };
     linea = 0;
     LineasTrabajo lt(trabajo);
     while (!lt.fin()) {
-        if (imp.detener_.load(std::memory_order_relaxed)) {
-            filaDetenida = hay ? actual.fila - 1 : int(linea + 1);
+        if (detenida())
             return;
-        }
         bool larga = false;
         const QStringList c = lt.leer(&larga).split(QLatin1Char('\t'));
         ++linea;
@@ -169,7 +177,8 @@ void ImportacionPedidos::Corrida::leer(const QString& trabajo, int& filaDetenida
                 && c.value(1).trimmed().compare(sucursal.trimmed(), Qt::CaseInsensitive) != 0;
             const pedidos::FilaArticulo articulo{fila, c.value(4), c.value(5), c.value(6)};
             if (conCuenta || otraSucursal) {
-                cerrar();
+                if (!cerrar())
+                    return;
                 if (conCuenta)
                     cuenta = c.value(0);
                 sucursal = c.value(1);
