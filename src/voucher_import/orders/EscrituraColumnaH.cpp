@@ -510,7 +510,7 @@ bool pedidos::EscribirColumnaH(const QString& ruta, const QList<QPair<int, QStri
         QuitarSiEs(l, nombre, stNuevo);
         return falla(m);
     };
-    if (!Copiar(escrito.fd, nuevo.fd) || ::fchmod(nuevo.fd, l.st.st_mode & 07777) != 0 || ::fsync(nuevo.fd) != 0)
+    if (!Copiar(escrito.fd, nuevo.fd) || ::fchmod(nuevo.fd, l.st.st_mode & 0777) != 0 || ::fsync(nuevo.fd) != 0)
         return deshacer(QStringLiteral("no se pudo escribir el libro nuevo en la carpeta ") + info.absolutePath());
     if (!Iguales(escrito.fd, nuevo.fd))
         return deshacer(QStringLiteral("el libro nuevo no se leyo igual al escrito"));
