@@ -7,7 +7,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
-#include "voucher_import/ImportacionPedidos.h"
+#include "voucher_import/orders/ImportacionPedidos.h"
 #include "voucher_import/MotorImportacion.h"
 
 #include <QCoreApplication>

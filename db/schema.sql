@@ -547,18 +547,6 @@ CREATE TABLE V_MV_CPTEINSUMOS (
   [TRANSMISION] INTEGER,
   [IMPUESTOS] DECIMAL(19,4)
 );
--- The orders import's mark of each order it created, written in the order's own
--- transactions: the key of the workbook row it came from, so that a rerun whose statuses
--- were never written into the workbook does not create it again. CERRADO is 1 once the
--- order holds its lines and total.
-CREATE TABLE AUX_PEDIDOS_IMPORTADOS (
-  [CLAVE] CHAR(40) COLLATE KT_CI NOT NULL PRIMARY KEY,
-  [TC] CHAR(4) COLLATE KT_CI,
-  [IDCOMPROBANTE] VARCHAR(13) COLLATE KT_CI,
-  [FILA] INTEGER,
-  [TRANSMISION] INTEGER,
-  [CERRADO] INTEGER NOT NULL DEFAULT 0
-);
 CREATE TABLE V_MV_CTROL_CPTE (
   [TC] CHAR(4) COLLATE KT_CI,
   [SUCURSAL] CHAR(4) COLLATE KT_CI,

@@ -4,7 +4,7 @@
 // without a line, and the database file passes its integrity check. A broken rule aborts.
 #include "FuzzBaseDemo.h"
 #include "data/Conexion.h"
-#include "voucher_import/ImportacionPedidos.h"
+#include "voucher_import/orders/ImportacionPedidos.h"
 #include "voucher_import/MotorImportacion.h"
 
 #include <QDir>

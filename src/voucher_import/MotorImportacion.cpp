@@ -20,6 +20,7 @@
 #include "startup/ModConsultas.h"
 #include "startup/Globales.h"
 #include "voucher_import/TiposComprobante.h"
+#include "voucher_import/orders/ImportacionPedidos.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -390,10 +391,30 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
 
     // 1. Orders mode: that import is the whole run.
     if (opciones_.ImpBrumas) {
-        if (paso([&] { ImportarNotasPedidos(); }) != Desenlace::Hecho)
+        ImportacionPedidos pedidos(opciones_.ruta, detencionPedida_);
+        pedidos.alMostrarProgreso = [this](const QString& t) {
+            textoProgreso_ = t;
+            if (alMostrarEstado)
+                alMostrarEstado(t, false);
+            else
+                platform::ui().progressShow({t});
+        };
+        ImportacionPedidos::Resultado p;
+        const Desenlace d = paso([&] { p = pedidos.ImportarNotasPedidos(); });
+        estado_.NroTransmision = p.NroTransmision;
+        estado_.TotalLineas = p.Filas;
+        estado_.Altas = p.Grabados;
+        estado_.YaExiste = p.YaGrabados;
+        estado_.Rechazados = p.Rechazados;
+        mensaje = p.mensaje;
+        if (d != Desenlace::Hecho)
             return FinImportacion::Abortada;
-        // Refused before its run number was taken: nothing was imported.
-        return estado_.NroTransmision.isEmpty() ? FinImportacion::RechazadaEnControl : FinImportacion::Finalizada;
+        switch (p.fin) {
+        case ImportacionPedidos::Fin::NoImportado: return FinImportacion::RechazadaEnControl;
+        case ImportacionPedidos::Fin::Detenida: return FinImportacion::DetenidaPorUsuario;
+        case ImportacionPedidos::Fin::Finalizada: break;
+        }
+        return FinImportacion::Finalizada;
     }
 
     // 2. Business unit.

@@ -321,15 +321,6 @@ public:
     // ---- end of run ----
     void GrabaControlSistema(const QString& NroTransmision, const QString& LIVA);
     void InformarEstadisticaImportacion();
-    // ---- orders import (ImportacionPedidos*.cpp) ----
-    void ImportarNotasPedidos();
-    // Checks the header row of sheet "Datos" and writes a missing "Verificar" into H1;
-    // false (after its message) when the workbook is not to be imported.
-    bool ValidarModeloPedidos(const QString& ruta);
-    // Sets cell H of sheet row `Fila` (from 1) of the workbook's "Datos" sheet to `valor`.
-    // The workbook is rewritten beside itself and renamed over only when complete; false
-    // (with the reason in *detalle) leaves it as it was.
-    bool ModificarCeldaExcel(const QString& ruta, int Fila, const QString& valor, QString* detalle = nullptr);
 
 private:
     OpcionesImportacion opciones_;

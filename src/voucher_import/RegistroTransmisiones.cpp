@@ -1,5 +1,6 @@
 // The run register: run numbers, run counts, control rows and the list of recent runs.
 #include "voucher_import/MotorImportacion.h"
+#include "voucher_import/RegistroTransmisiones.h"
 
 #include "accounting/UtilContable.h"
 #include "data/DB_Dll.h"
@@ -57,7 +58,7 @@ QString MotorImportacion::ResumenTransmision(const QString& observaciones, const
     return lineas + QStringLiteral(", Altas: ") + (texto(recibidos).isEmpty() ? QStringLiteral("-") : texto(recibidos));
 }
 
-QString MotorImportacion::ObtenerNroTransmision(bool Ventas, const QString& Tipo)
+QString registro::NuevaTransmision(const QString& Tipo, const QString& ruta, const QString& observaciones)
 {
     DB_Dll& db = gDB();
     Conexion& cn = *db.gCnn;
@@ -95,8 +96,7 @@ QString MotorImportacion::ObtenerNroTransmision(bool Ventas, const QString& Tipo
             QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, Hora, Responsable_Recepcion, "
                            "Ubicacion_Archivo, ANULADO, observaciones) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
             {Tipo, numero.toLongLong(), ahora.date(), ahora.time().toString(QStringLiteral("HH:mm")), gUsuarioLogeado,
-             LibFunciones::CortarTextoMaximo(opciones_.ruta.trimmed(), 100),
-             LibFunciones::CortarTextoMaximo(MarcaDeModo(Tipo) + CaptionTipoImportacion(opciones_.tipo), 50)});
+             LibFunciones::CortarTextoMaximo(ruta.trimmed(), 100), LibFunciones::CortarTextoMaximo(observaciones, 50)});
     } catch (const KtError&) {
         // The register's write errors are read and dropped; the number is returned anyway.
         cn.RollbackSiAbierta();
@@ -107,32 +107,44 @@ QString MotorImportacion::ObtenerNroTransmision(bool Ventas, const QString& Tipo
     return numero;
 }
 
-void MotorImportacion::ActualizaTransmision(qint64 Nro, qint64 grabados, qint64 enviados)
+void registro::ContarTransmision(qint64 Nro, const QString& Tipo, qint64 grabados, qint64 enviados)
 {
     try {
-        // Only the voucher-import run of that number: an orders run may carry it too.
+        // Only the run of that kind: a run of the other kind may carry the number too.
         EjecutaSentenciaParametros(gDB(),
                                    QStringLiteral("update mv_transmisiones set registros_recibidos = ?, "
-                                                  "registros_enviados = ? where transmision = ? and Tipo = 'R'"),
-                                   {grabados, enviados, Nro});
+                                                  "registros_enviados = ? where transmision = ? and Tipo = ?"),
+                                   {grabados, enviados, Nro, Tipo});
     } catch (const KtError&) {
         gDB().gCnn->Errors.Clear();
     }
 }
 
-void MotorImportacion::MarcarTransmisionDetenida(qint64 Nro)
+void registro::MarcarTransmisionDetenida(qint64 Nro, const QString& Tipo, const QString& observaciones)
 {
     try {
         EjecutaSentenciaParametros(
-            gDB(),
-            QStringLiteral("update mv_transmisiones set observaciones = ? where transmision = ? and Tipo = 'R'"),
-            {LibFunciones::CortarTextoMaximo(QStringLiteral("DETENIDA: ") + MarcaDeModo(QStringLiteral("R"))
-                                                 + CaptionTipoImportacion(opciones_.tipo),
-                                             50),
-             Nro});
+            gDB(), QStringLiteral("update mv_transmisiones set observaciones = ? where transmision = ? and Tipo = ?"),
+            {LibFunciones::CortarTextoMaximo(QStringLiteral("DETENIDA: ") + observaciones, 50), Nro, Tipo});
     } catch (const KtError&) {
         gDB().gCnn->Errors.Clear();
     }
+}
+
+QString MotorImportacion::ObtenerNroTransmision(bool, const QString& Tipo)
+{
+    return registro::NuevaTransmision(Tipo, opciones_.ruta, MarcaDeModo(Tipo) + CaptionTipoImportacion(opciones_.tipo));
+}
+
+void MotorImportacion::ActualizaTransmision(qint64 Nro, qint64 grabados, qint64 enviados)
+{
+    registro::ContarTransmision(Nro, QStringLiteral("R"), grabados, enviados);
+}
+
+void MotorImportacion::MarcarTransmisionDetenida(qint64 Nro)
+{
+    registro::MarcarTransmisionDetenida(Nro, QStringLiteral("R"),
+                                        MarcaDeModo(QStringLiteral("R")) + CaptionTipoImportacion(opciones_.tipo));
 }
 
 QVariantList MotorImportacion::filaControl(const QString& Cuenta, const QString& TC, const QString& Suc,

@@ -113,7 +113,12 @@ QSet<QPair<quint64, quint64>> archivosAbiertos()
 int LibSistema::LimpiarTrabajosHuerfanos(const QString& carpeta, int minutos)
 {
     static const QStringList patrones{QStringLiteral("importar_*.txt"), QStringLiteral("QVR_PXSOL_*.txt"),
-                                      QStringLiteral("fila_*.txt")};
+                                      QStringLiteral("fila_*.txt"), QStringLiteral("escritura_*.xls")};
+    return LimpiarHuerfanos(carpeta, patrones, minutos);
+}
+
+int LibSistema::LimpiarHuerfanos(const QString& carpeta, const QStringList& patrones, int minutos)
+{
     const QFileInfoList candidatos = QDir(carpeta).entryInfoList(patrones, QDir::Files | QDir::Hidden, QDir::Name);
     const QDateTime limite = QDateTime::currentDateTime().addSecs(-60LL * minutos);
     QFileInfoList viejos;
@@ -127,7 +132,7 @@ int LibSistema::LimpiarTrabajosHuerfanos(const QString& carpeta, int minutos)
     for (const QFileInfo& f : viejos) {
         struct stat st {};
         if (::lstat(QFile::encodeName(f.absoluteFilePath()).constData(), &st) != 0 || !S_ISREG(st.st_mode)
-            || abiertos.contains({quint64(st.st_dev), quint64(st.st_ino)}))
+            || st.st_uid != ::getuid() || abiertos.contains({quint64(st.st_dev), quint64(st.st_ino)}))
             continue;
         if (QFile::remove(f.absoluteFilePath()))
             ++quitados;

@@ -1,6 +1,7 @@
 #pragma once
 // The system class of the outside utility library `QuenPrint2`.
 #include <QString>
+#include <QStringList>
 
 class LibSistema {
 public:
@@ -41,6 +42,10 @@ public:
     // `minutos` and open in no process of this user. The first CarpetaTemporal of a process
     // does it with 10 minutes. Returns how many went.
     static int LimpiarTrabajosHuerfanos(const QString& carpeta, int minutos = 10);
+    // The same for the files of `carpeta` that match `patrones` (hidden ones included):
+    // only this user's regular files, untouched for `minutos` and open in no process of
+    // this user, go.
+    static int LimpiarHuerfanos(const QString& carpeta, const QStringList& patrones, int minutos = 10);
     // Overrides the base of CarpetaTemporal (tests); empty restores the system temp folder.
     static void EstablecerBaseTemporal(const QString& carpeta);
 };
