@@ -121,7 +121,8 @@ ProcessResult runProcessGroup(const QString& program, const QStringList& argumen
 }
 
 ProcessResult runProcessWaiting(const QString& program, const QStringList& arguments, int msecs,
-                                const std::function<void()>& whileWaiting, bool* crashed)
+                                const std::function<void()>& whileWaiting, bool* crashed,
+                                const std::function<bool()>& stopRequested)
 {
     ProcessResult r;
     if (crashed)
@@ -145,6 +146,12 @@ ProcessResult runProcessWaiting(const QString& program, const QStringList& argum
         }
         if (whileWaiting)
             whileWaiting();
+        if (stopRequested && stopRequested()) {
+            r.stopped = true;
+            p.kill();
+            p.waitForFinished(5000);
+            return r;
+        }
     }
     r.standardOutput = p.readAllStandardOutput();
     r.standardError = p.readAllStandardError();

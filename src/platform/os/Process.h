@@ -11,6 +11,7 @@ namespace platform {
 struct ProcessResult {
     bool started = false;
     bool timedOut = false;
+    bool stopped = false;  // ended because a stop was asked for (the child was killed)
     int exitCode = 0;
     QByteArray standardOutput;
     QByteArray standardError;
@@ -33,7 +34,9 @@ ProcessResult runProcessGroup(const QString& program, const QStringList& argumen
 
 // As runProcess without standard input, calling `whileWaiting` about every 100 ms while the
 // child runs (a window stays alive during a long child). A child ended by a signal has
-// `crashed` set.
+// `crashed` set. When `stopRequested` answers true (it is asked as often) the child is
+// killed at once and `stopped` set: a stop is heard during the whole wait.
 ProcessResult runProcessWaiting(const QString& program, const QStringList& arguments, int msecs,
-                                const std::function<void()>& whileWaiting, bool* crashed = nullptr);
+                                const std::function<void()>& whileWaiting, bool* crashed = nullptr,
+                                const std::function<bool()>& stopRequested = {});
 }
