@@ -25,9 +25,10 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, i
                          const std::optional<QByteArray>& standardInput = std::nullopt);
 
 // The same for a program that may start others of its own: it runs in a process group of
-// its own, ended whole on time-out and when the program ends, so nothing it started lives
-// on. Its output (both channels, merged into standardOutput) is read as it comes and only
-// the last `tailBytes` bytes are kept.
+// its own, ended whole on time-out, when it ends and when the program that waits for it
+// dies (even killed), so nothing it started lives on. A program that cannot be run ends
+// with 127 (126 when not executable). Its output (both channels, merged into
+// standardOutput) is read as it comes and only the last `tailBytes` bytes are kept.
 ProcessResult runProcessGroup(const QString& program, const QStringList& arguments, int msecs,
                               const std::optional<QByteArray>& standardInput = std::nullopt,
                               qsizetype tailBytes = 16384);
