@@ -143,6 +143,22 @@ bool ensurePrivateDir(const QString& dir, QString* why)
     return true;
 }
 
+bool makePrivatePath(const QString& dir)
+{
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path;
+    for (const QString& part : parts) {
+        path += QLatin1Char('/') + part;
+        const QByteArray p = QFile::encodeName(path);
+        // The mode asked of mkdir is only narrowed by the umask: 0700 stays private under any.
+        if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st {};
+    return ::stat(QFile::encodeName(clean).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool writePrivateFile(const QString& path, const QByteArray& data)
 {
     QSaveFile f(path);

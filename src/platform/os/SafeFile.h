@@ -18,6 +18,9 @@ bool createExclusive(QFile& file, QIODevice::OpenMode mode = QIODevice::WriteOnl
 // it when missing (the parent must exist). False (with *why set) for a symlink, another
 // owner, or a folder that others may enter.
 bool ensurePrivateDir(const QString& dir, QString* why = nullptr);
+// Creates `dir` and every missing folder above it with mode 0700, whatever the umask;
+// folders that exist are left as they are. False when it is not a folder at the end.
+bool makePrivatePath(const QString& dir);
 // Writes a file atomically with mode 0600 (QSaveFile plus permissions).
 bool writePrivateFile(const QString& path, const QByteArray& data);
 }
