@@ -2,6 +2,7 @@
 
 #include "platform/core/KtError.h"
 #include "platform/os/Process.h"
+#include "platform/os/SafeFile.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
@@ -163,8 +164,9 @@ bool ArchivoLegible(const QString& Ruta)
 {
     if (Ruta.isEmpty())
         return false;
+    // A FIFO or a device is no file to read, and opening one could wait for ever.
     QFile f(Ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!platform::openRegularFile(f))
         return false;
     f.close();
     return true;

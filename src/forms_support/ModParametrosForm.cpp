@@ -165,7 +165,7 @@ QString RutaParametros(const QString& nombre)
     const QString carpeta = LibSistema::CarpetaConfiguracion();
     const QString ruta = carpeta + nombre;
     const QString anterior = LibFunciones::AgregarBarra(LibSistema::CarpetaTemporal()) + nombre;
-    QDir().mkpath(QFileInfo(carpeta.chopped(1)).absolutePath());
+    platform::makePrivatePath(QFileInfo(carpeta.chopped(1)).absolutePath());
     const bool carpetaLista = platform::ensurePrivateDir(carpeta);
     const QFileInfo viejo(anterior);
     if (carpetaLista && !QFileInfo::exists(ruta) && viejo.isFile() && !viejo.isSymLink()) {

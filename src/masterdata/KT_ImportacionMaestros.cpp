@@ -126,7 +126,8 @@ void mantenerVentanaViva(qint64 n)
 
 // The sheet is read by the converter in a child process, straight into the work file: a
 // damaged workbook that crashes or hangs the reader is refused like any unreadable one.
-void convertirLibro(const QString& ruta, const QString& hoja, ArchivoTrabajo& (*crear)(void*), void* ctx)
+void convertirLibro(const QString& ruta, const QString& hoja, ArchivoTrabajo& (*crear)(void*), void* ctx,
+                    const std::function<bool()>& detener)
 {
     const QString nombre = nombreHoja(hoja);
     if (!QFileInfo(ruta).isFile())
@@ -135,7 +136,10 @@ void convertirLibro(const QString& ruta, const QString& hoja, ArchivoTrabajo& (*
         throw errorNoEsLibro(ruta);
     ArchivoTrabajo& salida = crear(ctx);
     const platform::XlsSheetCopy c = platform::copyXlsSheet(ruta, nombre, salida.ruta(), 1, 0, platform::kXlsReadTimeoutMs,
-                                                            [] { mantenerVentanaViva(0); });
+                                                            [] { mantenerVentanaViva(0); }, detener);
+    if (c.stopped)
+        throw errorConversion(kErrConversionDetenida, QStringLiteral("Se detuvo la lectura del libro ") + ruta
+                                                          + QStringLiteral(" a pedido del usuario."));
     switch (c.result) {
     case platform::XlsSheetCopy::Result::Ok: break;
     case platform::XlsSheetCopy::Result::NotFound:
@@ -358,7 +362,7 @@ QString NombreArchivoTrabajo(const QDateTime& momento, int contador)
            + QString::number(contador) + QStringLiteral(".txt");
 }
 
-void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja)
+void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::function<bool()>& Detener)
 {
     const QDateTime ahora = QDateTime::currentDateTime();
     const int contador = int(ahora.time().msecsSinceStartOfDay() % 1000000);
@@ -377,7 +381,7 @@ void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja)
         if (esCsv)
             convertirCsv(Ruta, crear, &ctx);
         else
-            convertirLibro(Ruta, Hoja, crear, &ctx);
+            convertirLibro(Ruta, Hoja, crear, &ctx, Detener);
         ctx.archivo->terminar();
     } catch (const KtError& e) {
         platform::logLine(QStringLiteral("%1: %2").arg(kRutina, e.description));

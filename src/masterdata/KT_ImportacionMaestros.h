@@ -2,6 +2,7 @@
 // Work files and import error files, and the next customer or supplier account code.
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 // Turns one sheet of an Excel 97-2003 workbook, or a whole CSV file, into the tab-separated
 // work file importar_<yyyymmdd_hhnnss>_<counter>.txt (UTF-8 without a byte-order mark, every
@@ -22,7 +23,10 @@
 // A file that cannot be converted (missing, not an .xls workbook, no such sheet, a sheet
 // without data rows, the work file not writable) throws KtError with a message naming the
 // file and sheet; Ruta is then unchanged and no work file is left behind.
-void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja);
+// `Detener`, when given, is asked about ten times a second while the workbook's reader runs:
+// when it answers true the reader is killed and KtError kErrConversionDetenida is thrown.
+inline constexpr qint32 kErrConversionDetenida = 18;  // interrupted by the user
+void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::function<bool()>& Detener = {});
 
 // The work file's name for a moment and counter ("importar_20240131_174502_902337.txt").
 QString NombreArchivoTrabajo(const QDateTime& momento, int contador);

@@ -1,6 +1,7 @@
 #include "startup/ModConsultas.h"
 
 #include "platform/core/KtError.h"
+#include "platform/os/SafeFile.h"
 #include "platform/text/Windows1252.h"
 #include "platform/util/LibSistema.h"
 
@@ -44,14 +45,14 @@ QString CarpetaDatosPrograma()
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");
     const QString carpeta = base + QStringLiteral("/KTImportarComprobantes/");
-    QDir().mkpath(carpeta);
+    platform::makePrivatePath(carpeta);
     return carpeta;
 }
 
 QString CarpetaInformes()
 {
     const QString carpeta = CarpetaDatosPrograma() + QStringLiteral("informes/");
-    if (QDir().mkpath(carpeta))
+    if (platform::makePrivatePath(carpeta))
         QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return carpeta;
 }

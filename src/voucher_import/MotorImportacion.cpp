@@ -32,13 +32,24 @@ namespace {
 
 const QString kFormatoIncorrecto = QStringLiteral("El archivo seleccionado no tiene el formato correcto.");
 
+// A missing input file, or one that cannot be read (a FIFO or a device is refused, never
+// waited on) with why.
+KtError ErrorDeApertura(const QString& ruta, const QString& porque, const QString& rutina)
+{
+    if (!QFileInfo::exists(ruta))
+        return KtError(53, QStringLiteral("No se encontro el archivo: ") + ruta, rutina);
+    return KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta + QStringLiteral(" (") + porque
+                           + QLatin1Char(')'),
+                   rutina);
+}
+
 // The work file as a stream of lines (platform::LineReader: bounded lines, every line end).
 class LectorLineas {
 public:
     void abrir(const QString& ruta)
     {
         if (!lector_.open(ruta))
-            throw KtError(53, QStringLiteral("No se encontro el archivo: ") + ruta, QStringLiteral("ControlImportacion"));
+            throw ErrorDeApertura(ruta, lector_.errorString(), QStringLiteral("ControlImportacion"));
     }
     bool fin() { return !devuelta_ && lector_.atEnd(); }
     // The line read last goes back: the next leer() answers it again.
@@ -186,8 +197,9 @@ void MotorImportacion::RegistrarLector(TipoImportacion tipo, std::shared_ptr<Lec
 QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
 {
     QFile origen(ruta);
-    if (!origen.open(QIODevice::ReadOnly))
-        throw KtError(53, QStringLiteral("No se encontro el archivo: ") + ruta, QStringLiteral("NormalizarArchivoPxSol"));
+    QString porque;
+    if (!platform::openRegularFile(origen, &porque))
+        throw ErrorDeApertura(ruta, porque, QStringLiteral("NormalizarArchivoPxSol"));
     const QString carpeta = LibSistema::CarpetaTemporal();
     const QString base = QStringLiteral("QVR_PXSOL_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     // Opened through its descriptor: the QFile does not keep the name.
@@ -494,15 +506,31 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     }
     if (ruta.contains(QLatin1String(".xls"), Qt::CaseInsensitive)
         || ruta.contains(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        // A stop asked while the workbook's reader runs ends that wait and the run: nothing
+        // was written yet.
+        bool detenida = false;
         if (paso([&] {
                 QString convertido = ruta;
-                ConvertirArchivoATexto(convertido, HojaDeTipo(tipo));
+                try {
+                    ConvertirArchivoATexto(convertido,
+                                           HojaDeTipo(tipo),
+                                           [this] { return detencionPedida_.load(std::memory_order_relaxed); });
+                } catch (const KtError& e) {
+                    if (e.number != kErrConversionDetenida)
+                        throw;
+                    detenida = true;
+                    return;
+                }
                 if (convertido != ruta) {
                     copias_ << convertido;
                     estado_.ArchivoTrabajo = convertido;
                 }
             }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
+        if (detenida) {
+            mensaje = QStringLiteral("Importacion detenida por el usuario durante la lectura del libro; no se importo nada");
+            return FinImportacion::DetenidaPorUsuario;
+        }
     }
 
     // The reader looks at the first data line before anything is written.

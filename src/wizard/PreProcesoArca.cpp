@@ -49,16 +49,31 @@ QString UltimasLineas(const QByteArray& salida, const QString& clave, int cuanta
 
 }  // namespace
 
-// The script receives the tax password: it and its folder must belong to the user or to root
-// (an administrator's install) and be closed to group and other writing.
+// The script receives the tax password. Its real path is walked from the root down: every
+// folder on the way and the file itself must belong to the user or to root (an
+// administrator's install), the file and its folder closed to group and other writing, and
+// a folder above them closed too unless sticky (/tmp: others cannot move what is not
+// theirs). Each folder found closed keeps the next name in place, so the file checked is
+// the file that runs.
 QString PermisosInseguros(const QString& script, uid_t usuario)
 {
     const QString real = QFileInfo(script.trimmed()).canonicalFilePath();
-    for (const QString& ruta : {real, QFileInfo(real).absolutePath()}) {
+    if (real.isEmpty())
+        return QStringLiteral("no se puede leer ") + script.trimmed();
+    const QStringList partes = real.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString ruta = QStringLiteral("/");
+    for (qsizetype i = 0; i <= partes.size(); ++i) {
+        if (i > 0)
+            ruta += (i > 1 ? QStringLiteral("/") : QString()) + partes[i - 1];
         struct stat st {};
-        if (real.isEmpty() || ::stat(QFile::encodeName(ruta).constData(), &st) != 0)
+        if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0)
             return QStringLiteral("no se puede leer ") + ruta;
-        if ((st.st_uid != usuario && st.st_uid != 0) || (st.st_mode & 022) != 0)
+        const bool archivo = i == partes.size();
+        const bool cercana = i >= partes.size() - 1;  // the file or its own folder
+        if (S_ISLNK(st.st_mode) || (archivo ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)))
+            return ruta + QStringLiteral(" cambio mientras se verificaba");
+        const bool abierta = (st.st_mode & 022) != 0 && (cercana || !(st.st_mode & S_ISVTX));
+        if ((st.st_uid != usuario && st.st_uid != 0) || abierta)
             return ruta + QStringLiteral(" debe ser del usuario (o de root) y no poder ser modificado por otros");
     }
     return QString();
@@ -95,13 +110,18 @@ QString SoloDigitos(const QString& texto)
     return r;
 }
 
-bool ScriptEnCarpeta(const QString& script, const QString& carpeta)
+QString ScriptReal(const QString& script, const QString& carpeta)
 {
     const QString base = QFileInfo(carpeta.isEmpty() ? CarpetaScripts() : carpeta).canonicalFilePath();
     const QString real = QFileInfo(script.trimmed()).canonicalFilePath();
-    if (base.isEmpty() || real.isEmpty())
-        return false;
-    return real.startsWith(ConBarraFinal(base));
+    if (base.isEmpty() || real.isEmpty() || !real.startsWith(ConBarraFinal(base)))
+        return QString();
+    return real;
+}
+
+bool ScriptEnCarpeta(const QString& script, const QString& carpeta)
+{
+    return !ScriptReal(script, carpeta).isEmpty();
 }
 
 QString LeerClaveArca()
@@ -150,53 +170,82 @@ bool PeriodoValido(const QString& mes, const QString& anio)
     return okM && okA && m > 0 && m <= 12 && a > 1970 && a <= 2100;
 }
 
-QString EjecutarPreProcesoArca(const QString& modo, qint64& codigo, bool interactivo, const QString& mes,
-                               const QString& anio)
+PreparacionPreProceso PrepararPreProcesoArca(const QString& modo)
 {
-    codigo = -1;
-    auto avisar = [&](const QString& texto, int estilo) {
-        if (interactivo)
-            platform::ui().messageBox(texto, estilo, Aviso);
+    PreparacionPreProceso p;
+    const auto falta = [&p](const QString& aviso, int estilo, const QString& motivo) {
+        p.aviso = aviso;
+        p.estilo = estilo;
+        p.motivo = motivo;
+        return p;
     };
     const LugaresPreProceso& lugares = Lugares();
     const QString carpeta = CarpetaScripts();
-    const QString interprete = lugares.interprete.isEmpty() ? QStringLiteral("/usr/bin/python3") : lugares.interprete;
+    p.interprete = lugares.interprete.isEmpty() ? QStringLiteral("/usr/bin/python3") : lugares.interprete;
 
-    const QString script = Cfg(QStringLiteral("PreProceso_") + modo).trimmed();
-    // The folder rule is checked before every run, on the script's real path.
-    if (script.isEmpty() || !ExisteArchivo(script) || !ScriptEnCarpeta(script, carpeta)) {
-        avisar(QStringLiteral("No hay un script de pre-proceso valido configurado para esta opcion.\r\n"
-                              "Use el boton 'Buscar >' para seleccionarlo."),
-               platform::vbExclamation);
-        return QString();
-    }
-    const QString inseguro = PermisosInseguros(script, ::geteuid());
-    if (!inseguro.isEmpty()) {
-        platform::logLine(QStringLiteral("Script de pre-proceso rechazado: ") + inseguro);
-        avisar(QStringLiteral("El script de pre-proceso no se ejecuta porque recibe la clave fiscal y ") + inseguro
-                   + QStringLiteral(".\r\nCorrija sus permisos (por ejemplo chmod go-w) y vuelva a intentar."),
-               platform::vbExclamation);
-        return QString();
-    }
-    if (!QFileInfo(interprete).isFile()) {
-        avisar(QStringLiteral("No se encuentra python.exe en:\r\n") + interprete, platform::vbCritical);
-        return QString();
-    }
+    const QString sinScript = QStringLiteral("No hay un script de pre-proceso valido configurado para esta opcion.\r\n"
+                                             "Use el boton 'Buscar >' para seleccionarlo.");
+    const QString configurado = Cfg(QStringLiteral("PreProceso_") + modo).trimmed();
+    if (configurado.isEmpty())
+        return falta(sinScript, platform::vbExclamation,
+                     QStringLiteral("no hay un script configurado (PreProceso_") + modo + QLatin1Char(')'));
+    if (!ExisteArchivo(configurado))
+        return falta(sinScript, platform::vbExclamation, QStringLiteral("no existe el script ") + configurado);
+    // Resolved once: the checks and the run use this path, never the configured one again.
+    p.script = ScriptReal(configurado, carpeta);
+    if (p.script.isEmpty())
+        return falta(sinScript, platform::vbExclamation,
+                     QStringLiteral("el script ") + configurado + QStringLiteral(" no esta dentro de ") + carpeta);
+    const QString inseguro = PermisosInseguros(p.script, ::geteuid());
+    if (!inseguro.isEmpty())
+        return falta(QStringLiteral("El script de pre-proceso no se ejecuta porque recibe la clave fiscal y ") + inseguro
+                         + QStringLiteral(".\r\nCorrija sus permisos (por ejemplo chmod go-w) y vuelva a intentar."),
+                     platform::vbExclamation, QStringLiteral("script rechazado: ") + inseguro);
+    if (!QFileInfo(p.interprete).isFile())
+        return falta(QStringLiteral("No se encuentra python3 en:\r\n") + p.interprete, platform::vbCritical,
+                     QStringLiteral("no se encuentra el interprete ") + p.interprete);
 
-    const QString cuitLogin = Cfg(QStringLiteral("ARCA_CUIT_LOGIN")).trimmed();
-    const QString clave = LeerClaveArca();
-    const QString cuitRepresentado = Cfg(QStringLiteral("ARCA_CUIT_REPRESENTADO")).trimmed();
-    QString destino = Cfg(QStringLiteral("ARCA_CARPETA_DESTINO")).trimmed();
-    if (destino.isEmpty())
-        destino = lugares.destinoPorOmision.isEmpty() ? CarpetaDatosPrograma() + QStringLiteral("ARCA_Descargas/")
-                                                      : lugares.destinoPorOmision;
+    p.cuitLogin = Cfg(QStringLiteral("ARCA_CUIT_LOGIN")).trimmed();
+    p.clave = LeerClaveArca();
+    p.cuitRepresentado = Cfg(QStringLiteral("ARCA_CUIT_REPRESENTADO")).trimmed();
+    p.destino = Cfg(QStringLiteral("ARCA_CARPETA_DESTINO")).trimmed();
+    if (p.destino.isEmpty())
+        p.destino = lugares.destinoPorOmision.isEmpty() ? CarpetaDatosPrograma() + QStringLiteral("ARCA_Descargas/")
+                                                        : lugares.destinoPorOmision;
+    QStringList faltan;
+    if (p.cuitLogin.isEmpty())
+        faltan << QStringLiteral("CUIT Login");
+    if (p.clave.isEmpty())
+        faltan << QStringLiteral("Clave Fiscal");
+    if (p.cuitRepresentado.isEmpty())
+        faltan << QStringLiteral("CUIT Representado");
+    if (!faltan.isEmpty())
+        return falta(QStringLiteral("Faltan datos de acceso a ARCA (CUIT Login, Clave Fiscal o CUIT Representado).\r\n"
+                                    "Completelos en 'Datos de acceso ARCA' antes de continuar."),
+                     platform::vbExclamation, QStringLiteral("faltan datos de acceso: ") + faltan.join(QStringLiteral(", ")));
+    return p;
+}
 
-    if (clave.isEmpty() || cuitLogin.isEmpty() || cuitRepresentado.isEmpty()) {
-        avisar(QStringLiteral("Faltan datos de acceso a ARCA (CUIT Login, Clave Fiscal o CUIT Representado).\r\n"
-                              "Completelos en 'Datos de acceso ARCA' antes de continuar."),
-               platform::vbExclamation);
+QString EjecutarPreProcesoArca(const QString& modo, qint64& codigo, bool interactivo, const QString& mes,
+                               const QString& anio, bool* noCorrio)
+{
+    codigo = -1;
+    if (noCorrio)
+        *noCorrio = false;
+    const PreparacionPreProceso p = PrepararPreProcesoArca(modo);
+    if (!p.lista()) {
+        platform::logLine(QStringLiteral("Pre-proceso %1: no se ejecuto el script: %2").arg(modo, p.motivo));
+        if (interactivo)
+            platform::ui().messageBox(p.aviso, p.estilo, Aviso);
+        if (noCorrio)
+            *noCorrio = true;
         return QString();
     }
+    const QString& script = p.script;
+    const QString& cuitLogin = p.cuitLogin;
+    const QString& clave = p.clave;
+    const QString& cuitRepresentado = p.cuitRepresentado;
+    const QString& destino = p.destino;
 
     const QString sinBarra = SinBarraFinal(destino);
     // The downloads are the company's vouchers: a new folder is the user's alone.
@@ -222,7 +271,7 @@ QString EjecutarPreProcesoArca(const QString& modo, qint64& codigo, bool interac
     const QStringList argumentos{script, cuitLogin, QStringLiteral("-"), cuitRepresentado, periodo, palabra, sinBarra,
                                  interactivo ? QStringLiteral("SI") : QStringLiteral("NO")};
     const platform::ProcessResult r =
-        platform::runProcessGroup(interprete, argumentos, lugares.milisegundos, clave.toUtf8() + '\n');
+        platform::runProcessGroup(p.interprete, argumentos, Lugares().milisegundos, clave.toUtf8() + '\n');
     if (!r.started || r.timedOut)
         codigo = -9999;
     else
@@ -236,5 +285,8 @@ QString EjecutarPreProcesoArca(const QString& modo, qint64& codigo, bool interac
         return QString();
     }
     const QFileInfo escrito(libro);
-    return escrito.isFile() && !escrito.isSymLink() ? libro : QString();
+    if (escrito.isFile() && !escrito.isSymLink())
+        return libro;
+    platform::logLine(QStringLiteral("Script de pre-proceso %1: termino bien pero no dejo el libro %2").arg(script, libro));
+    return QString();
 }

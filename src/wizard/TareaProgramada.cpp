@@ -15,6 +15,7 @@
 #include "startup/Globales.h"
 #include "startup/InstalacionConfig.h"
 #include "startup/ModInicio.h"
+#include "wizard/PreProcesoArca.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -78,7 +79,7 @@ Registro RegistrarSystemd(const QString& tarea, const QString& programa, const Q
     Registro r;
     r.herramienta = QStringLiteral("systemctl");
     const QString carpeta = platform::systemdUserDir();
-    if (!QDir().mkpath(carpeta))
+    if (!platform::makePrivatePath(carpeta))
         throw KtError(76, QStringLiteral("No se pudo crear la carpeta: ") + carpeta);
     const QString servicio = carpeta + QLatin1Char('/') + tarea + QStringLiteral(".service");
     r.archivo = carpeta + QLatin1Char('/') + tarea + QStringLiteral(".timer");
@@ -179,6 +180,16 @@ void ProgramarTareaArca(const QString& modo)
         return;
     }
     try {
+        // A task whose run can only fail is not made: the script, the interpreter and the
+        // access data it needs must be there now.
+        const PreparacionPreProceso falta = PrepararPreProcesoArca(modo);
+        if (!falta.lista()) {
+            platform::ui().messageBox(QStringLiteral("No se crea la tarea programada: su corrida no podria descargar los "
+                                                     "comprobantes.\r\n\r\n")
+                                          + falta.aviso,
+                                      falta.estilo, Titulo);
+            return;
+        }
         const int respuesta = platform::ui().messageBox(
             QStringLiteral("Esta tarea programada para '") + modo +
                 QStringLiteral("', al correr sola, debe DAR DE ALTA los comprobantes nuevos que encuentre,\r\n"
@@ -211,21 +222,30 @@ void ProgramarTareaArca(const QString& modo)
                                           platform::vbCritical, Titulo);
                 return;
             }
+        const bool systemd = HaySystemdUsuario();
+        QString noAdmitida;
+        if (systemd && platform::systemdExecutable(programa, &noAdmitida).isEmpty()) {
+            platform::ui().messageBox(QStringLiteral("No se puede crear la tarea programada: ") + noAdmitida
+                                          + QStringLiteral(":\r\n") + programa
+                                          + QStringLiteral("\r\nInstale el programa en una carpeta sin esos caracteres."),
+                                      platform::vbCritical, Titulo);
+            return;
+        }
         // The accepted secret goes encrypted into a private file, never into the task.
         const QString secreto = gAccesoPorInstalacion ? InstalacionConfig::ClaveBase() : gClaveUsuario;
         QString archivoClave;
         if (!secreto.isEmpty()) {
             archivoClave = ArchivoClaveTarea(tarea);
             QString porque;
-            QDir().mkpath(LibSistema::CarpetaConfiguracion());
+            platform::makePrivatePath(LibSistema::CarpetaConfiguracion());
             if (!platform::ensurePrivateDir(QFileInfo(archivoClave).absolutePath(), &porque) ||
                 !platform::writePrivateFile(archivoClave, LibFunciones::CodificarClave(secreto).toUtf8()))
                 throw KtError(75, QStringLiteral("No se pudo escribir el archivo de la clave: ") + archivoClave +
                                       (porque.isEmpty() ? QString() : QStringLiteral(" (") + porque + QLatin1Char(')')));
         }
         const QDateTime cuando = MomentoTarea(QDateTime::currentDateTime());
-        const Registro r = HaySystemdUsuario() ? RegistrarSystemd(tarea, programa, linea, archivoClave, cuando)
-                                               : RegistrarCrontab(tarea, programa, linea, archivoClave, cuando);
+        const Registro r = systemd ? RegistrarSystemd(tarea, programa, linea, archivoClave, cuando)
+                                   : RegistrarCrontab(tarea, programa, linea, archivoClave, cuando);
         if (r.codigo == 0) {
             const QString modoTexto = alta ? QStringLiteral("DAR DE ALTA los comprobantes nuevos automaticamente.")
                                            : QStringLiteral("SOLO COMPARAR (no graba nada).");

@@ -88,15 +88,17 @@ void frmKTImportarComprobantes::CmdBuscarScript_Click()
     const QString carpeta = CarpetaScripts();
     const QString elegido =
         platform::ui().openFileName(QStringLiteral("Seleccion del Script de Pre-Proceso"), QString(), carpeta).trimmed();
-    // The real path must lie in the folder: ".." and symlinks do not lead out of it.
-    if (elegido.isEmpty() || !ScriptEnCarpeta(elegido, carpeta)) {
+    // The real path must lie in the folder: ".." and symlinks do not lead out of it. That
+    // path is what is kept: a link changed later cannot lead to another script.
+    const QString real = elegido.isEmpty() ? QString() : ScriptReal(elegido, carpeta);
+    if (real.isEmpty()) {
         platform::ui().messageBox(QStringLiteral("Los scripts de pre-proceso deben estar dentro de la carpeta:\r\n") +
                                       carpeta + QStringLiteral("\r\n\r\nCopie el archivo ahi y vuelva a intentarlo."),
                                   platform::vbExclamation, Aviso);
         return;
     }
-    TxtScript->setText(elegido);
-    GrabarDatoArca(QStringLiteral("PreProceso_") + ClaveArca(IndiceOpcionArca()), elegido);
+    TxtScript->setText(real);
+    GrabarDatoArca(QStringLiteral("PreProceso_") + ClaveArca(IndiceOpcionArca()), real);
 }
 
 void frmKTImportarComprobantes::CmdEditarScript_Click()
@@ -137,9 +139,10 @@ void frmKTImportarComprobantes::CmdProcesarScript_Click()
     }
     qint64 codigo = -1;
     QString libro;
+    bool noCorrio = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        libro = EjecutarPreProcesoArca(modo, codigo, true, TxtMes->text(), TxtAnio->text());
+        libro = EjecutarPreProcesoArca(modo, codigo, true, TxtMes->text(), TxtAnio->text(), &noCorrio);
     } catch (const KtError& e) {
         QApplication::restoreOverrideCursor();
         platform::ui().messageBox(e.description, platform::vbCritical, Aviso);
@@ -150,6 +153,9 @@ void frmKTImportarComprobantes::CmdProcesarScript_Click()
         return;
     }
     QApplication::restoreOverrideCursor();
+    // No script ran: its own message said why, and there is no log to look at.
+    if (noCorrio)
+        return;
     const QString titulo = QStringLiteral("Pre-Proceso");
     if (!libro.isEmpty() && codigo == 0) {
         const int r = platform::ui().messageBox(

@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 class TestGeneral : public QObject {
@@ -160,6 +165,25 @@ private slots:
         QVERIFY(!ArchivoLegible(quoted));
         QVERIFY(!ExisteArchivo(dir_.filePath(QStringLiteral("none"))));
         QVERIFY(!ArchivoLegible(QString()));
+        // A FIFO is no file, and is answered at once (a writer ends a wait, should there be one).
+        const QString fifo = dir_.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        std::atomic<bool> hecho{false};
+        std::thread escritor([&] {
+            for (int i = 0; i < 60 && !hecho; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        const bool existe = ExisteArchivo(fifo);
+        const qint64 ms = reloj.elapsed();
+        hecho = true;
+        escritor.join();
+        QVERIFY(!existe);
+        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
     }
 
     void copiaArchivo()

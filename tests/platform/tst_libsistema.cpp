@@ -138,6 +138,33 @@ private slots:
         QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 
+    // Folders the program makes are its user's alone, whatever the umask; one that was
+    // there is left as it was.
+    void privatePathUnderUmask000()
+    {
+        QTemporaryDir dir;
+        const QString there = dir.filePath(QStringLiteral("there"));
+        QVERIFY(QDir().mkpath(there));
+        QVERIFY(QFile::setPermissions(there, QFile::Permissions(0x7755)));
+        const mode_t before = ::umask(0);
+        const bool made = platform::makePrivatePath(there + QStringLiteral("/a/b/c/"));
+        ::umask(before);
+        QVERIFY(made);
+        for (const char* sub : {"/a", "/a/b", "/a/b/c"}) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(there + QLatin1String(sub)).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0700);
+        }
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(there).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0755);
+        // A file in the way is no folder.
+        QFile f(dir.filePath(QStringLiteral("file")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(!platform::makePrivatePath(f.fileName() + QStringLiteral("/x")));
+    }
+
     void shellOpenThroughSeam()
     {
         platform::ScopedScript script;

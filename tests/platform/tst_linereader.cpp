@@ -2,9 +2,17 @@
 // line over the limit.
 #include "platform/text/LineReader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +97,66 @@ private slots:
         QVERIFY(r.atEnd());
         QVERIFY(!r.sawInvalid());
         QCOMPARE(read, lines);
+    }
+
+    // Only a regular file is read: a FIFO is refused at once (a writer that comes later
+    // would be the only end of an open(2) that waits on it), a device and a folder too; a
+    // link to a file is read.
+    void notRegular_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");  // "" : opens
+        QTest::newRow("FIFO") << "fifo" << "es una tuberia (FIFO), no un archivo comun";
+        QTest::newRow("device") << "/dev/zero" << "es un dispositivo, no un archivo comun";
+        QTest::newRow("folder") << "folder" << "es una carpeta, no un archivo";
+        QTest::newRow("link to a file") << "link" << "";
+    }
+    void notRegular()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        QString path = kind;
+        std::thread writer;
+        std::atomic<bool> done{false};
+        if (kind == QLatin1String("fifo")) {
+            path = dir.filePath(QStringLiteral("fifo"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            // Should the open wait, this writer ends the wait after a while.
+            writer = std::thread([path, &done] {
+                for (int i = 0; i < 60 && !done; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            });
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.path();
+        } else if (kind == QLatin1String("link")) {
+            QFile f(dir.filePath(QStringLiteral("a.txt")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a\r\n");
+            f.close();
+            path = dir.filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(f.fileName(), path));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        platform::LineReader r;
+        const bool opened = r.open(path);
+        const qint64 ms = clock.elapsed();
+        done = true;
+        if (writer.joinable())
+            writer.join();
+        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+        QCOMPARE(opened, why.isEmpty());
+        if (why.isEmpty()) {
+            platform::LineReader::Line l;
+            QVERIFY(r.next(l));
+            QCOMPARE(l.text, QStringLiteral("a"));
+        } else {
+            QCOMPARE(r.errorString(), why);
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 // A child the program waits for dies with it: this test program, run again as a worker,
-// starts a long child through each runner and is killed; the child must not live on.
+// starts a long child through each runner and is killed; the child (and, for a group, what
+// the child started) must not live on.
 #include "platform/os/Process.h"
 
 #include <QCoreApplication>
@@ -15,13 +16,17 @@
 namespace {
 const char kTrabajador[] = "KT_PRUEBA_PADRE_DE_HIJO";
 
-// Worker: starts a shell that writes its pid (then becomes `sleep`) through the runner named.
+// Worker: starts a shell that writes its pid (then becomes `sleep`) through the runner named;
+// for "nieto", a shell that starts `sleep` in the background, writes that one's pid and waits.
 int trabajar(const QByteArray& encargo)
 {
     const QList<QByteArray> partes = encargo.split('|');
     const QString archivo = QString::fromLocal8Bit(partes.value(1));
-    const QStringList args{QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; exec sleep 30"), archivo};
-    if (partes.value(0) == "esperando")
+    QStringList args{QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; exec sleep 30"), archivo};
+    if (partes.value(0) == "nieto") {
+        args[1] = QStringLiteral("sleep 30 & echo $! > \"$0\"; wait");
+        platform::runProcessGroup(QStringLiteral("/bin/sh"), args, 60000);
+    } else if (partes.value(0) == "esperando")
         platform::runProcessWaiting(QStringLiteral("/bin/sh"), args, 60000, {});
     else if (partes.value(0) == "grupo")
         platform::runProcessGroup(QStringLiteral("/bin/sh"), args, 60000);
@@ -54,6 +59,8 @@ void TstProcesoHijo::hijoMuereConElPadre_data()
     QTest::addColumn<QByteArray>("corredor");
     QTest::newRow("runProcessWaiting (lector de libros)") << QByteArray("esperando");
     QTest::newRow("runProcessGroup") << QByteArray("grupo");
+    // What the child started in turn ends too: the whole group goes.
+    QTest::newRow("runProcessGroup, a child of the child") << QByteArray("nieto");
     QTest::newRow("runProcess") << QByteArray("simple");
 }
 

@@ -5,6 +5,7 @@
 #include "data/GlobalesDatos.h"
 #include "data/GlobalesProceso.h"
 #include "platform/core/KtError.h"
+#include "platform/core/Log.h"
 #include "platform/os/Process.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +63,7 @@ class TstPreProceso : public PruebaSobreBaseDemo {
     Q_OBJECT
 
     QTemporaryDir temporal_;
-    QString scripts_, fuera_, destino_, registro_, script_;
+    QString scripts_, fuera_, destino_, registro_, script_, log_;
 
     void prepararBase() override
     {
@@ -123,7 +125,10 @@ private slots:
         QVERIFY(QFile::setPermissions(script_, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(QFile::copy(fuente, fuera_ + QStringLiteral("/fake_arca.py")));
         QVERIFY(QFile::link(fuera_ + QStringLiteral("/fake_arca.py"), scripts_ + QStringLiteral("/enlace.py")));
+        QVERIFY(QFile::link(script_, scripts_ + QStringLiteral("/alias.py")));
         qputenv("KT_FAKE_REGISTRO", registro_.toUtf8());
+        log_ = temporal_.filePath(QStringLiteral("corrida.log"));
+        platform::setLogFile(log_);
     }
 
     void corrida_data()
@@ -132,23 +137,33 @@ private slots:
         QTest::addColumn<qint64>("codigo");
         QTest::addColumn<bool>("libro");
         QTest::addColumn<QString>("aviso");    // the routine's own message in an interactive run
-        QTest::addColumn<QString>("resultado");// the message of "Ejecutar >>>" (start)
+        QTest::addColumn<QString>("resultado");// the message of "Ejecutar >>>" (start); "" none
+        QTest::addColumn<QString>("registro"); // what the unattended run's log says of a failure
         const QString sinScript = QStringLiteral("No hay un script de pre-proceso valido configurado");
         const QString error = QStringLiteral("El script termino con error (codigo %1).");
-        QTest::newRow("libro") << "ok" << qint64(0) << true << "" << "Pre-proceso OK.\r\nArchivo generado:\r\n";
-        QTest::newRow("sin libro") << "sin_libro" << qint64(0) << false << "" << error.arg(0);
-        QTest::newRow("codigo 3") << "error" << qint64(3) << false << "" << error.arg(3);
+        QTest::newRow("libro") << "ok" << qint64(0) << true << "" << "Pre-proceso OK.\r\nArchivo generado:\r\n" << "";
+        QTest::newRow("sin libro") << "sin_libro" << qint64(0) << false << "" << error.arg(0)
+                                   << "termino bien pero no dejo el libro " + Libro();
+        QTest::newRow("codigo 3") << "error" << qint64(3) << false << "" << error.arg(3) << "codigo 3";
         QTest::newRow("tiempo") << "dormir" << qint64(-9999) << false << ""
-                                << "El script se excedio del tiempo maximo permitido (15 minutos) y se cancelo.";
-        QTest::newRow("sin script") << "sin script" << qint64(-1) << false << sinScript << error.arg(-1);
-        QTest::newRow("no existe") << "no existe" << qint64(-1) << false << sinScript << error.arg(-1);
-        QTest::newRow("fuera por ..") << "puntos" << qint64(-1) << false << sinScript << error.arg(-1);
-        QTest::newRow("fuera por enlace") << "enlace" << qint64(-1) << false << sinScript << error.arg(-1);
+                                << "El script se excedio del tiempo maximo permitido (15 minutos) y se cancelo."
+                                << "codigo -9999";
+        // Not started: the routine's message alone, no "codigo -1" after it.
+        QTest::newRow("sin script") << "sin script" << qint64(-1) << false << sinScript << ""
+                                    << "no se ejecuto el script: no hay un script configurado (PreProceso_ARCA_EMITIDOS)";
+        QTest::newRow("no existe") << "no existe" << qint64(-1) << false << sinScript << ""
+                                   << "no existe el script " + scripts_ + "/otro.py";
+        QTest::newRow("fuera por ..") << "puntos" << qint64(-1) << false << sinScript << "" << "no esta dentro de";
+        QTest::newRow("fuera por enlace") << "enlace" << qint64(-1) << false << sinScript << "" << "no esta dentro de";
         QTest::newRow("sin interprete") << "interprete" << qint64(-1) << false
-                                        << "No se encuentra python.exe en:\r\n/no/existe/python3" << error.arg(-1);
-        QTest::newRow("sin clave") << "sin clave" << qint64(-1) << false << "Faltan datos de acceso a ARCA" << error.arg(-1);
-        QTest::newRow("sin login") << "sin login" << qint64(-1) << false << "Faltan datos de acceso a ARCA" << error.arg(-1);
-        QTest::newRow("destino sin padre") << "sin padre" << qint64(-1) << false << "" << "No se encontr";
+                                        << "No se encuentra python3 en:\r\n/no/existe/python3" << ""
+                                        << "no se encuentra el interprete /no/existe/python3";
+        QTest::newRow("sin clave") << "sin clave" << qint64(-1) << false << "Faltan datos de acceso a ARCA" << ""
+                                   << "faltan datos de acceso: Clave Fiscal";
+        QTest::newRow("sin login") << "sin login" << qint64(-1) << false << "Faltan datos de acceso a ARCA" << ""
+                                   << "faltan datos de acceso: CUIT Login";
+        QTest::newRow("destino sin padre") << "sin padre" << qint64(-1) << false << "" << "No se encontr"
+                                           << "No se encontr";
     }
     // Each case three ways: the routine, "Ejecutar >>>" through the seam, the unattended run.
     void corrida()
@@ -158,6 +173,7 @@ private slots:
         QFETCH(bool, libro);
         QFETCH(QString, aviso);
         QFETCH(QString, resultado);
+        QFETCH(QString, registro);
         if (caso == QLatin1String("ok") || caso == QLatin1String("sin_libro") || caso == QLatin1String("error") ||
             caso == QLatin1String("dormir"))
             qputenv("KT_FAKE_MODO", caso.toUtf8());
@@ -224,8 +240,11 @@ private slots:
             s->push(int(platform::vbYes));
             f.findChild<QPushButton*>(QStringLiteral("CmdProcesarScript"))->click();
             const auto mensajes = s->ofKind(QStringLiteral("message"));
-            QCOMPARE(mensajes.size(), aviso.isEmpty() ? 1 : 2);
-            QVERIFY2(mensajes.last().text.startsWith(resultado), qPrintable(mensajes.last().text));
+            QCOMPARE(mensajes.size(), int(!aviso.isEmpty()) + int(!resultado.isEmpty()));
+            if (!aviso.isEmpty())
+                QVERIFY2(mensajes.first().text.startsWith(aviso), qPrintable(mensajes.first().text));
+            if (!resultado.isEmpty())
+                QVERIFY2(mensajes.last().text.startsWith(resultado), qPrintable(mensajes.last().text));
             QCOMPARE(f.txtruta->text(), libro ? Libro() : QString());
             QFile::remove(registro_);
         }
@@ -234,6 +253,7 @@ private slots:
         {
             platform::ScopedScript s;
             s->setInteractive(false);
+            QFile::remove(log_);
             ArranqueImportacion a;
             QStringList importados;
             a.correrMotor = [&](MotorImportacion& m) {
@@ -257,6 +277,9 @@ private slots:
                 if (caso != QLatin1String("sin padre"))
                     QCOMPARE(Auditoria(QStringLiteral("SYSTEMUSER")),
                              QStringLiteral("Fallo la descarga/pre-proceso de ARCA (codigo %1)").arg(codigo));
+                // The log says why, not only the code.
+                const QString escrito = QString::fromUtf8(Leer(log_));
+                QVERIFY2(escrito.contains(registro), qPrintable(escrito));
             }
         }
     }
@@ -328,31 +351,97 @@ private slots:
         QVERIFY(r.standardOutput.endsWith("fin\n"));
     }
 
-    // A script others could change is not given the password; the message names it.
+    // A script others could change, or put another file in place of, is not given the
+    // password; the message names what is open. A sticky folder above (as /tmp) is no way in.
     void permisosDelScript_data()
     {
-        QTest::addColumn<bool>("carpeta");
-        QTest::newRow("script writable by others") << false;
-        QTest::newRow("folder writable by group") << true;
+        QTest::addColumn<int>("cual");  // 0 the script, 1 its folder, 2 the folder above
+        QTest::addColumn<uint>("modo");
+        QTest::addColumn<bool>("corre");
+        QTest::newRow("script writable by others") << 0 << 0602u << false;
+        QTest::newRow("folder writable by group") << 1 << 0770u << false;
+        QTest::newRow("folder sticky, writable by others") << 1 << 01777u << false;
+        QTest::newRow("folder above writable by others") << 2 << 0777u << false;
+        QTest::newRow("folder above sticky, writable by others") << 2 << 01777u << true;
     }
     void permisosDelScript()
     {
-        QFETCH(bool, carpeta);
-        const QString blanco = carpeta ? scripts_ : script_;
-        const QFile::Permissions antes = QFileInfo(blanco).permissions();
-        QVERIFY(QFile::setPermissions(blanco, antes | (carpeta ? QFile::WriteGroup : QFile::WriteOther)));
+        QFETCH(int, cual);
+        QFETCH(uint, modo);
+        QFETCH(bool, corre);
+        const QString blanco = cual == 0 ? script_ : cual == 1 ? scripts_ : temporal_.path();
+        struct stat antes {};
+        QCOMPARE(::stat(QFile::encodeName(blanco).constData(), &antes), 0);
+        QCOMPARE(::chmod(QFile::encodeName(blanco).constData(), mode_t(modo)), 0);
         platform::ScopedScript s;
         qint64 c = 0;
         const QString r = EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, true);
-        QFile::setPermissions(blanco, antes);
-        QCOMPARE(r, QString());
-        QCOMPARE(c, qint64(-1));
-        QVERIFY(!QFile::exists(registro_));
+        ::chmod(QFile::encodeName(blanco).constData(), antes.st_mode & 07777);
+        QCOMPARE(r.isEmpty(), !corre);
+        QCOMPARE(c, corre ? qint64(0) : qint64(-1));
+        QCOMPARE(QFile::exists(registro_), corre);
         const auto mensajes = s->ofKind(QStringLiteral("message"));
-        QCOMPARE(mensajes.size(), 1);
+        QCOMPARE(mensajes.size(), corre ? 0 : 1);
         const QString real = QFileInfo(blanco).canonicalFilePath();
-        QVERIFY2(mensajes[0].text.contains(real + QStringLiteral(" debe ser del usuario (o de root) y no poder ser modificado por otros")),
-                 qPrintable(mensajes[0].text));
+        if (!corre)
+            QVERIFY2(mensajes[0].text.contains(real + QStringLiteral(" debe ser del usuario (o de root) y no poder ser "
+                                                                     "modificado por otros")),
+                     qPrintable(mensajes[0].text));
+    }
+
+    // A link to the script that another user keeps flipping between the script and one of
+    // their own: the link is read once, so what was checked is what runs, and their script
+    // never runs nor sees the password.
+    void enlaceCambiado()
+    {
+        if (::geteuid() != 0)
+            QSKIP("acting as another user needs root");
+        const uint otro = 4243;
+        QTemporaryDir base;
+        QCOMPARE(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+        const QString suya = base.filePath(QStringLiteral("suya"));
+        QVERIFY(QDir().mkpath(suya));
+        QCOMPARE(::chown(QFile::encodeName(suya).constData(), otro, otro), 0);
+        const QString robado = suya + QStringLiteral("/robado.txt");
+        const QString malo = suya + QStringLiteral("/malo.py");
+        {
+            QFile f(malo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("import sys\nopen(%1, 'a').write(sys.stdin.readline())\n")
+                        .arg(QLatin1Char('"') + robado + QLatin1Char('"'))
+                        .toUtf8());
+        }
+        const QString enlace = suya + QStringLiteral("/bajar.py");
+        QVERIFY(QFile::link(script_, enlace));
+        GrabarDatoArca(QStringLiteral("PreProceso_ARCA_EMITIDOS"), enlace);
+        // The other user flips the link as fast as a shell can (each flip one rename).
+        QProcess cambiador;
+        cambiador.setChildProcessModifier([otro] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(otro) != 0 || ::setuid(otro) != 0)
+                ::_exit(99);
+        });
+        cambiador.start(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("while :; do ln -sfn \"$1\" \"$3.n\"; mv -fT \"$3.n\" \"$3\"; "
+                                        "ln -sfn \"$2\" \"$3.n\"; mv -fT \"$3.n\" \"$3\"; done"),
+                         QStringLiteral("cambiador"), script_, malo, enlace});
+        QVERIFY(cambiador.waitForStarted());
+        int buenas = 0;
+        for (int i = 0; i < 40; ++i) {
+            QFile::remove(registro_);
+            qint64 c = -5;
+            EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, false);
+            if (c == 0) {
+                ++buenas;
+                QCOMPARE(QString::fromUtf8(Leer(registro_)).section(QLatin1Char('\n'), 0, 0),
+                         QFileInfo(script_).canonicalFilePath());
+            }
+        }
+        cambiador.kill();
+        cambiador.waitForFinished();
+        QCOMPARE(cambiador.exitCode() == 99 && cambiador.exitStatus() == QProcess::NormalExit, false);
+        QVERIFY2(!QFile::exists(robado), Leer(robado).constData());
+        QVERIFY(buenas > 0);
     }
 
     // Whose script may receive the password: the user's own or an administrator's (root),
@@ -448,7 +537,7 @@ private slots:
         const QString registro = QString::fromUtf8(Leer(registro_));
         const QStringList lineas = registro.split(QLatin1Char('\n'));
         QCOMPARE(lineas.mid(0, 8),
-                 (QStringList{QFileInfo(script_).absoluteFilePath(), "20-11111111-2", "-", "30-71234567-9", "202403",
+                 (QStringList{QFileInfo(script_).canonicalFilePath(), "20-11111111-2", "-", "30-71234567-9", "202403",
                               "RECIBIDOS", destino_, "SI"}));
         QCOMPARE(lineas.value(8), QStringLiteral("STDIN:") + Clave);
         QVERIFY(!lineas.mid(0, 8).join(QLatin1Char(' ')).contains(QStringLiteral("clave")));
@@ -515,12 +604,14 @@ private slots:
         QCOMPARE(QFile::exists(registro_), valido);
     }
 
-    // "Buscar >": inside the folder saves; outside (by "..", by symlink) or cancelled saves nothing.
+    // "Buscar >": inside the folder saves the real path (a link is not kept: changed later it
+    // could lead elsewhere); outside (by "..", by symlink) or cancelled saves nothing.
     void buscar_data()
     {
         QTest::addColumn<QString>("elegido");
         QTest::addColumn<bool>("guarda");
         QTest::newRow("dentro") << "/fake_arca.py" << true;
+        QTest::newRow("enlace dentro") << "/alias.py" << true;
         QTest::newRow("puntos") << "/../fuera/fake_arca.py" << false;
         QTest::newRow("enlace") << "/enlace.py" << false;
         QTest::newRow("cancelado") << "" << false;
@@ -529,6 +620,7 @@ private slots:
     {
         QFETCH(QString, elegido);
         QFETCH(bool, guarda);
+        const QString real = QFileInfo(script_).canonicalFilePath();
         GrabarDatoArca(QStringLiteral("PreProceso_ARCA_RECIBIDOS"), QString());
         platform::ScopedScript s;
         frmKTImportarComprobantes f;
@@ -539,8 +631,8 @@ private slots:
         const auto archivos = s->ofKind(QStringLiteral("file"));
         QCOMPARE(archivos.size(), 1);
         QCOMPARE(archivos[0].title, QStringLiteral("Seleccion del Script de Pre-Proceso"));
-        QCOMPARE(Cfg(QStringLiteral("PreProceso_ARCA_RECIBIDOS")), guarda ? ruta : QString());
-        QCOMPARE(f.TxtScript->text(), guarda ? ruta : QString());
+        QCOMPARE(Cfg(QStringLiteral("PreProceso_ARCA_RECIBIDOS")), guarda ? real : QString());
+        QCOMPARE(f.TxtScript->text(), guarda ? real : QString());
         const auto m = s->ofKind(QStringLiteral("message"));
         QCOMPARE(m.size(), guarda ? 0 : 1);
         if (!guarda)

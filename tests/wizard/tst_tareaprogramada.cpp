@@ -6,22 +6,31 @@
 #include "data/DB_Dll.h"
 #include "data/GlobalesDatos.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/ui/WidgetInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Configuracion.h"
 #include "startup/Globales.h"
+#include "startup/ModConsultas.h"
 #include "startup/ModInicio.h"
 #include "wizard/PreProcesoArca.h"
 #include "wizard/TareaProgramada.h"
 #include "wizard/frmKTImportarComprobantes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +77,53 @@ QStringList PalabrasSystemd(const QString& linea)
     return r;
 }
 
+// The command cron runs for a crontab line: from the sixth field on, ended by a "%" (what
+// follows is its input) unless written "\%", which gives "%"; a backslash before anything
+// else stays and escapes that one character.
+QString ComandoCron(const QString& linea)
+{
+    int i = 0;
+    for (int campo = 0; campo < 5; ++campo) {
+        while (i < linea.size() && linea[i] != QLatin1Char(' '))
+            ++i;
+        while (i < linea.size() && linea[i] == QLatin1Char(' '))
+            ++i;
+    }
+    QString r;
+    bool escapado = false;
+    for (; i < linea.size(); ++i) {
+        const QChar c = linea[i];
+        if (escapado) {
+            escapado = false;
+            if (c == QLatin1Char('%'))
+                r.chop(1);
+            r += c;
+        } else if (c == QLatin1Char('\\')) {
+            escapado = true;
+            r += c;
+        } else if (c == QLatin1Char('%')) {
+            break;
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+// systemd's own check of a unit, where systemd-analyze is at hand.
+void VerificarConSystemd(const QString& unidad)
+{
+    const QString analizar = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+    if (analizar.isEmpty())
+        return;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(analizar, {QStringLiteral("verify"), unidad});
+    QVERIFY(p.waitForFinished(30000));
+    const QByteArray dicho = p.readAll();
+    QVERIFY2(p.exitCode() == 0 && !dicho.contains(QFileInfo(unidad).fileName().toUtf8()), dicho.constData());
+}
+
 QString Linea(const QString& texto, const QString& clave)
 {
     for (const QString& l : texto.split(QLatin1Char('\n')))
@@ -82,10 +138,22 @@ class TstTareaProgramada : public PruebaSobreBaseDemo {
     Q_OBJECT
 
     QTemporaryDir temporal_;
-    QString config_, bin_, programa_, registro_, crontab_;
+    QString config_, bin_, programa_, registro_, crontab_, scripts_;
+
+    // What the task's run needs: a script in the folder, closed to others, and the access data.
+    void ConfigurarPreProceso()
+    {
+        Lugares() = LugaresPreProceso{};
+        Lugares().carpetaScripts = scripts_;
+        GrabarDatoArca(QStringLiteral("PreProceso_ARCA_EMITIDOS"), scripts_ + QStringLiteral("/bajar.py"));
+        GrabarDatoArca(QStringLiteral("ARCA_CUIT_LOGIN"), QStringLiteral("20-11111111-2"));
+        GrabarClaveArca(QStringLiteral("clave"));
+        GrabarDatoArca(QStringLiteral("ARCA_CUIT_REPRESENTADO"), QStringLiteral("30-71234567-9"));
+    }
 
     void prepararBase() override
     {
+        ConfigurarPreProceso();
         gUsuarioLogeado = QStringLiteral("DEMO");
         gClaveUsuario = QStringLiteral("demo");
         gAccesoPorInstalacion = false;
@@ -148,6 +216,10 @@ private slots:
         QDir().mkpath(temporal_.filePath(QStringLiteral("con blanco")));
         programa_ = temporal_.filePath(QStringLiteral("con blanco/KT$prog"));
         Escribir(programa_, "#!/bin/sh\n", ejecutable);
+        scripts_ = temporal_.filePath(QStringLiteral("scripts_preproceso"));
+        QDir().mkpath(scripts_);
+        QVERIFY(QFile::setPermissions(scripts_, ejecutable));
+        Escribir(scripts_ + QStringLiteral("/bajar.py"), "import sys\n", QFile::ReadOwner | QFile::WriteOwner);
     }
 
     // The unit and the timer: no password, the server as received, every value quoted.
@@ -164,7 +236,9 @@ private slots:
         QCOMPARE(palabras, (QStringList{programa_, QStringLiteral("@server=#ORCL; @dbname=base \"x\" 100%; @usuario=DEMO; "
                                                                   "@ParametroAdicional=ARCA_EMITIDOS; orbe@")}));
         QVERIFY(Linea(servicio, QStringLiteral("ExecStart=")).contains(QStringLiteral("100%%")));
-        QVERIFY(Linea(servicio, QStringLiteral("ExecStart=")).contains(QStringLiteral("KT$$prog")));
+        // The program's path is not expanded: its "$" stays single.
+        QVERIFY(Linea(servicio, QStringLiteral("ExecStart=")).startsWith(QLatin1Char('"') + programa_ + QLatin1Char('"')));
+        VerificarConSystemd(Unidad(QStringLiteral("service")));
         const QString clave = ArchivoClaveTarea(QStringLiteral("KT_ImportacionComprobantes_ARCA_EMITIDOS"));
         QCOMPARE(Linea(servicio, QStringLiteral("Environment=")), QStringLiteral("\"KT_ARCHIVO_CLAVE=") + clave + "\"");
         QCOMPARE(QFile(clave).permissions() & 0x0077, QFileDevice::Permissions());
@@ -267,7 +341,7 @@ private slots:
         QCOMPARE(lineas.mid(0, 2), (QStringList{"# propio", "0 1 * * * /bin/true"}));
         QVERIFY(lineas[2].endsWith(QStringLiteral(" # KT_ImportacionComprobantes_ARCA_EMITIDOS")));
         QVERIFY(lineas[2].contains(QStringLiteral(" KT_ARCHIVO_CLAVE='")));
-        QVERIFY(lineas[2].contains(QStringLiteral("100\\%")));
+        QVERIFY(lineas[2].contains(QStringLiteral("100'\"\\%\"'")));
         QVERIFY(!lineas[2].contains(QStringLiteral("demo")));
         QVERIFY(!QFile::exists(Unidad(QStringLiteral("service"))));
         // This year only: cron has no year of its own.
@@ -311,6 +385,157 @@ private slots:
         QVERIFY(!QFile::exists(crontab_));
         QVERIFY(!QFile::exists(Unidad(QStringLiteral("timer"))));
         QVERIFY(!QFile::exists(ArchivoClaveTarea(QStringLiteral("KT_ImportacionComprobantes_ARCA_EMITIDOS"))));
+    }
+
+    // A task whose run could only fail is not made: nothing is asked, written or registered.
+    void faltaLoNecesario_data()
+    {
+        QTest::addColumn<QString>("falta");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("no script") << "PreProceso_ARCA_EMITIDOS" << "No hay un script de pre-proceso valido configurado";
+        QTest::newRow("no password") << "ARCA_CLAVE" << "Faltan datos de acceso a ARCA";
+        QTest::newRow("no login CUIT") << "ARCA_CUIT_LOGIN" << "Faltan datos de acceso a ARCA";
+        QTest::newRow("no represented CUIT") << "ARCA_CUIT_REPRESENTADO" << "Faltan datos de acceso a ARCA";
+    }
+    void faltaLoNecesario()
+    {
+        QFETCH(QString, falta);
+        QFETCH(QString, aviso);
+        GrabaDfg(falta, QString(), QString(), false, QStringLiteral("DATOS"));
+        platform::ScopedScript s;
+        Programar(platform::vbYes, s);
+        const auto m = s->ofKind(QStringLiteral("message"));
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(m[0].title, QStringLiteral("Tarea Programada"));
+        QVERIFY2(m[0].text.startsWith(QStringLiteral("No se crea la tarea programada: su corrida no podria descargar los "
+                                                     "comprobantes.\r\n\r\n")
+                                      + aviso),
+                 qPrintable(m[0].text));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = 'ARCA_MODO_ARCA_EMITIDOS'"))
+                     .toInt(),
+                 0);
+        QVERIFY(!QFile::exists(Unidad(QStringLiteral("service"))));
+        QVERIFY(!QFile::exists(registro_));
+    }
+
+    // The real form and message box, offscreen, with nothing configured: one box that says
+    // why, nothing else. With KT_CAPTURAS set the box is saved as a picture.
+    void sinNadaConfiguradoEnPantalla()
+    {
+        for (const char* clave : {"PreProceso_ARCA_EMITIDOS", "ARCA_CUIT_LOGIN", "ARCA_CLAVE", "ARCA_CUIT_REPRESENTADO"})
+            GrabaDfg(QString::fromLatin1(clave), QString(), QString(), false, QStringLiteral("DATOS"));
+        platform::ScopedScript anterior;
+        platform::setUserInteraction(std::make_shared<platform::WidgetInteraction>());
+        frmKTImportarComprobantes f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.optOpcion[3]->click();
+        QStringList vistos;
+        QTimer reloj;
+        reloj.setInterval(50);
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caja || !caja->isVisible())
+                return;
+            vistos << caja->windowTitle() + QStringLiteral(" | ") + caja->text();
+            const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+            if (!carpeta.isEmpty()) {
+                QTest::qWait(300);
+                QScreen* pantalla = QGuiApplication::primaryScreen();
+                const QPixmap todo = QGuiApplication::platformName() == QLatin1String("xcb") && pantalla
+                                         ? pantalla->grabWindow(0)
+                                         : caja->grab();
+                todo.save(carpeta + QStringLiteral("/tarea-programada-sin-configurar.png"));
+            }
+            caja->buttons().value(0)->click();
+        });
+        reloj.start();
+        QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("CmdProgramar")), Qt::LeftButton);
+        reloj.stop();
+        QCOMPARE(vistos.size(), 1);
+        QVERIFY2(vistos[0].startsWith(QStringLiteral("Tarea Programada | No se crea la tarea programada: su corrida no "
+                                                     "podria descargar los comprobantes.\r\n\r\nNo hay un script de "
+                                                     "pre-proceso valido configurado para esta opcion.")),
+                 qPrintable(vistos[0]));
+        QVERIFY(!QFile::exists(Unidad(QStringLiteral("service"))));
+        QVERIFY(!QFile::exists(registro_));
+    }
+
+    // A program path systemd cannot take in its unit is refused with the reason; crontab
+    // takes it, and the line cron runs gives the program exactly its path and command line.
+    void rutasRaras()
+    {
+        const QString carpeta = temporal_.filePath(QStringLiteral("raro \\%'$x %d"));
+        QVERIFY(QDir().mkpath(carpeta));
+        const QString salida = temporal_.filePath(QStringLiteral("recibido.txt"));
+        ProgramaTarea() = carpeta + QStringLiteral("/KT\\%prog");
+        Escribir(ProgramaTarea(),
+                 "#!/bin/sh\n{ printf '%s\\n' \"$0\" \"$@\"; printf '%s\\n' \"$KT_ARCHIVO_CLAVE\"; } > \"" + QFile::encodeName(salida)
+                     + "\"\n",
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        {
+            qputenv("FAKE_SYSTEMCTL", "0");
+            platform::ScopedScript s;
+            Programar(platform::vbNo, s);
+            const auto m = s->ofKind(QStringLiteral("message"));
+            QCOMPARE(m.size(), 2);
+            QVERIFY2(m[1].text.startsWith(QStringLiteral("No se puede crear la tarea programada: systemd no admite comillas, "
+                                                         "barras invertidas ni caracteres de control en la ruta de un "
+                                                         "programa:\r\n")
+                                          + ProgramaTarea()),
+                     qPrintable(m[1].text));
+            QVERIFY(!QFile::exists(Unidad(QStringLiteral("service"))));
+            QVERIFY(!QFile::exists(ArchivoClaveTarea(QStringLiteral("KT_ImportacionComprobantes_ARCA_EMITIDOS"))));
+            QCOMPARE(QString::fromUtf8(Leer(registro_)), QStringLiteral("systemctl --user show-environment\n"));
+        }
+        qputenv("FAKE_SYSTEMCTL", "sin");
+        platform::ScopedScript s;
+        Programar(platform::vbNo, s);
+        QVERIFY2(s->ofKind(QStringLiteral("message")).value(1).text.startsWith(QStringLiteral("Se creo")),
+                 qPrintable(s->ofKind(QStringLiteral("message")).value(1).text));
+        const QStringList lineas = QString::fromUtf8(Leer(crontab_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lineas.size(), 1);
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), ComandoCron(lineas[0])});
+        QVERIFY(sh.waitForFinished(10000));
+        QCOMPARE(sh.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(Leer(salida)).split(QLatin1Char('\n')).mid(0, 3),
+                 (QStringList{ProgramaTarea(),
+                              QStringLiteral("@server=#ORCL; @dbname=base \"x\" 100%; @usuario=DEMO; "
+                                             "@ParametroAdicional=ARCA_EMITIDOS; orbe@"),
+                              ArchivoClaveTarea(QStringLiteral("KT_ImportacionComprobantes_ARCA_EMITIDOS"))}));
+    }
+
+    // The folders the task needs are made the user's alone, whatever the umask: ~/.config,
+    // its systemd and program folders, and the program's data folder.
+    void carpetasConUmask000()
+    {
+        QTemporaryDir casa;
+        const QByteArray antesCasa = qgetenv("HOME"), antesConfig = qgetenv("XDG_CONFIG_HOME"),
+                         antesDatos = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", casa.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+        const mode_t antes = ::umask(0);
+        GrabarClaveArca(QStringLiteral("clave"));  // under the new folder's site key
+        {
+            platform::ScopedScript s;
+            Programar(platform::vbNo, s);
+            QVERIFY2(s->ofKind(QStringLiteral("message")).value(1).text.startsWith(QStringLiteral("Se creo")),
+                     qPrintable(s->ofKind(QStringLiteral("message")).value(1).text));
+        }
+        CarpetaDatosPrograma();
+        ::umask(antes);
+        qputenv("HOME", antesCasa);
+        qputenv("XDG_CONFIG_HOME", antesConfig);
+        qputenv("XDG_DATA_HOME", antesDatos);
+        for (const char* sub : {"/.config", "/.config/systemd", "/.config/systemd/user", "/.config/KTImportarComprobantes",
+                                "/.config/KTImportarComprobantes/tareas", "/.local", "/.local/share",
+                                "/.local/share/KTImportarComprobantes"}) {
+            struct stat st {};
+            QVERIFY2(::stat(QFile::encodeName(casa.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
+            QVERIFY2((st.st_mode & 0777) == 0700, qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sub)).arg(st.st_mode & 0777, 0, 8)));
+        }
     }
 
     // Cancel writes nothing; No writes COMPARAR even when the program is missing.

@@ -19,13 +19,20 @@ void tieToParent(QProcess& p, bool ownGroup = false)
 {
     const pid_t parent = ::getpid();
     p.setChildProcessModifier([parent, ownGroup] {
-        if (ownGroup)
-            ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The group's leader ends its group: never run one that failed to lead its own.
+        if (ownGroup && ::setpgid(0, 0) != 0)
+            ::_exit(127);
+        ::prctl(PR_SET_PDEATHSIG, ownGroup ? SIGTERM : SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
     });
 }
+
+// The leader of a group started by runProcessGroup: a shell that runs the program (its
+// standard input passed on, its status returned) and, told by the death signal that the
+// program that waits for it is gone, ends its whole group. A death signal reaches the
+// direct child only; what the program started in turn would otherwise live on.
+const char kGroupLeader[] = "trap 'kill -s KILL 0' TERM; exec 3<&0; \"$0\" \"$@\" <&3 3<&- & wait \"$!\"";
 
 // A child past its time is killed; what it wrote so far is kept.
 void endOnTimeOut(QProcess& p, ProcessResult& r)
@@ -77,8 +84,8 @@ ProcessResult runProcessGroup(const QString& program, const QStringList& argumen
 {
     ProcessResult r;
     QProcess p;
-    p.setProgram(program);
-    p.setArguments(arguments);
+    p.setProgram(QStringLiteral("/bin/sh"));
+    p.setArguments(QStringList{QStringLiteral("-c"), QString::fromLatin1(kGroupLeader), program} + arguments);
     p.setProcessChannelMode(QProcess::MergedChannels);
     tieToParent(p, true);
     if (!standardInput)
@@ -121,7 +128,8 @@ ProcessResult runProcessGroup(const QString& program, const QStringList& argumen
 }
 
 ProcessResult runProcessWaiting(const QString& program, const QStringList& arguments, int msecs,
-                                const std::function<void()>& whileWaiting, bool* crashed)
+                                const std::function<void()>& whileWaiting, bool* crashed,
+                                const std::function<bool()>& stopRequested)
 {
     ProcessResult r;
     if (crashed)
@@ -145,6 +153,12 @@ ProcessResult runProcessWaiting(const QString& program, const QStringList& argum
         }
         if (whileWaiting)
             whileWaiting();
+        if (stopRequested && stopRequested()) {
+            r.stopped = true;
+            p.kill();
+            p.waitForFinished(5000);
+            return r;
+        }
     }
     r.standardOutput = p.readAllStandardOutput();
     r.standardError = p.readAllStandardError();

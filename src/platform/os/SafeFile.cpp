@@ -1,17 +1,57 @@
 #include "platform/os/SafeFile.h"
 
+#include <QDir>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
+QString notRegularWhy(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("es una carpeta, no un archivo");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("es una tuberia (FIFO), no un archivo comun");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("es un dispositivo, no un archivo comun");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("es un socket, no un archivo comun");
+    return QStringLiteral("no es un archivo comun");
+}
+
+// The descriptor of a regular file only. O_NONBLOCK keeps open(2) from waiting on a FIFO
+// for a writer (no signal would end that wait); it is cleared again for the reads.
+int openRegularFd(const QByteArray& path, int flags, QString* why)
+{
+    const int fd = ::open(path.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (why)
+            *why = QString::fromLocal8Bit(::strerror(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (why)
+            *why = notRegularWhy(st.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool openFd(QFile& file, QIODevice::OpenMode mode, int extraFlags)
 {
-    int flags = O_NOFOLLOW | O_CLOEXEC | extraFlags;
+    int flags = O_NOFOLLOW | extraFlags;
     const bool write = mode & QIODevice::WriteOnly;
     const bool read = mode & QIODevice::ReadOnly;
     if (read && write)
@@ -29,15 +69,9 @@ bool openFd(QFile& file, QIODevice::OpenMode mode, int extraFlags)
         else if (!(mode & QIODevice::Append) && !read && !(mode & QIODevice::ExistingOnly) && !(extraFlags & O_EXCL))
             flags |= O_TRUNC;  // QFile's WriteOnly truncates
     }
-    const QByteArray path = QFile::encodeName(file.fileName());
-    const int fd = ::open(path.constData(), flags, 0600);
+    const int fd = openRegularFd(QFile::encodeName(file.fileName()), flags, nullptr);
     if (fd < 0)
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
@@ -47,6 +81,18 @@ bool openFd(QFile& file, QIODevice::OpenMode mode, int extraFlags)
 }  // namespace
 
 bool openNoFollow(QFile& file, QIODevice::OpenMode mode) { return openFd(file, mode, 0); }
+
+bool openRegularFile(QFile& file, QString* why)
+{
+    const int fd = openRegularFd(QFile::encodeName(file.fileName()), O_RDONLY, why);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 bool createExclusive(QFile& file, QIODevice::OpenMode mode)
 {
@@ -95,6 +141,22 @@ bool ensurePrivateDir(const QString& dir, QString* why)
         return false;
     }
     return true;
+}
+
+bool makePrivatePath(const QString& dir)
+{
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path;
+    for (const QString& part : parts) {
+        path += QLatin1Char('/') + part;
+        const QByteArray p = QFile::encodeName(path);
+        // The mode asked of mkdir is only narrowed by the umask: 0700 stays private under any.
+        if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st {};
+    return ::stat(QFile::encodeName(clean).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool writePrivateFile(const QString& path, const QByteArray& data)

@@ -6,15 +6,21 @@
 
 namespace platform {
 // Opens `file` (its fileName()) with O_NOFOLLOW (and O_CREAT for write modes, mode 0600
-// for new files). Append and Truncate are honoured. False when the path is a symlink or
-// cannot be opened.
+// for new files). Append and Truncate are honoured. False when the path is a symlink, is
+// not a regular file or cannot be opened.
 bool openNoFollow(QFile& file, QIODevice::OpenMode mode);
+// Opens an outside input file (its fileName(), symlinks followed) for reading. A FIFO, a
+// device or a folder is refused at once, before open(2) could wait on it; *why then says so.
+bool openRegularFile(QFile& file, QString* why = nullptr);
 // Creates `path` exclusively (fails when it exists, symlinks included), mode 0600.
 bool createExclusive(QFile& file, QIODevice::OpenMode mode = QIODevice::WriteOnly);
 // Makes sure `dir` is a real folder owned by the current user with mode 0700, creating
 // it when missing (the parent must exist). False (with *why set) for a symlink, another
 // owner, or a folder that others may enter.
 bool ensurePrivateDir(const QString& dir, QString* why = nullptr);
+// Creates `dir` and every missing folder above it with mode 0700, whatever the umask;
+// folders that exist are left as they are. False when it is not a folder at the end.
+bool makePrivatePath(const QString& dir);
 // Writes a file atomically with mode 0600 (QSaveFile plus permissions).
 bool writePrivateFile(const QString& path, const QByteArray& data);
 }

@@ -21,10 +21,27 @@ QString systemdQuote(const QString& argument)
     return r + QLatin1Char('"');
 }
 
+QString systemdExecutable(const QString& path, QString* why)
+{
+    for (const QChar c : path) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('\\') || c.unicode() < 0x20
+            || c.unicode() == 0x7F) {
+            if (why)
+                *why = QStringLiteral("systemd no admite comillas, barras invertidas ni caracteres de control en la "
+                                      "ruta de un programa");
+            return QString();
+        }
+    }
+    QString r = path;
+    r.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return QLatin1Char('"') + r + QLatin1Char('"');
+}
+
 QString shellQuote(const QString& word)
 {
     QString r = word;
     r.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    r.replace(QLatin1Char('%'), QStringLiteral("'\"%\"'"));
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 
@@ -47,7 +64,7 @@ QString systemdServiceText(const QString& description, const QString& program, c
         e.replace(QLatin1Char('%'), QStringLiteral("%%"));
         t += QStringLiteral("Environment=\"") + e + QStringLiteral("\"\n");
     }
-    t += QStringLiteral("ExecStart=") + systemdQuote(program) + QLatin1Char(' ') + systemdQuote(argument) +
+    t += QStringLiteral("ExecStart=") + systemdExecutable(program) + QLatin1Char(' ') + systemdQuote(argument) +
          QLatin1Char('\n');
     return t;
 }

@@ -8,12 +8,18 @@ namespace platform {
 // One argument of an ExecStart= line in systemd's quoting: double quotes with "\" and '"'
 // escaped, "%" doubled (specifiers) and "$" doubled (variable expansion).
 QString systemdQuote(const QString& argument);
-// One word for a POSIX shell in single quotes ("'" written as '\'').
+// The program of an ExecStart= line: systemd takes its path only without quotes,
+// backslashes and control characters; "" and *why set for one it cannot take. "%" is
+// doubled; "$" stays, as the path is not expanded.
+QString systemdExecutable(const QString& path, QString* why = nullptr);
+// One word for a POSIX shell in single quotes ("'" written as '\''), with every "%"
+// standing outside them ("%" in double quotes), so that cron's escape of "%" always
+// follows a quote, never a backslash of the word.
 QString shellQuote(const QString& word);
 // The user units folder: $XDG_CONFIG_HOME (or ~/.config) + "/systemd/user".
 QString systemdUserDir();
-// A oneshot service running `program` with `argument`; `environment` ("NAME=value"), when
-// not empty, goes in an Environment= line.
+// A oneshot service running `program` (which systemdExecutable must take) with `argument`;
+// `environment` ("NAME=value"), when not empty, goes in an Environment= line.
 QString systemdServiceText(const QString& description, const QString& program, const QString& argument,
                            const QString& environment);
 // A timer for one run at `when` (to the minute), persistent: a moment missed is caught up.

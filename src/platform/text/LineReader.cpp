@@ -1,5 +1,6 @@
 #include "platform/text/LineReader.h"
 
+#include "platform/os/SafeFile.h"
 #include "platform/text/Windows1252.h"
 
 #include <cstring>
@@ -66,7 +67,7 @@ bool LineReader::open(const QString& path, LineEnds ends)
 {
     close();
     file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file_, &why_))
         return false;
     const QByteArray start = file_.peek(3);
     qint64 skip = 0;
@@ -116,6 +117,7 @@ LineReader::Kind LineReader::scanKind(std::unique_ptr<Utf16ToUtf8> utf16)
 void LineReader::close()
 {
     file_.close();
+    why_.clear();
     buffer_.clear();
     pos_ = 0;
     eof_ = false;

@@ -51,9 +51,10 @@ public:
 
     LineReader();
     ~LineReader();
-    // False when the file cannot be opened (errorString() tells why).
+    // False when the file cannot be opened or is not a regular file (a FIFO, a device, a
+    // folder: refused without waiting on it); errorString() tells why.
     bool open(const QString& path, LineEnds ends = LineEnds::Any);
-    QString errorString() const { return file_.errorString(); }
+    QString errorString() const { return why_.isEmpty() ? file_.errorString() : why_; }
     bool atEnd();
     // The next line; false at the end of the file. The end of the last line is optional: a
     // file ending in a line end has no empty line after it.
@@ -70,6 +71,7 @@ private:
     void skipRest(qsizetype end, int length, qsizetype resume);
     void decode(const QByteArray& bytes, Line& line);
     QFile file_;
+    QString why_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
     bool eof_ = false;

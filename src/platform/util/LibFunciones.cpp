@@ -160,7 +160,7 @@ void crearClave(const QString& ruta)
     const QFileInfo fi(ruta);
     const QString carpeta = fi.absolutePath();
     if (!QFileInfo::exists(carpeta)) {
-        QDir().mkpath(QFileInfo(carpeta).absolutePath());
+        platform::makePrivatePath(QFileInfo(carpeta).absolutePath());
         QString motivo;
         if (!platform::ensurePrivateDir(carpeta, &motivo))
             falloArchivoClave(QStringLiteral("No se pudo crear la carpeta de la clave del sitio %1: ") + motivo, carpeta);

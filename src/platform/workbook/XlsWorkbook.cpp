@@ -206,7 +206,8 @@ QString xlsReaderProgram()
 }
 
 XlsSheetCopy copyXlsSheet(const QString& workbook, const QString& sheet, const QString& output, quint32 firstRow,
-                          quint32 endRow, int msecs, const std::function<void()>& whileWaiting)
+                          quint32 endRow, int msecs, const std::function<void()>& whileWaiting,
+                          const std::function<bool()>& stopRequested)
 {
     XlsSheetCopy c;
     if (!QFileInfo(workbook).isFile()) {
@@ -222,7 +223,12 @@ XlsSheetCopy copyXlsSheet(const QString& workbook, const QString& sheet, const Q
     const QString libro = QFileInfo(workbook).absoluteFilePath();
     const ProcessResult r = runProcessWaiting(
         lector, {libro, sheet, QFileInfo(output).absoluteFilePath(), QString::number(firstRow), QString::number(endRow)},
-        msecs, whileWaiting, &terminoMal);
+        msecs, whileWaiting, &terminoMal, stopRequested);
+    if (r.stopped) {
+        c.stopped = true;
+        c.why = QStringLiteral("la lectura del libro se detuvo a pedido");
+        return c;
+    }
     if (!r.started) {
         c.why = QStringLiteral("no se pudo iniciar el lector de libros");
         return c;

@@ -55,15 +55,18 @@ struct XlsSheetCopy {
     QString why;  // for Unreadable: FreeXL's reason, or that the reader failed or overran
     quint32 rows = 0;  // the sheet's dimensions
     quint16 columns = 0;
+    bool stopped = false;  // a stop was asked for while the reader ran: it was killed
 };
 // Copies rows [firstRow, endRow) (endRow 0: to the end) of `sheet` (any case; empty: the first
 // sheet) into `output`, which must exist. `whileWaiting`, when given, is called about ten
-// times a second (an interactive window stays alive). A reader still running after `msecs`
-// is killed: Unreadable.
+// times a second (an interactive window stays alive), and so is `stopRequested`: when it
+// answers true the reader is killed and `stopped` set. A reader still running after
+// `msecs` is killed: Unreadable.
 constexpr int kXlsReadTimeoutMs = 600000;  // a full 65,536-row sheet on a slow machine
 XlsSheetCopy copyXlsSheet(const QString& workbook, const QString& sheet, const QString& output, quint32 firstRow,
                           quint32 endRow, int msecs = kXlsReadTimeoutMs,
-                          const std::function<void()>& whileWaiting = {});
+                          const std::function<void()>& whileWaiting = {},
+                          const std::function<bool()>& stopRequested = {});
 // One row of a sheet, its cells as the work file holds them (empty past the last row),
 // read through the converter.
 XlsSheetCopy readXlsRow(const QString& workbook, const QString& sheet, quint32 row, QStringList* cells,
