@@ -17,15 +17,17 @@ namespace {
 
 const QString kFormato = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
-// A number cell for the statement: empty is 0; text that is no amount goes to SQLValue as
-// it stands, which refuses it.
-QString Numero(const QString& celda)
+// The amount cells: cost, the price, the VAT rate and the further prices.
+const int kCeldasImporte[] = {4, 7, 10, 11, 12, 13};
+
+// A number cell for the statement, read as the file writes its amounts: empty is 0; text
+// that is no amount goes to SQLValue as it stands, which refuses it.
+QString Numero(const QString& celda, const platform::AmountConvention& convencion)
 {
     if (celda.trimmed().isEmpty())
         return QStringLiteral("0");
-    bool ok = false;
-    const Moneda m = Moneda::parse(celda.trimmed(), &ok);
-    return ok ? m.toString(4) : celda;
+    const platform::AmountReading a = convencion.read(celda);
+    return a.ok() ? a.value.toString(4) : celda;
 }
 
 }  // namespace
@@ -98,10 +100,27 @@ QString ImportacionArticulos::CodigoUnidad(const QString& celda)
     return LibFunciones::AlinearCodigo(CodigoArticuloPorDescripcion(QStringLiteral("V_TA_UNIDAD"), v), 4);
 }
 
+void ImportacionArticulos::ObservarImportes(const QStringList& celdas)
+{
+    for (int i : kCeldasImporte)
+        if (i < celdas.size())
+            convencion_.observe(celdas.at(i));
+}
+
 void ImportacionArticulos::ProcesarLinea(QStringList& c)
 {
     QString codigo = c[0];
     DB_Dll& db = gDB();
+    // "12.100" is twelve thousand one hundred or twelve and a tenth: the file's other amounts
+    // decide, and when they do not the line is refused, never read on a guess.
+    for (int i : kCeldasImporte) {
+        if (convencion_.read(c[i]).status == platform::AmountStatus::Ambiguous) {
+            LineaError(QStringLiteral("El importe %1 del articulo %2 es ambiguo (separador de miles o decimal); "
+                                      "no se importo")
+                           .arg(c[i], codigo));
+            return;
+        }
+    }
     // The cells the line gives: on an update only these are written, the others keep what
     // the article holds; the defaults are for a new article.
     const QStringList leida = c;
@@ -185,14 +204,14 @@ void ImportacionArticulos::ProcesarLinea(QStringList& c)
         celda(QStringLiteral("idRubro"), 3, LibFunciones::AlinearCodigo(c[3], 4), txt);
         if (nuevo)
             AgregaCampoValor(QStringLiteral("fhalta"), ahora, txt, false);
-        celda(QStringLiteral("Costo"), 4, Numero(c[4]), num);
-        celda(QStringLiteral("precio") + QString::number(clase_), 7, Numero(c[7]), num);
+        celda(QStringLiteral("Costo"), 4, Numero(c[4], convencion_), num);
+        celda(QStringLiteral("precio") + QString::number(clase_), 7, Numero(c[7], convencion_), num);
         for (int i = 0; i < 3; ++i)
             if (!c[11 + i].isEmpty())
-                AgregaCampoValor(QStringLiteral("precio") + QString::number(clase_ + 1 + i), Numero(c[11 + i]), num, false);
+                AgregaCampoValor(QStringLiteral("precio") + QString::number(clase_ + 1 + i), Numero(c[11 + i], convencion_), num, false);
         if (!porOtroCodigo)
             celda(QStringLiteral("CodigoArtProveedor"), 2, c[2], txt);
-        celda(QStringLiteral("TasaIVa"), 10, Numero(c[10]), num);
+        celda(QStringLiteral("TasaIVa"), 10, Numero(c[10], convencion_), num);
         if (!c[14].isEmpty())
             AgregaCampoValor(QStringLiteral("CuentaProveedor"), c[14], txt, false);
         // The cost's date: the line's, else now when a cost is written.

@@ -21,6 +21,7 @@ protected:
     int CeldasTotales() const override { return 16; }
     bool AntesDelBucle() override;
     void ProcesarLinea(QStringList& celdas) override;
+    void ObservarImportes(const QStringList& celdas) override;
 
 private:
     int clase_ = 1;

@@ -31,15 +31,19 @@ const QString kFormatoIncorrecto = QStringLiteral("El archivo seleccionado no ti
 // False when a line of the file holds what its encoding does not allow (a binary file, a
 // text saved in another encoding): such a file is refused before anything is written. A
 // file that cannot be opened passes here; opening it for the run tells why.
-bool TextoLegible(const QString& ruta)
+// Whether every line decodes; each line read is handed to `ver` (the file's amounts).
+bool TextoLegible(const QString& ruta, const std::function<void(const QString&)>& ver)
 {
     platform::LineReader lector;
     if (!lector.open(ruta))
         return true;
     platform::LineReader::Line l;
-    for (qint64 n = 1; !lector.sawInvalid() && lector.next(l); ++n)
+    for (qint64 n = 1; !lector.sawInvalid() && lector.next(l); ++n) {
+        if (!l.tooLong)
+            ver(l.text);
         if ((n & 1023) == 0)
             QCoreApplication::processEvents();
+    }
     return !lector.sawInvalid();
 }
 
@@ -158,7 +162,13 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     }
     nombreBase_ = carpeta + NombreArchivoErrores(PrefijoErrores(), momento);
 
-    if (!TextoLegible(ruta)) {
+    convencion_ = platform::AmountConvention();
+    const auto observar = [this](const QString& linea) {
+        QStringList celdas = linea.split(QLatin1Char('\t'));
+        if (celdas.size() <= platform::LineReader::kMaxFields)
+            ObservarImportes(celdas);
+    };
+    if (!TextoLegible(ruta, observar)) {
         platform::ui().messageBox(kFormatoIncorrecto, platform::vbExclamation, QStringLiteral("Aviso"));
         return false;
     }

@@ -3,6 +3,8 @@
 // suppliers): the work file, the run's error file, the line loop with its title lines, the
 // per-line statement batch and the end of the run. Widget-free: the forms are thin shells
 // that hand the path over and show the progress texts this class reports.
+#include "platform/text/InputReaders.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -59,6 +61,9 @@ protected:
     virtual void ProcesarLinea(QStringList& celdas) = 0;
     // At the end of a run with the error flag set, before the error file is opened.
     virtual void AvisoFinal() {}
+    // Every line of the file, before the loop: the kind shows the run how the file writes
+    // its amounts (convencion_.observe on each amount cell).
+    virtual void ObservarImportes(const QStringList& celdas) {}
 
     // One line of the error file; `marca` sets the run error flag.
     void LineaError(const QString& texto, bool marca = true);
@@ -69,6 +74,8 @@ protected:
     void Progreso(const QString& texto);
 
     bool errorCorrida_ = false;
+    // How the file writes its amounts, learned from the whole file before the first line.
+    platform::AmountConvention convencion_;
 
 private:
     QString tipo_;

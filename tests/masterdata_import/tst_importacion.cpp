@@ -1155,6 +1155,35 @@ private slots:
                  QStringLiteral("CON LOTE"));
     }
 
+    // The article file's amounts by the one amount policy: "12.100" is read the way the
+    // file's other amounts write theirs, and refused when they do not tell.
+    void importesPorConvencion_data()
+    {
+        QTest::addColumn<QByteArray>("otra");    // the file's other line: its cost
+        QTest::addColumn<QString>("costo");      // the cost stored for "12.100", "" refused
+        QTest::newRow("decimal commas: a thousands point") << QByteArray("10,50") << "12100";
+        QTest::newRow("decimal points: a decimal point") << QByteArray("10.50") << "12.1";
+        QTest::newRow("whole amounts: nobody can tell") << QByteArray("10") << "";
+    }
+    void importesPorConvencion()
+    {
+        QFETCH(QByteArray, otra);
+        QFETCH(QString, costo);
+        QTemporaryDir dir;
+        const QString ruta =
+            Escribir(dir, QStringLiteral("a.txt"),
+                     "C1\tOTRO\t\t\t" + otra + "\t\t\t20\t\t\t\r\nC2\tAMBIGUO\t\t\t12.100\t\t\t20\t\t\t\r\n");
+        QVERIFY(!ruta.isEmpty());
+        platform::ScopedScript script;
+        ImportacionArticulos imp;
+        QVERIFY(imp.Importar(ruta));
+        const QString guardado = Fila(QStringLiteral("SELECT Costo FROM V_MA_ARTICULOS WHERE TRIM(IDARTICULO) = 'C2'"));
+        QCOMPARE(guardado, costo);
+        QCOMPARE(imp.ArchivoErrores().isEmpty(), !costo.isEmpty());
+        if (costo.isEmpty())
+            QVERIFY(Leer(imp.ArchivoErrores()).contains("El importe 12.100 del articulo C2 es ambiguo"));
+    }
+
     void fechaUltimoCosto_data()
     {
         QTest::addColumn<QString>("celda");
