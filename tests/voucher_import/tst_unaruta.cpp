@@ -898,6 +898,203 @@ private slots:
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Cpte_Origen = '702'")), qint64(2));
         QCOMPARE(r.Altas, 1);
     }
+
+    // What a voucher is, said once: each row a file of one kind whose last voucher is the one
+    // under test (number 9, or reservation R9 for cash; the lines before it show how the file
+    // writes its amounts), run compare-only and then booking on one demo company. It books
+    // with the type, letter, side of its counterpart, VAT-book total, currency and rate the
+    // row says, or it is refused with the same words in both modes.
+    void queEsUnComprobante_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QStringList>("lineas");
+        QTest::addColumn<QString>("esperado");  // "TC|Letra|side|LIVA_TOTAL|Moneda|Cotizacion" (trimmed), or "!" and the refusal
+        const QString nro = QStringLiteral("0001-00000009");
+        const auto venta = [&](const QList<QPair<int, QString>>& c) { return QStringList{Venta(nro, c)}; };
+        const auto compra = [&](const QList<QPair<int, QString>>& c) { return QStringList{CompraDemo(nro, c)}; };
+        const QMap<int, QString> emitida{{18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}};
+        const QMap<int, QString> recibida{{20, "21"}, {21, "100"}, {24, "100"}, {28, "21"}, {29, "121"}};
+        const auto arca = [](QMap<int, QString> m, const QMap<int, QString>& c) {
+            for (auto it = c.cbegin(); it != c.cend(); ++it)
+                m[it.key()] = it.value();
+            return m;
+        };
+        const auto hotel = [this](const QVariantMap& c) {
+            return QStringList{LineaCon(cabVentas_, Con(VentaHotel(QStringLiteral("9")), c))};
+        };
+        const auto caja = [this](const QVariantMap& c) {
+            return QStringList{LineaCon(cabCaja_, Cobro(QStringLiteral("R1"))),
+                               LineaCon(cabCaja_, Con(Cobro(QStringLiteral("R9")), c))};
+        };
+
+        // Types and the side of the counterpart, by the one table of voucher types.
+        QTest::newRow("sales invoice") << 0 << venta({}) << "FC|A|D|121|1|1";
+        QTest::newRow("sales credit note") << 0 << venta({{17, "NC"}}) << "NC|A|H|-121|1|1";
+        QTest::newRow("the tax site's receipt in a sales file") << 0 << venta({{17, "RCV"}}) << "RCV|A|D|121|1|1";
+        QTest::newRow("a sales type no table holds") << 0 << venta({{17, "XYZ"}}) << "!tipo XYZ no es de un archivo de ventas";
+        QTest::newRow("a purchase type in a sales file")
+            << 0 << venta({{17, "FCC"}}) << "!tipo FCC de compras en un archivo de ventas";
+        QTest::newRow("purchase credit note of a receipt") << 1 << compra({{17, "NCCP"}}) << "NCCP|A|D||1|1";
+        QTest::newRow("purchase ticket") << 1 << compra({{17, "TKC"}}) << "TKC|A|H|121|1|1";
+        QTest::newRow("electronic purchase invoice") << 1 << compra({{17, "FCCE"}}) << "FCCE|A|H|121|1|1";
+        QTest::newRow("an order in a purchase file") << 1 << compra({{17, "NP"}}) << "!tipo NP no es de un archivo de compras";
+        QTest::newRow("a sales type in a purchase file")
+            << 1 << compra({{17, "FC"}}) << "!tipo FC de ventas en un archivo de compras";
+        QTest::newRow("tax site 53 issued: credit note M") << 3 << QStringList{FilaArca(true, "53", "9", emitida)}
+                                                           << "OSD|M|H|-121|1|1";
+        QTest::newRow("tax site 53 received: credit note M") << 2 << QStringList{FilaArca(false, "53", "9", recibida)}
+                                                             << "OSDC|M|D|-121|1|1";
+        QTest::newRow("tax site 51: invoice M") << 3 << QStringList{FilaArca(true, "51", "9", emitida)} << "OSF|M|D|121|1|1";
+        QTest::newRow("hotel debit note B")
+            << 4 << hotel({{"Comprobante", "Nota de Debito"}, {"Tipo", "Nota de Debito B"}}) << "ND|B|D|1210|1|1";
+
+        // Letters: every one the tax authority issues is kept, any other refused.
+        QTest::newRow("custom letter E") << 0 << venta({{7, "E"}}) << "FC|E|D|121|1|1";
+        QTest::newRow("custom letter Z") << 0 << venta({{7, "Z"}}) << "!letra \"Z\"";
+        QTest::newRow("hotel letter E") << 4 << hotel({{"Tipo", "Factura E"}}) << "FC|E|D|1210|1|1";
+        QTest::newRow("hotel letter Z") << 4 << hotel({{"Tipo", "Factura Z"}}) << "!letra no admitida";
+        QTest::newRow("tax site 195: letter T") << 3 << QStringList{FilaArca(true, "195", "9", emitida)} << "FC|T|D|121|1|1";
+
+        // Currencies and rates: one table for every kind; cash kept in its currency, the
+        // tax-site lists in pesos; the rate read as the file writes its amounts.
+        QTest::newRow("cash dollars at 1.050 in a file of decimal points")
+            << 5 << caja({{"Creditos", "100.00 USD"}, {"Tipo de cambio", "1.050"}, {"Moneda Original de la Cuenta", "USD"}})
+            << "CJA|X|H|100|2|1.05";
+        QTest::newRow("cash Chilean pesos below a rate of 1")
+            << 5 << caja({{"Creditos", "5000 CLP"}, {"Tipo de cambio", "0.95"}, {"Moneda Original de la Cuenta", "CLP"}})
+            << "CJA|X|H|5000|4|0.95";
+        QTest::newRow("cash reales") << 5 << caja({{"Creditos", "100.00 BRL"}, {"Tipo de cambio", "200"},
+                                                   {"Moneda Original de la Cuenta", "BRL"}})
+                                     << "!moneda \"BRL\" sin equivalencia";
+        QTest::newRow("tax-site dollars at 1050") << 3 << QStringList{FilaArca(true, "1", "9", arca(emitida, {{9, "1050"}, {10, "DOL"}}))}
+                                                  << "FC|A|D|127050|1|1";
+        QTest::newRow("tax-site reales") << 3 << QStringList{FilaArca(true, "1", "9", arca(emitida, {{9, "200"}, {10, "BRL"}}))}
+                                         << "!moneda sin equivalencia: BRL";
+        QTest::newRow("tax-site dollars without a rate")
+            << 3 << QStringList{FilaArca(true, "1", "9", arca(emitida, {{9, ""}, {10, "USD"}}))} << "!tipo de cambio";
+
+        // Amounts: one separator and three digits are read by the file's own convention.
+        const QList<QPair<int, QString>> ambiguo{{9, "10.000"}, {11, "2.100"}, {16, "12.100"}};
+        QTest::newRow("custom, a file of decimal commas")
+            << 0 << QStringList{Venta(QStringLiteral("0001-00000001")), Venta(nro, ambiguo)} << "FC|A|D|12100|1|1";
+        QTest::newRow("custom, a file of decimal points")
+            << 0
+            << QStringList{Venta(QStringLiteral("0001-00000001"), {{9, "100.00"}, {11, "21.00"}, {16, "121.00"}}),
+                           Venta(nro, ambiguo)}
+            << "FC|A|D|12.1|1|1";
+        QTest::newRow("custom, a file of whole amounts")
+            << 0 << QStringList{Venta(QStringLiteral("0001-00000001"), {{9, "100"}, {11, "21"}, {16, "121"}}), Venta(nro, ambiguo)}
+            << "!Imp. Gravado ambiguo: 10.000";
+        const QVariantMap milCien{{"Neto Gravado", "1.000"}, {"IVA", "210"}, {"Total", "1.210"}};
+        QTest::newRow("hotel, a file of decimal commas")
+            << 4
+            << QStringList{LineaCon(cabVentas_, Con(VentaHotel(QStringLiteral("1")),
+                                                    {{"Neto Gravado", "1000,00"}, {"IVA", "210,00"}, {"Total", "1210,00"}})),
+                           LineaCon(cabVentas_, Con(VentaHotel(QStringLiteral("9")), milCien))}
+            << "FC|B|D|1210|1|1";
+        QTest::newRow("hotel, a file of decimal points")
+            << 4
+            << QStringList{LineaCon(cabVentas_, Con(VentaHotel(QStringLiteral("1")),
+                                                    {{"Neto Gravado", "1000.00"}, {"IVA", "210.00"}, {"Total", "1210.00"}})),
+                           LineaCon(cabVentas_, Con(VentaHotel(QStringLiteral("9")), milCien))}
+            << "!la suma de las partes";
+    }
+    void queEsUnComprobante()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QStringList, lineas);
+        QFETCH(QString, esperado);
+        platform::ScopedScript guion;
+        Ejecutar(QStringLiteral("INSERT INTO TA_MONEDAS (Codigo, Descripcion) VALUES ('   4', 'PESOS CHILENOS')"));
+        const QString ruta = archivoDeTipo(tipo, lineas);
+        const bool rechazo = esperado.startsWith(u'!');
+        const QString donde = tipo == 5 ? QStringLiteral("Cpte_Origen = 'R9'") : QStringLiteral("Numero = '00000009'");
+        for (const bool soloComparar : {true, false}) {
+            const ResultadoImportacion r = Correr(Opciones(tipo, ruta, soloComparar));
+            const QString texto = LeerTexto(r.ArchivoInforme);
+            QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje + u'\n' + texto));
+            if (rechazo) {
+                // The file's first line is its header or title row: the voucher is its last line.
+                VerificarRechazo(r, int(lineas.size()) + 1, esperado.mid(1), donde);
+                if (QTest::currentTestFailed())
+                    return;
+                continue;
+            }
+            QVERIFY2(r.Rechazados == 0, qPrintable(texto));
+            if (soloComparar) {
+                QVERIFY2(texto.contains(QStringLiteral("No registrado ,")), qPrintable(texto));
+                QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), qint64(0));
+                continue;
+            }
+            const QStringList fila = FilasConImportes(
+                QStringLiteral("SELECT TC, Letra, [DEBE-HABER], LIVA_TOTAL, Moneda, Cotizacion FROM MV_ASIENTOS WHERE ") + donde
+                + QStringLiteral(" AND Secuencia = 1"));
+            QCOMPARE(fila, QStringList{esperado});
+        }
+    }
+
+    // A voucher refused for what it is never leaves an account behind: with creation on, a
+    // purchase file whose two unknown suppliers' vouchers are refused (one dated 1990, one
+    // whose parts do not add up) adds nothing to the chart.
+    void rechazadoNoCreaCuenta()
+    {
+        platform::ScopedScript guion;
+        const QString ruta = archivoDeTipo(
+            1, {CompraDesconocida(QStringLiteral("0001-00000011")).replace(QStringLiteral("15/03/2024"), QStringLiteral("15/03/1990")),
+                CompraDesconocida(QStringLiteral("0001-00000012"))
+                    .replace(QStringLiteral("20-11111111-2"), QStringLiteral("20-22222222-3"))
+                    .replace(QStringLiteral("\t121,00\t"), QStringLiteral("\t150,00\t"))});
+        const qint64 cuentas = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+        OpcionesImportacion o = Opciones(1, ruta);
+        o.altaCuentaAuto = true;
+        const ResultadoImportacion r = Correr(o);
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+        QCOMPARE(r.Rechazados, 2);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentas);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC WHERE NUMERO_DOCUMENTO LIKE '20%'")), qint64(0));
+    }
+
+    // Every refused line of a file is one row of the viewer's error filter, whatever refused
+    // it: the reader, the account, the entry's checks.
+    void cadaRechazoEnElVisor()
+    {
+        platform::ScopedScript guion;
+        const QString ruta = archivoDeTipo(
+            0, {Venta(QStringLiteral("0001-00000101")),                             // booked
+                Venta(QStringLiteral("0001-00000102"), {{8, "31/02/2024"}}),        // no such date
+                Venta(QStringLiteral("0001-00000103"), {{0, "112019999"}}),         // no such account
+                Venta(QStringLiteral("0001-00000104"), {{16, "150,00"}}),           // parts do not add up
+                Venta(QStringLiteral("0001-00000105"), {{7, "Q"}}),                 // no such letter
+                Venta(QStringLiteral("0001-00000106"), {{18, "hoy"}}),              // a due date that is no date
+                QStringList(Venta(QStringLiteral("0001-00000107")).split(u'\t').mid(0, 9)).join(u'\t')});  // cut after its date
+        for (const bool soloComparar : {true, false}) {
+            const ResultadoImportacion r = Correr(Opciones(0, ruta, soloComparar));
+            QCOMPARE(r.Rechazados, 6);
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND "
+                                           "(MENSAJE LIKE '%ERROR%' OR MENSAJE LIKE 'Linea %')")
+                                .arg(r.NroTransmision)),
+                     qint64(6));
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND "
+                                           "MENSAJE LIKE 'ERROR Linea _: %'")
+                                .arg(r.NroTransmision)),
+                     qint64(6));
+        }
+    }
+
+    // A number a spreadsheet wrote with a format is the same voucher: the tax site's list
+    // saved four ways books one invoice.
+    void numeroDeHojaDeCalculo()
+    {
+        platform::ScopedScript guion;
+        const QMap<int, QString> emitida{{18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}};
+        for (const char* nro : {"7001", "7001.0", "7.001", "7,001"}) {
+            const ResultadoImportacion r =
+                Correr(Opciones(3, archivoDeTipo(3, {FilaArca(true, "1", QString::fromLatin1(nro), emitida)})));
+            QVERIFY2(r.fin == FinImportacion::Finalizada && r.Rechazados == 0, qPrintable(LeerTexto(r.ArchivoInforme)));
+        }
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Secuencia = 1")), qint64(1));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '00007001'")) > 0, true);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstUnaRuta)
