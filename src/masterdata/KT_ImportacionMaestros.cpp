@@ -345,7 +345,9 @@ private:
 void convertirCsv(const QString& ruta, ArchivoTrabajo& (*crear)(void*), void* ctx)
 {
     platform::LineReader lector;
-    if (!QFileInfo(ruta).isFile() || !lector.open(ruta, platform::LineReader::LineEnds::FileKind))
+    // Outside quotes every line end ends a row, as spreadsheets read a CSV file: a lone LF in
+    // a CR LF file too. Inside quotes the records join their lines again.
+    if (!QFileInfo(ruta).isFile() || !lector.open(ruta))
         throw errorConversion(kErrArchivoNoEncontrado, QStringLiteral("No se encontró el archivo ") + ruta);
     RegistrosCsv registros(crear(ctx));
     platform::LineReader::Line l;

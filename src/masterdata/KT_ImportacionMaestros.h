@@ -9,8 +9,8 @@
 // line ended by CR LF) created in the private temporary folder, and replaces Ruta by the work
 // file's path.
 //   A path containing ".csv" (any case) is a CSV file, read by platform::LineReader like any
-//   text file: its encoding decided line by line, its lines split at the one kind of line
-//   end the file uses (LineEnds::FileKind). Every line, the first included, is written with
+//   text file: its encoding decided line by line, a row ended by any line end outside quotes
+//   (LF, CR LF or a lone CR, as spreadsheets read it). Every line, the first included, is written with
 //   its separator (";", else ",", else TAB, as found on the first line) turned into TAB;
 //   double quotes group a field ("" is a quote), may hold line breaks (written as blanks)
 //   and are dropped. The work file has as many lines as the CSV has records: no empty line

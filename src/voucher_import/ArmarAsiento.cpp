@@ -216,14 +216,19 @@ void MotorImportacion::ArmarAsiento()
         partes.append({e.CTA_IVA, c.Iva105});
         partes.append({e.CTA_IVA, c.Iva27});
         partes.append({e.CTA_IVA, c.Iva4});
-        partes.append({e.CTA_PERCIIBB, EsPersonalizado(tipo) ? c.PercepcionIibb : Moneda()});
-        const Moneda percIva =
-            EsPersonalizado(tipo) || tipo == TipoImportacion::ArcaRecibidos ? c.PercepcionIva : Moneda();
-        partes.append({e.CTA_PERCIVA, percIva});
+        partes.append({e.CTA_PERCIIBB, c.PercepcionIibb});
+        partes.append({e.CTA_PERCIVA, c.PercepcionIva});
         // The tax-site lists give a letter-C voucher only its total: all of it but the
-        // perception is the counter account's.
-        if (EsArca(tipo) && c.Letra.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0)
-            partes.append({c.CuentaContrapartida, total.abs() - percIva.abs()});
+        // perception is the counter account's. A total below its perception does not add up.
+        if (EsArca(tipo) && c.Letra.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0) {
+            const Moneda neto = total.abs() - c.PercepcionIva.abs();
+            if (neto.isNegative()) {
+                RechazarAsiento(QStringLiteral("la suma de las partes (%1) no coincide con el total (%2)")
+                                    .arg(c.PercepcionIva.abs().toString(2), total.abs().toString(2)));
+                return;
+            }
+            partes.append({c.CuentaContrapartida, neto});
+        }
         partes.append({c.CuentaContrapartida, c.Exento});
         // Parts are taken without their sign, unless a part read negative (an untaxed amount
         // that lowers the total) is what makes the voucher add up: that one goes on the other side.
@@ -446,12 +451,9 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
         numero(QStringLiteral("LIVA_ImpIVA"), libro(c.Iva21));
         numero(QStringLiteral("LIVA_ImpIVA2"), libro(c.Iva105));
         numero(QStringLiteral("LIVA_ImpIVA3"), libro(c.Iva27));
-        const bool personalizado = EsPersonalizado(tipo);
-        const Moneda ibtos = personalizado ? c.PercepcionIibb : Moneda();
-        numero(QStringLiteral("LIVA_RET_IBTOS"), libro(ibtos));
+        numero(QStringLiteral("LIVA_RET_IBTOS"), libro(c.PercepcionIibb));
         // The book's perception is the entry's perception line, whatever the voucher's letter.
-        const Moneda perc = personalizado || tipo == TipoImportacion::ArcaRecibidos ? c.PercepcionIva : Moneda();
-        numero(QStringLiteral("LIVA_RET_PERC"), libro(perc));
+        numero(QStringLiteral("LIVA_RET_PERC"), libro(c.PercepcionIva));
         numero(QStringLiteral("LIVA_EXENTO"), libro(c.Exento));
         numero(QStringLiteral("LIVA_ImpIVA4"), libro(c.Iva4));
         numero(QStringLiteral("LIVA_ALICIVA"), Importe(c.Alicuota21));

@@ -55,7 +55,9 @@ bool PrimeraLinea(const CpteImportado& c, const QString& condicion, const QVaria
     QVariantList v;
     for (const QString& t : tcs)
         v << t;
-    v << c.Suc.trimmed() << c.Nro << c.Letra;
+    // Branch 0000 was stored empty by earlier versions for a number without a branch.
+    const QString suc = c.Suc.trimmed();
+    v << suc << (suc == u"0000" ? QString(QLatin1String("")) : suc) << c.Nro << c.Letra;
     v += valores;
     AbrirRecordsetParametros(gDB(),
                              QStringLiteral("SELECT TOP 1 MV_ASIENTOS.liva_impnetograv, MV_ASIENTOS.LIVA_TOTAL, "
@@ -63,7 +65,7 @@ bool PrimeraLinea(const CpteImportado& c, const QString& condicion, const QVaria
                                             "MV_ASIENTOS.Liva_ImpIva4, MV_ASIENTOS.Importe, MV_ASIENTOS.CabCUIT "
                                             "FROM MV_ASIENTOS  with(nolock)  WHERE MV_ASIENTOS.TC IN (")
                                  + contable::Marcadores(int(tcs.size()))
-                                 + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL = ? AND MV_ASIENTOS.NUMERO = ? AND "
+                                 + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL IN (?, ?) AND MV_ASIENTOS.NUMERO = ? AND "
                                                   "MV_ASIENTOS.LETRA = ? AND ")
                                  + condicion,
                              v, rs);
@@ -89,13 +91,18 @@ QString MotorImportacion::DetalleMovimiento(const QString& descripcion, const QS
                               .toString());
 }
 
+QString MotorImportacion::DetalleComparable(const QString& detalle)
+{
+    return detalle.simplified().toUpper();
+}
+
 qint64 MotorImportacion::MovimientosRegistrados(const QString& cuenta, const QDate& fecha, const QString& detalle,
                                                 const QString& tc, const Moneda& importe, const QString& reserva,
                                                 bool devolucion, const QString& moneda, const Moneda& cotizacion)
 {
     // Served by the index on (CUENTA, Fecha); the type in every form the ledger may hold it.
     const QStringList tcs = contable::VariantesCodigo(tc.trimmed());
-    QVariantList valores{cuenta, fecha, detalle};
+    QVariantList valores{cuenta, fecha};
     for (const QString& t : tcs)
         valores << t;
     // A foreign movement stands in its currency, or, booked by an earlier version, in pesos
@@ -107,13 +114,20 @@ qint64 MotorImportacion::MovimientosRegistrados(const QString& cuenta, const QDa
         valores << (importe * cotizacion).roundHalfUp(2).toDouble();
     }
     valores << QString(reserva).remove(u'\'') << (devolucion ? QStringLiteral("H") : QStringLiteral("D"));
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
-                                       "AND Detalle = ? AND TC IN (")
+    const QString sql = QStringLiteral("SELECT Detalle FROM MV_ASIENTOS WITH(NOLOCK) WHERE CUENTA = ? AND Fecha = ? "
+                                       "AND TC IN (")
                         + contable::Marcadores(int(tcs.size())) + QStringLiteral(") AND ") + importes
                         + QStringLiteral(" AND Cpte_Origen = ? AND [DEBE-HABER] = ?");
+    // The detail as the export writes it from one day to the next: case and runs of blanks
+    // do not tell two movements apart.
+    const QString buscado = DetalleComparable(detalle);
     Recordset rs;
     AbrirRecordsetParametros(gDB(), sql, valores, rs);
-    return rs.Eof() ? 0 : rs.value(0).toLongLong();
+    qint64 n = 0;
+    for (; !rs.Eof(); rs.MoveNext())
+        if (DetalleComparable(rs.texto(QStringLiteral("Detalle"))) == buscado)
+            ++n;
+    return n;
 }
 
 bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado)

@@ -531,7 +531,7 @@ void MotorImportacion::GrabarComprobante()
     RegistraAccionComprobante(c.TC, id, QStringLiteral("0"), false, false, false, QStringLiteral("Importa Comprobantes "),
                               c.Cuenta, true, relojAuditoria_.ahora());
     Informar(ResultadoComprobante::Rechazado,
-             QStringLiteral("Nuevo registro NO SE PUDO GRABAR, ERROR: ") + descripcion + QLatin1Char(' ') + cola);
+             kTextoNoSePudoGrabar + descripcion + QLatin1Char(' ') + cola);
     MarcarControlDelComprobante(MensajeRechazo(QStringLiteral("ERROR AL GRABAR: ") + descripcion));
     GrabarControlesPendientes();
 }

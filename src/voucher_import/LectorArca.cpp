@@ -18,8 +18,10 @@ struct Posiciones {
     int neto, noGravado, iva21, iva105, iva27, exento, total, percepcion;
     int iva25, iva5, cambio, moneda;
 };
-constexpr Posiciones kEmitidos17{11, 12, 15, -1, -1, -1, 16, -1, -1, -1, 9, 10};
-constexpr Posiciones kEmitidosAncho{22, 23, 18, 16, 20, 24, 27, -1, 12, 14, 9, 10};
+// The issued lists' "Imp. Op. Exentas" and "Otros Tributos" (13, 14; 24, 25) are the exempt
+// amount and the perception, as the received list's (26, 27).
+constexpr Posiciones kEmitidos17{11, 12, 15, -1, -1, 13, 16, 14, -1, -1, 9, 10};
+constexpr Posiciones kEmitidosAncho{22, 23, 18, 16, 20, 24, 27, 25, 12, 14, 9, 10};
 constexpr Posiciones kRecibidos{24, 25, 20, 18, 22, 26, 29, 27, 14, 16, 11, 12};
 
 // The rate of a VAT amount over its taxed net, among the rates the suite books; 0 when it
@@ -58,12 +60,18 @@ bool ImporteValido(const QString& t, const platform::AmountConvention& convencio
     return s == platform::AmountStatus::Empty || s == platform::AmountStatus::Ok;
 }
 
-// The amount positions a line of the layout holds.
-const Posiciones& PosicionesDe(const QStringList& campos, bool emitidos)
+// The amount positions of a layout.
+const Posiciones& PosicionesDeAncho(int ancho)
 {
-    return !emitidos                                                            ? kRecibidos
-           : LectorArca::AnchoFormato(campos, emitidos) == LectorArca::kCamposEmitidos ? kEmitidos17
-                                                                                          : kEmitidosAncho;
+    return ancho == LectorArca::kCamposRecibidos ? kRecibidos
+           : ancho == LectorArca::kCamposEmitidos ? kEmitidos17
+                                                  : kEmitidosAncho;
+}
+
+// Whether the cell names the column it should (a header of the tax site's lists).
+bool Nombra(const QStringList& campos, int i, const char* nombre)
+{
+    return i < campos.size() && campos.at(i).contains(QLatin1String(nombre), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -77,18 +85,34 @@ QString TipoCpteDeCelda(const QString& celda)
 int LectorArca::AnchoFormato(const QStringList& campos, bool emitidos)
 {
     const int n = int(campos.size());
-    const QList<int> anchos = emitidos ? QList<int>{kCamposEmitidosAncho, kCamposEmitidos} : QList<int>{kCamposRecibidos};
-    for (int a : anchos) {
-        if (n < a)
-            continue;
-        // Empty cells past the layout (a spreadsheet's stray column) do not change it.
-        bool vacias = true;
-        for (int i = a; i < n && vacias; ++i)
-            vacias = campos.at(i).trimmed().isEmpty();
-        if (vacias)
-            return a;
-    }
-    return 0;
+    // The tax site adds columns after a layout's last without notice: they are not read.
+    const int ancho = emitidos ? kCamposEmitidosAncho : kCamposRecibidos;
+    if (n >= ancho)
+        return ancho;
+    if (!emitidos || n < kCamposEmitidos)
+        return 0;
+    // Between the two issued layouts only empty cells (a spreadsheet's stray column) may follow
+    // the 17-field one: anything else is the wide list cut short.
+    for (int i = kCamposEmitidos; i < n; ++i)
+        if (!campos.at(i).trimmed().isEmpty())
+            return 0;
+    return kCamposEmitidos;
+}
+
+int LectorArca::AnchoDeCabecera(const QStringList& campos, bool emitidos)
+{
+    if (!emitidos)
+        return Nombra(campos, kCamposRecibidos - 1, "Total") ? kCamposRecibidos : 0;
+    if (Nombra(campos, kCamposEmitidosAncho - 1, "Total") && Nombra(campos, 22, "Gravado"))
+        return kCamposEmitidosAncho;
+    return Nombra(campos, kCamposEmitidos - 1, "Total") ? kCamposEmitidos : 0;
+}
+
+int LectorArca::ancho(const QStringList& campos) const
+{
+    if (anchoCabecera_ > 0 && campos.size() >= anchoCabecera_)
+        return anchoCabecera_;
+    return AnchoFormato(campos, emitidos_);
 }
 
 QString LectorArca::MotivoFormato(const QStringList& campos, bool emitidos)
@@ -100,14 +124,30 @@ QString LectorArca::MotivoFormato(const QStringList& campos, bool emitidos)
     return QStringLiteral("%1 columnas de %2").arg(n).arg(esperado);
 }
 
+void LectorArca::tomarCabecera(const QStringList& campos)
+{
+    anchoCabecera_ = AnchoDeCabecera(campos, emitidos_);
+    int ocupadas = int(campos.size());
+    while (ocupadas > 0 && campos.at(ocupadas - 1).trimmed().isEmpty())
+        --ocupadas;
+    aviso_.clear();
+    if (anchoCabecera_ > 0 && ocupadas > anchoCabecera_)
+        aviso_ = QStringLiteral("El archivo tiene %1 columnas mas que la lista de %2 columnas: se leyeron las %2 "
+                                "columnas conocidas y se ignoraron las demas")
+                     .arg(ocupadas - anchoCabecera_)
+                     .arg(anchoCabecera_);
+}
 
 bool LectorArca::verificarFormato(const QString& primeraLinea, const ContextoLectura&, QString* mensaje)
 {
     const QStringList campos = primeraLinea.split(QLatin1Char('\t'));
-    bool ok = MotivoFormato(campos, emitidos_).isEmpty();
+    const bool titulo = campos.first().contains(QLatin1String("fecha"), Qt::CaseInsensitive);
+    if (titulo)
+        tomarCabecera(campos);
+    bool ok = MotivoFormato(campos, emitidos_).isEmpty() || (titulo && anchoCabecera_ > 0);
     // A title row names the other party: the issuer in the received list ("Emisor"), the
     // receiver only in the issued one ("Receptor").
-    if (ok && campos.first().contains(QLatin1String("fecha"), Qt::CaseInsensitive)) {
+    if (ok && titulo) {
         const bool emisor = primeraLinea.contains(QLatin1String("Emisor"), Qt::CaseInsensitive);
         const bool receptor = primeraLinea.contains(QLatin1String("Receptor"), Qt::CaseInsensitive);
         ok = emitidos_ ? receptor && !emisor : emisor;
@@ -122,9 +162,10 @@ bool LectorArca::verificarFormato(const QString& primeraLinea, const ContextoLec
 void LectorArca::observarImportes(const QString& linea, platform::AmountConvention& convencion)
 {
     const QStringList campos = linea.split(QLatin1Char('\t'));
-    if (AnchoFormato(campos, emitidos_) == 0)
+    const int n = ancho(campos);
+    if (n == 0)
         return;
-    const Posiciones& p = PosicionesDe(campos, emitidos_);
+    const Posiciones& p = PosicionesDeAncho(n);
     for (int q : {p.neto, p.noGravado, p.iva21, p.iva105, p.iva27, p.exento, p.total, p.percepcion, p.iva25, p.iva5,
                   p.cambio})
         if (q >= 0)
@@ -143,8 +184,10 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
     if (std::all_of(campos.cbegin(), campos.cend(), [](const QString& f) { return f.trimmed().isEmpty(); }))
         return LecturaComprobante::Nada();
     const QString textoFecha = pos(0);
-    if (textoFecha.contains(QLatin1String("fecha"), Qt::CaseInsensitive))
+    if (textoFecha.contains(QLatin1String("fecha"), Qt::CaseInsensitive)) {
+        tomarCabecera(campos);
         return LecturaComprobante::Nada();
+    }
 
     // What identifies the voucher, as far as it reads, for the control row of a refused line.
     c.Razon = LibFunciones::CortarTextoMaximo(pos(8), 50).trimmed();
@@ -162,8 +205,9 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
         c.Fecha = c.FechaTexto = c.Vencimiento = platform::regional::formatDate(c.FechaComprobante);
 
     // A missing position is never read as empty.
-    if (const QString motivo = MotivoFormato(campos, emitidos_); !motivo.isEmpty())
-        return rechazar(motivo);
+    const int anchoLinea = ancho(campos);
+    if (anchoLinea == 0)
+        return rechazar(MotivoFormato(campos, emitidos_));
     if (textoFecha.isEmpty())
         return rechazar(QStringLiteral("sin fecha"));
     if (!c.FechaComprobante.isValid())
@@ -180,7 +224,7 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
     if (NotacionCientifica(pos(7)))
         return rechazar(QStringLiteral("documento en notacion cientifica ") + pos(7));
 
-    const Posiciones& p = PosicionesDe(campos, emitidos_);
+    const Posiciones& p = PosicionesDeAncho(anchoLinea);
     const bool letraC = c.Letra.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
     // Positions read for this voucher: letter C reads only the total.
     QList<int> leidas{p.total, p.percepcion};
@@ -267,7 +311,8 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
         if (p.iva105 < 0 && fueraDeRango.isEmpty() && !c.Iva21.isZero()) {
             const double alicuota = AlicuotaDeImportes(c.NetoGravado, c.Iva21);
             if (alicuota == 0)
-                return rechazar(QStringLiteral("IVA %1 sobre neto %2 no es de una alicuota")
+                return rechazar(QStringLiteral("IVA %1 sobre neto %2 no es de una alicuota; descargue la lista de "
+                                               "28 columnas, que separa las alicuotas")
                                     .arg(c.Iva21.toString(), c.NetoGravado.toString()));
             if (alicuota != 21) {
                 const Moneda monto = c.Iva21;

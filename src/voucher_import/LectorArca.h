@@ -26,12 +26,26 @@ public:
     bool verificarFormato(const QString& primeraLinea, const ContextoLectura& ctx, QString* mensaje) override;
     void observarImportes(const QString& linea, platform::AmountConvention& convencion) override;
 
-    // The layout's width the line fits (17 or 28 issued, 30 received; empty cells past it
-    // allowed), or 0 when it fits none.
+    // The layout's width the line fits (17 or 28 issued, 30 received; cells past the widest
+    // layout are not read, only empty ones may follow the 17-field one), or 0 when it fits none.
     static int AnchoFormato(const QStringList& campos, bool emitidos);
+    // The layout a title row names (its total where the layout has it), or 0.
+    static int AnchoDeCabecera(const QStringList& campos, bool emitidos);
+    // Columns past the layout the file's title row names: said once in the run's report.
+    QString avisoDelArchivo() const override { return aviso_; }
+    void reiniciar() override
+    {
+        anchoCabecera_ = 0;
+        aviso_.clear();
+    }
     // Why the line's fields do not fit the list's layout ("" when they do).
     static QString MotivoFormato(const QStringList& campos, bool emitidos);
 
 private:
+    // The layout of a line: the title row's, else by its width.
+    int ancho(const QStringList& campos) const;
+    void tomarCabecera(const QStringList& campos);
     bool emitidos_;
+    int anchoCabecera_ = 0;
+    QString aviso_;
 };

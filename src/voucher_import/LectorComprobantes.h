@@ -72,4 +72,7 @@ public:
     virtual void observarImportes(const QString& linea, platform::AmountConvention& convencion) {}
     // A new run begins: what the reader carries from line to line starts afresh.
     virtual void reiniciar() {}
+    // A notice about the whole file (columns it does not read), once the format was checked;
+    // "" none.
+    virtual QString avisoDelArchivo() const { return QString(); }
 };

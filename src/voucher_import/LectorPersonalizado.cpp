@@ -108,7 +108,7 @@ CpteImportado IdentidadLeida(const QStringList& campos, bool ventas)
     c.Cuit = QString(t(2)).remove(u'-');
     const platform::VoucherNumberReading v = platform::splitVoucherNumber(t(6));
     if (v.ok()) {
-        c.Suc = v.branch;
+        c.Suc = v.branch.isEmpty() ? QStringLiteral("0000") : v.branch;
         c.Nro = v.number;
     }
     c.Letra = t(7);
@@ -217,9 +217,6 @@ LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&
         }
         suc = v.branch;
         nro = v.number;
-        // A number padded with zeros to a few more digits names no branch.
-        if (!n.contains(u'-') && n.size() <= 11 && suc == u"0000")
-            suc.clear();
     }
     if (campos.size() > 19 && !t(19).isEmpty()) {
         const platform::VoucherNumberReading b = platform::readPointOfSale(t(19));
@@ -245,6 +242,9 @@ LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&
     }
     if (nro.isEmpty())
         return rechazar(QStringLiteral("sin Nro Factura"));
+    // A number without its branch is branch 0000's: "00000401" and "0000-00000401" are one voucher.
+    if (suc.isEmpty())
+        suc = QStringLiteral("0000");
     // The letters the tax authority issues, and X; a blank letter is an A.
     if (letra.isEmpty())
         letra = QStringLiteral("A");

@@ -572,6 +572,8 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));
             return FinImportacion::RechazadaEnControl;
         }
+        if (const QString aviso = lector_->avisoDelArchivo(); !aviso.isEmpty())
+            paso([&] { Informar(ResultadoComprobante::Aviso, aviso); });
     }
 
     // 9. Default accounts, checked before the run number is taken: a run refused here leaves

@@ -134,6 +134,10 @@ inline const QString kControlAlta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN
 // A refused line's control row: "ERROR Linea N: " and why, as the viewer's error filter and
 // every reader of the table take a refusal.
 inline const QString kControlRechazo = QStringLiteral("ERROR Linea ");
+// The report texts of a counterpart's account that is missing and of a write the database
+// refused; each begins its line, the file line after it.
+inline const QString kTextoCuentaInexistente = QStringLiteral("Cuenta Inexistente - CUIT : ");
+inline const QString kTextoNoSePudoGrabar = QStringLiteral("Nuevo registro NO SE PUDO GRABAR, ERROR: ");
 
 // The register's mark of a compare-only run, before the kind's caption in observaciones.
 inline const QString kMarcaSoloComparar = QStringLiteral("COMPARAR: ");
@@ -273,9 +277,11 @@ public:
                               QString* nroEcheq = nullptr, bool* sinMapeo = nullptr);
     // Create the account (both rows in one write transaction, the next code when one is
     // taken); false when nothing was created, Cuenta then unchanged.
-    bool AltaCliente(const QString& nombre, const QString& Cuit, QString& Cuenta, const QString& Calle);
+    // With `soloCodigoDado` only the code Cuenta names is taken (a generic document's account).
+    bool AltaCliente(const QString& nombre, const QString& Cuit, QString& Cuenta, const QString& Calle,
+                     bool soloCodigoDado = false);
     bool AltaProveedor(const QString& nombre, const QString& Cuit, QString& Cuenta, QString& Calle,
-                       bool ObtenerDatosDeAfip = false);
+                       bool ObtenerDatosDeAfip = false, bool soloCodigoDado = false);
     static QString obtenerCodigoProvincia(const QString& nombreProv);
 
     // ---- per-voucher steps ----
@@ -311,6 +317,8 @@ public:
     static QString DetalleMovimiento(const QString& descripcion, const QString& cuenta);
     // How many cash movements with these values (the counter account's line; `devolucion`
     // a refund, credited there) stand in the ledger.
+    // A cash movement's detail as movements are told apart by it: case and runs of blanks folded.
+    static QString DetalleComparable(const QString& detalle);
     // A foreign movement (`moneda`, `cotizacion`) is found in its currency or in pesos.
     static qint64 MovimientosRegistrados(const QString& cuenta, const QDate& fecha, const QString& detalle,
                                          const QString& tc, const Moneda& importe, const QString& reserva,
@@ -345,7 +353,7 @@ private:
     QString ultimoEstadoMostrado_;
     qint64 ultimoMostradoMs_ = -1;
     bool rojo_ = false;
-    QString ultimoRechazo_;        // the report line of the last refusal
+    QString ultimoMotivo_;         // the last refusal's text, without its file line
     bool cuentaPorCrear_ = false;  // ResolverCuenta left the voucher's account to create
     bool contrapartidaSinMapeo_ = false;  // a cash movement's counter account is the fallback
     // The run's steps for one record read (MotorImportacion.cpp); false when the run ends.

@@ -262,7 +262,7 @@ QString CuentaDelDocumento(bool cliente, const QString& documento)
 // connection's Errors). An account another import created for the same document since it
 // was looked up is taken instead (*reutilizada), never a second one.
 bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d, QString& creada,
-                 bool* descartado = nullptr, bool* reutilizada = nullptr)
+                 bool* descartado = nullptr, bool* reutilizada = nullptr, bool soloDado = false)
 {
     constexpr int kIntentos = 50;
     Conexion& cn = *gDB().gCnn;
@@ -305,7 +305,16 @@ bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d,
                 }
             }
             probarDado = false;
+            // Only the code the line names will do: no other code stands for it.
+            if (soloDado && !esDado) {
+                cn.RollbackTrans();
+                return false;
+            }
             if (tieneCodigo(QStringLiteral("MA_CUENTAS"), codigo) || tieneCodigo(QStringLiteral("MA_CUENTASADIC"), codigo)) {
+                if (soloDado) {
+                    cn.RollbackTrans();
+                    return false;
+                }
                 cn.RollbackTrans();
                 if (!esDado)
                     tomado = codigo;
@@ -351,14 +360,15 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
     hayCtaInexistente = false;
     if (porCrear)
         *porCrear = false;
-    // Compare-only writes nothing: no account is created either.
-    if (SoloComparar())
+    // Compare-only writes nothing: no account is created either (one left for later is only
+    // named, as booking would create it).
+    if (SoloComparar() && !porCrear)
         altaCuentaAuto = false;
     const QString vista = vistaDeCuentas(TablaActiva);
     const bool generico = esDocumentoGenerico(Cuit);
     const auto noResuelta = [&] {
         Informar(ResultadoComprobante::LineaRechazada,
-                 QStringLiteral("Cuenta Inexistente - CUIT : ") + Cuit + QStringLiteral(" | Razon : ") + Razon);
+                 kTextoCuentaInexistente + Cuit + QStringLiteral(" | Razon : ") + Razon);
         hayCtaInexistente = true;
     };
     const auto crear = [&]() -> bool {
@@ -369,6 +379,19 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
         }
         QString calle = Calle;
         return Ventas ? AltaCliente(Razon, Cuit, Cuenta, calle) : AltaProveedor(Razon, Cuit, Cuenta, calle, false);
+    };
+    // A generic document names nobody, but a line that names its account gets that very code,
+    // when it is one of the side's title; never another.
+    const auto crearConCodigo = [&]() -> bool {
+        const QString titulo = Cfg(Ventas ? QStringLiteral("TituloClientes") : QStringLiteral("TituloProveedores")).trimmed();
+        if (!CodigoDelTitulo(Cuenta.trimmed(), titulo, LargoDelPlan()))
+            return false;
+        if (porCrear) {
+            *porCrear = true;
+            return true;
+        }
+        QString calle = Calle;
+        return Ventas ? AltaCliente(Razon, Cuit, Cuenta, calle, true) : AltaProveedor(Razon, Cuit, Cuenta, calle, false, true);
     };
 
     bool porOmision = false;
@@ -412,6 +435,11 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
             // The account an earlier run created for this CUIT: a second one would book
             // the same vouchers again.
             Cuenta = hallada;
+        } else if (altaCuentaAuto && generico && !cuit.isEmpty()) {
+            if (!crearConCodigo()) {
+                noResuelta();
+                return Cuenta;
+            }
         } else if (!altaCuentaAuto || generico || cuit.isEmpty() || !crear()) {
             // No account is created for nobody: without a document it would be a new one
             // on every run, each booking the voucher again.
@@ -449,7 +477,8 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
     return Cuenta;
 }
 
-bool MotorImportacion::AltaCliente(const QString& nombre, const QString& Cuit, QString& Cuenta, const QString& Calle)
+bool MotorImportacion::AltaCliente(const QString& nombre, const QString& Cuit, QString& Cuenta, const QString& Calle,
+                                   bool soloCodigoDado)
 {
     if (Cuit.isEmpty())
         return false;
@@ -463,7 +492,8 @@ bool MotorImportacion::AltaCliente(const QString& nombre, const QString& Cuit, Q
     d.provincia = QStringLiteral("   1");
     QString creada;
     bool descartado = false, reutilizada = false;
-    if (!crearCuenta(Cfg(QStringLiteral("TituloClientes")).trimmed(), Cuenta, d, creada, &descartado, &reutilizada))
+    if (!crearCuenta(Cfg(QStringLiteral("TituloClientes")).trimmed(), Cuenta, d, creada, &descartado, &reutilizada,
+                     soloCodigoDado))
         return false;
     if (descartado && !reutilizada)
         Informar(ResultadoComprobante::Aviso,
@@ -474,7 +504,7 @@ bool MotorImportacion::AltaCliente(const QString& nombre, const QString& Cuit, Q
 }
 
 bool MotorImportacion::AltaProveedor(const QString& nombre, const QString& Cuit, QString& Cuenta, QString& Calle,
-                                     bool ObtenerDatosDeAfip)
+                                     bool ObtenerDatosDeAfip, bool soloCodigoDado)
 {
     DatosAlta d;
     d.cliente = false;
@@ -503,7 +533,8 @@ bool MotorImportacion::AltaProveedor(const QString& nombre, const QString& Cuit,
     // A code the file gives is tried first, as for customers: the next run finds it. One
     // outside the title is not used, and the report says so.
     bool descartado = false, reutilizada = false;
-    if (!crearCuenta(Cfg(QStringLiteral("TituloProveedores")).trimmed(), Cuenta, d, creada, &descartado, &reutilizada))
+    if (!crearCuenta(Cfg(QStringLiteral("TituloProveedores")).trimmed(), Cuenta, d, creada, &descartado, &reutilizada,
+                     soloCodigoDado))
         return false;
     if (descartado && !reutilizada)
         Informar(ResultadoComprobante::Aviso,
@@ -554,10 +585,17 @@ void MotorImportacion::Informar(ResultadoComprobante resultado, const QString& t
             ++e.Rechazados;
         else
             ++e.LineasRechazadas;
-        // The user finds the voucher by its file line.
-        if (e.Linea > 0 && !linea.isEmpty() && !linea.startsWith(QLatin1String("Linea ")))
-            linea = QStringLiteral("Linea %1: ").arg(e.Linea) + linea;
-        ultimoRechazo_ = linea;
+        ultimoMotivo_ = texto;
+        // The user finds the voucher by its file line: before the text, or after the two
+        // texts the suite's users look for at the start of a line.
+        if (e.Linea > 0 && !linea.isEmpty() && !linea.startsWith(QLatin1String("Linea "))) {
+            if (linea.startsWith(kTextoCuentaInexistente))
+                linea += QStringLiteral(" | Linea %1").arg(e.Linea);
+            else if (linea.startsWith(kTextoNoSePudoGrabar))
+                linea.insert(kTextoNoSePudoGrabar.size(), QStringLiteral("Linea %1: ").arg(e.Linea));
+            else
+                linea = QStringLiteral("Linea %1: ").arg(e.Linea) + linea;
+        }
         break;
     }
     if (!linea.isEmpty())
@@ -694,7 +732,8 @@ bool MotorImportacion::ResolverCuenta()
         // A movement has no number of its own: identical ones (two equal payments of a day)
         // are told apart by how many of them the file holds.
         const QString identidad = QStringList{c.CuentaContrapartida.trimmed(), c.Fecha,
-                                              DetalleMovimiento(c.Razon, c.Cuenta), c.Total.toString(), c.CodigoMoneda,
+                                              DetalleComparable(DetalleMovimiento(c.Razon, c.Cuenta)), c.Total.toString(),
+                                              c.CodigoMoneda,
                                               c.Reserva, c.EsDevolucion ? QStringLiteral("D") : QString()}
                                       .join(QChar(0x1F));
         c.Ocurrencia = ++e.OcurrenciasCaja[identidad];
@@ -739,7 +778,7 @@ bool MotorImportacion::ResolverCuenta()
     // One control row per voucher read; a refusal gives it its reason.
     GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, detalle);
     if (e.hayCtaInexistente) {
-        MarcarControlDelComprobante(QStringLiteral("ERROR ") + ultimoRechazo_);
+        MarcarControlDelComprobante(MensajeRechazo(ultimoMotivo_));
         return false;
     }
     if (c.Cuenta.trimmed().isEmpty() && !cuentaPorCrear_) {
@@ -749,7 +788,7 @@ bool MotorImportacion::ResolverCuenta()
                      .arg(cuit.isEmpty() ? QStringLiteral("vacio") : cuit,
                           ventas ? QStringLiteral("configure CUENTACONSUMIDORFINAL o de de alta al cliente")
                                  : QStringLiteral("configure CUENTAPROVEEDORESVARIOS o de de alta al proveedor")));
-        MarcarControlDelComprobante(QStringLiteral("ERROR ") + ultimoRechazo_);
+        MarcarControlDelComprobante(MensajeRechazo(ultimoMotivo_));
         return false;
     }
     return true;
@@ -774,7 +813,7 @@ bool MotorImportacion::CrearCuentaPendiente()
     if (falta || creada.trimmed().isEmpty()) {
         if (falta)
             e.hayCtaInexistenteEnRun = true;
-        MarcarControlDelComprobante(QStringLiteral("ERROR ") + ultimoRechazo_);
+        MarcarControlDelComprobante(MensajeRechazo(ultimoMotivo_));
         return false;
     }
     c.Cuenta = creada;

@@ -301,7 +301,7 @@ void ArranqueImportacion::registrarCorrida(const ResultadoImportacion& r)
                           .arg(tipo ? NumeroDeTipo(*tipo) : -1)
                           .arg(tipo ? CaptionTipoImportacion(*tipo) : QString(), ruta,
                                r.NroTransmision.isEmpty() ? QStringLiteral("-") : r.NroTransmision,
-                               soloComparar ? QStringLiteral("solo comparo (no grabo nada), ") : QString())
+                               soloComparar ? QStringLiteral("solo comparo (no grabo nada), ") : QStringLiteral("grabo, "))
                           .arg(r.TotalLineas)
                           .arg(r.Altas)
                           .arg(r.Rechazados)
@@ -433,8 +433,13 @@ int ArranqueImportacion::CorrerPxSol()
             continue;
         }
         ruta = copia;
+        // The hotel's cash movements are always booked; its sales follow the saved option.
+        const bool guardado = soloComparar;
+        if (*t == TipoImportacion::PxSolCaja)
+            soloComparar = false;
         const ResultadoImportacion r = Importar();
         registrarCorrida(r);
+        soloComparar = guardado;
         if (r.fin != FinImportacion::Finalizada || r.Rechazados > 0)
             salida = SalidaIncompleta;
         // The run keeps its copy when a voucher of it is not booked (compared only, refused,

@@ -225,11 +225,12 @@ private slots:
         QString mensaje;
         QCOMPARE(lector.verificarFormato(lineas.first(), ContextoLectura(), &mensaje), aceptado);
         QCOMPARE(mensaje, aceptado ? QString() : QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
-        // An issued line of 18 to 27 fields, or of 29 or more, reaches no layout either; empty
-        // cells past a layout do not count.
+        // An issued line of 18 to 27 fields reaches no layout; past the wide layout's 28 the tax
+        // site's added columns are not read; empty cells past a layout do not count.
         if (tipo == 3) {
-            for (int n : {20, 29, 30})
-                QVERIFY(!lector.verificarFormato(QStringList(n, QStringLiteral("1")).join(QLatin1Char('\t')), ContextoLectura(), &mensaje));
+            QVERIFY(!lector.verificarFormato(QStringList(20, QStringLiteral("1")).join(QLatin1Char('\t')), ContextoLectura(), &mensaje));
+            for (int n : {29, 30})
+                QVERIFY(lector.verificarFormato(QStringList(n, QStringLiteral("1")).join(QLatin1Char('\t')), ContextoLectura(), &mensaje));
             QVERIFY(lector.verificarFormato((QStringList(28, QStringLiteral("1")) << "" << " ").join(QLatin1Char('\t')), ContextoLectura(), &mensaje));
             // A title row naming the issuer is the received list's.
             QStringList titulos = lineas.first().split(QLatin1Char('\t'));
@@ -793,7 +794,7 @@ private slots:
             << QStringList{cli + " D 1210", vta + " H 1000", ivav + " H 210"} << "1210 210 0 0 0 0 0 0 1 1 21" << "";
         QTest::newRow("17, VAT of no single rate")
             << 3 << 17 << QVariantMap{{"11", "1000"}, {"15", "157.5"}, {"16", "1157.5"}} << QStringList{} << ""
-            << mal("IVA 157.5 sobre neto 1000 no es de una alicuota");
+            << mal("IVA 157.5 sobre neto 1000 no es de una alicuota; descargue la lista de 28 columnas, que separa las alicuotas");
         QTest::newRow("28, VAT 27")
             << 3 << 28 << QVariantMap{{"20", "27"}, {"22", "100"}, {"27", "127"}}
             << QStringList{cli + " D 127", vta + " H 100", ivav + " H 27"} << "127 0 0 27 0 10.5 0 0 1 1 27" << "";

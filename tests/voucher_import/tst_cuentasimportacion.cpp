@@ -190,8 +190,11 @@ private slots:
                                                << 0;
         QTest::newRow("creation on, CUIT 0 found by document")
             << false << true << "" << "0" << "R" << "211010001" << "R" << false << "" << 0;
-        QTest::newRow("creation on, code missing, CUIT 1: reported")
-            << true << true << "112019999" << "1" << "R" << "112019999" << "R" << true << faltante + "1 | Razon : R" << 0;
+        // A generic document with the code the line names: that very code, when the title takes it.
+        QTest::newRow("creation on, code missing, CUIT 1: created under its code")
+            << true << true << "112019999" << "1" << "R" << "112019999" << "R" << false << "" << 1;
+        QTest::newRow("creation on, code outside the title, CUIT 1: reported")
+            << true << true << "999" << "1" << "R" << "999" << "R" << true << faltante + "1 | Razon : R" << 0;
         QTest::newRow("creation on, free code of the right length")
             << true << true << "112010050" << "20111111112" << "DADO" << "112010050" << "DADO" << false << "" << 1;
         QTest::newRow("creation on, code of another length")

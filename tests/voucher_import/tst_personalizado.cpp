@@ -180,11 +180,11 @@ private slots:
                                                                          << QVariantMap{{"Suc", "0008"}, {"Nro", "00000401"}}
                                                                          << 1 << "";
         QTest::newRow("nine digits, padded") << Linea({{6, "000001234"}}) << true << "" << listo
-                                             << QVariantMap{{"Suc", ""}, {"Nro", "00001234"}} << 1 << "";
+                                             << QVariantMap{{"Suc", "0000"}, {"Nro", "00001234"}} << 1 << "";
         QTest::newRow("short number, branch at 19") << Linea({{6, "1234"}, {19, " 3 "}}, 20) << true << "" << listo
                                                     << QVariantMap{{"Suc", "0003"}, {"Nro", "00001234"}} << 1 << "";
         QTest::newRow("short number, no branch") << Linea({{6, "1234"}}) << true << "" << listo
-                                                 << QVariantMap{{"Suc", ""}, {"Nro", "00001234"}} << 1 << "";
+                                                 << QVariantMap{{"Suc", "0000"}, {"Nro", "00001234"}} << 1 << "";
         QTest::newRow("combined field, no type at 17")
             << Linea({{17, ""}, {21, "NC 0002-00000099B"}}, 22) << true << "FC" << listo
             << QVariantMap{{"TC", "NC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
@@ -271,7 +271,7 @@ private slots:
             << QVariantMap{{"Razon", "CLIENTE DEMO UNO S.R.L."}, {"CuentaContrapartida", "411010001"}} << 1 << "";
         QTest::newRow("code missing, creation off")
             << Linea({{0, "112019999"}}) << true << "" << omitir << QVariantMap{{"Cuenta", "112019999"}} << 1
-            << "Linea 4: Cuenta Inexistente - CUIT : 30711111118 | Razon : CLIENTE PRUEBA\r\n";
+            << "Cuenta Inexistente - CUIT : 30711111118 | Razon : CLIENTE PRUEBA | Linea 4\r\n";
         QTest::newRow("every field")
             << Linea({{1, QString(60, u'N')}, {2, "30-71111111-8"}, {8, " 15/03/2024 "}, {10, "5"}, {11, "21"},
                       {12, "10,5"}, {18, "15/04/2024"}})
@@ -715,7 +715,8 @@ private slots:
                                          << QStringList{"30708090103", "27405060707"} << QStringList{};
         QTest::newRow("purchases, text, compare only")
             << "personalizado_compras.txt" << 1 << true << 4 << 0 << QStringList{}
-            << QStringList{"No registrado ,211010001 PROVEEDOR NUEVO S.R.L.,FCC,000100000010A,07/03/2024"};
+            // With creation ticked, compare-only names no account for the supplier booking would create.
+            << QStringList{"No registrado , PROVEEDOR NUEVO S.R.L.,FCC,000100000010A,07/03/2024"};
         QTest::newRow("sales sample") << "samples/personalizado_ventas_demo.txt" << 0 << false << 5 << 5
                                       << QStringList{"20304050609"} << QStringList{};
         QTest::newRow("purchase sample") << "samples/personalizado_compras_demo.txt" << 1 << false << 3 << 3
@@ -770,10 +771,12 @@ private slots:
             // the vouchers of that CUIT name its new account
             QVERIFY(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE CUENTA = '%1'").arg(codigo)) > 0);
         }
-        // Only a refused line, read before any account was found, has a control row without one.
-        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE LTRIM(RTRIM(CUENTA)) = '' "
-                                       "AND MENSAJE NOT LIKE 'ERROR Linea %'")),
-                 0);
+        // Only a refused line, read before any account was found, has a control row without one
+        // once booked (compared only, an account booking would create has no code yet).
+        if (!soloComparar)
+            QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE LTRIM(RTRIM(CUENTA)) = '' "
+                                           "AND MENSAJE NOT LIKE 'ERROR Linea %'")),
+                     0);
         const QString textoInforme = LeerTexto(r.ArchivoInforme);
         for (const QString& l : informe)
             QVERIFY2(textoInforme.contains(l), qPrintable(textoInforme));

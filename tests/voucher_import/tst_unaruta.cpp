@@ -712,6 +712,15 @@ private slots:
         const QList<QPair<int, QString>> consumidor{{1, "ANA PAREDES"}, {2, "20-28123456-7"}, {7, "B"}};
         QList<QPair<int, QString>> corregido = consumidor;
         corregido << QPair<int, QString>{2, "28123456"};
+        // One voucher, however its identity is written: a custom number without its branch is
+        // branch 0000's; a hotel re-export whose detail doubles a blank is the same movement.
+        QTest::newRow("custom number with and without its branch 0000")
+            << QStringList{corrida(0, {Venta(QStringLiteral("00000401"))}), corrida(0, {Venta(QStringLiteral("0000-00000401"))})}
+            << false << 1 << 0 << "";
+        QTest::newRow("cash detail with a doubled blank")
+            << QStringList{corrida(5, {LineaCon(cabCaja_, Cobro(QStringLiteral("R5")))}),
+                           corrida(5, {LineaCon(cabCaja_, Con(Cobro(QStringLiteral("R5")), {{"Descripcion", "Pago  efectivo"}}))})}
+            << false << 1 << 0 << "";
         QTest::newRow("sale: its document corrected")
             << QStringList{corrida(0, {Venta(QStringLiteral("0005-00000601"), consumidor)}),
                            corrida(0, {Venta(QStringLiteral("0005-00000601"), corregido)})}
@@ -1094,6 +1103,110 @@ private slots:
         }
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Secuencia = 1")), qint64(1));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '00007001'")) > 0, true);
+    }
+
+    // A lone LF inside a CR LF list ends a row, as every spreadsheet reads it: each voucher is
+    // read, the run counts the lines an editor shows and names them so.
+    void saltoSueltoEnCsv()
+    {
+        platform::ScopedScript guion;
+        const QMap<int, QString> emitida{{18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}};
+        const QString ruta = dir_.filePath(QStringLiteral("lf.csv"));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write((cabEmitidos_ + QStringLiteral("\r\n") + FilaArca(true, "1", "901", emitida) + QStringLiteral("\n")
+                 + FilaArca(true, "1", "902", emitida) + QStringLiteral("\r\n") + FilaArca(true, "1", "903", emitida)
+                 + QStringLiteral("\r\n") + FilaArca(true, "1", "904", {{27, "N/A"}}) + QStringLiteral("\r\n"))
+                    .toUtf8());
+        f.close();
+        const ResultadoImportacion r = Correr(Opciones(3, ruta));
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+        QCOMPARE(r.Altas, 3);
+        QCOMPARE(r.TotalLineas, 5);
+        VerificarRechazo(r, 5, QStringLiteral("importe de la columna 28"), QStringLiteral("Numero = '00000904'"));
+    }
+
+    // The issued lists' exempt operations and other taxes are read and booked: exempt into the
+    // exempt line and LIVA_EXENTO, other taxes into the perception line and LIVA_RET_PERC; the
+    // 17-column and the wide list alike. A list's columns after its layout's last are not
+    // read, and the report says so once.
+    void listasConExentasYTributos_data()
+    {
+        QTest::addColumn<QString>("cabecera");  // "" the kind's
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("libro");     // LIVA_TOTAL|LIVA_EXENTO|LIVA_RET_PERC
+        QTest::addColumn<QString>("aviso");     // a report line about the file
+        const QString cab17 = PrimeraLineaDe(qEnvironmentVariable("KT_FIXTURES")
+                                             + QStringLiteral("/voucher_import/arca_emitidos_17.csv"));
+        QTest::newRow("17 columns") << cab17
+                                    << "2024-03-15;1;00005;801;801;74123456789801;80;30711111118;CLIENTE DEMO UNO S.R.L.;1;$;"
+                                       "1000;0;200;50;210;1460"
+                                    << 3 << "1460|200|50" << "";
+        QTest::newRow("28 columns")
+            << "" << FilaArca(true, "1", "802", {{18, "210"}, {19, "1000"}, {22, "1000"}, {24, "200"}, {25, "50"}, {26, "210"}, {27, "1460"}})
+            << 3 << "1460|200|50" << "";
+        QTest::newRow("28 columns and one more")
+            << cabEmitidos_ + QStringLiteral(";Observaciones")
+            << FilaArca(true, "1", "803", {{18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}}) + QStringLiteral(";nota")
+            << 3 << "121|0|0" << "El archivo tiene 1 columnas mas que la lista de 28 columnas";
+        QTest::newRow("30 columns and one more")
+            << cabRecibidos_ + QStringLiteral(";Observaciones")
+            << FilaArca(false, "1", "804", {{20, "21"}, {21, "100"}, {24, "100"}, {28, "21"}, {29, "121"}}) + QStringLiteral(";nota")
+            << 2 << "121|0|0" << "El archivo tiene 1 columnas mas que la lista de 30 columnas";
+    }
+    void listasConExentasYTributos()
+    {
+        QFETCH(QString, cabecera);
+        QFETCH(QString, linea);
+        QFETCH(int, tipo);
+        QFETCH(QString, libro);
+        QFETCH(QString, aviso);
+        platform::ScopedScript guion;
+        const QString ruta = cabecera.isEmpty() ? archivoDeTipo(tipo, {linea})
+                                                : archivo({cabecera, linea}, QStringLiteral(".csv"));
+        const ResultadoImportacion r = Correr(Opciones(tipo, ruta));
+        const QString texto = LeerTexto(r.ArchivoInforme);
+        QVERIFY2(r.fin == FinImportacion::Finalizada && r.Altas == 1 && r.Rechazados == 0, qPrintable(r.mensaje + texto));
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT LIVA_TOTAL, LIVA_EXENTO, LIVA_RET_PERC FROM MV_ASIENTOS WHERE "
+                                                 "Secuencia = 1")),
+                 QStringList{libro});
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN Importe ELSE -Importe END) "
+                                                 "FROM MV_ASIENTOS")),
+                 QStringList{QStringLiteral("0")});
+        if (!aviso.isEmpty())
+            QCOMPARE(LineasCon(r.ArchivoInforme, aviso).size(), 1);
+    }
+
+    // A dollar movement an earlier version booked in pesos under the dollar's code is found:
+    // a rerun books it again never.
+    void cajaEnPesosDeAntes()
+    {
+        platform::ScopedScript guion;
+        const QString ruta = archivoDeTipo(
+            5, {LineaCon(cabCaja_, Con(Cobro(QStringLiteral("R7")), {{"Creditos", "100.00 USD"}, {"Tipo de cambio", "1050"},
+                                                                    {"Moneda Original de la Cuenta", "USD"}}))});
+        const ResultadoImportacion r1 = Correr(Opciones(5, ruta));
+        QCOMPARE(r1.Altas, 1);
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT DISTINCT Importe, Moneda, Cotizacion FROM MV_ASIENTOS")),
+                 QStringList{QStringLiteral("100|2|1050")});
+        Ejecutar(QStringLiteral("UPDATE MV_ASIENTOS SET Importe = Importe * Cotizacion, CabImporte = CabImporte * Cotizacion"));
+        const ResultadoImportacion r2 = Correr(Opciones(5, ruta));
+        QCOMPARE(r2.Altas, 0);
+        QCOMPARE(r2.YaExiste, 1);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), qint64(2));
+    }
+
+    // A custom voucher an earlier version booked with an empty branch is found by its number
+    // under branch 0000.
+    void sucursalVaciaDeAntes()
+    {
+        platform::ScopedScript guion;
+        QCOMPARE(Correr(Opciones(0, archivoDeTipo(0, {Venta(QStringLiteral("00000402"))}))).Altas, 1);
+        Ejecutar(QStringLiteral("UPDATE MV_ASIENTOS SET Sucursal = ''"));
+        const ResultadoImportacion r = Correr(Opciones(0, archivoDeTipo(0, {Venta(QStringLiteral("0000-00000402"))})));
+        QCOMPARE(r.Altas, 0);
+        QCOMPARE(r.YaExiste, 1);
     }
 };
 

@@ -311,6 +311,30 @@ private slots:
             << QList<QByteArray>{CabeceraCaja, CabeceraVentas, "nada\r\n"} << QList<int>{4, 5}
             << QStringList{"c_otro.txt"};
     }
+    // With compare-only saved, the unattended run still books the hotel's cash movements; its
+    // sales are compared, as saved, and the log says which part did what.
+    void carpetaHotelSoloComparar()
+    {
+        QTemporaryDir d;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        Escribir(d.filePath(QStringLiteral("a_ventas.txt")), CabeceraVentas);
+        Escribir(d.filePath(QStringLiteral("b_caja.txt")), CabeceraCaja);
+        GuardarValores({{"OptAfip0", "Verdadero"}, {"OptAfip1", "Falso"}});
+        ArranqueImportacion a;
+        a.CargarValoresGuardados();
+        QVERIFY(a.soloComparar);
+        Corridas c;
+        Simular(a, c);
+        platform::ScopedScript guion;
+        a.CorrerPxSol();
+        QCOMPARE(c.opciones.size(), 2);
+        QCOMPARE(c.opciones[0].tipo, TipoImportacion::PxSolVentas);
+        QVERIFY(c.opciones[0].soloComparar);
+        QCOMPARE(c.opciones[1].tipo, TipoImportacion::PxSolCaja);
+        QVERIFY(!c.opciones[1].soloComparar);
+        QVERIFY(a.soloComparar);
+    }
+
     void carpetaHotel()
     {
         QFETCH(QStringList, nombres);
