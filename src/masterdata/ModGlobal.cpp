@@ -178,10 +178,8 @@ bool EsTipoDocumentoCuit(const QString& TipoDoc)
     return false;
 }
 
-bool ValidaCuit(const QString& Numero, const QString& TipoDoc)
+bool DigitoVerificadorCuit(const QString& Numero)
 {
-    if (!EsTipoDocumentoCuit(TipoDoc))
-        return true;
     const QString limpio = LibFunciones::QuitarCaracteres(LibFunciones::QuitarCaracteres(Numero, "-", "/", "."), " ");
     static const char kPesos[] = "54327654321";
     int suma = 0;
@@ -194,4 +192,9 @@ bool ValidaCuit(const QString& Numero, const QString& TipoDoc)
         ++posicion;
     }
     return limpio.size() > 10 && limpio.size() < 14 && suma % 11 == 0;
+}
+
+bool ValidaCuit(const QString& Numero, const QString& TipoDoc)
+{
+    return !EsTipoDocumentoCuit(TipoDoc) || DigitoVerificadorCuit(Numero);
 }

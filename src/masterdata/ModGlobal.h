@@ -43,3 +43,5 @@ bool EsTipoDocumentoCuit(const QString& TipoDoc);
 // eleventh), must add up to a multiple of 11. Characters that are not digits count toward
 // the length only.
 bool ValidaCuit(const QString& Numero, const QString& TipoDoc);
+// The same check for a number known to be a CUIT or CUIL.
+bool DigitoVerificadorCuit(const QString& Numero);

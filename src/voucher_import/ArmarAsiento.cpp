@@ -287,6 +287,11 @@ void MotorImportacion::ArmarAsiento()
         RechazarAsiento(QStringLiteral("documento de mas de %1 caracteres: %2").arg(kLargoDocumento).arg(c.Cuit.trimmed()));
         return;
     }
+    // An account is never created for a CUIT the tax site refuses: its VAT book would carry it.
+    if (cuentaPorCrear_ && DigitosDocumento(c.Cuit).size() == 11 && !DigitoVerificadorCuit(c.Cuit)) {
+        RechazarAsiento(QStringLiteral("CUIT %1 con digito verificador incorrecto: no se crea su cuenta").arg(c.Cuit.trimmed()));
+        return;
+    }
     for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
         // The account the voucher's counterpart gets once the voucher passed its checks.
         if (cuentaPorCrear_ && l.Cuenta == c.Cuenta)

@@ -119,8 +119,11 @@ private slots:
                                                        << QByteArray("titulo\r\n1\t2,5\r\n");
         QTest::newRow("solo LF") << "a.csv" << QByteArray("a;b\n1;2\n") << QByteArray("a\tb\r\n1\t2\r\n");
         QTest::newRow("solo CR") << "a.csv" << QByteArray("a;b\r1;2") << QByteArray("a\tb\r\n1\t2\r\n");
+        // Outside quotes a lone LF ends a row, as every spreadsheet reads it; inside it stays.
         QTest::newRow("CR LF con LF suelto") << "a.csv" << QByteArray("a;b\r\nx\ny;z\r\n")
-                                             << QByteArray("a\tb\r\nx y\tz\r\n");
+                                             << QByteArray("a\tb\r\nx\r\ny\tz\r\n");
+        QTest::newRow("CR LF con LF entre comillas") << "a.csv" << QByteArray("a;b\r\n\"x\ny\";z\r\n")
+                                                     << QByteArray("a\tb\r\nx y\tz\r\n");
         QTest::newRow("lineas vacias") << "a.csv" << QByteArray("a;b\r\n\r\n1;2") << QByteArray("a\tb\r\n\r\n1\t2\r\n");
         QTest::newRow(".CSV en mayusculas") << "DATOS.CSV" << QByteArray("a;b") << QByteArray("a\tb\r\n");
         QTest::newRow("carpeta .csv, archivo .txt") << "x.csv.d/datos.txt" << QByteArray("a;b") << QByteArray("a\tb\r\n");

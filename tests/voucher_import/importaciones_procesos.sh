@@ -180,7 +180,12 @@ if [ "$MODO" = cadatipo ]; then
 import sys
 tipo, ruta, muestras = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 N = 4000
-cuit = lambda i: "20%08d0" % (40000000 + i // 2)   # two vouchers per document
+def cuit(i):  # two vouchers per document; a CUIT whose check digit holds (a 10 moves to prefix 23)
+    for prefijo in ("20", "23"):
+        base = "%s%08d" % (prefijo, 40000000 + i // 2)
+        d = (11 - sum(int(a) * b for a, b in zip(base, (5, 4, 3, 2, 7, 6, 5, 4, 3, 2))) % 11) % 11
+        if d < 10:
+            return base + str(d)
 def cabecera(nombre):
     with open(muestras + "/" + nombre, "rb") as f:
         linea = f.readline()

@@ -69,17 +69,17 @@ protected:
 };
 
 // A CUIT with its check digit, from the ten digits before it.
+// A CUIT of the ten digits whose check digit holds; when none can (the digit would be 10),
+// the tax authority's prefix 23 takes the place of the first two digits.
 QString ConDigito(const QString& diez)
 {
     static const int pesos[] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
     int suma = 0;
     for (int i = 0; i < 10; ++i)
         suma += diez[i].digitValue() * pesos[i];
-    int dv = 11 - suma % 11;
-    if (dv == 11)
-        dv = 0;
+    const int dv = (11 - suma % 11) % 11;
     if (dv == 10)
-        dv = 9;
+        return ConDigito(QStringLiteral("23") + diez.mid(2));
     return diez + QString::number(dv);
 }
 

@@ -642,7 +642,7 @@ private slots:
         const QString linea = QStringLiteral("%1\t%2\t%3\tCALLE\t\t05/03/2024\t%4\tA\t05/03/2024\t100,00\t0\t21,00\t0\t0\t0"
                                              "\tCABA\t121,00\tFCC\t");
         QTest::newRow("a new supplier code")
-            << QStringList{linea.arg("211019999", "PROVEEDOR NUEVO", "30-70000000-7", "0001-00000010")} << true << 1 << 1;
+            << QStringList{linea.arg("211019999", "PROVEEDOR NUEVO", "30-70000000-8", "0001-00000010")} << true << 1 << 1;
     }
     void comprasRepetidas()
     {
@@ -683,7 +683,7 @@ private slots:
             QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentasAntes + proveedoresNuevos);
         }
         if (proveedoresNuevos)
-            QCOMPARE(Valor(QStringLiteral("SELECT CODIGO FROM VT_PROVEEDORES WHERE NUMERO_DOCUMENTO = '30700000007'"))
+            QCOMPARE(Valor(QStringLiteral("SELECT CODIGO FROM VT_PROVEEDORES WHERE NUMERO_DOCUMENTO = '30700000008'"))
                          .toString()
                          .trimmed(),
                      QStringLiteral("211019999"));

@@ -1043,8 +1043,8 @@ private slots:
     }
 
     // A voucher refused for what it is never leaves an account behind: with creation on, a
-    // purchase file whose two unknown suppliers' vouchers are refused (one dated 1990, one
-    // whose parts do not add up) adds nothing to the chart.
+    // purchase file whose unknown suppliers' vouchers are refused (one dated 1990, one whose
+    // parts do not add up, one whose CUIT's check digit is wrong) adds nothing to the chart.
     void rechazadoNoCreaCuenta()
     {
         platform::ScopedScript guion;
@@ -1052,13 +1052,17 @@ private slots:
             1, {CompraDesconocida(QStringLiteral("0001-00000011")).replace(QStringLiteral("15/03/2024"), QStringLiteral("15/03/1990")),
                 CompraDesconocida(QStringLiteral("0001-00000012"))
                     .replace(QStringLiteral("20-11111111-2"), QStringLiteral("20-22222222-3"))
-                    .replace(QStringLiteral("\t121,00\t"), QStringLiteral("\t150,00\t"))});
+                    .replace(QStringLiteral("\t121,00\t"), QStringLiteral("\t150,00\t")),
+                CompraDesconocida(QStringLiteral("0001-00000013")).replace(QStringLiteral("20-11111111-2"),
+                                                                           QStringLiteral("20-11111111-3"))});
         const qint64 cuentas = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
         OpcionesImportacion o = Opciones(1, ruta);
         o.altaCuentaAuto = true;
         const ResultadoImportacion r = Correr(o);
         QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
-        QCOMPARE(r.Rechazados, 2);
+        QCOMPARE(r.Rechazados, 3);
+        QVERIFY(!LineasCon(r.ArchivoInforme, QStringLiteral("Linea 4: CUIT 20111111113 con digito verificador incorrecto"))
+                     .isEmpty());
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentas);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTASADIC WHERE NUMERO_DOCUMENTO LIKE '20%'")), qint64(0));
     }
