@@ -237,8 +237,9 @@ bool HayFilaDeControl(const QString& nroTransmision, const CpteImportado& c)
     try {
         return Existe(QStringLiteral("SELECT TOP 1 id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND TC = ? AND "
                                      "SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                      {QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)), c.TC, c.Suc, c.Nro,
-                       c.Letra});
+                      {QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)),
+                       c.TC.left(AnchosControl::TC), c.Suc.left(AnchosControl::Sucursal),
+                       c.Nro.left(AnchosControl::Numero), c.Letra.left(AnchosControl::Letra)});
     } catch (const KtError&) {
         return false;
     }
@@ -251,8 +252,9 @@ void MarcarControlRechazado(const QString& nroTransmision, const CpteImportado& 
             gDB(),
             QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id = (SELECT MAX(id) FROM AUX_MV_CTROL_CPTE "
                            "WHERE TRANSMISION = ? AND TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?)"),
-            {LibFunciones::CortarTextoMaximo(mensaje, 255), QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)), c.TC, c.Suc, c.Nro,
-             c.Letra});
+            {LibFunciones::CortarTextoMaximo(mensaje, 255), QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)),
+             c.TC.left(AnchosControl::TC), c.Suc.left(AnchosControl::Sucursal), c.Nro.left(AnchosControl::Numero),
+             c.Letra.left(AnchosControl::Letra)});
     } catch (const KtError& k) {
         platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin marcar: ") + k.description);
     }

@@ -134,6 +134,11 @@ inline const QString kControlAlta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN
 // A refused line's control row: "ERROR Linea N: " and why, as the viewer's error filter and
 // every reader of the table take a refusal.
 inline const QString kControlRechazo = QStringLiteral("ERROR Linea ");
+// The widths of a control row's identity columns: a refused line may hold any text there,
+// and its row is written all the same with each part cut to its column.
+struct AnchosControl {
+    static constexpr int TC = 4, Sucursal = 4, Numero = 8, Letra = 1, Cuenta = 15;
+};
 // The report texts of a counterpart's account that is missing and of a write the database
 // refused; each begins its line, the file line after it.
 inline const QString kTextoCuentaInexistente = QStringLiteral("Cuenta Inexistente - CUIT : ");

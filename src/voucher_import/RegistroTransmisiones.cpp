@@ -177,7 +177,8 @@ QVariantList MotorImportacion::filaControl(const QString& Cuenta, const QString&
         : Fecha.trimmed().isEmpty()             ? QVariant(QMetaType(QMetaType::QDate))
                                                 : QVariant(Fecha);
     // IMPORTE goes as the numeral of the amount read: a parsed number, never the file's text.
-    return {TC, Suc, Nro, Letra, importe.toString(), Cuenta, valorFecha, run.toString(0).toLongLong(),
+    return {TC.left(AnchosControl::TC), Suc.left(AnchosControl::Sucursal), Nro.left(AnchosControl::Numero),
+            Letra.left(AnchosControl::Letra), importe.toString(), Cuenta.left(AnchosControl::Cuenta), valorFecha, run.toString(0).toLongLong(),
             LibFunciones::CortarTextoMaximo(mensaje, 255), LibFunciones::CortarTextoMaximo(Detalle, 100)};
 }
 

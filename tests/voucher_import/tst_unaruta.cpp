@@ -1079,18 +1079,21 @@ private slots:
                 Venta(QStringLiteral("0001-00000104"), {{16, "150,00"}}),           // parts do not add up
                 Venta(QStringLiteral("0001-00000105"), {{7, "Q"}}),                 // no such letter
                 Venta(QStringLiteral("0001-00000106"), {{18, "hoy"}}),              // a due date that is no date
-                QStringList(Venta(QStringLiteral("0001-00000107")).split(u'\t').mid(0, 9)).join(u'\t')});  // cut after its date
+                QStringList(Venta(QStringLiteral("0001-00000107")).split(u'\t').mid(0, 9)).join(u'\t'),  // cut after its date
+                // titles where the type, letter and due date go: wider than their columns
+                Venta(QStringLiteral("0001-00000108"), {{7, "Letra"}, {17, "Total"}, {18, "TC"}})});
         for (const bool soloComparar : {true, false}) {
             const ResultadoImportacion r = Correr(Opciones(0, ruta, soloComparar));
-            QCOMPARE(r.Rechazados, 6);
+            QCOMPARE(r.Rechazados, 7);
             QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND "
                                            "(MENSAJE LIKE '%ERROR%' OR MENSAJE LIKE 'Linea %')")
                                 .arg(r.NroTransmision)),
-                     qint64(6));
+                     qint64(7));
             QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND "
                                            "MENSAJE LIKE 'ERROR Linea _: %'")
                                 .arg(r.NroTransmision)),
-                     qint64(6));
+                     qint64(7));
+            QCOMPARE(LineasCon(r.ArchivoInforme, QStringLiteral("Fila de control no grabada")), QStringList());
         }
     }
 
