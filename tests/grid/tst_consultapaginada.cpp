@@ -18,6 +18,8 @@ class TstConsultaPaginada : public QObject {
 private slots:
     void equias_data();
     void equias();
+    void aplicarAlias_data();
+    void aplicarAlias();
     void tablaBase_data();
     void tablaBase();
     void armarWhere_data();
@@ -73,6 +75,42 @@ void TstConsultaPaginada::equias()
         QCOMPARE(lista, QStringLiteral("[Z]|") + pares.first().section(u'=', 0, 0) + QStringLiteral(" as ")
                             + pares.first().section(u'=', 1));
     }
+}
+
+// Each item of a select list (as the page leaves it: "|" between items, also for the commas
+// inside a conversion) is read on its own: a name the source gives becomes its expression
+// once, inside a conversion only the name read changes, and the blanks stay.
+void TstConsultaPaginada::aplicarAlias_data()
+{
+    QTest::addColumn<bool>("conBlancos");
+    QTest::addColumn<QString>("lista");
+    QTest::addColumn<QString>("esperada");
+    for (const bool b : {false, true}) {
+        const QString g = b ? QStringLiteral(" alternate") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("swapped names") + g))
+            << b << "[id]| [CUENTA]| [NOMBRE]" << "[id]| [NOMBRE] as [CUENTA]| [CUENTA] as [NOMBRE]";
+        QTest::newRow(qPrintable(QStringLiteral("renamed date") + g))
+            << b << " CONVERT(NVARCHAR|[Emitido]|103) AS [Emitido]| [id]"
+            << " CONVERT(NVARCHAR|[FECHA]|103) AS [Emitido]| [id]";
+        QTest::newRow(qPrintable(QStringLiteral("bracketed, blank and accent") + g))
+            << b << "[N\u00famero Cpte], [id]" << "[NUMERO] as [N\u00famero Cpte], [id]";
+        QTest::newRow(qPrintable(QStringLiteral("amount conversion untouched") + g))
+            << b << "CONVERT(Decimal(14,2)|[IMPORTE]) AS [IMPORTE]|id" << "CONVERT(Decimal(14,2)|[IMPORTE]) AS [IMPORTE]|id";
+    }
+}
+
+void TstConsultaPaginada::aplicarAlias()
+{
+    QFETCH(bool, conBlancos);
+    QFETCH(QString, lista);
+    QFETCH(QString, esperada);
+    ConsultaPaginada c;
+    c.aliasConBlancos = conBlancos;
+    c.sql = QStringLiteral("SELECT id, NOMBRE AS CUENTA, CUENTA AS NOMBRE, FECHA AS Emitido, NUMERO AS [N\u00famero Cpte] "
+                           "FROM T ");
+    c.Equias();
+    QCOMPARE(c.AplicarAlias(lista), esperada);
+    QCOMPARE(lista, esperada);
 }
 
 void TstConsultaPaginada::tablaBase_data()
