@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using grid::QzDbGrid;
@@ -172,6 +174,42 @@ private slots:
         QCOMPARE(v.atras, esperado);
         QCOMPARE(v.porCaja, esperado);
         QCOMPARE(v.ultima, esperado.mid(50));
+    }
+
+    // A search that runs long keeps the window alive; meanwhile only "Cancelar carga..." is
+    // taken (a page move is not): it stops the search, which is dropped, and the grid counts
+    // its rows without it, with no error to answer.
+    void busquedaLargaSeCancela()
+    {
+        platform::ScopedScript guion;
+        ConexionDoble& doble = PonerConexionDoble(gDB());
+        auto g = Cargar();
+        g->show();
+        QCOMPARE(g->TotalRegistros(), 25);
+        doble.sentenciasLentas = 1;
+        bool durante = false;
+        QTimer::singleShot(300, g.get(), [&] {
+            durante = true;
+            for (QToolButton* b : g->findChildren<QToolButton*>())
+                if (b->toolTip() == QStringLiteral("P\u00e1gina Siguiente"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            QVERIFY(g->cmdCancel()->isVisible());
+            QTest::mouseClick(g->cmdCancel(), Qt::LeftButton);
+        });
+        g->txtBuscar()->setText(QStringLiteral("Cliente 1"));
+        g->BuscarEnGrilla();
+        QVERIFY(durante);
+        QCOMPARE(doble.lentasDetenidas, 1);
+        QVERIFY(g->consulta().FiltroBusqueda.isEmpty());
+        QCOMPARE(g->TotalRegistros(), 25);
+        QCOMPARE(g->PaginaActual(), 1);
+        QCOMPARE(g->MsFlexGrid()->Rows() - 1, 10);
+        QVERIFY(!g->cmdCancel()->isVisible());
+        QCOMPARE(guion->shown.size(), 0);
+        // The next search runs as usual.
+        g->txtBuscar()->setText(QStringLiteral("Cliente 1"));
+        g->BuscarEnGrilla();
+        QCOMPARE(g->TotalRegistros(), 11);
     }
 
     // A renamed column sorts through every page as the column behind it does.

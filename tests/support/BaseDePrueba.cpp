@@ -246,6 +246,17 @@ Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql, const QVariantLis
 {
     ++sentencias;
     enviadas << sql;
+    if (sentenciasLentas > 0) {
+        --sentenciasLentas;
+        try {
+            ejecutarSqlite(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000) "
+                                          "SELECT COUNT(*) FROM c"),
+                           {});
+        } catch (const KtError&) {
+            ++lentasDetenidas;
+            throw;
+        }
+    }
     if (correctasAntes > 0) {
         --correctasAntes;
     } else if (lanzarProximas > 0) {

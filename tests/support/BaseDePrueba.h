@@ -73,6 +73,10 @@ public:
     int correctasAntes = 0;       // statements that still run before those failures begin
     int rechazarConfirmaciones = 0;  // commits of an open transaction the engine will refuse
     bool servidorCaido = false;   // opens fail while set
+    // The next statements each run a computation of some seconds on the engine first (a long
+    // search); one that a wait stops fails as the engine reports it.
+    int sentenciasLentas = 0;
+    int lentasDetenidas = 0;      // of those, the ones a wait stopped
     int aperturas = 0;            // physical opens attempted
     int sentencias = 0;           // statements run (or attempted)
     QStringList enviadas;         // statement texts as they reached the connection
