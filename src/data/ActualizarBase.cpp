@@ -75,6 +75,37 @@ const QList<Paso>& pasos()
                                        QStringLiteral("Dada_De_Baja"), QStringLiteral("CODIGO")},
                                       error);
          }},
+        // 2: the run viewer sorts a run by any column and filters it by message, each read
+        // from an index that starts with the run number (as db/schema.sql has them).
+        {2,
+         [](QSqlDatabase& db, QString* error) {
+             if (!existeTabla(db, QStringLiteral("AUX_MV_CTROL_CPTE")))
+                 return true;
+             const QString t = QStringLiteral("CREATE INDEX IF NOT EXISTS IX_AUX_MV_CTROL_CPTE_");
+             QStringList sentencias;
+             for (const char* c : {"TC", "SUCURSAL", "NUMERO", "LETRA", "IMPORTE", "CUENTA", "MENSAJE", "NOMBRE"})
+                 sentencias << t + QStringLiteral("TRANS_%1 ON AUX_MV_CTROL_CPTE (TRANSMISION, %1)").arg(QLatin1String(c));
+             sentencias << t + QStringLiteral("TRANS_ID ON AUX_MV_CTROL_CPTE (TRANSMISION)");
+             const std::pair<const char*, const char*> filtros[] = {
+                 {"ERRORES", "(MENSAJE LIKE '%ERROR%' OR MENSAJE LIKE 'Linea %')"},
+                 {"CORRECTOS", "(MENSAJE LIKE '%CORRECTO%' OR MENSAJE LIKE '%EXISTE%') AND MENSAJE NOT LIKE '%ERROR%' "
+                               "AND MENSAJE NOT LIKE 'Linea %'"},
+                 {"ALTAS", "MENSAJE LIKE '%ALTA%'"},
+                 {"SOLO_ARCHIVO", "MENSAJE = 'EXISTE EN ARCHIVO NO EN SISTEMA' COLLATE KT_CI"},
+                 {"SOLO_SISTEMA", "MENSAJE = 'EXISTE EN SISTEMA Y NO EN ARCHIVO' COLLATE KT_CI"}};
+             for (const auto& [nombre, condicion] : filtros) {
+                 sentencias << t + QLatin1String(nombre) + QStringLiteral(" ON AUX_MV_CTROL_CPTE (TRANSMISION, FECHA) WHERE ")
+                                   + QLatin1String(condicion);
+                 if (QLatin1String(condicion).contains(QLatin1String("LIKE")))
+                     sentencias << t + QLatin1String(nombre)
+                                       + QStringLiteral("_MSJ ON AUX_MV_CTROL_CPTE (TRANSMISION, MENSAJE) WHERE ")
+                                       + QLatin1String(condicion);
+             }
+             for (const QString& sql : std::as_const(sentencias))
+                 if (!ejecutar(db, sql, error))
+                     return false;
+             return true;
+         }},
     };
     return lista;
 }

@@ -614,24 +614,32 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     }
     bool invertir = false;
     qint64 limite = N, desde = 0;
-    // Going toward the Nulls from a non-Null key: the rows past the key and the Nulls are
-    // read by two index seeks, the Nulls' taking over where the other runs out.
-    bool nulosAparte = false;
-    const QString whereSinClave = where;
-    const QVariantList valoresSinClave = valores;
+    // One sort column and the key: the rows past the key are read as up to three index
+    // seeks, each in the page order and merged in it (an OR would leave the index and read
+    // the whole source): the rest of the key's value, the values past it, and the Nulls
+    // when going toward them.
+    QList<QPair<QString, QVariantList>> brazos;
     // Rows past the kept key in the page order (`mayor`) or before it. The engine sorts
     // Nulls lowest, as the server does: a Null is never compared, it is placed.
     auto seek = [&](const QVariantList& clave, bool mayor) {
         const bool subir = mayor != desc;  // past the key means greater
-        if (columnasClave.size() == 2 && clave.size() == 2 && !clave[0].isNull()) {
-            // One sort column and the key: a row value the index can seek on; the Nulls,
-            // all below the boundary, join when going down.
-            const QString fila = QLatin1Char('(') + columnasClave.join(QStringLiteral(", ")) + QLatin1Char(')')
-                                 + (subir ? QStringLiteral(" > (?, ?)") : QStringLiteral(" < (?, ?)"));
-            where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QLatin1Char('(') + fila
-                     + QLatin1Char(')');
-            valores += clave;
-            nulosAparte = !subir;
+        if (columnasClave.size() == 2 && clave.size() == 2) {
+            const QString& col = columnasClave[0];
+            const QString mas = subir ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
+            auto brazo = [&](const QString& condicion, const QVariantList& v) {
+                brazos.append({where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + condicion,
+                               valores + v});
+            };
+            if (clave[0].isNull()) {
+                brazo(col + QStringLiteral(" IS NULL AND ") + columnasClave[1] + mas, {clave[1]});
+                if (subir)
+                    brazo(col + QStringLiteral(" IS NOT NULL"), {});
+            } else {
+                brazo(col + QStringLiteral(" = ? AND ") + columnasClave[1] + mas, clave);
+                brazo(col + mas, {clave[0]});
+                if (!subir)
+                    brazo(col + QStringLiteral(" IS NULL"), {});
+            }
             return;
         }
         QStringList alternativas, iguales;
@@ -691,20 +699,21 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     const QString ordenLimite = QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
                                 + QString::number(limite);
     r.texto = cuerpo + where + ordenLimite;
-    if (nulosAparte) {
-        // Each arm in the page order, merged in that order on the key columns; an "OR IS
-        // NULL" in one condition would leave the index and read the whole source.
+    if (!brazos.isEmpty()) {
         QStringList porClave;
         for (int i = 0; i < items.size(); ++i)
             porClave << QStringLiteral("[kt_clave") + QString::number(i) + QLatin1Char(']')
                             + ((items[i].desc != invertir) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-        const QString nulos = whereSinClave + (whereSinClave.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
-                              + columnasClave[0] + QStringLiteral(" IS NULL");
-        r.texto = QStringLiteral("SELECT * FROM (") + cuerpo + where + ordenLimite
-                  + QStringLiteral(") UNION ALL SELECT * FROM (") + cuerpo + nulos + ordenLimite
-                  + QStringLiteral(") ORDER BY ") + porClave.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
-                  + QString::number(limite);
-        valores += valoresSinClave;
+        QStringList textos;
+        valores.clear();
+        for (const auto& [condicion, v] : std::as_const(brazos)) {
+            textos << QStringLiteral("SELECT * FROM (") + cuerpo + condicion + ordenLimite + QLatin1Char(')');
+            valores += v;
+        }
+        r.texto = textos.size() == 1 ? cuerpo + brazos.first().first + ordenLimite
+                                     : textos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY ")
+                                           + porClave.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
+                                           + QString::number(limite);
     }
     if (desde > 0)
         r.texto += QStringLiteral(" OFFSET ") + QString::number(desde);
