@@ -1,5 +1,10 @@
 #include "data/ActualizarBase.h"
 
+#include "data/EsperaSqlite.h"
+#include "platform/ui/PendingEvents.h"
+#include "platform/ui/UserInteraction.h"
+
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -152,6 +157,19 @@ bool ActualizarBaseSqlite(const QSqlDatabase& base, QString* error)
     if (!ok && error)
         *error = QStringLiteral("No se puede leer la version del esquema: ") + db.lastError().text();
     if (bien && desde < actual) {
+        // A large file takes a while (its indexes are built anew): the user sees why, and the
+        // window stays alive meanwhile. Cancel leaves the file as it was; the next open
+        // upgrades it.
+        const QString nombre = QFileInfo(db.databaseName()).fileName();
+        platform::ui().progressShow({QStringLiteral("Actualizando la base de datos %1...").arg(nombre),
+                                     QStringLiteral("Puede demorar unos minutos en una base grande.")});
+        struct Cierre {
+            ~Cierre() { platform::ui().progressClose(); }
+        } cierre;
+        EsperaSqlite espera(db, [] {
+            platform::processPendingEvents();
+            return platform::ui().progressCancelled();
+        });
         for (const Paso& p : pasos()) {
             if (p.version <= desde)
                 continue;
@@ -160,6 +178,8 @@ bool ActualizarBaseSqlite(const QSqlDatabase& base, QString* error)
                 break;
             }
         }
+        if (espera.detuvo() && error)
+            *error = QStringLiteral("Actualizacion cancelada por el usuario.");
         // The version goes with the steps: both or neither are kept.
         bien = bien && ejecutar(db, QStringLiteral("PRAGMA main.user_version = %1").arg(actual), error);
     }
