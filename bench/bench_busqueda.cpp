@@ -155,7 +155,8 @@ int main(int argc, char** argv)
             g.BuscarEnGrilla();
             const qint64 ms = t.elapsed();
             bien = bien && ms < 150;
-            out << QStringLiteral("\"%1\": %2 ms (goal < 150 ms), %3 rows").arg(texto).arg(ms).arg(g.TotalRegistros())
+            // The text may hold "%1": it is written as it is, not through arg().
+            out << QLatin1Char('"') << texto << QStringLiteral("\": %1 ms (goal < 150 ms), %2 rows").arg(ms).arg(g.TotalRegistros())
                 << Qt::endl;
         }
         LiberarGDB();

@@ -1138,7 +1138,10 @@ void QzDbGrid::CargarGrid()
     movimiento_ = Movimiento::Salto;
     Pbar->setValue(50);
     Recordset rs;
-    if (!abrir(s, rs) && detenida_) {
+    // After a count of none the search is dropped, yet the page shown is the empty one the
+    // count found, not the source's rows without the search.
+    if (std::exchange(contadoVacio_, false)) {
+    } else if (!abrir(s, rs) && detenida_) {
         // Stopped by the user: the page shown stays; a search that made it long is dropped.
         if (!c_.FiltroBusqueda.isEmpty()) {
             c_.LimpiarFiltro();
@@ -1238,6 +1241,7 @@ void QzDbGrid::CargarPaginas()
         if (n == 0) {
             c_.LimpiarFiltro();
             grillaVacia(nombresSonda_, true);
+            contadoVacio_ = !c_.EsProcedimiento();
         }
     }
     Pbar->setValue(70);
@@ -1253,6 +1257,7 @@ void QzDbGrid::CargarPaginas()
     c_.UltimaPagina = paginas;
     Pbar->setValue(100);
     MostrarPagina();
+    contadoVacio_ = false;
     CmdCancel->hide();
     Pbar->hide();
     if (std::exchange(recontar_, false)) {

@@ -316,6 +316,7 @@ private:
     bool detenerSentencia_ = false;  // "Cancelar carga..." pressed while one runs
     bool detenida_ = false;          // the last statement opened was stopped so
     bool recontar_ = false;          // a stopped page dropped the search: count again
+    bool contadoVacio_ = false;      // the count found no row: the page that follows is empty
     bool llenandoCombos_ = false;
     Movimiento movimiento_ = Movimiento::Salto;
     bool ordenPendiente_ = true;  // the next page load takes the order from the current column

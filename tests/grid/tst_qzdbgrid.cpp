@@ -303,6 +303,23 @@ private slots:
         QVERIFY(!Columna(*g, QStringLiteral("TRANSMISION")).contains(QStringLiteral("2")));
     }
 
+    // A search that finds nothing leaves one empty row under the header, not the rows of
+    // the source without the search (which is dropped); refresh shows them all again.
+    void busquedaSinHallazgo()
+    {
+        auto g = Cargar();
+        g->txtBuscar()->setText(QStringLiteral("zzzz"));
+        g->BuscarEnGrilla();
+        QCOMPARE(g->TotalRegistros(), 0);
+        QCOMPARE(g->MsFlexGrid()->Rows(), 2);
+        QCOMPARE(g->MsFlexGrid()->TextMatrix(1, g->IndexColGrid(QStringLiteral("NOMBRE"))), QString());
+        QCOMPARE(g->textoPaginas(), QStringLiteral(" P\u00e1gina 1 de 1"));
+        QVERIFY(g->consulta().FiltroBusqueda.isEmpty());
+        g->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        QCOMPARE(g->TotalRegistros(), 25);
+        QCOMPARE(g->MsFlexGrid()->Rows(), 11);
+    }
+
     void resultadoVacio()
     {
         auto g = Cargar(QStringLiteral("SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =99 ORDER BY FECHA "));
