@@ -615,7 +615,7 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     bool invertir = false;
     qint64 limite = N, desde = 0;
     // One sort column and the key: the rows past the key are read as up to three index
-    // seeks, each in the page order and merged in it (an OR would leave the index and read
+    // seeks, one after the other in the page order (an OR would leave the index and read
     // the whole source): the rest of the key's value, the values past it, and the Nulls
     // when going toward them.
     QList<QPair<QString, QVariantList>> brazos;
@@ -700,10 +700,9 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
                                 + QString::number(limite);
     r.texto = cuerpo + where + ordenLimite;
     if (!brazos.isEmpty()) {
-        QStringList porClave;
-        for (int i = 0; i < items.size(); ++i)
-            porClave << QStringLiteral("[kt_clave") + QString::number(i) + QLatin1Char(']')
-                            + ((items[i].desc != invertir) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        // The seeks follow one another in the page order, each ordered itself: joined as
+        // they come, the engine runs the next one only while the page is not full (the
+        // Nulls' seek costs nothing until the page reaches them).
         QStringList textos;
         valores.clear();
         for (const auto& [condicion, v] : std::as_const(brazos)) {
@@ -711,8 +710,7 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
             valores += v;
         }
         r.texto = textos.size() == 1 ? cuerpo + brazos.first().first + ordenLimite
-                                     : textos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY ")
-                                           + porClave.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
+                                     : textos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT ")
                                            + QString::number(limite);
     }
     if (desde > 0)

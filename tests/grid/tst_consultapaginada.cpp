@@ -345,12 +345,12 @@ void TstConsultaPaginada::paginaSqlite()
     c.RecordarClaves(2, {QStringLiteral("2024-01-11 00:00:00"), 11}, {QStringLiteral("2024-01-20 00:00:00"), 20});
     s = c.SentenciaPagina(3, Movimiento::Siguiente);
     // After a date come the rest of that date's rows and the later dates: each read by its
-    // own index seek, merged in the page order.
+    // own index seek, one after the other.
     const QString abajo = QStringLiteral(" ORDER BY Paginacion.[FECHA] ASC, Paginacion.[id] ASC LIMIT 10");
     QCOMPARE(s.texto, QStringLiteral("SELECT * FROM (") + lista
                           + QStringLiteral(" WHERE Paginacion.[FECHA] = ? AND Paginacion.[id] > ?") + abajo
                           + QStringLiteral(") UNION ALL SELECT * FROM (") + lista + QStringLiteral(" WHERE Paginacion.[FECHA] > ?")
-                          + abajo + QStringLiteral(") ORDER BY [kt_clave0] ASC, [kt_clave1] ASC LIMIT 10"));
+                          + abajo + QStringLiteral(") LIMIT 10"));
     QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-20 00:00:00"), 20, QStringLiteral("2024-01-20 00:00:00")}));
     s = c.SentenciaPagina(1, Movimiento::Anterior);
     QVERIFY(!s.texto.contains(u'?'));
@@ -364,8 +364,7 @@ void TstConsultaPaginada::paginaSqlite()
                           + QStringLiteral(" WHERE Paginacion.[FECHA] = ? AND Paginacion.[id] < ?") + arriba
                           + QStringLiteral(") UNION ALL SELECT * FROM (") + lista + QStringLiteral(" WHERE Paginacion.[FECHA] < ?")
                           + arriba + QStringLiteral(") UNION ALL SELECT * FROM (") + lista
-                          + QStringLiteral(" WHERE Paginacion.[FECHA] IS NULL") + arriba
-                          + QStringLiteral(") ORDER BY [kt_clave0] DESC, [kt_clave1] DESC LIMIT 10"));
+                          + QStringLiteral(" WHERE Paginacion.[FECHA] IS NULL") + arriba + QStringLiteral(") LIMIT 10"));
     QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-21 00:00:00"), 21, QStringLiteral("2024-01-21 00:00:00")}));
     s = c.SentenciaPagina(3, Movimiento::Ultimo);
     QVERIFY(s.invertida);

@@ -230,9 +230,7 @@ private slots:
                 if (!indice.isEmpty() && !sql.endsWith(QStringLiteral("LIMIT 1")))
                     QVERIFY2(paso.contains(indice) || paso.contains(QStringLiteral("MENSAJE=?")), qPrintable(p + QStringLiteral("\n") + sql));
             }
-            // Only the pages read by several seeks merge them (at most a page from each).
-            if (!sql.contains(QStringLiteral("UNION ALL")))
-                QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE")), qPrintable(p + QStringLiteral("\n") + sql));
+            QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE")), qPrintable(p + QStringLiteral("\n") + sql));
         }
         QVERIFY(leidas > 4);
     }
