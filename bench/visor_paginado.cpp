@@ -3,9 +3,10 @@
 // resident memory. Then, at 10,000 and at 1,000,000 rows, for every column the viewer lets
 // the user sort, both ways: the sort itself, next into the middle page, previous out of it,
 // last (compared per row: the last page of 10,000 rows holds half a page), first from there
-// and a jump from the first page to the middle one through the page box; and each of the viewer's six filters. Every
-// figure is the best of two, in milliseconds, each move at 1,000,000 rows against the same
-// move at 10,000 (goal: within 2x; a difference under 5 ms is noise). Not run by ctest.
+// and a jump from the first page to the middle one through the page box; and each of the
+// viewer's six filters (compared per row of the first page it shows). Every figure is the
+// best of two, in milliseconds, each move at 1,000,000 rows against the same move at 10,000
+// (goal: within 2x; a difference under 5 ms is noise). Not run by ctest.
 //
 //   visor_paginado [folder]      (QT_QPA_PLATFORM=offscreen when there is no display)
 #include "BaseDeBench.h"
@@ -222,9 +223,12 @@ int main(int argc, char** argv)
             out << Qt::endl;
         }
     }
-    out << Qt::endl << "each filter, 10,000 rows -> 1,000,000 rows (ms), goal within 2x:" << Qt::endl;
+    // A filter shows its first page: at 10,000 rows some show only a few rows, so the figure
+    // is compared per row shown, as the last page is.
+    out << Qt::endl << "each filter, 10,000 rows -> 1,000,000 rows (ms), goal within 2x per row of its first page:" << Qt::endl;
     for (int i = 0; i < 6; ++i) {
-        const bool ok = Dentro(b.filtros[i], a.filtros[i]);
+        const auto pagina = [](qint64 filas) { return double(std::clamp<qint64>(filas, 1, 4000)); };
+        const bool ok = Dentro(b.filtros[i], a.filtros[i] * pagina(b.filasFiltro[i]) / pagina(a.filasFiltro[i]));
         todo = todo && ok;
         out << QStringLiteral("  %1 %2 -> %3 ms  (%4 -> %5 rows)  %6")
                    .arg(QString::fromUtf8(kFiltros[i]), -22)

@@ -1053,6 +1053,10 @@ void QzDbGrid::grillaVacia(const QStringList& nombres, bool cambiarColumnas)
             MsFlexGrid_->setCols(i + 3);
             MsFlexGrid_->setTextMatrix(0, i + 1, nombres[i]);
         }
+        // The column left after the names has no header (not the view's number).
+        for (const int c : {0, MsFlexGrid_->Cols() - 1})
+            if (c > int(nombres.size()) || c == 0)
+                MsFlexGrid_->setTextMatrix(0, c, QString());
     } else {
         for (int i = 0; i < nombres.size() && i + 1 < MsFlexGrid_->Cols(); ++i)
             MsFlexGrid_->setTextMatrix(0, i + 1, nombres[i]);
