@@ -1,6 +1,6 @@
 #include "platform/ui/InputRestriction.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 
 namespace platform {
@@ -9,6 +9,10 @@ InputRestriction::InputRestriction(const QList<QWidget*>& allowed)
 {
     for (QWidget* w : allowed)
         allowed_.append(QPointer<QWidget>(w));
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                windows_.append(QPointer<QWidget>(w));
     if (auto* app = QCoreApplication::instance())
         app->installEventFilter(this);  // the last installed sees the events first
 }
@@ -38,8 +42,11 @@ bool InputRestriction::eventFilter(QObject* receiver, QEvent* event)
     }
     if (!receiver->isWidgetType())
         return false;
+    auto* widget = static_cast<QWidget*>(receiver);
+    if (!windows_.contains(QPointer<QWidget>(widget->window())))
+        return false;
     for (const QPointer<QWidget>& w : std::as_const(allowed_))
-        if (w && (w == receiver || w->isAncestorOf(static_cast<QWidget*>(receiver))))
+        if (w && (w == widget || w->isAncestorOf(widget)))
             return false;
     return true;
 }
