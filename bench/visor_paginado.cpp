@@ -79,6 +79,7 @@ struct Corrida {
     Movidas columnas[kNumColumnas][2];
     double filtros[6] = {};
     qint64 filasFiltro[6] = {};
+    double conteoFiltro[6] = {};  // the filter's count statement alone
     double siguienteDb[2] = {};  // next on the date, the page statement alone: ascending, descending (toward the Nulls)
     long rssKiB = 0;
 };
@@ -146,6 +147,12 @@ Corrida Medir(int run, bool porColumna)
         for (int i = 0; i < 6; ++i) {
             c.filtros[i] = Mejor([&] { f.OptTipo_Click(i); });
             c.filasFiltro[i] = g.TotalRegistros();
+            grid::ConsultaPaginada copia = g.consulta();
+            const grid::Sentencia s = copia.SentenciaConteo();
+            c.conteoFiltro[i] = Mejor([&] {
+                Recordset rs;
+                gDB().AbrirRecordset(s.texto, s.valores, rs);
+            });
         }
     }
     c.rssKiB = RssMaxKiB();
@@ -230,12 +237,14 @@ int main(int argc, char** argv)
         const auto pagina = [](qint64 filas) { return double(std::clamp<qint64>(filas, 1, 4000)); };
         const bool ok = Dentro(b.filtros[i], a.filtros[i] * pagina(b.filasFiltro[i]) / pagina(a.filasFiltro[i]));
         todo = todo && ok;
-        out << QStringLiteral("  %1 %2 -> %3 ms  (%4 -> %5 rows)  %6")
+        out << QStringLiteral("  %1 %2 -> %3 ms  (%4 -> %5 rows; its count alone %6 -> %7 ms)  %8")
                    .arg(QString::fromUtf8(kFiltros[i]), -22)
                    .arg(a.filtros[i], 7, 'f', 1)
                    .arg(b.filtros[i], 7, 'f', 1)
                    .arg(a.filasFiltro[i])
                    .arg(b.filasFiltro[i])
+                   .arg(a.conteoFiltro[i], 0, 'f', 1)
+                   .arg(b.conteoFiltro[i], 0, 'f', 1)
                    .arg(ok ? "ok" : "OVER")
             << Qt::endl;
     }
