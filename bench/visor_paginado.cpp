@@ -1,12 +1,12 @@
 // The run viewer's paging against the size of the run: runs of 10,000, 100,000 and
 // 1,000,000 control rows in one embedded database. Per run: the count, Cargar and the peak
-// resident memory. Then, at 10,000 and at 1,000,000 rows, for every column the viewer lets
+// resident memory after a walk through it. Then, at 10,000 and at 1,000,000 rows, for every column the viewer lets
 // the user sort, both ways: the sort itself, next into the middle page, previous out of it,
 // last (compared per row: the last page of 10,000 rows holds half a page), first from there
 // and a jump from the first page to the middle one through the page box; and each of the
 // viewer's six filters (compared per row of the first page it shows). Every figure is the
 // best of two, in milliseconds, each move at 1,000,000 rows against the same move at 10,000
-// (goal: within 2x; a difference under 5 ms is noise). Not run by ctest.
+// made just before it (goal: within 2x; a difference under 5 ms is noise). Not run by ctest.
 //
 //   visor_paginado [folder]      (QT_QPA_PLATFORM=offscreen when there is no display)
 #include "BaseDeBench.h"
@@ -76,12 +76,16 @@ struct Movidas {
 struct Corrida {
     qint64 filas = 0;
     double conteo = 0, cargar = 0;
+    long rssKiB = 0;
+};
+
+// The figures of one run for the comparison.
+struct Medidas {
     Movidas columnas[kNumColumnas][2];
     double filtros[6] = {};
     qint64 filasFiltro[6] = {};
     double conteoFiltro[6] = {};  // the filter's count statement alone
     double siguienteDb[2] = {};  // next on the date, the page statement alone: ascending, descending (toward the Nulls)
-    long rssKiB = 0;
 };
 
 // Sorts on `columna` as a user does (a cell of it current, then the sort image) and moves
@@ -125,7 +129,7 @@ double SiguienteDb(grid::QzDbGrid& g, bool desc)
     });
 }
 
-Corrida Medir(int run, bool porColumna)
+Corrida Resumen(int run)
 {
     Corrida c;
     c.conteo = Ms([&] {
@@ -137,26 +141,60 @@ Corrida Medir(int run, bool porColumna)
     });
     FrmControl f;
     c.cargar = Ms([&] { f.Cargar(QString::number(run)); });
+    // A walk through the run, then the process's peak: the engine's page cache stays small
+    // however large the run.
     grid::QzDbGrid& g = *f.QzDbGrid1;
-    if (porColumna) {
-        for (int i = 0; i < kNumColumnas; ++i)
-            for (int d = 0; d < 2; ++d)
-                c.columnas[i][d] = MedirColumna(g, QString::fromLatin1(kColumnas[i]), d == 1);
-        c.siguienteDb[0] = SiguienteDb(g, false);
-        c.siguienteDb[1] = SiguienteDb(g, true);
-        for (int i = 0; i < 6; ++i) {
-            c.filtros[i] = Mejor([&] { f.OptTipo_Click(i); });
-            c.filasFiltro[i] = g.TotalRegistros();
-            grid::ConsultaPaginada copia = g.consulta();
-            const grid::Sentencia s = copia.SentenciaConteo();
-            c.conteoFiltro[i] = Mejor([&] {
-                Recordset rs;
-                gDB().AbrirRecordset(s.texto, s.valores, rs);
-            });
-        }
-    }
+    g.cmdUltimo_Click();
+    g.cmdPrimero_Click();
+    g.cmdSiguiente_Click();
+    g.MsFlexGrid()->setRow(1);
+    g.MsFlexGrid()->setCol(g.IndexColGrid(QStringLiteral("NOMBRE")));
+    g.ImgOrdenDesc_Click();
+    g.cmdSiguiente_Click();
     c.rssKiB = RssMaxKiB();
     return c;
+}
+
+double Min(double a, double b)
+{
+    return a == 0 ? b : std::min(a, b);
+}
+
+// Each move and filter on the small run and then at once on the large one, twice, the best
+// of each kept: the machine's other work weighs alike on both.
+void Comparar(FrmControl& fa, FrmControl& fb, Medidas& a, Medidas& b)
+{
+    grid::QzDbGrid& ga = *fa.QzDbGrid1;
+    grid::QzDbGrid& gb = *fb.QzDbGrid1;
+    for (int vez = 0; vez < 2; ++vez)
+        for (int i = 0; i < kNumColumnas; ++i)
+            for (int d = 0; d < 2; ++d) {
+                const QString col = QString::fromLatin1(kColumnas[i]);
+                for (auto [g, m] : {std::pair{&ga, &a}, std::pair{&gb, &b}}) {
+                    const Movidas x = MedirColumna(*g, col, d == 1);
+                    Movidas& y = m->columnas[i][d];
+                    for (int k = 0; k < kNumMovidas; ++k)
+                        y.v[k] = vez == 0 ? x.v[k] : std::min(y.v[k], x.v[k]);
+                    y.filasUltima = x.filasUltima;
+                }
+            }
+    for (auto [g, m] : {std::pair{&ga, &a}, std::pair{&gb, &b}}) {
+        m->siguienteDb[0] = SiguienteDb(*g, false);
+        m->siguienteDb[1] = SiguienteDb(*g, true);
+    }
+    for (int vez = 0; vez < 2; ++vez)
+        for (int i = 0; i < 6; ++i)
+            for (auto [f, m] : {std::pair{&fa, &a}, std::pair{&fb, &b}}) {
+                m->filtros[i] = Min(m->filtros[i], Ms([&] { f->OptTipo_Click(i); }));
+                grid::QzDbGrid& g = *f->QzDbGrid1;
+                m->filasFiltro[i] = g.TotalRegistros();
+                grid::ConsultaPaginada copia = g.consulta();
+                const grid::Sentencia s = copia.SentenciaConteo();
+                m->conteoFiltro[i] = Min(m->conteoFiltro[i], Ms([&] {
+                                             Recordset rs;
+                                             gDB().AbrirRecordset(s.texto, s.valores, rs);
+                                         }));
+            }
 }
 
 }  // namespace
@@ -192,7 +230,7 @@ int main(int argc, char** argv)
     QList<Corrida> corridas;
     out << Qt::endl << "rows       count  Cargar  peak RSS" << Qt::endl;
     for (int i = 0; i < 3; ++i) {
-        const Corrida c = Medir(i + 1, i != 1);
+        const Corrida c = Resumen(i + 1);
         corridas << c;
         out << QStringLiteral("%1 %2 %3 %4 MiB")
                    .arg(c.filas, -8)
@@ -201,8 +239,16 @@ int main(int argc, char** argv)
                    .arg(c.rssKiB / 1024.0, 7, 'f', 1)
             << Qt::endl;
     }
-    const Corrida& a = corridas.first();
-    const Corrida& b = corridas.last();
+    // The comparison keeps two forms open: the peak memory was taken before it.
+    Medidas a, b;
+    {
+        FrmControl fa, fb;
+        fa.Cargar(QStringLiteral("1"));
+        fb.Cargar(QStringLiteral("3"));
+        Comparar(fa, fb, a, b);
+    }
+    const Corrida& ca = corridas.first();
+    const Corrida& cb = corridas.last();
     bool todo = true;
 
     out << Qt::endl
@@ -259,18 +305,18 @@ int main(int argc, char** argv)
                .arg(b.siguienteDb[1], 0, 'f', 1)
                .arg(nulos ? "ok" : "OVER")
         << Qt::endl;
-    const bool cargar = Dentro(b.cargar - b.conteo, a.cargar - a.conteo);
+    const bool cargar = Dentro(cb.cargar - cb.conteo, ca.cargar - ca.conteo);
     todo = todo && cargar;
     out << QStringLiteral("Cargar - count: %1 ms against %2 ms  (goal: grows only by the count)  %3")
-               .arg(b.cargar - b.conteo, 0, 'f', 1)
-               .arg(a.cargar - a.conteo, 0, 'f', 1)
+               .arg(cb.cargar - cb.conteo, 0, 'f', 1)
+               .arg(ca.cargar - ca.conteo, 0, 'f', 1)
                .arg(cargar ? "ok" : "OVER")
         << Qt::endl;
     // The process itself (Qt, the form) is about 75 MiB: browsing a larger run adds nothing.
-    const bool memoria = b.rssKiB <= a.rssKiB + 2 * 1024;
+    const bool memoria = cb.rssKiB <= ca.rssKiB + 2 * 1024;
     out << QStringLiteral("peak RSS: %1 MiB after 10,000, %2 MiB after 1,000,000  (goal: within 2 MiB of the first)  %3")
-               .arg(a.rssKiB / 1024.0, 0, 'f', 1)
-               .arg(b.rssKiB / 1024.0, 0, 'f', 1)
+               .arg(ca.rssKiB / 1024.0, 0, 'f', 1)
+               .arg(cb.rssKiB / 1024.0, 0, 'f', 1)
                .arg(memoria ? "ok" : "OVER")
         << Qt::endl;
     out << (todo ? "all figures within their goals" : "some figures over their goals (marked !! or OVER)") << Qt::endl;
