@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 #include <QString>
 #include <QTextStream>
 
@@ -39,8 +40,11 @@ inline bool AbrirGDB(const QString& archivo)
 }
 
 // Writes `filas` control rows of run `run` into `archivo` in one transaction, one a day over
-// the years, every tenth with the message `error` and the rest with `correcto`; a failure
-// is written to `out`.
+// the years, every tenth with the message `error`, one in 97 "EXISTE EN ARCHIVO NO EN
+// SISTEMA", one in 89 "EXISTE EN SISTEMA Y NO EN ARCHIVO" and the rest with `correcto`;
+// three voucher types, two letters and branches, a hundred accounts; one row in 50 without a
+// date, one in 40 without a name and one in 30 without an amount. A failure is written to
+// `out`.
 inline bool LlenarControl(const QString& archivo, int filas, int run, const QString& error, const QString& correcto,
                           QTextStream& out)
 {
@@ -52,15 +56,24 @@ inline bool LlenarControl(const QString& archivo, int filas, int run, const QStr
         QSqlQuery q(db);
         ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && db.transaction();
         ok = ok && q.prepare(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, "
-                                            "TRANSMISION, MENSAJE, NOMBRE) VALUES ('FC', '0001', ?, 'A', ?, '112010002', ?, ?, ?, ?)"));
+                                            "TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QDate inicio(2000, 1, 1);
+        const char* const tipos[] = {"FC", "NC", "ND"};
         for (int i = 0; ok && i < filas; ++i) {
+            q.addBindValue(QString::fromLatin1(tipos[i % 3]));
+            q.addBindValue(i % 7 == 0 ? QStringLiteral("0002") : QStringLiteral("0001"));
             q.addBindValue(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
-            q.addBindValue(100 + i % 1000);
-            q.addBindValue(inicio.addDays((i * 7919) % 9000).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+            q.addBindValue(i % 5 == 0 ? QStringLiteral("B") : QStringLiteral("A"));
+            q.addBindValue(i % 30 == 11 ? QVariant() : QVariant(100 + i % 1000));
+            q.addBindValue(QStringLiteral("1120100%1").arg((i * 37) % 100, 2, 10, QLatin1Char('0')));
+            q.addBindValue(i % 50 == 7 ? QVariant()
+                                       : QVariant(inicio.addDays((i * 7919) % 9000).toString(QStringLiteral("yyyy-MM-dd 00:00:00"))));
             q.addBindValue(run);
-            q.addBindValue(i % 10 == 0 ? error : correcto);
-            q.addBindValue(QStringLiteral("CLIENTE %1").arg(i));
+            q.addBindValue(i % 10 == 0    ? error
+                           : i % 97 == 1  ? QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA")
+                           : i % 89 == 2  ? QStringLiteral("EXISTE EN SISTEMA Y NO EN ARCHIVO")
+                                          : correcto);
+            q.addBindValue(i % 40 == 3 ? QVariant() : QVariant(QStringLiteral("CLIENTE %1").arg((i * 7) % filas)));
             ok = q.exec();
         }
         ok = ok && db.commit();

@@ -1,13 +1,18 @@
-// The lookup box over 100,000 customers on the embedded engine. Each text is typed a key at a
+// The lookup box over 120,000 customers on the embedded engine. Each text is typed a key at a
 // time, as a user types it: the keys themselves (goal < 150 ms each, the search waits for a
 // pause) and then the search the pause starts (goal < 150 ms), for a common prefix, a rare
-// text, a missing one and a text with accents (one customer in a hundred has them). Then the
-// same on the file as a build before the name index left it, opened again (the open upgrades
-// it).
+// text, a missing one, a text with accents (one customer in a hundred has them), words of
+// single "_" (each blank is a "%") and repeated letters. Then the same on the file as a build
+// before the name index left it, opened again (the open upgrades it). Last, the run viewer's
+// search over all pages of 10,000 control rows with such texts (goal < 150 ms each).
 // Run by hand: bench_busqueda [folder for the database] (default: the temporary folder).
+#include "BaseDeBench.h"
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
+#include "grid/QzDbGrid.h"
 #include "lookup_box/BusquedaCodigo.h"
+#include "platform/ui/UserInteraction.h"
+#include "wizard/FrmControl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +54,7 @@ int main(int argc, char** argv)
         QSqlQuery q(cn.baseQt());
         q.prepare(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, Dada_De_Baja, TipoVista) "
                                  "VALUES (?, ?, 0, 0, 'CL')"));
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < 120000; ++i) {
             q.addBindValue(QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')));
             if (i % 100 == 91)
                 q.addBindValue(QStringLiteral("Joaqu\u00edn Ib\u00e1\u00f1ez %1").arg(i));
@@ -79,7 +84,10 @@ int main(int argc, char** argv)
         caja.show();
         for (const QString& escrito : {QStringLiteral("ana lu"), QStringLiteral("zq"), QStringLiteral("Laura Lugano 99999"),
                                        QStringLiteral("Pedro Luna 123456"), QStringLiteral("Joaqu\u00edn Ib\u00e1\u00f1ez 99991"),
-                                       QStringLiteral("ib\u00c1\u00d1ez 1")}) {
+                                       QStringLiteral("ib\u00c1\u00d1ez 1"), QStringLiteral("_ _ _ _ _ _ z"),
+                                       QStringLiteral("_ _ _ _ _ _ _ _ z"), QStringLiteral("_ _ _ _ _ _ _ _ _ _ _ _ z"),
+                                       QStringLiteral("a a a a a a a a a a"), QStringLiteral("aaaaaaaaaaaa"),
+                                       QStringLiteral("l u l u l u l u q")}) {
             caja.TxtBusqueda->clear();
             pausa();
             qint64 peorTecla = 0;
@@ -123,6 +131,36 @@ int main(int argc, char** argv)
     QSqlDatabase::removeDatabase(QStringLiteral("anterior"));
     out << "-- file made before the name index, upgraded by the box's open" << Qt::endl;
     medir();
+    {
+        // The run viewer's search over all pages (the box's words as the user types them).
+        platform::ScopedScript guion;
+        QString error;
+        if (!LlenarControl(base, 10000, 1, QStringLiteral("ERROR - CUIT INVALIDO"),
+                           QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA"), out)
+            || !AbrirGDB(base)) {
+            out << "no control rows" << Qt::endl;
+            return 1;
+        }
+        out << "-- the run viewer's search over 10,000 control rows" << Qt::endl;
+        FrmControl f;
+        f.Cargar(QStringLiteral("1"));
+        grid::QzDbGrid& g = *f.QzDbGrid1;
+        for (const QString& texto : {QStringLiteral("%_%_%_%_%_z"), QStringLiteral("%_%_%_%_%_%_%_z"),
+                                     QStringLiteral("_______"), QStringLiteral("%1%1%1%1%1%1%1%9"),
+                                     QStringLiteral("CLIENTE 77"), QStringLiteral("%E%E%E%E%E%E%E%E%Z")}) {
+            g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+            g.txtBuscar()->setText(texto);
+            QElapsedTimer t;
+            t.start();
+            g.BuscarEnGrilla();
+            const qint64 ms = t.elapsed();
+            bien = bien && ms < 150;
+            // The text may hold "%1": it is written as it is, not through arg().
+            out << QLatin1Char('"') << texto << QStringLiteral("\": %1 ms (goal < 150 ms), %2 rows").arg(ms).arg(g.TotalRegistros())
+                << Qt::endl;
+        }
+        LiberarGDB();
+    }
     out << (bien ? "all figures within their goals" : "some figures over their goals") << Qt::endl;
     return 0;
 }

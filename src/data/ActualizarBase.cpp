@@ -1,5 +1,10 @@
 #include "data/ActualizarBase.h"
 
+#include "data/EsperaSqlite.h"
+#include "platform/ui/PendingEvents.h"
+#include "platform/ui/UserInteraction.h"
+
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -75,6 +80,37 @@ const QList<Paso>& pasos()
                                        QStringLiteral("Dada_De_Baja"), QStringLiteral("CODIGO")},
                                       error);
          }},
+        // 2: the run viewer sorts a run by any column and filters it by message, each read
+        // from an index that starts with the run number (as db/schema.sql has them).
+        {2,
+         [](QSqlDatabase& db, QString* error) {
+             if (!existeTabla(db, QStringLiteral("AUX_MV_CTROL_CPTE")))
+                 return true;
+             const QString t = QStringLiteral("CREATE INDEX IF NOT EXISTS IX_AUX_MV_CTROL_CPTE_");
+             QStringList sentencias;
+             for (const char* c : {"TC", "SUCURSAL", "NUMERO", "LETRA", "IMPORTE", "CUENTA", "MENSAJE", "NOMBRE"})
+                 sentencias << t + QStringLiteral("TRANS_%1 ON AUX_MV_CTROL_CPTE (TRANSMISION, %1)").arg(QLatin1String(c));
+             sentencias << t + QStringLiteral("TRANS_ID ON AUX_MV_CTROL_CPTE (TRANSMISION)");
+             const std::pair<const char*, const char*> filtros[] = {
+                 {"ERRORES", "(MENSAJE LIKE '%ERROR%' OR MENSAJE LIKE 'Linea %')"},
+                 {"CORRECTOS", "(MENSAJE LIKE '%CORRECTO%' OR MENSAJE LIKE '%EXISTE%') AND MENSAJE NOT LIKE '%ERROR%' "
+                               "AND MENSAJE NOT LIKE 'Linea %'"},
+                 {"ALTAS", "MENSAJE LIKE '%ALTA%'"},
+                 {"SOLO_ARCHIVO", "MENSAJE = 'EXISTE EN ARCHIVO NO EN SISTEMA' COLLATE KT_CI"},
+                 {"SOLO_SISTEMA", "MENSAJE = 'EXISTE EN SISTEMA Y NO EN ARCHIVO' COLLATE KT_CI"}};
+             for (const auto& [nombre, condicion] : filtros) {
+                 sentencias << t + QLatin1String(nombre) + QStringLiteral(" ON AUX_MV_CTROL_CPTE (TRANSMISION, FECHA) WHERE ")
+                                   + QLatin1String(condicion);
+                 if (QLatin1String(condicion).contains(QLatin1String("LIKE")))
+                     sentencias << t + QLatin1String(nombre)
+                                       + QStringLiteral("_MSJ ON AUX_MV_CTROL_CPTE (TRANSMISION, MENSAJE) WHERE ")
+                                       + QLatin1String(condicion);
+             }
+             for (const QString& sql : std::as_const(sentencias))
+                 if (!ejecutar(db, sql, error))
+                     return false;
+             return true;
+         }},
     };
     return lista;
 }
@@ -121,6 +157,19 @@ bool ActualizarBaseSqlite(const QSqlDatabase& base, QString* error)
     if (!ok && error)
         *error = QStringLiteral("No se puede leer la version del esquema: ") + db.lastError().text();
     if (bien && desde < actual) {
+        // A large file takes a while (its indexes are built anew): the user sees why, and the
+        // window stays alive meanwhile. Cancel leaves the file as it was; the next open
+        // upgrades it.
+        const QString nombre = QFileInfo(db.databaseName()).fileName();
+        platform::ui().progressShow({QStringLiteral("Actualizando la base de datos %1...").arg(nombre),
+                                     QStringLiteral("Puede demorar unos minutos en una base grande.")});
+        struct Cierre {
+            ~Cierre() { platform::ui().progressClose(); }
+        } cierre;
+        EsperaSqlite espera(db, [] {
+            platform::processPendingEvents();
+            return platform::ui().progressCancelled();
+        });
         for (const Paso& p : pasos()) {
             if (p.version <= desde)
                 continue;
@@ -129,6 +178,8 @@ bool ActualizarBaseSqlite(const QSqlDatabase& base, QString* error)
                 break;
             }
         }
+        if (espera.detuvo() && error)
+            *error = QStringLiteral("Actualizacion cancelada por el usuario.");
         // The version goes with the steps: both or neither are kept.
         bien = bien && ejecutar(db, QStringLiteral("PRAGMA main.user_version = %1").arg(actual), error);
     }

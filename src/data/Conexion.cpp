@@ -2,6 +2,7 @@
 
 #include "data/ActualizarBase.h"
 #include "data/CrearBase.h"
+#include "data/EsperaSqlite.h"
 #include "data/Recordset.h"
 #include "data/SentenciaSqlite.h"
 #include "platform/core/Log.h"
@@ -946,7 +947,14 @@ Conexion::Filas Conexion::ejecutarSqlite(const QString& sqlTraducido, const QVar
         if (codigo == 0 && h)
             codigo = sqlite3_extended_errcode(h);
         const QString nativo = QString::number(s.codigo());
-        fallar(errorDeQt(s.error(), nativo, nativo, codigo, dialecto()), rutina);
+        ErrorADO e = errorDeQt(s.error(), nativo, nativo, codigo, dialecto());
+        // Stopped by a wait of the program's own (the user cancelled, or a newer search).
+        if ((codigo & 0xff) == SQLITE_INTERRUPT && EsperaSqlite::detuvoEn(h)) {
+            e.Number = ErrAdo::OperationCancelled;
+            e.SQLState = QStringLiteral("HY008");
+            e.Description = QStringLiteral("La operacion fue cancelada.");
+        }
+        fallar(e, rutina);
     };
     if (!s.preparada() || !s.ejecutar(valores))
         fallarSentencia(QStringLiteral("Execute"));

@@ -32,6 +32,7 @@ constexpr qint32 ConnectionUnusable = 3709;          // connection closed or inv
 constexpr qint32 BofEof = 3021;                      // no current record
 constexpr qint32 ItemNotFound = 3265;                // no such field
 constexpr qint32 NotAllowed = 3219;                  // not allowed in this context
+constexpr qint32 OperationCancelled = 3712;          // the caller stopped the statement
 }  // namespace ErrAdo
 
 // SQL Server native numbers the callers test (the embedded engine's errors map to these).

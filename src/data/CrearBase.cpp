@@ -1,5 +1,6 @@
 #include "data/CrearBase.h"
 
+#include "data/ActualizarBase.h"
 #include "data/Conexion.h"
 
 #include <QCoreApplication>
@@ -194,6 +195,12 @@ bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString
                 ok = exec(in.readAll()) && controlar();
                 if (!ok)
                     mensaje = QFileInfo(f).fileName() + QStringLiteral(": ") + mensaje;
+            }
+            // Made from this build's schema: no upgrade step is due at its first open.
+            if (ok) {
+                ok = exec(QByteArray("PRAGMA user_version = ") + QByteArray::number(VersionEsquemaActual()) + ';');
+                if (!ok)
+                    mensaje = QStringLiteral("user_version: ") + mensaje;
             }
             if (ok) {
                 ok = exec("COMMIT;");

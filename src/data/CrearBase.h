@@ -11,7 +11,8 @@ QString CarpetaEsquema();
 // Creates `archivo` (which must not exist) and runs the given SQL files in order, in one
 // transaction, the file readable and writable by its owner only. After each script every
 // new table gets its type and length checks (ControlesDeTabla). False with a message when
-// anything fails, COMMIT included; a half-made file is removed.
+// anything fails, COMMIT included; a half-made file is removed. The file carries this build's
+// schema version (VersionEsquemaActual), so its first open has nothing to upgrade.
 bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString* error = nullptr);
 
 // The type and length checks of one column, generated from its declared type as the

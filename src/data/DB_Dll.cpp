@@ -816,6 +816,9 @@ void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, 
     bool terminado = false;
     const int nivelAntes = gCnn->nivelTransaccion();
     const auto tratar = [&](const KtError& e, int, const QString& rutina) {
+        // A read the caller stopped itself is no failure to report.
+        if (e.number == ErrAdo::OperationCancelled)
+            return int(vbAbort);
         // Inside a transaction a lost link is not recovered by reading again: the
         // transaction is gone and its caller must see it.
         if (TransaccionPerdidaConEnlace(nivelAntes))

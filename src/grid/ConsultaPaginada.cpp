@@ -85,6 +85,7 @@ constexpr int adDate = 135, adNumeric = 131, adCurrency = 6, adLongVarWChar = 20
 void ConsultaPaginada::Equias()
 {
     TablaAlias = {ParAlias{}};
+    expuestas_.clear();
     QString w = sql;
     const QString as = QStringLiteral(" as ");
     int p;
@@ -151,16 +152,64 @@ QString ConsultaPaginada::EquiCampo(const QString& campo, bool Equivalencia) con
 
 QString ConsultaPaginada::AplicarAlias(QString& lista) const
 {
-    QString copia = lista;
-    copia.replace(QStringLiteral(", "), QStringLiteral("|"));
-    const QStringList items = copia.split(QLatin1Char('|'));
-    for (const QString& item : items) {
-        if (item.isEmpty())
+    // Item by item, at the separators outside parentheses (a "|" inside one is a comma the
+    // list had): a name the source gives a column becomes its expression with that name, and
+    // inside a conversion the name read becomes the expression while the name given stays.
+    // Nothing else of the list is touched, so two names that swap stay apart.
+    const auto nuevoItem = [this](const QString& item) {
+        const QString t = item.trimmed();
+        if (t.isEmpty())
+            return item;
+        // The blanks around the item stay where they were.
+        const int antes = int(item.indexOf(t));
+        const QString izquierda = item.left(antes), derecha = item.mid(antes + t.size());
+        const int as = int(t.lastIndexOf(QStringLiteral(" as "), -1, Qt::CaseInsensitive));
+        if (as < 0 || t.indexOf(QLatin1Char('(')) < 0) {
+            const QString e = EquiCampo(t, false);
+            return e.compare(t, Qt::CaseInsensitive) == 0 ? item : izquierda + e + QStringLiteral(" as ") + t + derecha;
+        }
+        QString expr = t.left(as);
+        QString out;
+        for (int i = 0; i < expr.size();) {
+            const int a = int(expr.indexOf(QLatin1Char('['), i));
+            const int c = a < 0 ? -1 : int(expr.indexOf(QLatin1Char(']'), a));
+            if (c < 0) {
+                out += expr.mid(i);
+                break;
+            }
+            const QString nombre = expr.mid(a, c - a + 1);
+            out += expr.mid(i, a - i) + EquiCampo(nombre, false);
+            i = c + 1;
+        }
+        return izquierda + out + t.mid(as) + derecha;
+    };
+    QString r;
+    int nivel = 0, inicio = 0;
+    bool corchete = false;
+    for (int i = 0; i <= lista.size(); ++i) {
+        const QChar ch = i < lista.size() ? lista.at(i) : QChar();
+        int largo = 0;  // the separator's length at i
+        if (i == lista.size())
+            largo = 1;
+        else if (ch == u'[')
+            corchete = true;
+        else if (ch == u']')
+            corchete = false;
+        else if (!corchete && ch == u'(')
+            ++nivel;
+        else if (!corchete && ch == u')')
+            --nivel;
+        else if (!corchete && nivel == 0 && ch == u'|')
+            largo = 1;
+        else if (!corchete && nivel == 0 && ch == u',' && i + 1 < lista.size() && lista.at(i + 1) == u' ')
+            largo = 2;
+        if (largo == 0)
             continue;
-        const QString e = EquiCampo(item, false);
-        if (e != item)
-            lista.replace(item, e + QStringLiteral(" as ") + item, Qt::CaseInsensitive);
+        r += nuevoItem(lista.mid(inicio, i - inicio)) + lista.mid(i, i < lista.size() ? largo : 0);
+        inicio = i + largo;
+        i += largo - 1;
     }
+    lista = r;
     return lista;
 }
 
@@ -524,7 +573,10 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     // its columns exist, so a column the source renames is ordered by its new name.
     expresion = false;
     for (ItemOrden& it : items) {
-        const QString n = NombreExpuesto(it.nombre.isEmpty() ? it.texto : it.nombre);
+        // A column sorted from its header is the one the source gives that name, even where
+        // the expression behind it is the name of another (two names swapped).
+        const QString encabezado = expuestas_.value(it.texto.toLower());
+        const QString n = !encabezado.isEmpty() ? encabezado : NombreExpuesto(it.nombre.isEmpty() ? it.texto : it.nombre);
         if (!n.isEmpty()) {
             it.nombre = n;
             it.expresion = QStringLiteral("Paginacion.[") + n + QLatin1Char(']');
@@ -562,24 +614,32 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     }
     bool invertir = false;
     qint64 limite = N, desde = 0;
-    // Going toward the Nulls from a non-Null key: the rows past the key and the Nulls are
-    // read by two index seeks, the Nulls' taking over where the other runs out.
-    bool nulosAparte = false;
-    const QString whereSinClave = where;
-    const QVariantList valoresSinClave = valores;
+    // One sort column and the key: the rows past the key are read as up to three index
+    // seeks, one after the other in the page order (an OR would leave the index and read
+    // the whole source): the rest of the key's value, the values past it, and the Nulls
+    // when going toward them.
+    QList<QPair<QString, QVariantList>> brazos;
     // Rows past the kept key in the page order (`mayor`) or before it. The engine sorts
     // Nulls lowest, as the server does: a Null is never compared, it is placed.
     auto seek = [&](const QVariantList& clave, bool mayor) {
         const bool subir = mayor != desc;  // past the key means greater
-        if (columnasClave.size() == 2 && clave.size() == 2 && !clave[0].isNull()) {
-            // One sort column and the key: a row value the index can seek on; the Nulls,
-            // all below the boundary, join when going down.
-            const QString fila = QLatin1Char('(') + columnasClave.join(QStringLiteral(", ")) + QLatin1Char(')')
-                                 + (subir ? QStringLiteral(" > (?, ?)") : QStringLiteral(" < (?, ?)"));
-            where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QLatin1Char('(') + fila
-                     + QLatin1Char(')');
-            valores += clave;
-            nulosAparte = !subir;
+        if (columnasClave.size() == 2 && clave.size() == 2) {
+            const QString& col = columnasClave[0];
+            const QString mas = subir ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
+            auto brazo = [&](const QString& condicion, const QVariantList& v) {
+                brazos.append({where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + condicion,
+                               valores + v});
+            };
+            if (clave[0].isNull()) {
+                brazo(col + QStringLiteral(" IS NULL AND ") + columnasClave[1] + mas, {clave[1]});
+                if (subir)
+                    brazo(col + QStringLiteral(" IS NOT NULL"), {});
+            } else {
+                brazo(col + QStringLiteral(" = ? AND ") + columnasClave[1] + mas, clave);
+                brazo(col + mas, {clave[0]});
+                if (!subir)
+                    brazo(col + QStringLiteral(" IS NULL"), {});
+            }
             return;
         }
         QStringList alternativas, iguales;
@@ -639,20 +699,19 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     const QString ordenLimite = QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
                                 + QString::number(limite);
     r.texto = cuerpo + where + ordenLimite;
-    if (nulosAparte) {
-        // Each arm in the page order, merged in that order on the key columns; an "OR IS
-        // NULL" in one condition would leave the index and read the whole source.
-        QStringList porClave;
-        for (int i = 0; i < items.size(); ++i)
-            porClave << QStringLiteral("[kt_clave") + QString::number(i) + QLatin1Char(']')
-                            + ((items[i].desc != invertir) ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-        const QString nulos = whereSinClave + (whereSinClave.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
-                              + columnasClave[0] + QStringLiteral(" IS NULL");
-        r.texto = QStringLiteral("SELECT * FROM (") + cuerpo + where + ordenLimite
-                  + QStringLiteral(") UNION ALL SELECT * FROM (") + cuerpo + nulos + ordenLimite
-                  + QStringLiteral(") ORDER BY ") + porClave.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ")
-                  + QString::number(limite);
-        valores += valoresSinClave;
+    if (!brazos.isEmpty()) {
+        // The seeks follow one another in the page order, each ordered itself: joined as
+        // they come, the engine runs the next one only while the page is not full (the
+        // Nulls' seek costs nothing until the page reaches them).
+        QStringList textos;
+        valores.clear();
+        for (const auto& [condicion, v] : std::as_const(brazos)) {
+            textos << QStringLiteral("SELECT * FROM (") + cuerpo + condicion + ordenLimite + QLatin1Char(')');
+            valores += v;
+        }
+        r.texto = textos.size() == 1 ? cuerpo + brazos.first().first + ordenLimite
+                                     : textos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT ")
+                                           + QString::number(limite);
     }
     if (desde > 0)
         r.texto += QStringLiteral(" OFFSET ") + QString::number(desde);
@@ -745,6 +804,7 @@ void ConsultaPaginada::ArmarOrden(const QString& encabezado)
     if (OrdenSent == 3)
         return;
     if (OrdenSent == 0) {
+        expuestas_.clear();
         if (!contiene(sql, QStringLiteral("Order by"))) {
             OrderBy.clear();
         } else {
@@ -757,12 +817,16 @@ void ConsultaPaginada::ArmarOrden(const QString& encabezado)
     // The ordinal column carries no field: nothing to sort on.
     if ((OrdenSent != 1 && OrdenSent != 2) || encabezado.trimmed().isEmpty())
         return;
-    const QString s = EquiCampo(QLatin1Char('[') + SinSufijoFecha(encabezado) + QLatin1Char(']'), false);
+    const QString columna = SinSufijoFecha(encabezado);
+    const QString s = EquiCampo(QLatin1Char('[') + columna + QLatin1Char(']'), false);
     const QString d = OrdenSent == 1 ? QStringLiteral(" Asc ") : QStringLiteral(" Desc ");
     if (Order == 1 || OrderBy.trimmed().isEmpty()) {
         OrderBy = QStringLiteral(" Order by ") + s + d;
+        expuestas_.clear();
+        expuestas_.insert(s.toLower(), columna);
         return;
     }
+    expuestas_.insert(s.toLower(), columna);
     const QString quitar[] = {s + QStringLiteral(" Asc ,"), QStringLiteral(", ") + s + QStringLiteral(" Asc "),
                               QStringLiteral(", ") + s + QStringLiteral(" Asc"), QLatin1Char(' ') + s + QStringLiteral(" Asc "),
                               QLatin1Char(' ') + s + QStringLiteral(" Asc"), s + QStringLiteral(" Desc ,"),

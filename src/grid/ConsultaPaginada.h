@@ -9,6 +9,7 @@
 // are 64-bit (a million rows at five a page are 200,000 pages).
 #include "data/Conexion.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -170,6 +171,9 @@ private:
     };
     QList<ItemOrden> itemsOrden(bool* expresion, bool* mixto) const;
 
+    // The order's expressions (lower case, as ArmarOrden wrote them) and the header each was
+    // sorted from: the name the page's source gives that column.
+    QHash<QString, QString> expuestas_;
     bool filtroEnWhere_ = false;
     QString filtroExterior_;  // FiltroBusqueda on the page source's column names
     QList<CampoSonda> tipos_;

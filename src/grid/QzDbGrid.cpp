@@ -5,11 +5,14 @@
 #include "grid/ModExportarExcel.h"
 
 #include "data/DB_Dll.h"
+#include "data/EsperaSqlite.h"
 #include "data/ModErrores.h"
 #include "data/ModGeneral.h"
 #include "forms_support/ModEstilos.h"
 #include "forms_support/ModParametrosForm.h"
 #include "platform/text/Regional.h"
+#include "platform/ui/InputRestriction.h"
+#include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 
@@ -990,9 +993,22 @@ bool QzDbGrid::abrir(const Sentencia& s, Recordset& rs)
     DB_Dll& db = gDB();
     c_.dialecto = db.gCnn->dialecto();
     db.gCnn->Errors.Clear();
-    try {
-        db.AbrirRecordset(s.texto, s.valores, rs);
-    } catch (const KtError&) {
+    {
+        // A statement that runs long (a search over a large result) keeps the window alive;
+        // meanwhile only "Cancelar carga..." is taken, and it stops the statement.
+        platform::InputRestriction soloCancelar({CmdCancel});
+        esperando_ = true;
+        detenerSentencia_ = false;
+        EsperaSqlite espera(db.gCnn->baseQt(), [this] {
+            platform::processPendingEvents();
+            return detenerSentencia_;
+        });
+        try {
+            db.AbrirRecordset(s.texto, s.valores, rs);
+        } catch (const KtError&) {
+        }
+        esperando_ = false;
+        detenida_ = espera.detuvo();
     }
     return db.gCnn->Errors.Count() == 0 && rs.isOpen();
 }
@@ -1118,7 +1134,17 @@ void QzDbGrid::CargarGrid()
     movimiento_ = Movimiento::Salto;
     Pbar->setValue(50);
     Recordset rs;
-    if (!abrir(s, rs)) {
+    if (!abrir(s, rs) && detenida_) {
+        // Stopped by the user: the page shown stays; a search that made it long is dropped.
+        if (!c_.FiltroBusqueda.isEmpty()) {
+            c_.LimpiarFiltro();
+            c_.TotalRegistros = 0;
+            recontar_ = true;
+        }
+        Pbar->setValue(0);
+        return;
+    }
+    if (!rs.isOpen()) {
         DB_Dll& db = gDB();
         if (db.gCnn->Errors.Count() > 0 && db.gCnn->Errors[0].NativeError == Nativo::InvalidColumn) {
             // A page statement naming a column the source lacks: the source as it is.
@@ -1192,6 +1218,19 @@ void QzDbGrid::CargarPaginas()
                 n = rs.value(0).toLongLong();
         }
         QApplication::restoreOverrideCursor();
+        if (detenida_) {
+            // Stopped by the user: a search is dropped and the rows counted without it;
+            // otherwise the grid stays as it was.
+            cancelarCarga_ = false;
+            if (!c_.FiltroBusqueda.isEmpty()) {
+                c_.LimpiarFiltro();
+                CargarPaginas();
+                return;
+            }
+            CmdCancel->hide();
+            Pbar->hide();
+            return;
+        }
         c_.TotalRegistros = n;
         if (n == 0) {
             c_.LimpiarFiltro();
@@ -1222,6 +1261,10 @@ void QzDbGrid::CargarPaginas()
     }
     CmdCancel->hide();
     Pbar->hide();
+    if (std::exchange(recontar_, false)) {
+        cancelarCarga_ = false;
+        CargarPaginas();
+    }
 }
 
 void QzDbGrid::CargarPagina(qint64 cual)

@@ -207,7 +207,11 @@ public:
     void Toolbar1_ButtonClick(const QString& clave);
     void Toolbar1_ButtonMenuClick(int indice);
     void Toolbar2_ButtonMenuClick(int indice);
-    void CmdCancel_Click() { cancelarCarga_ = true; }
+    void CmdCancel_Click()
+    {
+        cancelarCarga_ = true;
+        detenerSentencia_ = esperando_;
+    }
     // The inner grid's key-down handling after event 8; true when it loaded a page.
     bool MSFlexGrid1_KeyDown(qint16& KeyCode, qint16& Shift);
 
@@ -308,6 +312,10 @@ private:
     bool columnas_ = false;
     bool ocultarOrdenar_ = false;
     bool cancelarCarga_ = false;
+    bool esperando_ = false;         // a statement is running and the window's events with it
+    bool detenerSentencia_ = false;  // "Cancelar carga..." pressed while one runs
+    bool detenida_ = false;          // the last statement opened was stopped so
+    bool recontar_ = false;          // a stopped page dropped the search: count again
     bool llenandoCombos_ = false;
     Movimiento movimiento_ = Movimiento::Salto;
     bool ordenPendiente_ = true;  // the next page load takes the order from the current column

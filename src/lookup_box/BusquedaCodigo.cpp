@@ -1,8 +1,11 @@
 #include "lookup_box/BusquedaCodigo.h"
 
 #include "data/Conexion.h"
+#include "data/EsperaSqlite.h"
 #include "data/ModErrores.h"
 #include "forms_support/ModParametrosForm.h"
+#include "platform/ui/InputRestriction.h"
+#include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 
@@ -450,6 +453,9 @@ void BusquedaCodigo::TextoCambiado()
 {
     Buscar = TxtBusqueda->text();
     CodigoNoConfirmado = Buscar;
+    // A search still running is for the text before this one.
+    if (buscando_)
+        detenerBusqueda_ = true;
     const bool tecleado = std::exchange(tecleado_, false);
     if (tecleado && !Buscar.isEmpty() && !omitirBusqueda_ && !CalendarioVisible()) {
         pausa_->start();
@@ -484,6 +490,24 @@ void BusquedaCodigo::Busqueda()
         omitirBusqueda_ = false;
         return;
     }
+    if (buscando_) {
+        // Asked while one runs (its wait lets the window's events run): that one stops and
+        // this one follows.
+        detenerBusqueda_ = true;
+        otraBusqueda_ = true;
+        return;
+    }
+    buscando_ = true;
+    do {
+        otraBusqueda_ = false;
+        detenerBusqueda_ = false;
+        BuscarUnaVez();
+    } while (otraBusqueda_);
+    buscando_ = false;
+}
+
+void BusquedaCodigo::BuscarUnaVez()
+{
     llenando_ = true;
     LstBusqueda->clear();
     llenando_ = false;
@@ -497,7 +521,17 @@ void BusquedaCodigo::Busqueda()
     const Sentencia s = SentenciaBusqueda(estado_, Buscar, idLista);
     if (!s.sql.isEmpty()) {
         try {
-            const auto f = cnn_->consultar(s.sql, s.valores);
+            Conexion::Filas f;
+            {
+                // A search that runs long keeps the window alive and takes more typing; a
+                // newer text stops it.
+                platform::InputRestriction soloElTexto({TxtBusqueda});
+                EsperaSqlite espera(cnn_->baseQt(), [this] {
+                    platform::processPendingEvents();
+                    return detenerBusqueda_;
+                });
+                f = cnn_->consultar(s.sql, s.valores);
+            }
             llenando_ = true;
             for (const auto& fila : f.filas) {
                 QString clave;
@@ -512,7 +546,9 @@ void BusquedaCodigo::Busqueda()
             llenando_ = false;
         }
     }
-    Buscar.clear();
+    // The text typed meanwhile is the next search's.
+    if (!detenerBusqueda_)
+        Buscar.clear();
 }
 
 void BusquedaCodigo::ClickLista()
@@ -715,6 +751,13 @@ bool BusquedaCodigo::eventFilter(QObject* o, QEvent* ev)
     if (ev->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, ev);
     auto* k = static_cast<QKeyEvent*>(ev);
+    // While a search runs only the text is edited: the keys that take a code, open the list
+    // or leave wait for the search's end.
+    if (buscando_ && !k->text().isEmpty() && (k->text().at(0).isPrint() || k->key() == Qt::Key_Backspace))
+        return QWidget::eventFilter(o, ev);
+    if (buscando_ && k->key() != Qt::Key_Left && k->key() != Qt::Key_Right && k->key() != Qt::Key_Home
+        && k->key() != Qt::Key_End && k->key() != Qt::Key_Delete)
+        return true;
     const bool esc = k->key() == Qt::Key_Escape;
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     // The box sees the key before its parts.

@@ -112,6 +112,7 @@ private:
     void AplicarAspecto();
     void Acomodar();
     void TextoCambiado();
+    void BuscarUnaVez();
     void ClickLista();
     void TeclaEnter();
     void CrearCodigo();
@@ -133,4 +134,7 @@ private:
     bool acomodando_ = false;
     QTimer* pausa_ = nullptr;   // the pause in typing that starts a search
     bool tecleado_ = false;     // the next change comes from a key
+    bool buscando_ = false;     // a search's statement is running
+    bool detenerBusqueda_ = false;  // the running search is for an older text
+    bool otraBusqueda_ = false;     // a search was asked for while one ran
 };

@@ -24,7 +24,8 @@ const char* const kTitulos[] = {"Ver todos", "Ver registros con errores ", "Ver 
                                 "ARCHIVO:SI Sistema:NO", "ARCHIVO:NO Sistema:SI"};
 // The filters' conditions on MENSAJE (texts of the engine, never of the user). A refused or
 // failed voucher's row says "Linea N..." (the refusal) or holds "ERROR": it is listed under
-// errors and only there.
+// errors and only there. The embedded schema keeps an index for each condition, written
+// alike: a change here goes there too (db/schema.sql and the upgrade of ActualizarBase).
 const char* const kCondiciones[] = {
     "",
     " AND (MENSAJE LIKE '%ERROR%' OR MENSAJE LIKE 'Linea %')",

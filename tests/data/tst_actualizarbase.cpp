@@ -3,8 +3,10 @@
 #include "data/ActualizarBase.h"
 #include "data/Conexion.h"
 #include "data/CrearBase.h"
+#include "platform/ui/UserInteraction.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -120,6 +122,67 @@ private slots:
         QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), VersionEsquemaActual());
     }
 
+    // A file made by this build carries its version from the start: its first open has
+    // nothing to upgrade and writes nothing.
+    void unaBaseNuevaLlevaLaVersion()
+    {
+        Monitor m(archivo_);
+        QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), VersionEsquemaActual());
+        QVERIFY(VersionEsquemaActual() >= 2);
+        const qint64 antes = m.versionDatos();
+        platform::ScopedScript guion;
+        Abrir(archivo_);
+        QCOMPARE(m.versionDatos(), antes);
+        QCOMPARE(guion->shown.size(), 0);
+    }
+
+    // The run viewer's indexes reach a file made before them, as the schema makes them; the
+    // user is told while the upgrade runs, and the notice closes at its end.
+    void losIndicesDelVisorLleganComoElEsquema()
+    {
+        Monitor m(archivo_);
+        const QMap<QString, QString> nuevos = IndicesDelVisor(m);
+        QCOMPARE(nuevos.size(), 18);
+        for (auto it = nuevos.cbegin(); it != nuevos.cend(); ++it)
+            if (it.key() != QLatin1String("IX_AUX_MV_CTROL_CPTE_TRANS"))
+                QVERIFY(m.ejecutar(QStringLiteral("DROP INDEX ") + it.key()));
+        QVERIFY(m.ejecutar(QStringLiteral("PRAGMA user_version = 1")));
+        platform::ScopedScript guion;
+        Abrir(archivo_);
+        QCOMPARE(IndicesDelVisor(m), nuevos);
+        QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), VersionEsquemaActual());
+        QCOMPARE(guion->ofKind(QStringLiteral("progress")).size(), 1);
+        QVERIFY2(guion->ofKind(QStringLiteral("progress")).first().text.startsWith(QStringLiteral("Actualizando la base de datos ")),
+                 qPrintable(guion->ofKind(QStringLiteral("progress")).first().text));
+        QCOMPARE(guion->shown.last().kind, QStringLiteral("progress-close"));
+    }
+
+    // Cancel on the notice of a long upgrade leaves the file as it was; the next open upgrades it.
+    void unaActualizacionCanceladaNoDejaNada()
+    {
+        Monitor m(archivo_);
+        for (const QString& indice : IndicesDelVisor(m).keys())
+            if (indice != QLatin1String("IX_AUX_MV_CTROL_CPTE_TRANS"))
+                QVERIFY(m.ejecutar(QStringLiteral("DROP INDEX ") + indice));
+        // Rows enough for a step to run a while.
+        QVERIFY(m.ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, TRANSMISION, MENSAJE, NOMBRE) "
+                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                                          "SELECT 'FC', i, i % 7, 'ERROR ' || i, 'Cliente ' || i FROM n")));
+        QVERIFY(m.ejecutar(QStringLiteral("PRAGMA user_version = 1")));
+        {
+            platform::ScopedScript guion;
+            guion->push(true);
+            Abrir(archivo_);
+            QCOMPARE(guion->pending(), 0);
+            QCOMPARE(guion->shown.last().kind, QStringLiteral("progress-close"));
+        }
+        QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(IndicesDelVisor(m).size(), 1);
+        Abrir(archivo_);
+        QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), VersionEsquemaActual());
+        QCOMPARE(IndicesDelVisor(m).size(), 18);
+    }
+
     // A file made by a later build is left as it is; a file of another schema (no customers'
     // table) only gets its version.
     void versionPosteriorYOtroEsquema()
@@ -171,6 +234,23 @@ private slots:
     }
 
 private:
+    // The control rows' indexes: name -> columns and condition, blanks simplified.
+    static QMap<QString, QString> IndicesDelVisor(const Monitor& m)
+    {
+        QMap<QString, QString> r;
+        const QStringList nombres =
+            m.valor(QStringLiteral("SELECT group_concat(name, '|') FROM sqlite_master WHERE type = 'index' AND "
+                                   "tbl_name = 'AUX_MV_CTROL_CPTE' AND sql IS NOT NULL"))
+                .toString()
+                .split(u'|', Qt::SkipEmptyParts);
+        for (const QString& n : nombres) {
+            QString sql = m.valor(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(n)).toString();
+            sql = sql.mid(sql.indexOf(QStringLiteral(" ON "))).simplified();
+            r.insert(n, m.columnas(n).join(u',') + QLatin1Char(' ') + sql);
+        }
+        return r;
+    }
+
     QTemporaryDir dir_;
     QString archivo_;
 };

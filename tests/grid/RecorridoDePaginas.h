@@ -1,6 +1,7 @@
 #pragma once
 // A run of control rows whose sort columns hold Nulls, ties, case variants and trailing
 // blanks, and a walk through a paged grid's pages by every way there is, for both grids.
+#include "data/DB_Dll.h"
 #include "grid/QzDbGrid.h"
 #include "support/BaseDePrueba.h"
 
@@ -51,9 +52,51 @@ inline void CasosConAlias()
                 << QString::fromLatin1(alias) << QString::fromLatin1(origen) << d;
 }
 
+// The same rows through a host statement that renames a text, an amount and a date column,
+// gives the number a bracketed name with a blank and an accent, and swaps two columns' names.
+inline QString SqlRenombrada()
+{
+    return QStringLiteral("SELECT id, NOMBRE AS CUENTA, CUENTA AS NOMBRE, IMPORTE AS Monto, FECHA AS Emitido, "
+                          "NUMERO AS [N\u00famero Cpte], TC FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =%1 ORDER BY FECHA ")
+        .arg(kRun);
+}
+
+// Each column of SqlRenombrada (and the column behind it), both ways, on the embedded engine
+// and through the statements SQL Server and Oracle receive.
+inline void CasosPorDialecto()
+{
+    QTest::addColumn<int>("dialecto");
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("origen");
+    QTest::addColumn<bool>("desc");
+    const std::pair<Dialecto, const char*> dialectos[] = {
+        {Dialecto::Sqlite, "sqlite"}, {Dialecto::SqlServer, "sql server"}, {Dialecto::Oracle, "oracle"}};
+    const std::pair<const char*, const char*> columnas[] = {{"CUENTA", "NOMBRE"},
+                                                            {"NOMBRE", "CUENTA"},
+                                                            {"Monto", "IMPORTE"},
+                                                            {"Emitido", "FECHA"},
+                                                            {"N\u00famero Cpte", "NUMERO"}};
+    for (const auto& [d, nombre] : dialectos)
+        for (const auto& [alias, origen] : columnas)
+            for (const bool desc : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3")
+                                             .arg(QLatin1String(nombre), QString::fromUtf8(alias),
+                                                  desc ? QStringLiteral("desc") : QStringLiteral("asc"))))
+                    << int(d) << QString::fromUtf8(alias) << QString::fromLatin1(origen) << desc;
+}
+
+// gDB's connection as the dialect's server: a double that runs what it receives translated.
+inline void PonerDialecto(Dialecto d, const QString& archivo)
+{
+    if (d == Dialecto::Sqlite)
+        return;
+    ConexionDoble& doble = PonerConexionDoble(gDB());
+    d == Dialecto::Oracle ? doble.abrirComoOracle(archivo) : doble.abrirComoSqlServer(archivo);
+}
+
 // 53 rows: every 13th without a date (the engine writes those with an empty date),
 // seven dates repeated, names that differ only in case or trailing blanks, some Null,
-// amounts repeated and some Null.
+// amounts repeated and some Null, accounts in another order than the names, some Null.
 inline void Llenar()
 {
     const char* const nombres[] = {"abc", "ABC", "abc  ", "Abd", "b", "B "};
@@ -66,12 +109,13 @@ inline void Llenar()
                                            : QLatin1Char('\'') + QString::fromLatin1(nombres[i % 6]) + QLatin1Char('\'');
         const QString importe = i % 17 == 0 ? QStringLiteral("NULL") : QString::number((i % 5) * 10);
         const QString mensaje = sinFecha ? QStringLiteral("ERROR - FECHA INVALIDA") : QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
-        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, MENSAJE, NOMBRE) "
-                                "VALUES ('FC', '%1', %2, %3, %4, '%5', %6)")
+        const QString cuenta = i % 19 == 0 ? QStringLiteral("NULL") : QStringLiteral("'11%1'").arg((i * 7) % 23, 2, 10, QLatin1Char('0'));
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, MENSAJE, NOMBRE, CUENTA) "
+                                "VALUES ('FC', '%1', %2, %3, %4, '%5', %6, %7)")
                      .arg(i)
                      .arg(importe, fecha)
                      .arg(kRun)
-                     .arg(mensaje, nombre));
+                     .arg(mensaje, nombre, cuenta));
     }
 }
 

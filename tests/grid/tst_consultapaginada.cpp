@@ -18,6 +18,8 @@ class TstConsultaPaginada : public QObject {
 private slots:
     void equias_data();
     void equias();
+    void aplicarAlias_data();
+    void aplicarAlias();
     void tablaBase_data();
     void tablaBase();
     void armarWhere_data();
@@ -73,6 +75,42 @@ void TstConsultaPaginada::equias()
         QCOMPARE(lista, QStringLiteral("[Z]|") + pares.first().section(u'=', 0, 0) + QStringLiteral(" as ")
                             + pares.first().section(u'=', 1));
     }
+}
+
+// Each item of a select list (as the page leaves it: "|" between items, also for the commas
+// inside a conversion) is read on its own: a name the source gives becomes its expression
+// once, inside a conversion only the name read changes, and the blanks stay.
+void TstConsultaPaginada::aplicarAlias_data()
+{
+    QTest::addColumn<bool>("conBlancos");
+    QTest::addColumn<QString>("lista");
+    QTest::addColumn<QString>("esperada");
+    for (const bool b : {false, true}) {
+        const QString g = b ? QStringLiteral(" alternate") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("swapped names") + g))
+            << b << "[id]| [CUENTA]| [NOMBRE]" << "[id]| [NOMBRE] as [CUENTA]| [CUENTA] as [NOMBRE]";
+        QTest::newRow(qPrintable(QStringLiteral("renamed date") + g))
+            << b << " CONVERT(NVARCHAR|[Emitido]|103) AS [Emitido]| [id]"
+            << " CONVERT(NVARCHAR|[FECHA]|103) AS [Emitido]| [id]";
+        QTest::newRow(qPrintable(QStringLiteral("bracketed, blank and accent") + g))
+            << b << "[N\u00famero Cpte], [id]" << "[NUMERO] as [N\u00famero Cpte], [id]";
+        QTest::newRow(qPrintable(QStringLiteral("amount conversion untouched") + g))
+            << b << "CONVERT(Decimal(14,2)|[IMPORTE]) AS [IMPORTE]|id" << "CONVERT(Decimal(14,2)|[IMPORTE]) AS [IMPORTE]|id";
+    }
+}
+
+void TstConsultaPaginada::aplicarAlias()
+{
+    QFETCH(bool, conBlancos);
+    QFETCH(QString, lista);
+    QFETCH(QString, esperada);
+    ConsultaPaginada c;
+    c.aliasConBlancos = conBlancos;
+    c.sql = QStringLiteral("SELECT id, NOMBRE AS CUENTA, CUENTA AS NOMBRE, FECHA AS Emitido, NUMERO AS [N\u00famero Cpte] "
+                           "FROM T ");
+    c.Equias();
+    QCOMPARE(c.AplicarAlias(lista), esperada);
+    QCOMPARE(lista, esperada);
 }
 
 void TstConsultaPaginada::tablaBase_data()
@@ -306,23 +344,28 @@ void TstConsultaPaginada::paginaSqlite()
     QCOMPARE(s.columnasClave, 2);
     c.RecordarClaves(2, {QStringLiteral("2024-01-11 00:00:00"), 11}, {QStringLiteral("2024-01-20 00:00:00"), 20});
     s = c.SentenciaPagina(3, Movimiento::Siguiente);
-    QCOMPARE(s.texto, lista + QStringLiteral(" WHERE ((Paginacion.[FECHA], Paginacion.[id]) > (?, ?)) ORDER BY Paginacion.[FECHA] ASC, "
-                                             "Paginacion.[id] ASC LIMIT 10"));
-    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-20 00:00:00"), 20}));
+    // After a date come the rest of that date's rows and the later dates: each read by its
+    // own index seek, one after the other.
+    const QString abajo = QStringLiteral(" ORDER BY Paginacion.[FECHA] ASC, Paginacion.[id] ASC LIMIT 10");
+    QCOMPARE(s.texto, QStringLiteral("SELECT * FROM (") + lista
+                          + QStringLiteral(" WHERE Paginacion.[FECHA] = ? AND Paginacion.[id] > ?") + abajo
+                          + QStringLiteral(") UNION ALL SELECT * FROM (") + lista + QStringLiteral(" WHERE Paginacion.[FECHA] > ?")
+                          + abajo + QStringLiteral(") LIMIT 10"));
+    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-20 00:00:00"), 20, QStringLiteral("2024-01-20 00:00:00")}));
     s = c.SentenciaPagina(1, Movimiento::Anterior);
     QVERIFY(!s.texto.contains(u'?'));
     c.RecordarClaves(3, {QStringLiteral("2024-01-21 00:00:00"), 21}, {QStringLiteral("2024-01-25 00:00:00"), 25});
     s = c.SentenciaPagina(2, Movimiento::Anterior);
     QVERIFY(s.invertida);
-    // Before a date come the earlier dates and the rows without one (Nulls sort first):
-    // each read by its own seek, merged in the page order.
+    // Before a date come the rest of that date's rows, the earlier dates and the rows without
+    // one (Nulls sort first).
     const QString arriba = QStringLiteral(" ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 10");
     QCOMPARE(s.texto, QStringLiteral("SELECT * FROM (") + lista
-                          + QStringLiteral(" WHERE ((Paginacion.[FECHA], Paginacion.[id]) < (?, ?))") + arriba
-                          + QStringLiteral(") UNION ALL SELECT * FROM (") + lista
-                          + QStringLiteral(" WHERE Paginacion.[FECHA] IS NULL") + arriba
-                          + QStringLiteral(") ORDER BY [kt_clave0] DESC, [kt_clave1] DESC LIMIT 10"));
-    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-21 00:00:00"), 21}));
+                          + QStringLiteral(" WHERE Paginacion.[FECHA] = ? AND Paginacion.[id] < ?") + arriba
+                          + QStringLiteral(") UNION ALL SELECT * FROM (") + lista + QStringLiteral(" WHERE Paginacion.[FECHA] < ?")
+                          + arriba + QStringLiteral(") UNION ALL SELECT * FROM (") + lista
+                          + QStringLiteral(" WHERE Paginacion.[FECHA] IS NULL") + arriba + QStringLiteral(") LIMIT 10"));
+    QCOMPARE(s.valores, (QVariantList{QStringLiteral("2024-01-21 00:00:00"), 21, QStringLiteral("2024-01-21 00:00:00")}));
     s = c.SentenciaPagina(3, Movimiento::Ultimo);
     QVERIFY(s.invertida);
     QVERIFY(s.texto.endsWith(QStringLiteral("ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC LIMIT 5")));
@@ -336,12 +379,14 @@ void TstConsultaPaginada::paginaSqlite()
     c.SentenciaPagina(1, Movimiento::Salto);
     c.RecordarClaves(1, {QVariant(), 1}, {QVariant(), 10});
     s = c.SentenciaPagina(2, Movimiento::Siguiente);
-    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE ((Paginacion.[MENSAJE] IS NULL AND Paginacion.[id] < ?)) ORDER BY")), qPrintable(s.texto));
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE Paginacion.[MENSAJE] IS NULL AND Paginacion.[id] < ? ORDER BY")), qPrintable(s.texto));
+    QVERIFY(!s.texto.contains(QStringLiteral("UNION")));
     QCOMPARE(s.valores, QVariantList{10});
     c.RecordarClaves(2, {QStringLiteral("b"), 11}, {QStringLiteral("a"), 20});
     s = c.SentenciaPagina(3, Movimiento::Siguiente);
-    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE ((Paginacion.[MENSAJE], Paginacion.[id]) < (?, ?)) ORDER BY")),
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE Paginacion.[MENSAJE] = ? AND Paginacion.[id] < ? ORDER BY")),
              qPrintable(s.texto));
+    QVERIFY2(s.texto.contains(QStringLiteral(" WHERE Paginacion.[MENSAJE] < ? ORDER BY")), qPrintable(s.texto));
     QVERIFY2(s.texto.contains(QStringLiteral(" WHERE Paginacion.[MENSAJE] IS NULL ORDER BY")), qPrintable(s.texto));
     QVERIFY(!s.texto.contains(QStringLiteral(" OR ")));
     // With two sort columns the order is spelt out term by term, Nulls placed.

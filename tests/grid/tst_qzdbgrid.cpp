@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using grid::QzDbGrid;
@@ -146,6 +148,70 @@ private slots:
                  qPrintable(plan));
     }
 
+    // Through the statements each server receives, run by the double that translates them:
+    // every page of a source that renames a text, an amount and a date column, gives one a
+    // bracketed name with a blank and an accent and swaps two names, in the order of the
+    // column behind the one sorted.
+    void recorridoPorDialecto_data()
+    {
+        recorrido::CasosPorDialecto();
+    }
+
+    void recorridoPorDialecto()
+    {
+        QFETCH(int, dialecto);
+        QFETCH(QString, columna);
+        QFETCH(QString, origen);
+        QFETCH(bool, desc);
+        recorrido::Llenar();
+        const QStringList esperado = recorrido::Esperado(origen, desc);
+        recorrido::PonerDialecto(Dialecto(dialecto), base_->archivo());
+        auto g = Cargar(recorrido::SqlRenombrada(), 5);
+        QCOMPARE(g->TotalRegistros(), recorrido::kFilas);
+        QCOMPARE(g->MsFlexGrid()->Rows() - 1, 5);
+        const recorrido::Vueltas v = recorrido::Recorrer(*g, columna, desc);
+        QCOMPARE(v.adelante, esperado);
+        QCOMPARE(v.atras, esperado);
+        QCOMPARE(v.porCaja, esperado);
+        QCOMPARE(v.ultima, esperado.mid(50));
+    }
+
+    // A search that runs long keeps the window alive; meanwhile only "Cancelar carga..." is
+    // taken (a page move is not): it stops the search, which is dropped, and the grid counts
+    // its rows without it, with no error to answer.
+    void busquedaLargaSeCancela()
+    {
+        platform::ScopedScript guion;
+        ConexionDoble& doble = PonerConexionDoble(gDB());
+        auto g = Cargar();
+        g->show();
+        QCOMPARE(g->TotalRegistros(), 25);
+        doble.sentenciasLentas = 1;
+        bool durante = false;
+        QTimer::singleShot(300, g.get(), [&] {
+            durante = true;
+            for (QToolButton* b : g->findChildren<QToolButton*>())
+                if (b->toolTip() == QStringLiteral("P\u00e1gina Siguiente"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            QVERIFY(g->cmdCancel()->isVisible());
+            QTest::mouseClick(g->cmdCancel(), Qt::LeftButton);
+        });
+        g->txtBuscar()->setText(QStringLiteral("Cliente 1"));
+        g->BuscarEnGrilla();
+        QVERIFY(durante);
+        QCOMPARE(doble.lentasDetenidas, 1);
+        QVERIFY(g->consulta().FiltroBusqueda.isEmpty());
+        QCOMPARE(g->TotalRegistros(), 25);
+        QCOMPARE(g->PaginaActual(), 1);
+        QCOMPARE(g->MsFlexGrid()->Rows() - 1, 10);
+        QVERIFY(!g->cmdCancel()->isVisible());
+        QCOMPARE(guion->shown.size(), 0);
+        // The next search runs as usual.
+        g->txtBuscar()->setText(QStringLiteral("Cliente 1"));
+        g->BuscarEnGrilla();
+        QCOMPARE(g->TotalRegistros(), 11);
+    }
+
     // A renamed column sorts through every page as the column behind it does.
     void recorridoConAlias_data()
     {
@@ -235,6 +301,23 @@ private slots:
         QCOMPARE(Fechas(*g), p2);
         // Another run's rows never show.
         QVERIFY(!Columna(*g, QStringLiteral("TRANSMISION")).contains(QStringLiteral("2")));
+    }
+
+    // A search that finds nothing leaves the header alone (no blank row that reads as a
+    // record), not the rows of the source without the search (which is dropped); refresh
+    // shows them all again.
+    void busquedaSinHallazgo()
+    {
+        auto g = Cargar();
+        g->txtBuscar()->setText(QStringLiteral("zzzz"));
+        g->BuscarEnGrilla();
+        QCOMPARE(g->TotalRegistros(), 0);
+        QCOMPARE(g->MsFlexGrid()->Rows(), 1);
+        QCOMPARE(g->textoPaginas(), QStringLiteral(" P\u00e1gina 1 de 1"));
+        QVERIFY(g->consulta().FiltroBusqueda.isEmpty());
+        g->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        QCOMPARE(g->TotalRegistros(), 25);
+        QCOMPARE(g->MsFlexGrid()->Rows(), 11);
     }
 
     void resultadoVacio()

@@ -152,6 +152,34 @@ private slots:
         QCOMPARE(v.ultima, esperado.mid(50));
     }
 
+    // Through the statements each server receives, run by the double that translates them:
+    // every page of a source that renames a text, an amount and a date column, gives one a
+    // bracketed name with a blank and an accent and swaps two names, in the order of the
+    // column behind the one sorted.
+    void recorridoPorDialecto_data()
+    {
+        recorrido::CasosPorDialecto();
+    }
+
+    void recorridoPorDialecto()
+    {
+        QFETCH(int, dialecto);
+        QFETCH(QString, columna);
+        QFETCH(QString, origen);
+        QFETCH(bool, desc);
+        recorrido::Llenar();
+        const QStringList esperado = recorrido::Esperado(origen, desc);
+        recorrido::PonerDialecto(Dialecto(dialecto), base_->archivo());
+        auto g = Cargar(recorrido::SqlRenombrada(), 5);
+        QCOMPARE(g->TotalRegistros(), recorrido::kFilas);
+        QCOMPARE(g->MsFlexGrid()->Rows() - 1, 5);
+        const recorrido::Vueltas v = recorrido::Recorrer(*g, columna, desc);
+        QCOMPARE(v.adelante, esperado);
+        QCOMPARE(v.atras, esperado);
+        QCOMPARE(v.porCaja, esperado);
+        QCOMPARE(v.ultima, esperado.mid(50));
+    }
+
     // A renamed column sorts through every page as the column behind it does.
     void recorridoConAlias_data()
     {

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 using namespace busqueda;
@@ -432,6 +433,35 @@ private slots:
         QCOMPARE(c.LstBusqueda->count(), 0);
         QTest::qWait(400);
         QCOMPARE(doble->sentencias, antes + 2);
+    }
+
+    // A search that runs long keeps the window alive: what is typed meanwhile reaches the
+    // box (other keys and clicks wait), the newer text stops the running search and is
+    // searched in its turn.
+    void busquedaLargaNoCongela()
+    {
+        Cliente(QStringLiteral("C1"), QStringLiteral("Ana Lucia Perez"));
+        Cliente(QStringLiteral("C2"), QStringLiteral("Luis Ana"));
+        auto* doble = new ConexionDoble;
+        BusquedaCodigo c;
+        c.UsarConexion(std::unique_ptr<Conexion>(doble));
+        c.setGConnString(TextoConexion(*base_));
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("VT_CLIENTES")));
+        c.show();
+        QSignalSpy tomados(&c, &BusquedaCodigo::CodigoObtenido);
+        doble->sentenciasLentas = 1;
+        bool durante = false;
+        QTimer::singleShot(300, &c, [&] {
+            durante = true;
+            QTest::keyClick(c.TxtBusqueda, Qt::Key_Return);  // no code taken half-way
+            QTest::keyClicks(c.TxtBusqueda, QStringLiteral("is"));
+        });
+        c.TxtBusqueda->setText(QStringLiteral("Lu"));
+        QVERIFY(durante);
+        QCOMPARE(doble->lentasDetenidas, 1);
+        QCOMPARE(tomados.count(), 0);
+        QCOMPARE(c.TxtBusqueda->text(), QStringLiteral("Luis"));
+        QTRY_COMPARE(Lineas(c), QStringList{QStringLiteral("Luis Ana")});
     }
 
     void busquedaGrande()

@@ -5,6 +5,7 @@
 #include "platform/core/KtError.h"
 #include "platform/sql/SqliteDialect.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QtTest>
@@ -452,6 +453,17 @@ private slots:
         QTest::newRow("accent only in a negated class") << "Pena" << "pe[^ñ]a" << true;
         QTest::newRow("accented unclosed bracket") << "a[ñ" << "a[Ñ" << true;
         QTest::newRow("accented pattern, plain text, unmatched") << "Pena" << "%peña%" << false;
+        // A "%" that must give back what it took, more than once.
+        QTest::newRow("percent gives back") << "abcabcabd" << "%abd" << true;
+        QTest::newRow("percent, then a class") << "xaxbxc" << "%x[c-d]" << true;
+        QTest::newRow("last percent retried to the end") << "aab" << "%a%ab%" << true;
+        QTest::newRow("pattern longer than the text") << "ab" << "%a%b%c%" << false;
+        // The lookup box's blanks become "%": a text of spaced underscores. Each would once
+        // try every later place after every "%", in time growing with the text's power.
+        QTest::newRow("spaced underscores, no z") << QString(200, u'a') << "%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%z%" << false;
+        QTest::newRow("spaced underscores, z last") << QString(200, u'a') + u'z' << "%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%_%z%" << true;
+        QTest::newRow("spaced accented letters") << QString(200, u'\u00f1') << "%\u00d1%\u00d1%\u00d1%\u00d1%\u00d1%\u00d1%\u00d1%\u00d1%\u00d1%\u00d1%\u00d1%\u00d1%z%" << false;
+        QTest::newRow("repeated letters") << QString(300, u'a') + u'b' << "%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%c" << false;
     }
     void likeMatches()
     {
@@ -465,6 +477,33 @@ private slots:
         const QByteArray pe = QString(pattern).replace(u'%', QStringLiteral("!%%")).toUtf8();
         QCOMPARE(sq::likeMatchesUtf8(t.constData(), t.size(), pe.constData(), pe.size(), u'!'),
                  sq::likeMatches(text, QString::fromUtf8(pe), u'!'));
+    }
+
+    // Every short pattern of "%", "_", a class and two letters against every short text of
+    // those letters, as a regular expression reads the same pattern.
+    void likeAsRegularExpression()
+    {
+        const QStringList piezas{QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("[ab]"), QStringLiteral("a"),
+                                 QStringLiteral("B")};
+        const QStringList expresiones{QStringLiteral(".*"), QStringLiteral("."), QStringLiteral("[ab]"), QStringLiteral("a"),
+                                      QStringLiteral("b")};
+        QStringList textos{QString()};
+        for (int largo = 1; largo <= 5; ++largo)
+            for (const QString& t : QStringList(textos))
+                if (t.size() == largo - 1)
+                    textos << t + u'a' << t + u'b';
+        quint32 semilla = 7;
+        for (int n = 0; n < 3000; ++n) {
+            QString patron, expresion;
+            for (int k = int((semilla = semilla * 1103515245u + 12345u) >> 16) % 7; k >= 0; --k) {
+                const int i = int((semilla = semilla * 1103515245u + 12345u) >> 16) % int(piezas.size());
+                patron += piezas[i];
+                expresion += expresiones[i];
+            }
+            const QRegularExpression re(QLatin1Char('^') + expresion + QLatin1Char('$'), QRegularExpression::CaseInsensitiveOption);
+            for (const QString& t : std::as_const(textos))
+                QVERIFY2(sq::likeMatches(t, patron) == re.match(t).hasMatch(), qPrintable(t + QStringLiteral(" LIKE ") + patron));
+        }
     }
 
     // The collations order as the case-folded texts without trailing blanks, whether the

@@ -7,6 +7,7 @@
 #include "platform/sql/SqliteDialect.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -107,6 +108,85 @@ QStringList LineasDelLibroDiario()
     return lineas;
 }
 
+namespace {
+
+// Oracle's functions that the rewritten statements call, on the embedded engine.
+void aTexto(sqlite3_context* ctx, int n, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v[0])));
+    QString r = t;
+    if (n > 1) {
+        const QString formato = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v[1])));
+        const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (formato.compare(QLatin1String("DD/MM/YYYY"), Qt::CaseInsensitive) == 0 && d.isValid())
+            r = d.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    const QByteArray b = r.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+void aNumero(sqlite3_context* ctx, int, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_double(ctx, sqlite3_value_double(v[0]));
+}
+
+void nvl(sqlite3_context* ctx, int, sqlite3_value** v)
+{
+    sqlite3_result_value(ctx, sqlite3_value_type(v[0]) == SQLITE_NULL ? v[1] : v[0]);
+}
+
+// The end of the query around `desde`: the ")" that closes it, or the end of the text.
+int finDeConsulta(const QString& s, int desde)
+{
+    int nivel = 0;
+    for (int i = desde; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == u'\'') {
+            const int fin = int(s.indexOf(u'\'', i + 1));
+            i = fin < 0 ? int(s.size()) : fin;
+        } else if (c == u'(') {
+            ++nivel;
+        } else if (c == u')' && nivel-- == 0) {
+            return i;
+        }
+    }
+    return int(s.size());
+}
+
+// ROWNUM as Oracle numbers the rows of a query before its ORDER BY: a limit "ROWNUM <= n"
+// becomes the query's LIMIT n (the forms the rewrite writes have no ORDER BY after it) and
+// a ROWNUM column the rows' number in the order they come.
+QString sinRownum(QString s)
+{
+    static const QRegularExpression columna(QStringLiteral("\\bROWNUM\\s+AS\\b"), QRegularExpression::CaseInsensitiveOption);
+    s.replace(columna, QStringLiteral("ROW_NUMBER() OVER () AS"));
+    static const QRegularExpression limite(QStringLiteral("(\\s+WHERE|\\s+AND)\\s+ROWNUM\\s*<=\\s*(\\d+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatch m = limite.match(s); m.hasMatch(); m = limite.match(s)) {
+        const int fin = finDeConsulta(s, int(m.capturedEnd()));
+        const QString n = m.captured(2);
+        // "WHERE ROWNUM <= n AND ..." keeps its other terms behind the WHERE.
+        QString resto = s.mid(m.capturedEnd(), fin - m.capturedEnd());
+        const bool donde = m.captured(1).trimmed().compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0;
+        static const QRegularExpression y(QStringLiteral("^\\s*AND\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (donde && y.match(resto).hasMatch())
+            resto = QStringLiteral(" WHERE") + resto.mid(y.match(resto).capturedEnd());
+        else if (donde && !resto.trimmed().isEmpty())
+            resto = QStringLiteral(" WHERE ") + resto;
+        s = s.left(m.capturedStart()) + resto + QStringLiteral(" LIMIT ") + n + s.mid(fin);
+    }
+    return s;
+}
+
+}  // namespace
+
 void ConexionDoble::abrirFisico(const ParametrosConexion& p)
 {
     ++aperturas;
@@ -118,6 +198,15 @@ void ConexionDoble::abrirFisico(const ParametrosConexion& p)
     ParametrosConexion fisicos = p;
     fisicos.dialecto = Dialecto::Sqlite;  // posing or not, the rows live in the embedded file
     Conexion::abrirFisico(fisicos);
+    if (p.dialecto == Dialecto::Oracle) {
+        sqlite3* h = *static_cast<sqlite3* const*>(baseQt().driver()->handle().data());
+        // Oracle refuses a quoted name that is no column; the engine would read it as a text.
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_create_function(h, "TO_CHAR", 1, SQLITE_UTF8, nullptr, aTexto, nullptr, nullptr);
+        sqlite3_create_function(h, "TO_CHAR", 2, SQLITE_UTF8, nullptr, aTexto, nullptr, nullptr);
+        sqlite3_create_function(h, "TO_NUMBER", 1, SQLITE_UTF8, nullptr, aNumero, nullptr, nullptr);
+        sqlite3_create_function(h, "NVL", 2, SQLITE_UTF8, nullptr, nvl, nullptr, nullptr);
+    }
     // A refused commit is the engine's own: the commit fails and its transaction is undone.
     const QVariant h = baseQt().driver()->handle();
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
@@ -134,6 +223,15 @@ void ConexionDoble::abrirFisico(const ParametrosConexion& p)
                 this);
 }
 
+void ConexionDoble::abrirComoOracle(const QString& archivo)
+{
+    Close();
+    ParametrosConexion p;
+    p.dialecto = Dialecto::Oracle;
+    p.baseDatos = archivo;
+    Open(QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=%1").arg(archivo), p);
+}
+
 void ConexionDoble::abrirComoSqlServer(const QString& archivo)
 {
     Close();
@@ -148,6 +246,17 @@ Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql, const QVariantLis
 {
     ++sentencias;
     enviadas << sql;
+    if (sentenciasLentas > 0) {
+        --sentenciasLentas;
+        try {
+            ejecutarSqlite(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000) "
+                                          "SELECT COUNT(*) FROM c"),
+                           {});
+        } catch (const KtError&) {
+            ++lentasDetenidas;
+            throw;
+        }
+    }
     if (correctasAntes > 0) {
         --correctasAntes;
     } else if (lanzarProximas > 0) {
@@ -182,7 +291,15 @@ Conexion::Filas ConexionDoble::ejecutarUna(const QString& sql, const QVariantLis
         for (QVariant& x : v)
             if (x.typeId() == QMetaType::QDate || x.typeId() == QMetaType::QDateTime)
                 x = x.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return Conexion::ejecutarUna(st.sql, v);
+        // The engine's own reading of the columns: their types as the server's driver gives them.
+        return ejecutarSqlite(st.sql, v);
+    }
+    if (dialecto() == Dialecto::Oracle) {
+        QVariantList v = valores;
+        for (QVariant& x : v)
+            if (x.typeId() == QMetaType::QDate || x.typeId() == QMetaType::QDateTime)
+                x = x.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return ejecutarSqlite(sinRownum(sql), v);
     }
     return Conexion::ejecutarUna(sql, valores);
 }

@@ -62,8 +62,9 @@ QString EjecutarEnOtraConexion(const QString& archivo, const QStringList& senten
 // A connection that works on a real embedded database but can be told to fail: the next
 // statements lose the link (native 11 / ADO 3709), and the server can be "down" so that
 // opening fails; the engine can refuse the commit of the next transactions. It can also
-// pose as a SQL Server connection (comoSqlServer): statements then reach it in that
-// dialect, are recorded as sent and run translated.
+// pose as a SQL Server or an Oracle connection: statements then reach it in that dialect,
+// are recorded as sent and run translated (Oracle's ROWNUM limits, TO_CHAR, TO_NUMBER and
+// NVL as Oracle reads them; a quoted name that is no column is refused, as Oracle does).
 class ConexionDoble : public Conexion {
 public:
     int fallarProximas = 0;       // statements that will fail with a lost link
@@ -72,12 +73,18 @@ public:
     int correctasAntes = 0;       // statements that still run before those failures begin
     int rechazarConfirmaciones = 0;  // commits of an open transaction the engine will refuse
     bool servidorCaido = false;   // opens fail while set
+    // The next statements each run a computation of some seconds on the engine first (a long
+    // search); one that a wait stops fails as the engine reports it.
+    int sentenciasLentas = 0;
+    int lentasDetenidas = 0;      // of those, the ones a wait stopped
     int aperturas = 0;            // physical opens attempted
     int sentencias = 0;           // statements run (or attempted)
     QStringList enviadas;         // statement texts as they reached the connection
 
     // Reopens the double on `archivo` as a SQL Server connection.
     void abrirComoSqlServer(const QString& archivo);
+    // Reopens the double on `archivo` as an Oracle connection.
+    void abrirComoOracle(const QString& archivo);
 
 protected:
     void abrirFisico(const ParametrosConexion& p) override;

@@ -1,5 +1,7 @@
 // Pictures of the run viewer for a person to look at: set KT_CAPTURAS to a folder and run
 // under a display server (xvfb-run -a, QT_QPA_PLATFORM=xcb).
+#include "data/Conexion.h"
+#include "data/DB_Dll.h"
 #include "grid/QzDbGrid.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
@@ -19,6 +21,8 @@
 #include <QTimer>
 
 #include <QDate>
+#include <QSqlQuery>
+#include <QProgressDialog>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QRadioButton>
@@ -290,6 +294,71 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&t));
         QTest::qWait(150);
         Guardar(&t, carpeta, QStringLiteral("frmcontrol-total-con-nota-de-credito"));
+    }
+
+    // A search over all pages that finds nothing: the empty grid under the header.
+    void visorBusquedaSinHallazgo()
+    {
+        const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+        if (carpeta.isEmpty())
+            QSKIP("KT_CAPTURAS not set");
+        BaseDePrueba base(true);
+        QVERIFY2(base.ok(), qPrintable(base.error()));
+        for (int i = 1; i <= 8; ++i)
+            Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, "
+                                    "TRANSMISION, MENSAJE, NOMBRE) VALUES ('FC', '0001', '%1', 'A', 100, '1101', '05/03/2024', 1, "
+                                    "'CORRECTO - SE DIO DE ALTA EN EL SISTEMA', 'Cliente %1 S.R.L.')")
+                         .arg(i, 8, 10, QLatin1Char('0')));
+        platform::ScopedScript s;
+        FrmControl f;
+        f.Cargar(QStringLiteral("1"));
+        f.setWindowState(Qt::WindowNoState);
+        f.resize(1280, 420);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.QzDbGrid1->txtBuscar()->setText(QStringLiteral("_ _ _ z"));
+        f.QzDbGrid1->BuscarEnGrilla();
+        QTest::qWait(150);
+        f.grab().save(carpeta + QStringLiteral("/frmcontrol-busqueda-sin-hallazgo.png"));
+    }
+
+    // The notice shown while a file made by an earlier build is upgraded (its run viewer's
+    // indexes built over 300,000 control rows).
+    void avisoDeActualizacion()
+    {
+        const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+        if (carpeta.isEmpty())
+            QSKIP("KT_CAPTURAS not set");
+        BaseDePrueba base(false);
+        QVERIFY2(base.ok(), qPrintable(base.error()));
+        QSqlQuery q(gDB().gCnn->baseQt());
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'AUX_MV_CTROL_CPTE' "
+                              "AND name <> 'IX_AUX_MV_CTROL_CPTE_TRANS'"));
+        QStringList indices;
+        while (q.next())
+            indices << q.value(0).toString();
+        q.finish();
+        for (const QString& i : indices)
+            Ejecutar(QStringLiteral("DROP INDEX ") + i);
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, TRANSMISION, MENSAJE, NOMBRE) "
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                                "SELECT 'FC', i, i % 7, 'ERROR ' || i, 'Cliente ' || i FROM n"));
+        Ejecutar(QStringLiteral("PRAGMA user_version = 1"));
+        const auto anterior = platform::currentUserInteraction();
+        platform::setUserInteraction(std::make_shared<platform::WidgetInteraction>());
+        bool tomada = false;
+        QTimer::singleShot(400, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
+                    tomada = d->grab().save(carpeta + QStringLiteral("/aviso-actualizacion.png"));
+                }
+        });
+        {
+            Conexion cn;
+            cn.Open(QStringLiteral("Server=sqlite;Database=") + base.archivo());
+        }
+        platform::setUserInteraction(anterior);
+        QVERIFY(tomada);
     }
 };
 

@@ -156,6 +156,7 @@ private slots:
         QTest::newRow("missing account") << "Linea 5: la cuenta 511 no existe" << true;
         QTest::newRow("reader") << "Linea 6: Cuenta Inexistente - CUIT : 20111111112 | Razon : X" << true;
         QTest::newRow("write") << "ERROR AL GRABAR: CHECK constraint failed" << true;
+        QTest::newRow("refusal after ERROR") << "ERROR Linea 9: el importe no es un numero" << true;
         QTest::newRow("reconciliation") << "ERROR, DIFIERE IMPORTES" << true;
         QTest::newRow("booked") << "CORRECTO - SE DIO DE ALTA EN EL SISTEMA" << false;
         QTest::newRow("found") << "CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA" << false;
@@ -309,6 +310,74 @@ private slots:
         g.Cargar(QStringLiteral("99"));
         QVERIFY(g.LblTransmision->text().endsWith(QStringLiteral("Informe: no disponible en este equipo")));
         QVERIFY(!g.CmdInforme->isEnabled());
+    }
+
+    // Each filter and each sort of a run read through an index that starts with the run
+    // number: the count and every page statement seek the run's rows of that filter (a LIKE
+    // filter by the index kept for it), never scan the table nor sort the run.
+    void filtrosYOrdenesPorIndice_data()
+    {
+        QTest::addColumn<int>("filtro");
+        QTest::addColumn<QString>("indice");  // the index the filter's count and pages read ("" any of the run)
+        QTest::newRow("Ver todos") << 0 << QString();
+        QTest::newRow("errores") << 1 << QStringLiteral("IX_AUX_MV_CTROL_CPTE_ERRORES");
+        QTest::newRow("correctos") << 2 << QStringLiteral("IX_AUX_MV_CTROL_CPTE_CORRECTOS");
+        QTest::newRow("altas") << 3 << QStringLiteral("IX_AUX_MV_CTROL_CPTE_ALTAS");
+        QTest::newRow("archivo si") << 4 << QStringLiteral("IX_AUX_MV_CTROL_CPTE_SOLO_ARCHIVO");
+        QTest::newRow("archivo no") << 5 << QStringLiteral("IX_AUX_MV_CTROL_CPTE_SOLO_SISTEMA");
+    }
+    void filtrosYOrdenesPorIndice()
+    {
+        QFETCH(int, filtro);
+        QFETCH(QString, indice);
+        for (int i = 0; i < 30; ++i)
+            Control(7, i % 3 ? QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA") : QStringLiteral("ERROR - CUIT INVALIDO"));
+        ConexionDoble& doble = PonerConexionDoble(gDB());
+        FrmControl f;
+        f.Cargar(QStringLiteral("7"));
+        f.QzDbGrid1->setPageSize(4);
+        doble.enviadas.clear();
+        f.OptTipo_Click(filtro);
+        grid::QzDbGrid& g = *f.QzDbGrid1;
+        const QStringList columnas = filtro == 0 ? QStringList{"TC", "SUCURSAL", "NUMERO", "LETRA", "IMPORTE", "CUENTA", "FECHA",
+                                                              "TRANSMISION", "MENSAJE", "NOMBRE", "id"}
+                                                 : QStringList{"FECHA"};
+        for (const QString& columna : columnas)
+            for (const bool desc : {false, true}) {
+                g.cmdPrimero_Click();
+                g.MsFlexGrid()->setRow(1);
+                g.MsFlexGrid()->setCol(g.IndexColGrid(columna));
+                desc ? g.ImgOrdenDesc_Click() : g.ImgOrdenAsc_Click();
+                g.cmdSiguiente_Click();
+                g.cmdAnterior_Click();
+                g.cmdUltimo_Click();
+                g.cmdAnterior_Click();
+            }
+        int leidas = 0;
+        for (const QString& sql : std::as_const(doble.enviadas)) {
+            if (!sql.contains(QStringLiteral("AUX_MV_CTROL_CPTE")) || !sql.trimmed().startsWith(QStringLiteral("SELECT")))
+                continue;
+            QSqlQuery q(gDB().gCnn->baseQt());
+            QVERIFY2(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql), qPrintable(sql));
+            for (int i = 0; i < sql.count(u'?'); ++i)
+                q.addBindValue(QStringLiteral("0"));
+            QVERIFY2(q.exec(), qPrintable(sql));
+            QStringList plan;
+            while (q.next())
+                plan << q.value(3).toString();
+            const QString p = plan.join(QStringLiteral(" | "));
+            ++leidas;
+            for (const QString& paso : std::as_const(plan)) {
+                if (!paso.contains(QStringLiteral("AUX_MV_CTROL_CPTE")))
+                    continue;
+                QVERIFY2(paso.contains(QStringLiteral("(TRANSMISION=?")) || paso.contains(QStringLiteral("PRIMARY KEY")),
+                         qPrintable(p + QStringLiteral("\n") + sql));
+                if (!indice.isEmpty() && !sql.endsWith(QStringLiteral("LIMIT 1")))
+                    QVERIFY2(paso.contains(indice) || paso.contains(QStringLiteral("MENSAJE=?")), qPrintable(p + QStringLiteral("\n") + sql));
+            }
+            QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE")), qPrintable(p + QStringLiteral("\n") + sql));
+        }
+        QVERIFY(leidas > 4);
     }
 
     void vacioYNumeroMalo()

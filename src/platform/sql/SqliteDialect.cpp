@@ -150,53 +150,60 @@ qsizetype matchClass(const Texto& p, qsizetype i, Car c, bool* in)
 // `Texto` is a QString (any text), a std::string_view of plain ASCII or a std::u32string_view
 // of code points below U+10000: the last two give the same answer without building
 // QStrings for every row searched.
+//
+// Every element of a pattern but "%" takes exactly one character, so a mismatch only ever
+// needs the last "%" met to take one character more: the text is matched greedily with that
+// one point to go back to, in time bounded by the text's length times the pattern's.
 template <typename Texto, typename Car>
 bool likeFrom(const Texto& s, qsizetype si, const Texto& p, qsizetype pi, bool conEscape, Car escape)
 {
     const qsizetype ns = qsizetype(s.size()), np = qsizetype(p.size());
-    while (pi < np) {
-        const Car pc = p[pi];
-        if (conEscape && pc == escape && pi + 1 < np) {
-            if (si >= ns || fold(s[si]) != fold(p[pi + 1]))
-                return false;
-            ++si;
-            pi += 2;
-            continue;
-        }
-        if (pc == Car('%')) {
-            while (pi < np && p[pi] == Car('%'))
-                ++pi;
-            if (pi == np)
-                return true;
-            for (qsizetype k = si; k <= ns; ++k)
-                if (likeFrom(s, k, p, pi, conEscape, escape))
+    qsizetype volverP = -1;  // the pattern just after the last "%"
+    qsizetype volverS = 0;   // where the text stood when that "%" took nothing more
+    while (si < ns || pi < np) {
+        if (pi < np) {
+            const Car pc = p[pi];
+            if (pc == Car('%') && !(conEscape && pc == escape && pi + 1 < np)) {
+                while (pi < np && p[pi] == Car('%'))
+                    ++pi;
+                if (pi == np)
                     return true;
-            return false;
-        }
-        if (si >= ns)
-            return false;
-        if (pc == Car('_')) {
-            ++si;
-            ++pi;
-            continue;
-        }
-        if (pc == Car('[')) {
-            bool in = false;
-            const qsizetype after = matchClass(p, pi, s[si], &in);
-            if (after >= 0) {
-                if (!in)
-                    return false;
-                ++si;
-                pi = after;
+                volverP = pi;
+                volverS = si;
                 continue;
             }
+            if (si < ns) {
+                qsizetype siguiente = pi + 1;
+                bool igual;
+                if (conEscape && pc == escape && pi + 1 < np) {
+                    igual = fold(s[si]) == fold(p[pi + 1]);
+                    siguiente = pi + 2;
+                } else if (pc == Car('_')) {
+                    igual = true;
+                } else {
+                    bool in = false;
+                    const qsizetype after = pc == Car('[') ? matchClass(p, pi, s[si], &in) : -1;
+                    if (after >= 0) {
+                        igual = in;
+                        siguiente = after;
+                    } else {
+                        igual = fold(pc) == fold(s[si]);
+                    }
+                }
+                if (igual) {
+                    ++si;
+                    pi = siguiente;
+                    continue;
+                }
+            }
         }
-        if (fold(pc) != fold(s[si]))
+        // A mismatch, or text left over: the last "%" takes one character more.
+        if (volverP < 0 || volverS >= ns)
             return false;
-        ++si;
-        ++pi;
+        si = ++volverS;
+        pi = volverP;
     }
-    return si == ns;
+    return true;
 }
 
 // The text as typed, then without its trailing blanks.
