@@ -270,9 +270,8 @@ void MotorImportacion::ArmarAsiento()
 
     // A voucher of no amount (a complimentary stay) has nothing to book: it is done, and said so.
     if (asiento_.Lineas.isEmpty()) {
-        e.NoEncontrados = std::max<qint64>(0, e.NoEncontrados - 1);
         const QString motivo = QStringLiteral("importe cero, nada que asentar");
-        Informar(ResultadoComprobante::Aviso,
+        Informar(ResultadoComprobante::ImporteCero,
                  QStringLiteral("Linea %1: ").arg(e.Linea) + motivo + u','
                      + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + u','
                      + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.Fecha);

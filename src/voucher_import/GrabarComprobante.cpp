@@ -305,7 +305,8 @@ void MotorImportacion::GrabarComprobante()
     Conexion& cn = *db.gCnn;
     QString descripcion;
     bool escrito = false;
-    bool dejado = false;
+    bool dejado = false;  // found booked under the write lock: written by another run meanwhile
+    ComprobanteRegistrado registrado;
     // A voucher numbered from its series: its number as read, given back when the write fails.
     const QString sucLeida = c.Suc, nroLeido = c.Nro, letraLeida = c.Letra;
     // The control rows of the voucher's line name it by the number it is booked under.
@@ -333,7 +334,7 @@ void MotorImportacion::GrabarComprobante()
             marcaNumeros = marcaEnTransaccion;
             // Nothing committed by any other connection since that test began: its answer
             // stands, and the test is not run again.
-            if (!(marca >= 0 && marcaEnTransaccion == marca) && registradoEnTransaccion()) {
+            if (!(marca >= 0 && marcaEnTransaccion == marca) && BuscarComprobanteRegistrado(registrado)) {
                 dejado = true;
                 throw Rechazo{};
             }
@@ -513,8 +514,10 @@ void MotorImportacion::GrabarComprobante()
         numerarControles(sucLeida, nroLeido, letraLeida);
     }
 
-    if (dejado)
+    if (dejado) {
+        InformarRegistrado(registrado);
         return;
+    }
     const QString id = c.Suc + c.Nro + c.Letra;
     const QString n = LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50);
     const QString cola = n + QLatin1Char(',') + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha;
@@ -603,26 +606,4 @@ void MotorImportacion::RecordarNumero(qint64 marca)
         }
     }
     it->ultimo = std::max(it->ultimo, asiento_.NumeroAsiento);
-}
-
-bool MotorImportacion::registradoEnTransaccion()
-{
-    // The same test as before the write, answered as in a run that books (the mode only
-    // decides what a missing voucher is reported as). Counted once: a voucher found now was
-    // counted missing by the first test.
-    EstadoImportacion& e = estado_;
-    const qint64 yaExiste = e.YaExiste, noEncontrados = e.NoEncontrados;
-    struct Modo {
-        bool& solo;
-        const bool antes;
-        ~Modo() { solo = antes; }
-    } modo{opciones_.soloComparar, opciones_.soloComparar};
-    opciones_.soloComparar = false;
-    if (ControlarExistencia() == ResultadoExistencia::Continuar) {
-        e.YaExiste = yaExiste;
-        e.NoEncontrados = noEncontrados;
-        return false;
-    }
-    e.NoEncontrados = std::max<qint64>(0, noEncontrados - 1);
-    return true;
 }

@@ -662,8 +662,6 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
 
     // 12. Read loop. A record is one line, or two a hotel export broke; it is named by the
     // file line it begins on.
-    estado_.YaExiste = 0;
-    estado_.NoEncontrados = 0;
     estado_.Linea = 0;
     {
         const Paso pasoDelRun = [&](const std::function<void()>& f) { return paso(f); };
@@ -874,8 +872,21 @@ bool MotorImportacion::LeerLinea(LectorComprobantes& lector, const QString& line
     ContextoLectura ctx = contextoLectura();
     ctx.linea = estado_.Linea;
     LecturaComprobante lectura = lector.leer(linea, mas ? *mas : sinMas, ctx);
-    asiento_.Reiniciar();
+    empezarComprobante();
     return tomarLectura(lectura) && ResolverCuenta();
+}
+
+void MotorImportacion::empezarComprobante()
+{
+    marcaAntesDelControl_ = -1;
+    sinHallarEnControl_ = false;
+    asiento_.Reiniciar();
+}
+
+void MotorImportacion::terminarComprobante()
+{
+    if (sinHallarEnControl_)
+        Informar(ResultadoComprobante::SinDesenlace, QString());
 }
 
 bool MotorImportacion::procesarLectura(LecturaComprobante& lectura, const Paso& paso)
@@ -884,8 +895,11 @@ bool MotorImportacion::procesarLectura(LecturaComprobante& lectura, const Paso& 
     // the duplicate test, the entry and its checks, the account created once the voucher
     // passed them, then the write (re-checked inside its transaction). A compare-only run
     // stops before anything is created and lists what booking would have written.
-    marcaAntesDelControl_ = -1;
-    asiento_.Reiniciar();
+    empezarComprobante();
+    struct AlTerminar {
+        MotorImportacion& m;
+        ~AlTerminar() { m.terminarComprobante(); }
+    } alTerminar{*this};
     bool lista = false;
     Desenlace d = paso([&] { lista = tomarLectura(lectura); });
     if (d == Desenlace::Abandonado)

@@ -102,7 +102,6 @@ struct EstadoImportacion {
     qint64 LineasRechazadas = 0;  // lines left out for a fault, each reported with its number
     qint64 ControlesRechazados = 0;  // control rows the database refused (logged and reported)
     QString TextoEstado;
-    bool hayCtaInexistente = false;        // the last VerificarCuenta's answer
     bool hayCtaInexistenteEnRun = false;   // a voucher of the run was left out with a report line (sticky)
     bool hayDiferenciaEnRun = false;       // a booked voucher's amounts differ from the file's (sticky)
     // How the file writes its amounts, learned by the count pass.
@@ -155,12 +154,15 @@ Moneda ImporteDeControl(const QString& tc, const Moneda& importe);
 // What became of a voucher or a line, as the run's report, counters and control rows take it.
 enum class ResultadoComprobante {
     Grabado,         // booked
-    Existente,       // found booked, its amounts agree
-    Difiere,         // found booked, its amounts differ from the file's
+    Existente,       // found booked (by the duplicate test, or by its repetition inside the write)
+    Difiere,         // a line about a voucher found booked: its amounts differ from the file's
     NoRegistrado,    // not booked, and the run only compares
     LineaRechazada,  // the reader left the line out: it cannot be read whole, or its account is missing
     Rechazado,       // the voucher was read but the checks or the database refused it
+    ImporteCero,     // read and not booked: it has no amount to book
+    SinDesenlace,    // its road ended with no outcome (a step skipped at the error dialog)
     Aviso,           // a notice that refuses nothing
+    ControlNoGrabado,// a control row the database refused
 };
 
 // The choices a run is started with (the wizard's form, or the tool's arguments).
@@ -263,7 +265,8 @@ public:
                             bool* porCrear = nullptr);
     void grabarInexistentes(const QString& texto, const QString& Archivo);
     // The one writer of what became of a voucher or a line: its report line (a refusal
-    // names its file line), the run's counters and flags. An empty text writes no line.
+    // names its file line), the run's counters and flags; nothing else changes them. An
+    // empty text writes no line.
     void Informar(ResultadoComprobante resultado, const QString& texto);
     // A line the reader cannot read whole: reported "Linea N con formato incorrecto (motivo)"
     // (or `lineaInforme` when the file's kind words it its own way) and left out, its control
@@ -301,8 +304,12 @@ public:
     ResultadoExistencia ControlarExistencia(bool vistaPrevia = false);
     void InformarNoRegistrado();
     // Whether the current voucher already stands in the ledger (what ControlarExistencia
-    // tests; also usable inside the voucher's write transaction).
+    // tests, and the write repeats inside its transaction): it reads the record and the
+    // ledger and changes nothing of the run.
     bool BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado);
+    // What the run says of a voucher found booked: counted, its amounts compared with the
+    // file's in the report, a cash movement's control row marked.
+    void InformarRegistrado(const ComprobanteRegistrado& hallado);
     void ArmarAsiento();
     // The counter account the entry takes: the voucher's own, else its account's imputation
     // (MA_CUENTASADIC), else the run's default.
@@ -385,8 +392,12 @@ private:
     void cerrarInforme() { informe_.close(); }
     // The audit rows' server time, read once per run.
     RelojServidor relojAuditoria_;
-    // GrabarComprobante.cpp: the duplicate test again, inside the write transaction.
-    bool registradoEnTransaccion();
+    // The duplicate test did not find the current voucher: it counts as not found once its
+    // outcome is known, unless that is ImporteCero or Existente (Informar).
+    bool sinHallarEnControl_ = false;
+    // A voucher's road begins and ends (procesarLectura, LeerLinea).
+    void empezarComprobante();
+    void terminarComprobante();
     // What other connections had committed when the duplicate test of the current voucher
     // began (-1 unknown): unchanged under the write lock, that test's answer still holds.
     qint64 marcaAntesDelControl_ = -1;

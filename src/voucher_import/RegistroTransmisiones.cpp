@@ -211,13 +211,11 @@ void MotorImportacion::escribirControles(qsizetype desdeAlta)
                 valores);
         } catch (const KtError& k) {
             gDB().gCnn->Errors.Clear();
-            ++estado_.ControlesRechazados;
             const QString texto = QStringLiteral("Fila de control no grabada (%1 %2%3%4): %5")
                                       .arg(fila.value(0).toString(), fila.value(1).toString(), fila.value(2).toString(),
                                            fila.value(3).toString(), k.description);
             platform::logLine(texto);
-            if (enCurso_)
-                grabarInexistentes(texto, estado_.ArchivoInforme);
+            Informar(ResultadoComprobante::ControlNoGrabado, texto);
         }
     }
 }

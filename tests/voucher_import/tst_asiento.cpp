@@ -343,13 +343,17 @@ private slots:
         Cpte ceros = De("FC", "A", "0");
         ceros.neto = ceros.iva21 = QStringLiteral("0");
         llenar(ceros);
+        QCOMPARE(m_->ControlarExistencia(true), ResultadoExistencia::Continuar);
         grabar();
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE"), 0);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTEACCIONES"), 0);
         QCOMPARE(m_->Estado().Altas, 0);
-        // Nothing to book is said, once.
+        // Nothing to book is said, once, and counted nowhere: neither found nor not found.
         QCOMPARE(textoInforme().count(QLatin1String("importe cero, nada que asentar")), 1);
+        QCOMPARE(m_->Estado().NoEncontrados, 0);
+        QCOMPARE(m_->Estado().YaExiste, 0);
+        QCOMPARE(m_->Estado().Rechazados, 0);
     }
 
     // Headers and first-line fields by type.
@@ -639,7 +643,6 @@ private slots:
         nro_ = 1;
         m_->Opciones().soloComparar = false;
         m_->Cpte() = v;
-        m_->Estado().NoEncontrados = 1;  // what its first test counted
         grabar();
         QCOMPARE(m_->Estado().Altas, 0);
         QCOMPARE(m_->Estado().Rechazados, 0);
@@ -659,7 +662,8 @@ private slots:
     }
 
     // The test before the write is not repeated when nothing was committed since it began;
-    // a voucher another connection booked in between is still found under the write lock.
+    // a voucher another connection booked in between is still found under the write lock,
+    // and counts once: as found booked, not as not found.
     void otraConexionEntreControlYEscritura()
     {
         platform::ScopedScript guion;
@@ -678,16 +682,23 @@ private slots:
                                        "Secuencia = 1").arg(booked),
                         QStringLiteral("UPDATE copia SET ID = NULL, Numero = '%1'").arg(v.Nro),
                         QStringLiteral("INSERT INTO MV_ASIENTOS SELECT * FROM copia")});
+        QCOMPARE(m_->Estado().NoEncontrados, 1);
+        const QString informeAntes = textoInforme();
         grabar();
         QCOMPARE(m_->Estado().Altas, 1);
         QCOMPARE(m_->Estado().YaExiste, 1);
+        QCOMPARE(m_->Estado().NoEncontrados, 1);
+        QCOMPARE(m_->Estado().Rechazados, 0);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '%1'").arg(v.Nro)), 1);
+        // Found with the file's amounts: the report says nothing of it.
+        QCOMPARE(textoInforme(), informeAntes);
 
         // Nothing committed elsewhere: written whole.
         const QString tercero = llenar(De("FC")).Nro;
         QCOMPARE(m_->ControlarExistencia(), ResultadoExistencia::Continuar);
         grabar();
         QCOMPARE(m_->Estado().Altas, 2);
+        QCOMPARE(m_->Estado().NoEncontrados, 2);
         const QString lineas = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '%1'");
         QCOMPARE(Contar(lineas.arg(tercero)), Contar(lineas.arg(booked)));
     }
