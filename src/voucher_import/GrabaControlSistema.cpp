@@ -21,7 +21,7 @@ const QString& kAlta = kControlAlta;
 const QString kExiste = QStringLiteral("CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA");
 const QString kDifiere = QStringLiteral("ERROR, DIFIERE IMPORTES");
 
-struct FilaControl {
+struct ControlLeido {
     qint64 id = 0;
     QString tc, sucursal, numero, letra, cuenta, mensaje;
     Moneda importe;
@@ -94,7 +94,7 @@ QVariantList ValoresTc(const QString& tc)
 
 // An entry line of the control row's voucher on its account (the first line only when
 // `primera`): its Importe and Transmision in `rs`. Served by the ledger's voucher index.
-bool LineaDelAsiento(const FilaControl& f, bool primera, Recordset& rs)
+bool LineaDelAsiento(const ControlLeido& f, bool primera, Recordset& rs)
 {
     QVariantList v = ValoresTc(f.tc);
     const int ntc = int(v.size());
@@ -120,7 +120,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     const qint64 nro = NroTransmision.trimmed().toLongLong();
 
     // The run's control rows, matched in memory: one read instead of one per system voucher.
-    QList<FilaControl> filas;
+    QList<ControlLeido> filas;
     {
         Recordset rs;
         gDB().AbrirRecordset(QStringLiteral("SELECT id, TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, FECHA, MENSAJE "
@@ -129,7 +129,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
         if (!rs.isOpen())
             return;
         for (; !rs.Eof(); rs.MoveNext()) {
-            FilaControl f;
+            ControlLeido f;
             f.id = rs.value(QStringLiteral("id")).toLongLong();
             f.tc = rs.texto(QStringLiteral("TC"));
             f.sucursal = rs.texto(QStringLiteral("SUCURSAL"));
@@ -148,7 +148,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     // whole run instead of one per voucher. The last message of a row wins; a row that
     // already says it (a voucher booked by the run says so from its write) is not rewritten.
     QMap<qint64, QString> pendientes;
-    const auto fijar = [&pendientes](FilaControl& f, const QString& mensaje) {
+    const auto fijar = [&pendientes](ControlLeido& f, const QString& mensaje) {
         // A line the run refused keeps saying why, whatever the books hold under its key.
         if (f.mensaje == mensaje || f.mensaje.startsWith(kControlRechazo))
             return;
@@ -158,7 +158,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     };
     // A row written as booked that no system row meets says what it always said.
     const auto sinHallar = [&] {
-        for (FilaControl& f : filas)
+        for (ControlLeido& f : filas)
             if (!f.hallada && f.mensaje == kAlta)
                 fijar(f, kSoloArchivo);
     };
@@ -182,7 +182,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     // Hotel-system cash: each control row against its entry line; no row is added.
     if (opciones_.tipo == TipoImportacion::PxSolCaja) {
         QHash<QString, QString> hechas;
-        for (const FilaControl& f : std::as_const(filas)) {
+        for (const ControlLeido& f : std::as_const(filas)) {
             const QString clave = Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta);
             if (hechas.contains(clave))
                 continue;
@@ -197,7 +197,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                 mensaje = rs.texto(QStringLiteral("Transmision")).trimmed() == QString::number(nro) ? kAlta : kExiste;
             hechas.insert(clave, mensaje);
         }
-        for (FilaControl& f : filas) {
+        for (ControlLeido& f : filas) {
             const auto it = hechas.constFind(Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta));
             if (it != hechas.constEnd()) {
                 f.hallada = true;
@@ -221,7 +221,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     QDate desde, hasta;
     QMultiHash<QString, int> porClave;
     for (int i = 0; i < filas.size(); ++i) {
-        const FilaControl& f = filas.at(i);
+        const ControlLeido& f = filas.at(i);
         porClave.insert(Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta), i);
         if (f.fecha.isValid()) {
             if (!desde.isValid() || f.fecha < desde)
@@ -271,13 +271,25 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                     fijar(filas[i], MensajeContra(filas[i].importe, importe, deLaCorrida));
                 }
             } else {
-                EjecutarSinError(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA, "
-                                                "CUENTA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                 {tc, suc, num, letra, vImporte.isNull() ? QVariant() : QVariant(importe.toString()),
-                                  QDateTime(fecha, QTime(0, 0)), cuenta, nro, kSoloSistema,
-                                  LibFunciones::CortarTextoMaximo(rs.texto(QStringLiteral("DETALLE")), 100)});
+                ControlComprobante nueva;
+                nueva.TC = tc;
+                nueva.Sucursal = suc;
+                nueva.Numero = num;
+                nueva.Letra = letra;
+                nueva.Cuenta = cuenta;
+                if (!vImporte.isNull())
+                    nueva.Importe = importe;
+                nueva.Fecha = fecha;
+                nueva.Transmision = nro;
+                nueva.Mensaje = kSoloSistema;
+                nueva.Nombre = rs.texto(QStringLiteral("DETALLE"));
+                try {
+                    EscribirControl(nueva);
+                } catch (const KtError&) {
+                    gDB().gCnn->Errors.Clear();
+                }
                 // A later system row with the same key meets this one, as a control row of the run.
-                FilaControl f;
+                ControlLeido f;
                 f.tc = tc;
                 f.sucursal = suc;
                 f.numero = num;
@@ -295,7 +307,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
 
     // Types whose entry carries no header or VAT-book row (a hotel receipt "FP") are not in
     // those sources: their entry's first line tells.
-    for (FilaControl& f : filas) {
+    for (ControlLeido& f : filas) {
         if (f.hallada || f.id == 0 || !EsTipoSinCabecera(f.tc))
             continue;
         Recordset rs;
@@ -312,7 +324,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
         return;
 
     // The first book row with the key (any date), optionally under another account.
-    const auto buscar = [&](const FilaControl& f, const QString& cuenta, const QString& columna) -> QString {
+    const auto buscar = [&](const ControlLeido& f, const QString& cuenta, const QString& columna) -> QString {
         QVariantList v = ValoresTc(f.tc);
         const int ntc = int(v.size());
         v << f.sucursal.trimmed() << f.numero.trimmed() << f.letra.trimmed() << cuenta.trimmed();
@@ -329,7 +341,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     };
 
     estado([&] { return QStringLiteral("Generando informe otros meses "); });
-    for (FilaControl& f : filas) {
+    for (ControlLeido& f : filas) {
         if (f.id == 0 || f.mensaje != kSoloArchivo)
             continue;
         estado([&] { return QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha); });
@@ -343,7 +355,7 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
     if (varios.size() <= 5)
         return;
     estado([&] { return QStringLiteral("Generando informe PROVEEDORES VARIOS "); });
-    for (FilaControl& f : filas) {
+    for (ControlLeido& f : filas) {
         if (f.id == 0 || f.mensaje != kSoloArchivo)
             continue;
         estado([&] { return QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha); });

@@ -69,22 +69,7 @@ QString Insert(const QString& tabla, const QStringList& columnas, const QStringL
            + QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-// One row to insert: its columns and values as read, each with its kind ("'" text, "@" a
-// number read from text, "" a number written by the code). Null for a text value is SQL NULL.
-struct Fila {
-    QStringList columnas;
-    QVariantList valores;
-    QStringList tipos;
-    void texto(const char* c, const QString& v) { agregar(c, v, QStringLiteral("'")); }
-    void numero(const char* c, const QString& v) { agregar(c, v, QStringLiteral("@")); }
-    void codigo(const char* c, const QString& v) { agregar(c, v, QString()); }
-    void agregar(const char* c, const QVariant& v, const QString& t)
-    {
-        columnas << QString::fromLatin1(c);
-        valores << v;
-        tipos << t;
-    }
-};
+using Fila = FilaInsercion;
 
 // The statement text of a row, every value through SQLValue.
 QString TextoInsert(const QString& tabla, const Fila& f)
@@ -237,9 +222,8 @@ bool HayFilaDeControl(const QString& nroTransmision, const CpteImportado& c)
     try {
         return Existe(QStringLiteral("SELECT TOP 1 id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND TC = ? AND "
                                      "SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                      {QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)),
-                       c.TC.left(AnchosControl::TC), c.Suc.left(AnchosControl::Sucursal),
-                       c.Nro.left(AnchosControl::Numero), c.Letra.left(AnchosControl::Letra)});
+                      QVariantList{QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala))}
+                          + IdentidadControl(c.TC, c.Suc, c.Nro, c.Letra));
     } catch (const KtError&) {
         return false;
     }
@@ -252,9 +236,9 @@ void MarcarControlRechazado(const QString& nroTransmision, const CpteImportado& 
             gDB(),
             QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id = (SELECT MAX(id) FROM AUX_MV_CTROL_CPTE "
                            "WHERE TRANSMISION = ? AND TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?)"),
-            {LibFunciones::CortarTextoMaximo(mensaje, 255), QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)),
-             c.TC.left(AnchosControl::TC), c.Suc.left(AnchosControl::Sucursal), c.Nro.left(AnchosControl::Numero),
-             c.Letra.left(AnchosControl::Letra)});
+            QVariantList{LibFunciones::CortarTextoMaximo(mensaje, 255),
+                         QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala))}
+                + IdentidadControl(c.TC, c.Suc, c.Nro, c.Letra));
     } catch (const KtError& k) {
         platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin marcar: ") + k.description);
     }
@@ -312,10 +296,10 @@ void MotorImportacion::GrabarComprobante()
     // The control rows of the voucher's line name it by the number it is booked under.
     const auto numerarControles = [this](const QString& suc, const QString& nro, const QString& letra) {
         for (qsizetype i = controlesDeLinea_; i < controlesPendientes_.size(); ++i) {
-            QVariantList& fila = controlesPendientes_[i];
-            fila[1] = suc;
-            fila[2] = nro;
-            fila[3] = letra;
+            ControlComprobante& fila = controlesPendientes_[i];
+            fila.Sucursal = suc;
+            fila.Numero = nro;
+            fila.Letra = letra;
         }
     };
     asiento_.Sentencias.clear();
@@ -358,32 +342,9 @@ void MotorImportacion::GrabarComprobante()
             if (!preparadas_)
                 preparadas_ = std::make_shared<SentenciasPreparadas>();
             SentenciasPreparadas& p = *preparadas_;
-            for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
-                Fila f;
-                f.columnas = l.Campos;
-                f.tipos = l.Tipos;
-                f.valores.reserve(l.Campos.size());
-                for (int i = 0; i < l.Campos.size(); ++i) {
-                    const QString& campo = l.Campos.at(i);
-                    QString valor = l.Valores.at(i).toString();
-                    if (campo == QLatin1String("[NUMERO ASIENTO]"))
-                        valor = QString::number(asiento_.NumeroAsiento);
-                    else if (campo == QLatin1String("Sucursal"))
-                        valor = c.Suc;
-                    else if (campo == QLatin1String("Numero"))
-                        valor = c.Nro;
-                    else if (campo == QLatin1String("Letra"))
-                        valor = c.Letra;
-                    // The pair builder's forms: a text as it is (the voucher number is looked
-                    // up so); a number or code loses apostrophes and takes the word NULL as Null.
-                    const bool texto = l.Tipos.at(i) == QLatin1String("'");
-                    if (!texto)
-                        valor.remove(QLatin1Char('\''));
-                    const bool nulo = !texto && valor.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
-                    f.valores << (nulo ? QVariant() : QVariant(valor));
-                }
-                asiento_.Sentencias << Insertar(p, QStringLiteral("MV_ASIENTOS"), f);
-            }
+            for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas))
+                asiento_.Sentencias << Insertar(p, QStringLiteral("MV_ASIENTOS"),
+                                                FilaDeLineaAsiento(l, asiento_.NumeroAsiento, c.Suc, c.Nro, c.Letra));
 
             // What the sales and the purchase voucher headers share; the list's own rate only
             // for the tax-site kind of that side.
@@ -551,16 +512,15 @@ void MotorImportacion::MarcarControlDelComprobante(const QString& texto)
     EstadoImportacion& e = estado_;
     const CpteImportado& c = cpte_;
     const QString mensaje = LibFunciones::CortarTextoMaximo(texto, 255);
-    constexpr int kMensaje = 8;
     if (controlesPendientes_.size() > controlesDeLinea_) {
-        controlesPendientes_.last()[kMensaje] = mensaje;
+        controlesPendientes_.last().Mensaje = mensaje;
     } else if (HayFilaDeControl(e.NroTransmision, c)) {
         MarcarControlRechazado(e.NroTransmision, c, mensaje);
     } else {
         try {
-            QVariantList fila =
-                filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, c.Razon);
-            fila[kMensaje] = mensaje;
+            ControlComprobante fila =
+                filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
+            fila.Mensaje = mensaje;
             controlesPendientes_ << fila;
         } catch (const KtError& k) {
             platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin grabar: ") + k.description);

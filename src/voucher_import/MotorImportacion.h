@@ -28,6 +28,7 @@
 #include "voucher_import/Comprobante.h"
 #include "voucher_import/LectorComprobantes.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -39,6 +40,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the duplicate test answers for one voucher.
 enum class ResultadoExistencia { Continuar, Omitir };
@@ -62,16 +64,65 @@ enum class FinImportacion {
     DetenidaPorUsuario,// stopped when asked, after a whole voucher; its counts written
 };
 
-// One line of the entry under construction: its column/value pairs, as AgregaCampoValor
-// takes them. The entry number is written when the voucher's write transaction takes it.
+// One line of the entry under construction, built once by AgregarLineaAsiento and written
+// by the voucher write (FilaDeLineaAsiento). The entry number, and a series' branch and
+// number, are the voucher's when its write transaction takes them.
 struct LineaAsientoImportado {
     QString Cuenta;
     QString DebeHaber;
     Moneda Importe;      // as written: without sign
-    QStringList Campos;
-    QVariantList Valores;
-    QStringList Tipos;   // "'" text, "@" number (as AgregaCampoValor)
+    int Secuencia = 0;
+    // What every line of the voucher repeats.
+    QDate Fecha;
+    qint16 Periodo = 0;
+    QString TC, TipoReg, Detalle;
+    QString Vencimiento;  // the due date (dd/MM/yyyy), or the file's text when it is no date
+    Moneda CabImporte;    // the voucher's total, without sign
+    QString CodigoMoneda;
+    Moneda Cotizacion;
+    QString UnidadNegocio;
+    QString Grabacion;    // the recording time, dd/MM/yyyy HH:mm:ss
+    Moneda Transmision;
+    // A cash movement's balance and reservation.
+    bool DeCaja = false;
+    QString Saldo, Reserva;
+    // The first line's header and VAT-book columns, when the voucher's type has them.
+    struct CabeceraLinea {
+        QString Cuenta, Nombre, Cuit;
+        QString CondicionIva;
+        bool CondicionIvaHotel = false;  // hotel sales name the column CabCondIva, the others CabCondIVA
+        QString TipoLibro;               // LIVA_TIPO
+        Moneda Total, NoGravado, NetoGravado, Iva21, Iva105, Iva27, PercepcionIibb, PercepcionIva, Exento, Iva4;
+        Moneda Alicuota21, Alicuota105, Alicuota27, Alicuota4;
+    };
+    std::optional<CabeceraLinea> Cabecera;
+    // An e-cheque movement's bank columns (lines after the first).
+    struct EcheqLinea {
+        QString Numero, CuentaOrigen;
+    };
+    std::optional<EcheqLinea> Echeq;
 };
+
+// A row to insert: its columns and values, each with its kind ("'" text, "@" a number read
+// from text, "" a number written by the code). Null for a text value is SQL NULL.
+struct FilaInsercion {
+    QStringList columnas;
+    QVariantList valores;
+    QStringList tipos;
+    void texto(const char* c, const QString& v) { agregar(c, v, QStringLiteral("'")); }
+    void numero(const char* c, const QString& v) { agregar(c, v, QStringLiteral("@")); }
+    void codigo(const char* c, const QString& v) { agregar(c, v, QString()); }
+    void agregar(const char* c, const QVariant& v, const QString& t)
+    {
+        columnas << QString::fromLatin1(c);
+        valores << v;
+        tipos << t;
+    }
+};
+// The MV_ASIENTOS row of an entry line under the entry's number and the voucher's branch,
+// number and letter.
+FilaInsercion FilaDeLineaAsiento(const LineaAsientoImportado& l, qint32 numeroAsiento, const QString& suc,
+                                 const QString& nro, const QString& letra);
 
 // The ledger entry under construction for one voucher.
 struct AsientoImportado {
@@ -138,6 +189,21 @@ inline const QString kControlRechazo = QStringLiteral("ERROR Linea ");
 struct AnchosControl {
     static constexpr int TC = 4, Sucursal = 4, Numero = 8, Letra = 1, Cuenta = 15;
 };
+// A control row (AUX_MV_CTROL_CPTE) as the run keeps it until it is written: the values as
+// read, cut to their columns only by its writer (EscribirControl).
+struct ControlComprobante {
+    QString TC, Sucursal, Numero, Letra, Cuenta;
+    std::optional<Moneda> Importe;  // with its voucher's sign; none is the column's Null
+    QDate Fecha;                    // invalid: the column's Null, unless FechaIlegible says why
+    QString FechaIlegible;          // a date text that is no date, written as read for the column to refuse
+    qint64 Transmision = 0;
+    QString Mensaje, Nombre;
+};
+// The identity columns of a control row as stored: TC, SUCURSAL, NUMERO, LETRA, each cut to
+// its column (what the writer stores and what a look-up by identity must compare).
+QVariantList IdentidadControl(const QString& tc, const QString& suc, const QString& nro, const QString& letra);
+// Inserts the row; throws KtError with the database's words when it is refused.
+void EscribirControl(const ControlComprobante& fila);
 // The report texts of a counterpart's account that is missing and of a write the database
 // refused; each begins its line, the file line after it.
 inline const QString kTextoCuentaInexistente = QStringLiteral("Cuenta Inexistente - CUIT : ");
@@ -379,11 +445,15 @@ private:
     std::shared_ptr<struct SentenciasPreparadas> preparadas_;
     // Control rows not written yet (RegistroTransmisiones.cpp), each the statement's values;
     // those from controlesDeLinea_ on belong to the line being read.
-    QList<QVariantList> controlesPendientes_;
+    QList<ControlComprobante> controlesPendientes_;
     qsizetype controlesDeLinea_ = 0;
-    QVariantList filaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
-                             const QString& Letra, const QString& Fecha, const QString& Total,
-                             const QString& NroTransmision, const QString& Detalle) const;
+    // The control row of a voucher: its amount with the voucher's sign, the message its
+    // amount and the run's mode give it. Throws KtError when the run number is no number.
+    ControlComprobante filaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
+                                   const QString& Letra, const QString& Fecha, const Moneda& Total,
+                                   const QString& NroTransmision, const QString& Detalle) const;
+    // The control row of the voucher read (cpte_), waiting with the others.
+    void GrabaControlDelComprobante(const QString& Detalle);
     // Rows from `desdeAlta` on that still say kControlSoloArchivo are written as booked.
     void escribirControles(qsizetype desdeAlta = -1);
     // The run's report, open for the whole run (ResolucionCuentas.cpp).

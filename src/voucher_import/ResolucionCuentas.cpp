@@ -642,7 +642,7 @@ void MotorImportacion::RechazarLectura(const QString& motivo, const QString& lin
     Informar(ResultadoComprobante::LineaRechazada, linea);
     // Its control row, with what identity was read, says why.
     const CpteImportado& c = cpte_;
-    GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), estado_.NroTransmision, c.Razon);
+    GrabaControlDelComprobante(c.Razon);
     MarcarControlDelComprobante(MensajeRechazo(motivo.isEmpty() ? linea : motivo));
 }
 
@@ -806,7 +806,7 @@ bool MotorImportacion::ResolverCuenta()
         break;
     }
     // One control row per voucher read; a refusal gives it its reason.
-    GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), e.NroTransmision, detalle);
+    GrabaControlDelComprobante(detalle);
     if (inexistente) {
         MarcarControlDelComprobante(MensajeRechazo(ultimoMotivo_));
         return false;
@@ -847,7 +847,7 @@ bool MotorImportacion::CrearCuentaPendiente()
     c.Cuenta = creada;
     // The control row names the account the voucher is booked on.
     if (controlesPendientes_.size() > controlesDeLinea_)
-        controlesPendientes_.last()[5] = creada;
+        controlesPendientes_.last().Cuenta = creada;
     return true;
 }
 

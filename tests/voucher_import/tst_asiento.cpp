@@ -23,6 +23,9 @@ namespace {
 
 Moneda M(const QString& texto) { return LibFunciones::TextoAMoneda(texto.trimmed()); }
 
+// How many columns the line's ledger row writes.
+qsizetype Columnas(const LineaAsientoImportado& l) { return FilaDeLineaAsiento(l, 0, {}, {}, {}).columnas.size(); }
+
 struct Cpte {
     QString tc = "FC", letra = "A", total = "121", neto = "100", nograv, iva21 = "21", iva105, iva27, exento;
     QString perc13, perc14;   // custom files: VAT and gross-income perceptions
@@ -175,9 +178,9 @@ private slots:
                                                            "[NUMERO ASIENTO], CabCuenta, Fecha, Vencimiento, TC, Detalle"),
                                             m_->Cpte().Nro);
         QCOMPARE(f.size(), 3);
-        QCOMPARE(m_->Asiento().Lineas.at(0).Campos.size(), 46);
-        QCOMPARE(m_->Asiento().Lineas.at(1).Campos.size(), 24);
-        QCOMPARE(m_->Asiento().Lineas.at(2).Campos.size(), 24);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(0)), 46);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(1)), 24);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(2)), 24);
         const QStringList lados{"D", "H", "H"};
         const QList<double> importes{121, 100, 21};
         for (int i = 0; i < 3; ++i) {
@@ -365,7 +368,7 @@ private slots:
         llenar(De("FP"));
         grabar();
         for (const LineaAsientoImportado& l : m_->Asiento().Lineas)
-            QCOMPARE(l.Campos.size(), 24);
+            QCOMPARE(Columnas(l), 24);
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS WHERE CabCuenta IS NOT NULL"), 0);
 
         // A zero total against parts of 121 is no rounding: nothing of it is written.
@@ -582,8 +585,8 @@ private slots:
         Asientoimportado(*m_);
         m_->AgregarLineaAsiento(c.Cuenta, QStringLiteral("H"), Moneda::fromInt(100));
         m_->AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), Moneda::fromInt(100));
-        QCOMPARE(m_->Asiento().Lineas.at(0).Campos.size(), 48);
-        QCOMPARE(m_->Asiento().Lineas.at(1).Campos.size(), 30);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(0)), 48);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(1)), 30);
         m_->GrabarComprobante();
         QCOMPARE(e.Altas, 1);
         const QList<QVariantList> f =
@@ -614,7 +617,7 @@ private slots:
         Asientoimportado(*m_);
         m_->AgregarLineaAsiento(c.Cuenta, QStringLiteral("H"), Moneda::fromInt(100));
         m_->AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), Moneda::fromInt(100));
-        QCOMPARE(m_->Asiento().Lineas.at(1).Campos.size(), 26);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(1)), 26);
         m_->GrabarComprobante();
         QCOMPARE(e.Rechazados, 1);
         QCOMPARE(Valor(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = ' CJA'")).toInt(), 42);
