@@ -421,8 +421,22 @@ private:
     QString TextoFinal() const;
     // kMarcaSoloComparar for a compare-only voucher-import run ("R"), else "".
     QString MarcaDeModo(const QString& Tipo) const;
-    // the run's own state (MotorImportacion.cpp)
+    // The run, one function per step (MotorImportacion.cpp). A step that ends the run
+    // answers how; nullopt (or true) goes on to the next.
+    using Paso = std::function<Desenlace(const std::function<void()>&)>;
     FinImportacion correr(QString& mensaje);
+    void reiniciarRun();
+    FinImportacion importarPedidos(const Paso& paso, QString& mensaje);
+    std::optional<FinImportacion> elegirLector(QString& mensaje);
+    std::optional<FinImportacion> prepararArchivo(const Paso& paso, QString& mensaje);
+    std::optional<FinImportacion> verificarArchivo(const Paso& paso, QString& mensaje);
+    std::optional<FinImportacion> verificarCuentasPorOmision(QString& mensaje);
+    bool abrirTransmision(const Paso& paso);
+    bool contarLineas(const Paso& paso, bool& ultimaSinFin);
+    std::optional<FinImportacion> leerArchivo(const Paso& paso, QString& mensaje, bool ultimaSinFin);
+    FinImportacion terminarDetenida(const Paso& paso, QString& mensaje);
+    FinImportacion terminarDesatendido(const Paso& paso);
+    FinImportacion terminarInteractivo(const Paso& paso);
     void mostrarEstado(const QString& texto);
     void borrarCopias();
     std::shared_ptr<LectorComprobantes> lector_;
@@ -435,12 +449,31 @@ private:
     bool cuentaPorCrear_ = false;  // ResolverCuenta left the voucher's account to create
     bool contrapartidaSinMapeo_ = false;  // a cash movement's counter account is the fallback
     // The run's steps for one record read (MotorImportacion.cpp); false when the run ends.
-    using Paso = std::function<Desenlace(const std::function<void()>&)>;
     // A reading taken into the record: a refusal reported, a voucher ready for its account.
     bool tomarLectura(LecturaComprobante& lectura);
     bool procesarLectura(LecturaComprobante& lectura, const Paso& paso);
     // What the run's reader may know of it.
     ContextoLectura contextoLectura() const;
+    // The voucher write, one function per step (GrabarComprobante.cpp): the header's document
+    // completed (true: the voucher has an electronic row), then in one transaction the test
+    // repeated, the series' number, the entry number, the lines, the header, the series
+    // moved on with the control rows and audit row; a refusal said after the rollback.
+    struct EscrituraComprobante {
+        bool escrito = false;
+        bool dejado = false;  // found booked under the write lock: written by another run meanwhile
+        ComprobanteRegistrado registrado;
+        QString descripcion;  // the refusal's
+        qint64 marcaNumeros = -1;
+    };
+    bool completarDocumento();
+    EscrituraComprobante escribirComprobante(bool electronico);
+    void tomarNumeroDeSerie();
+    void numerarControles();
+    void escribirLineas();
+    void escribirCabecera(bool electronico);
+    void escribirElectronico();
+    void cerrarComprobante();
+    void rechazarEscritura(const QString& descripcion);
     // The voucher write's statements, prepared once per connection (GrabarComprobante.cpp).
     std::shared_ptr<struct SentenciasPreparadas> preparadas_;
     // Control rows not written yet (RegistroTransmisiones.cpp), each the statement's values;
