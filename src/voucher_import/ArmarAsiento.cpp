@@ -147,6 +147,41 @@ void MotorImportacion::ArmarAsiento()
     CpteImportado& c = cpte_;
     const TipoImportacion tipo = e.Tipo;
     const bool caja = tipo == TipoImportacion::PxSolCaja;
+    prepararAsiento();
+    // 6. Sides, by the voucher type's row.
+    const std::optional<TipoComprobante> clase = caja ? std::nullopt : TipoDelLado(c.TC, EsDeVentas(tipo));
+    if (!caja && !clase) {
+        RechazarAsiento(MotivoTipoNoAdmitido(c.TC, EsDeVentas(tipo)));
+        return;
+    }
+    QString primero;
+    if (caja)
+        // A receipt credits the hotel's customer; a refund debits it.
+        primero = c.EsDevolucion ? QStringLiteral("D") : QStringLiteral("H");
+    else
+        primero = clase->contraparteAlDebe ? QStringLiteral("D") : QStringLiteral("H");
+    const QString resto = primero == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
+    if (!agregarLineas(clase, primero, resto) || !cuadrarAsiento(primero))
+        return;
+    // A voucher of no amount (a complimentary stay) has nothing to book: it is done, and said so.
+    if (asiento_.Lineas.isEmpty()) {
+        const QString motivo = QStringLiteral("importe cero, nada que asentar");
+        Informar(ResultadoComprobante::ImporteCero,
+                 QStringLiteral("Linea %1: ").arg(e.Linea) + motivo + u','
+                     + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + u','
+                     + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.Fecha);
+        MarcarControlDelComprobante(motivo);
+        return;
+    }
+    verificarAsiento();
+}
+
+void MotorImportacion::prepararAsiento()
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const TipoImportacion tipo = e.Tipo;
+    const bool caja = tipo == TipoImportacion::PxSolCaja;
 
     // 1-2. Counter account and province of the voucher's account.
     const EstadoImportacion::DatosCuentaAdicional* adicional = caja ? nullptr : DatosAdicionales(e, c.Cuenta);
@@ -179,21 +214,15 @@ void MotorImportacion::ArmarAsiento()
             e.RegistrosPorTC.insert(c.TC, asiento_.TipoReg);
     }
     asiento_.MesOperativo = c.FechaComprobante.month();
+}
 
-    // 6. Sides, by the voucher type's row.
-    const std::optional<TipoComprobante> clase = caja ? std::nullopt : TipoDelLado(c.TC, EsDeVentas(tipo));
-    if (!caja && !clase) {
-        RechazarAsiento(MotivoTipoNoAdmitido(c.TC, EsDeVentas(tipo)));
-        return;
-    }
-    QString primero;
-    if (caja)
-        // A receipt credits the hotel's customer; a refund debits it.
-        primero = c.EsDevolucion ? QStringLiteral("D") : QStringLiteral("H");
-    else
-        primero = clase->contraparteAlDebe ? QStringLiteral("D") : QStringLiteral("H");
-    const QString resto = primero == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
-
+bool MotorImportacion::agregarLineas(const std::optional<TipoComprobante>& clase, const QString& primero,
+                                     const QString& resto)
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const TipoImportacion tipo = e.Tipo;
+    const bool caja = tipo == TipoImportacion::PxSolCaja;
     // 7. The lines, in order (a zero amount adds none).
     const Moneda total = c.Total;
     // A debit note that lowers the balance is a credit note under another type's number: its
@@ -201,7 +230,7 @@ void MotorImportacion::ArmarAsiento()
     if (!caja && clase->clase == ClaseComprobante::NotaDebito && total.isNegative()) {
         RechazarAsiento(QStringLiteral("nota de debito con total negativo (%1); registrela como nota de credito")
                             .arg(total.toString(2)));
-        return;
+        return false;
     }
     if (caja) {
         // A movement is one amount: the customer on one side, the counter account on the other.
@@ -225,7 +254,7 @@ void MotorImportacion::ArmarAsiento()
             if (neto.isNegative()) {
                 RechazarAsiento(QStringLiteral("la suma de las partes (%1) no coincide con el total (%2)")
                                     .arg(c.PercepcionIva.abs().toString(2), total.abs().toString(2)));
-                return;
+                return false;
             }
             partes.append({c.CuentaContrapartida, neto});
         }
@@ -249,7 +278,13 @@ void MotorImportacion::ArmarAsiento()
             AgregarLineaAsiento(e.CTA_DESCUENTOS.isEmpty() ? c.CuentaContrapartida : e.CTA_DESCUENTOS, primero,
                                 c.Reintegro.abs());
     }
+    return true;
+}
 
+bool MotorImportacion::cuadrarAsiento(const QString& primero)
+{
+    const CpteImportado& c = cpte_;
+    const Moneda total = c.Total;
     // The difference line: rounding only (the cents a total differs from its parts). More
     // than that is an amount misread or not read: the voucher is refused, never plugged.
     Moneda debe, haber;
@@ -261,24 +296,21 @@ void MotorImportacion::ArmarAsiento()
         const Moneda partes = primero == QLatin1String("D") ? haber - (debe - total.abs()) : debe - (haber - total.abs());
         RechazarAsiento(QStringLiteral("la suma de las partes (%1) no coincide con el total (%2)")
                             .arg(partes.toString(2), total.abs().toString(2)));
-        return;
+        return false;
     }
     if (diferencia > Moneda())
         AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("H"), diferencia);
     else if (diferencia < Moneda())
         AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), -diferencia);
+    return true;
+}
 
-    // A voucher of no amount (a complimentary stay) has nothing to book: it is done, and said so.
-    if (asiento_.Lineas.isEmpty()) {
-        const QString motivo = QStringLiteral("importe cero, nada que asentar");
-        Informar(ResultadoComprobante::ImporteCero,
-                 QStringLiteral("Linea %1: ").arg(e.Linea) + motivo + u','
-                     + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + u','
-                     + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.Fecha);
-        MarcarControlDelComprobante(motivo);
-        return;
-    }
-
+void MotorImportacion::verificarAsiento()
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const TipoImportacion tipo = e.Tipo;
+    const bool caja = tipo == TipoImportacion::PxSolCaja;
     // 8. The checks every kind passes: nothing is written on an account that is missing or a
     // title, in a year that is closed or in none, nor in a currency the ledger does not know;
     // nor a document longer than the ledger keeps (the write would refuse it in its own words).

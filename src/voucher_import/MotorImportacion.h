@@ -376,7 +376,14 @@ public:
     // What the run says of a voucher found booked: counted, its amounts compared with the
     // file's in the report, a cash movement's control row marked.
     void InformarRegistrado(const ComprobanteRegistrado& hallado);
+    // The voucher's entry, step by step: its dates, period and register; its lines by the
+    // type's sides; the rounding line; the checks every kind passes. A refusal or a zero
+    // amount leaves it without lines, said in the report and the control row.
     void ArmarAsiento();
+    void prepararAsiento();
+    bool agregarLineas(const std::optional<struct TipoComprobante>& clase, const QString& primero, const QString& resto);
+    bool cuadrarAsiento(const QString& primero);
+    void verificarAsiento();
     // The counter account the entry takes: the voucher's own, else its account's imputation
     // (MA_CUENTASADIC), else the run's default.
     QString ContrapartidaDelComprobante();
