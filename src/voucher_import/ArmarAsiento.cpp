@@ -1,5 +1,6 @@
-// The ledger-entry lines of an imported voucher. Each line is kept as its column/value
-// pairs; the entry number is given when the voucher's write transaction takes it.
+// The ledger-entry lines of an imported voucher. Each line is kept as a typed record and
+// turned into its ledger row (FilaDeLineaAsiento) only when the voucher's write transaction
+// has taken the entry number.
 #include "voucher_import/MotorImportacion.h"
 
 #include "accounting/ast.h"
