@@ -74,6 +74,13 @@ bool Nombra(const QStringList& campos, int i, const char* nombre)
     return i < campos.size() && campos.at(i).contains(QLatin1String(nombre), Qt::CaseInsensitive);
 }
 
+// A layout's last column is the voucher's total: "Total IVA" or "Imp. Neto Gravado Total" name
+// others, and a title row cut after one of them is no layout's.
+bool NombraTotal(const QStringList& campos, int i)
+{
+    return Nombra(campos, i, "Total") && !Nombra(campos, i, "IVA") && !Nombra(campos, i, "Neto");
+}
+
 }  // namespace
 
 QString TipoCpteDeCelda(const QString& celda)
@@ -102,10 +109,10 @@ int LectorArca::AnchoFormato(const QStringList& campos, bool emitidos)
 int LectorArca::AnchoDeCabecera(const QStringList& campos, bool emitidos)
 {
     if (!emitidos)
-        return Nombra(campos, kCamposRecibidos - 1, "Total") ? kCamposRecibidos : 0;
-    if (Nombra(campos, kCamposEmitidosAncho - 1, "Total") && Nombra(campos, 22, "Gravado"))
+        return NombraTotal(campos, kCamposRecibidos - 1) ? kCamposRecibidos : 0;
+    if (NombraTotal(campos, kCamposEmitidosAncho - 1) && Nombra(campos, 22, "Gravado"))
         return kCamposEmitidosAncho;
-    return Nombra(campos, kCamposEmitidos - 1, "Total") ? kCamposEmitidos : 0;
+    return NombraTotal(campos, kCamposEmitidos - 1) ? kCamposEmitidos : 0;
 }
 
 int LectorArca::ancho(const QStringList& campos) const
@@ -171,6 +178,61 @@ void LectorArca::observarImportes(const QString& linea, platform::AmountConventi
         if (q >= 0)
             convencion.observe(campos.at(q));
 }
+
+namespace {
+
+// The amounts of a voucher that states its VAT (any letter but C), each by the book's rate;
+// why not when they fit none. `enPesos` reads a position; `fueraDeRango` is what it could not.
+template <class EnPesos>
+QString LeerIvaDiscriminado(CpteImportado& c, const Posiciones& p, EnPesos&& enPesos, const QString& fueraDeRango)
+{
+    c.NetoGravado = enPesos(p.neto);
+    c.NoGravado = enPesos(p.noGravado);
+    c.Iva21 = enPesos(p.iva21);
+    c.Iva105 = enPesos(p.iva105);
+    c.Iva27 = enPesos(p.iva27);
+    c.Exento = enPesos(p.exento);
+    c.Alicuota21 = QStringLiteral("21");
+    if (p.iva105 >= 0) {
+        c.Alicuota105 = QStringLiteral("10.5");
+        c.Alicuota27 = QStringLiteral("27");
+    }
+    // VAT at 2.5 or 5 goes to the book's fourth rate; it holds one of them.
+    const Moneda iva25 = enPesos(p.iva25), iva5 = enPesos(p.iva5);
+    const bool con25 = !iva25.isZero(), con5 = !iva5.isZero();
+    if (con25 && con5)
+        return QStringLiteral("IVA 2,5% e IVA 5% en un mismo comprobante");
+    if (con25 || con5) {
+        c.Iva4 = con25 ? iva25 : iva5;
+        c.Alicuota4 = con25 ? QStringLiteral("2.5") : QStringLiteral("5");
+    }
+    // The 17-field list gives one VAT amount and no rate: the rate is the amount's
+    // over the taxed net.
+    if (p.iva105 < 0 && fueraDeRango.isEmpty() && !c.Iva21.isZero()) {
+        const double alicuota = AlicuotaDeImportes(c.NetoGravado, c.Iva21);
+        if (alicuota == 0)
+            return QStringLiteral("IVA %1 sobre neto %2 no es de una alicuota; descargue la lista de "
+                                  "28 columnas, que separa las alicuotas")
+                .arg(c.Iva21.toString(), c.NetoGravado.toString());
+        if (alicuota != 21) {
+            const Moneda monto = c.Iva21;
+            c.Iva21 = Moneda();
+            if (alicuota == 10.5) {
+                c.Iva105 = monto;
+                c.Alicuota105 = QStringLiteral("10.5");
+            } else if (alicuota == 27) {
+                c.Iva27 = monto;
+                c.Alicuota27 = QStringLiteral("27");
+            } else {
+                c.Iva4 = monto;
+                c.Alicuota4 = alicuota == 5 ? QStringLiteral("5") : QStringLiteral("2.5");
+            }
+        }
+    }
+    return QString();
+}
+
+}  // namespace
 
 LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const ContextoLectura& ctx)
 {
@@ -285,50 +347,8 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
     c.PercepcionIva = enPesos(p.percepcion);
     if (letraC) {
         c.Alicuota21 = QStringLiteral("0");
-    } else {
-        c.NetoGravado = enPesos(p.neto);
-        c.NoGravado = enPesos(p.noGravado);
-        c.Iva21 = enPesos(p.iva21);
-        c.Iva105 = enPesos(p.iva105);
-        c.Iva27 = enPesos(p.iva27);
-        c.Exento = enPesos(p.exento);
-        c.Alicuota21 = QStringLiteral("21");
-        if (p.iva105 >= 0) {
-            c.Alicuota105 = QStringLiteral("10.5");
-            c.Alicuota27 = QStringLiteral("27");
-        }
-        // VAT at 2.5 or 5 goes to the book's fourth rate; it holds one of them.
-        const Moneda iva25 = enPesos(p.iva25), iva5 = enPesos(p.iva5);
-        const bool con25 = !iva25.isZero(), con5 = !iva5.isZero();
-        if (con25 && con5)
-            return rechazar(QStringLiteral("IVA 2,5% e IVA 5% en un mismo comprobante"));
-        if (con25 || con5) {
-            c.Iva4 = con25 ? iva25 : iva5;
-            c.Alicuota4 = con25 ? QStringLiteral("2.5") : QStringLiteral("5");
-        }
-        // The 17-field list gives one VAT amount and no rate: the rate is the amount's
-        // over the taxed net.
-        if (p.iva105 < 0 && fueraDeRango.isEmpty() && !c.Iva21.isZero()) {
-            const double alicuota = AlicuotaDeImportes(c.NetoGravado, c.Iva21);
-            if (alicuota == 0)
-                return rechazar(QStringLiteral("IVA %1 sobre neto %2 no es de una alicuota; descargue la lista de "
-                                               "28 columnas, que separa las alicuotas")
-                                    .arg(c.Iva21.toString(), c.NetoGravado.toString()));
-            if (alicuota != 21) {
-                const Moneda monto = c.Iva21;
-                c.Iva21 = Moneda();
-                if (alicuota == 10.5) {
-                    c.Iva105 = monto;
-                    c.Alicuota105 = QStringLiteral("10.5");
-                } else if (alicuota == 27) {
-                    c.Iva27 = monto;
-                    c.Alicuota27 = QStringLiteral("27");
-                } else {
-                    c.Iva4 = monto;
-                    c.Alicuota4 = alicuota == 5 ? QStringLiteral("5") : QStringLiteral("2.5");
-                }
-            }
-        }
+    } else if (const QString motivo = LeerIvaDiscriminado(c, p, enPesos, fueraDeRango); !motivo.isEmpty()) {
+        return rechazar(motivo);
     }
     if (!fueraDeRango.isEmpty())
         return rechazar(QStringLiteral("importe fuera de rango en pesos: ") + fueraDeRango);
