@@ -10,8 +10,8 @@
 # modules only, so a symbol taken from a layer above (or from an undeclared one) fails to link.
 # kt_capas_sondas() adds the ctest that proves a wrong include fails to build.
 
-# Precompiled headers: the Qt headers most files include, one set per Qt module; each layer
-# precompiles those of the modules it reaches, and every test reuses one header of its own.
+# Precompiled headers: the Qt headers most files include, one list per Qt module; the layers
+# share one header per set of modules they reach, and every test reuses one of its own.
 # KT_PCH=OFF builds without them (each file then stands on its own includes).
 option(KT_PCH "Precompile the Qt headers of each layer and of the tests" ON)
 set(KT_PCH_Core <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo>
