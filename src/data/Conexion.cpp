@@ -6,11 +6,15 @@
 #include "data/Recordset.h"
 #include "data/SentenciaSqlite.h"
 #include "platform/core/Log.h"
+#include "platform/os/SafeFile.h"
 #include "platform/sql/SqliteDialect.h"
 #include "platform/sql/SqlTokenizer.h"
 #include "platform/text/Regional.h"
+#include "platform/util/LibSistema.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +26,16 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QtEndian>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace sq = platform::sql::sqlite;
 
@@ -194,6 +202,28 @@ sqlite3* manejador(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(h.data());
 }
 
+// A statement that only reads (a query): it cannot write into the file.
+bool esLectura(const QString& sql)
+{
+    int i = 0;
+    while (i < sql.size() && (sql[i].isSpace() || sql[i] == u'('))
+        ++i;
+    return QStringView(sql).mid(i, 6).compare(u"SELECT", Qt::CaseInsensitive) == 0;
+}
+
+// A statement of the connection being run: counted (a connection is never put to rest
+// under it) and, once it ends, the connection's idle time starts again.
+struct EnCurso {
+    int& n;
+    QElapsedTimer& t;
+    EnCurso(int& n, QElapsedTimer& t) : n(n), t(t) { ++n; }
+    ~EnCurso()
+    {
+        --n;
+        t.start();
+    }
+};
+
 QString llaves(const QString& v)
 {
     QString e = v;
@@ -210,7 +240,22 @@ void setControladorOdbcSqlServer(const QString& nombre) { driverSqlServer() = no
 QString controladorOdbcOracle() { return driverOracle(); }
 void setControladorOdbcOracle(const QString& nombre) { driverOracle() = nombre; }
 
-std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar, QString* motivo)
+namespace {
+// A value written into a FreeTDS configuration line: nothing that could end the line or
+// begin a comment there.
+bool valorConfiguracionFreeTds(const QString& v)
+{
+    if (v != v.trimmed())
+        return false;
+    for (const QChar c : v)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u';' || c == u'#')
+            return false;
+    return true;
+}
+}  // namespace
+
+std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar, QString* motivo,
+                                        const QString& confianza)
 {
     const bool freeTds =
         controlador.contains(u"FreeTDS", Qt::CaseInsensitive) || controlador.contains(u"tdsodbc", Qt::CaseInsensitive);
@@ -220,18 +265,27 @@ std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado
     if (!cifrado)
         return freeTds ? QStringLiteral("Encryption=off;") : deMicrosoft ? QStringLiteral("Encrypt=no;") : QString();
     if (freeTds) {
-        // FreeTDS takes its CA file and host-name check only from a freetds.conf server
-        // section, never from a connection text: it would encrypt without checking.
-        if (validar) {
+        // "require", never "request": a server that answers it cannot encrypt gets no login.
+        if (!validar)
+            return QStringLiteral("Encryption=require;");
+        // FreeTDS takes its authorities and the host-name check only from a freetds.conf
+        // server section, never from a connection text: the connection writes one.
+        const QString ca = confianza.trimmed().isEmpty() ? QStringLiteral("system") : confianza;
+        QString porque;
+        if (!valorConfiguracionFreeTds(ca))
+            porque = QStringLiteral("la ruta tiene blancos al borde, \";\", \"#\" o caracteres de control");
+        else if (ca != u"system" && !QFileInfo(ca).isAbsolute())
+            porque = QStringLiteral("debe ser una ruta absoluta");
+        else if (ca != u"system" && !(QFileInfo(ca).isFile() && QFileInfo(ca).isReadable()))
+            porque = QStringLiteral("no es un archivo que este usuario pueda leer");
+        if (!porque.isEmpty()) {
             if (motivo)
-                *motivo = QStringLiteral("el controlador %1 no verifica el certificado del servidor con este texto de "
-                                         "conexion; use el controlador de Microsoft o relaje la verificacion "
-                                         "([Remoto] ValidarCertificado=no)")
-                              .arg(controlador);
+                *motivo = QStringLiteral("el archivo de autoridades de confianza \"%1\" ([Remoto] ConfianzaTLS) no "
+                                         "sirve para verificar el certificado del servidor con el controlador %2: %3")
+                              .arg(ca, controlador, porque);
             return std::nullopt;
         }
-        // "require", never "request": a server that answers it cannot encrypt gets no login.
-        return QStringLiteral("Encryption=require;");
+        return QStringLiteral("Encryption=require;ConfianzaTLS=") + ca + QLatin1Char(';');
     }
     if (deMicrosoft)
         return QStringLiteral("Encrypt=yes;TrustServerCertificate=")
@@ -327,17 +381,22 @@ QString ParametrosConexion::textoODBC() const
             puerto = host.mid(coma + 1).trimmed();
             host = host.left(coma).trimmed();
         }
-        partes << QStringLiteral("DRIVER=") + llaves(driverSqlServer()) << QStringLiteral("SERVER=") + llaves(host);
-        if (!puerto.isEmpty())
-            partes << QStringLiteral("PORT=") + llaves(puerto);
+        partes << QStringLiteral("DRIVER=") + llaves(driverSqlServer());
+        if (!seccionFreeTds.isEmpty()) {
+            partes << QStringLiteral("SERVERNAME=") + llaves(seccionFreeTds);
+        } else {
+            partes << QStringLiteral("SERVER=") + llaves(host);
+            if (!puerto.isEmpty())
+                partes << QStringLiteral("PORT=") + llaves(puerto);
+        }
         partes << QStringLiteral("DATABASE=") + llaves(baseDatos) << QStringLiteral("UID=") + llaves(usuario)
                << QStringLiteral("PWD=") + llaves(clave) << QStringLiteral("TDS_Version=7.4")
                << QStringLiteral("ClientCharset=UTF-8");
     }
     for (const auto& e : extra) {
         static const QRegularExpression nombreValido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_ ]*$"));
-        if (nombreValido.match(e.first).hasMatch()
-            && e.first.compare(u"connect timeout", Qt::CaseInsensitive) != 0)
+        if (nombreValido.match(e.first).hasMatch() && e.first.compare(u"connect timeout", Qt::CaseInsensitive) != 0
+            && e.first.compare(u"ConfianzaTLS", Qt::CaseInsensitive) != 0)
             partes << e.first + QStringLiteral("=") + llaves(e.second);
     }
     return partes.join(u';') + u';';
@@ -469,6 +528,19 @@ CacheDeImportacion::~CacheDeImportacion()
 
 void Conexion::cacheDeImportacion(bool tomar)
 {
+    if (tomar && importacionesEnCache_ == 0 && esSqlite()) {
+        // A run begins: it works on the file now at the path, whatever happened before it.
+        if (archivoReemplazado_ && !abiertaFisica())
+            enReposo_ = true;
+        archivoReemplazado_ = false;
+        try {
+            reabrirSiReposa();
+            if (nivelTransaccion_ == 0)
+                vigilarArchivo(true);
+        } catch (const KtError&) {
+            // Left closed: the run's first statement says why.
+        }
+    }
     const int antes = importacionesEnCache_;
     importacionesEnCache_ = std::max(0, importacionesEnCache_ + (tomar ? 1 : -1));
     if ((antes > 0) != (importacionesEnCache_ > 0))
@@ -479,27 +551,60 @@ void Conexion::cacheDeImportacion(bool tomar)
 // written and synced is the same. Lowering the size gives the pages back.
 void Conexion::aplicarCache()
 {
-    if (!esSqlite() || !isOpen())
+    if (!esSqlite() || !abiertaFisica())
         return;
-    QSqlQuery q(baseQt());
+    QSqlQuery q(baseAbierta());
     q.exec(importacionesEnCache_ > 0 ? QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheImportacionKiB)
                                      : QStringLiteral("PRAGMA cache_size=-2000"));
 }
 
 QSqlDatabase Conexion::baseQt() const
 {
+    if (enReposo_) {
+        try {
+            const_cast<Conexion*>(this)->reabrirSiReposa();
+        } catch (const KtError&) {
+            // Left closed: the caller's statement fails as on a closed connection.
+        }
+    }
+    return baseAbierta();
+}
+
+QSqlDatabase Conexion::baseAbierta() const
+{
     return QSqlDatabase::database(nombreConexion_, false);
 }
 
 int Conexion::State() const
 {
-    return abiertaFisica() ? adStateOpen : adStateClosed;
+    return abiertaFisica() || enReposo_ ? adStateOpen : adStateClosed;
 }
 
 bool Conexion::abiertaFisica() const
 {
-    const QSqlDatabase db = baseQt();
+    const QSqlDatabase db = baseAbierta();
     return db.isValid() && db.isOpen();
+}
+
+void Conexion::reabrirSiReposa()
+{
+    if (!enReposo_)
+        return;
+    enReposo_ = false;
+    abrirFisico(parametros_);
+}
+
+bool Conexion::reposarSiInactiva(int inactivaMs)
+{
+    if (!esSqlite() || enReposo_ || !(abiertaFisica() || archivoReemplazado_) || nivelTransaccion_ > 0
+        || transaccionPerdida_ || importacionesEnCache_ > 0 || sentenciasEnCurso_ > 0
+        || (actividad_.isValid() && actividad_.elapsed() < inactivaMs))
+        return false;
+    // The last connection to close folds the log into the file and removes it.
+    cerrarFisico();
+    archivoReemplazado_ = false;
+    enReposo_ = true;
+    return true;
 }
 
 void Conexion::fallar(const ErrorADO& e, const QString& rutina)
@@ -522,6 +627,7 @@ void Conexion::Open(const QString& texto, const ParametrosConexion& parametros)
     connectionString_ = texto;
     parametros_ = parametros;
     nivelTransaccion_ = 0;
+    enReposo_ = false;
     tiposFechaCargados_ = false;
     tiposFecha_.clear();
     olvidarSentencias();
@@ -529,23 +635,88 @@ void Conexion::Open(const QString& texto, const ParametrosConexion& parametros)
     defaultDatabase_ = parametros.baseDatos;
 }
 
+namespace {
+// Writes the FreeTDS configuration section of `q`'s server (host, port or instance, TDS 7.4,
+// encryption required, the authorities of `confianza` and the host-name check) into a file
+// of the private temporary folder and names it in `q` in place of the server.
+bool SeccionFreeTds(ParametrosConexion& q, const QString& confianza, QString* archivo, QString* motivo)
+{
+    QString host = q.servidor.trimmed(), puerto, instancia;
+    if (const int coma = int(host.indexOf(u',')); coma > 0) {
+        puerto = host.mid(coma + 1).trimmed();
+        host = host.left(coma).trimmed();
+    }
+    if (const int barra = int(host.indexOf(u'\\')); barra > 0) {
+        instancia = host.mid(barra + 1).trimmed();
+        host = host.left(barra).trimmed();
+    }
+    for (const QString& v : {host, puerto, instancia, confianza})
+        if (!valorConfiguracionFreeTds(v)) {
+            *motivo = QStringLiteral("el servidor \"%1\" o el archivo de autoridades tiene caracteres no admitidos")
+                          .arg(q.servidor);
+            return false;
+        }
+    if (host.isEmpty()) {
+        *motivo = QStringLiteral("falta el nombre del servidor");
+        return false;
+    }
+    const QByteArray servidor = (host + u'\n' + puerto + u'\n' + instancia + u'\n' + confianza).toUtf8();
+    const QString seccion =
+        QStringLiteral("KT_")
+        + QString::fromLatin1(QCryptographicHash::hash(servidor, QCryptographicHash::Sha256).toHex().left(16));
+    QString t = QLatin1Char('[') + seccion + QStringLiteral("]\n\thost = ") + host + QLatin1Char('\n');
+    if (!puerto.isEmpty())
+        t += QStringLiteral("\tport = ") + puerto + QLatin1Char('\n');
+    else if (!instancia.isEmpty())
+        t += QStringLiteral("\tinstance = ") + instancia + QLatin1Char('\n');
+    t += QStringLiteral("\ttds version = 7.4\n\tencryption = require\n\tca file = ") + confianza
+         + QStringLiteral("\n\tcheck certificate hostname = yes\n");
+    // One file per process: another one's section never takes the place of this one's.
+    *archivo = LibSistema::CarpetaTemporal()
+               + QStringLiteral("freetds-enlaces-%1.conf").arg(QCoreApplication::applicationPid());
+    if (!platform::writePrivateFile(*archivo, t.toUtf8())) {
+        *motivo = QStringLiteral("no se pudo escribir %1").arg(*archivo);
+        return false;
+    }
+    q.seccionFreeTds = seccion;
+    return true;
+}
+}  // namespace
+
 void Conexion::abrirFisico(const ParametrosConexion& p)
 {
     cerrarFisico();
     if (archivoReemplazado_)
         fallar({ErrAdo::Unspecified,
                 QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso: no se vuelve a "
-                               "abrir en esta ejecucion.")
+                               "abrir hasta la proxima importacion.")
                     .arg(rutaArchivo_),
                 QStringLiteral("08001"), Nativo::FileReplaced, QStringLiteral("SQLite")},
                QStringLiteral("Open"));
     const bool esLite = p.dialecto == Dialecto::Sqlite;
+    tiposFechaCargados_ = false;
+    tiposFecha_.clear();
     // Every SQL Server link, whoever opens it, follows the installation's encryption.
     std::optional<ParametrosConexion> cifrada = p;
     if (p.dialecto == Dialecto::SqlServer) {
         QString motivo;
         cifrada = conCifrado(p, &motivo);
         if (!cifrada)
+            fallar({ErrAdo::Unspecified, QStringLiteral("No se puede abrir un enlace cifrado con el servidor: ") + motivo,
+                    QStringLiteral("08001"), 0, QStringLiteral("ODBC")},
+                   QStringLiteral("Open"));
+    }
+    // A certificate checked by FreeTDS: the server's section of a configuration of our own.
+    QString configuracionFreeTds;
+    if (p.dialecto == Dialecto::SqlServer) {
+        QString confianza;
+        for (qsizetype i = cifrada->extra.size() - 1; i >= 0; --i)
+            if (cifrada->extra.at(i).first.compare(u"ConfianzaTLS", Qt::CaseInsensitive) == 0) {
+                confianza = cifrada->extra.at(i).second;
+                cifrada->extra.removeAt(i);
+            }
+        QString motivo;
+        if (!confianza.isEmpty() && !SeccionFreeTds(*cifrada, confianza, &configuracionFreeTds, &motivo))
             fallar({ErrAdo::Unspecified, QStringLiteral("No se puede abrir un enlace cifrado con el servidor: ") + motivo,
                     QStringLiteral("08001"), 0, QStringLiteral("ODBC")},
                    QStringLiteral("Open"));
@@ -571,7 +742,22 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         const int t = p.timeoutConexion > 0 ? p.timeoutConexion : ConnectionTimeout;
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(t));
     }
-    if (!db.open()) {
+    bool abierta = false;
+    {
+        // FreeTDS reads its configuration while it connects, from the file this names.
+        const bool habia = qEnvironmentVariableIsSet("FREETDSCONF");
+        const QByteArray antes = qgetenv("FREETDSCONF");
+        if (!configuracionFreeTds.isEmpty())
+            qputenv("FREETDSCONF", QFile::encodeName(configuracionFreeTds));
+        abierta = db.open();
+        if (!configuracionFreeTds.isEmpty()) {
+            if (habia)
+                qputenv("FREETDSCONF", antes);
+            else
+                qunsetenv("FREETDSCONF");
+        }
+    }
+    if (!abierta) {
         const QSqlError e = db.lastError();
         // The embedded file's refusal in the user's words, with its path.
         const QString texto = esLite ? QStringLiteral("No se puede abrir la base de datos \"%1\": no se pudo abrir el archivo (%2).")
@@ -618,7 +804,9 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
             }
         }
         QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        modoWal_ = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next()
+                   && q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
+        q.finish();
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         aplicarCache();
         // The journal is folded into the file every 10,000 pages (about 40 MB) instead of
@@ -633,6 +821,14 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         // A file made by an earlier build gets the schema steps it lacks (the open goes on without them).
         if (QString motivo; !ActualizarBaseSqlite(db, &motivo))
             platform::logLine(QStringLiteral("Esquema no actualizado: %1").arg(motivo));
+        dispositivoIndice_ = nodoIndice_ = 0;
+        struct stat indice {};
+        if (modoWal_ && ::stat(QFile::encodeName(rutaArchivo_ + QStringLiteral("-shm")).constData(), &indice) == 0) {
+            dispositivoIndice_ = quint64(indice.st_dev);
+            nodoIndice_ = quint64(indice.st_ino);
+        }
+        recordarArchivo();
+        actividad_.start();
     } else if (p.dialecto == Dialecto::SqlServer) {
         // The suite writes dates as dd/mm/yyyy whatever the login's language.
         QSqlQuery q(db);
@@ -645,8 +841,13 @@ void Conexion::cerrarFisico()
     olvidarSentencias();
     {
         QSqlDatabase db = QSqlDatabase::database(nombreConexion_, false);
-        if (db.isValid() && db.isOpen())
+        if (db.isValid() && db.isOpen()) {
+            // Closing folds the log into the file at the path: not into one that changed.
+            if (esSqlite() && !archivoReemplazado_ && !rutaArchivo_.isEmpty())
+                if (const CambioArchivo c = revisarArchivo(); c != CambioArchivo::Ninguno)
+                    soltarArchivo(c);
             db.close();
+        }
     }
     if (QSqlDatabase::contains(nombreConexion_))
         QSqlDatabase::removeDatabase(nombreConexion_);
@@ -655,6 +856,7 @@ void Conexion::cerrarFisico()
 void Conexion::Close()
 {
     nivelTransaccion_ = 0;
+    enReposo_ = false;
     olvidarSentencias();
     cerrarFisico();
 }
@@ -919,6 +1121,7 @@ std::shared_ptr<Conexion::Preparada> Conexion::preparadaGuardada(const QString& 
 
 bool Conexion::ejecutarPreparada(const QString& sqlTraducido, const QVariantList& valores, QString* error, int* codigo)
 {
+    const EnCurso enCurso(sentenciasEnCurso_, actividad_);
     const std::shared_ptr<Preparada> p = preparadaGuardada(sqlTraducido);
     const bool ok = p->s.preparada() && p->s.ejecutar(valores);
     p->s.terminar();
@@ -931,6 +1134,11 @@ bool Conexion::ejecutarPreparada(const QString& sqlTraducido, const QVariantList
 
 Conexion::Filas Conexion::ejecutarSqlite(const QString& sqlTraducido, const QVariantList& valores)
 {
+    // Outside a transaction each statement commits on its own: one that writes looks at the
+    // file first, as a commit does, and so does any that follows an idle spell.
+    const bool escribeSuelta = nivelTransaccion_ == 0 && !esLectura(sqlTraducido);
+    if (nivelTransaccion_ == 0)
+        vigilarArchivo(escribeSuelta);
     sqlite3* h = manejador(baseQt());
     // A text with values is the same for every row of an import: it is prepared once and
     // kept. One written out with its values is prepared for this run only.
@@ -958,6 +1166,7 @@ Conexion::Filas Conexion::ejecutarSqlite(const QString& sqlTraducido, const QVar
     };
     if (!s.preparada() || !s.ejecutar(valores))
         fallarSentencia(QStringLiteral("Execute"));
+    escrituraSuelta_ = escribeSuelta;
     Filas f;
     if (!s.devuelveFilas()) {
         f.afectadas = qint32(s.afectadas());
@@ -1029,8 +1238,22 @@ bool mismoArchivo(int fd, const QString& ruta)
            && abierto.st_dev == enRuta.st_dev && abierto.st_ino == enRuta.st_ino;
 }
 
-// Removes `ruta` when it is one of the files this process has open (its own write-ahead
-// log or shared index): left beside another database file, it would be replayed into it.
+// The descriptor this process holds on the file (device, inode); -1 when none.
+int descriptorDe(quint64 dispositivo, quint64 nodo)
+{
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& n : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int fd = n.toInt(&ok);
+        struct stat st {};
+        if (ok && ::fstat(fd, &st) == 0 && quint64(st.st_dev) == dispositivo && quint64(st.st_ino) == nodo)
+            return fd;
+    }
+    return -1;
+}
+
+// Removes `ruta` when it is one of the files this process has open (the log or shared
+// index of a database rewritten in place): left there, it would be replayed into it.
 void quitarSiEsPropio(const QString& ruta)
 {
     QDir fds(QStringLiteral("/proc/self/fd"));
@@ -1043,33 +1266,218 @@ void quitarSiEsPropio(const QString& ruta)
         }
     }
 }
+
+sqlite3_file* archivoPrincipal(sqlite3* h)
+{
+    sqlite3_file* f = nullptr;
+    if (!h || sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return nullptr;
+    return f;
+}
+
+quint32 enteroCabecera(const QByteArray& c, int desde)
+{
+    return c.size() >= desde + 4 ? qFromBigEndian<quint32>(c.constData() + desde) : 0;
+}
+
+// The log's checkpoint lock of the engine's shared index (its second lock).
+constexpr int kBloqueoPuntoDeControl = 1;
+// Where the engine's locks of the shared index begin, and how many bytes they take (the
+// last one held by every connection as long as it uses the log).
+constexpr off_t kInicioBloqueosIndice = 120;
+constexpr off_t kBloqueosIndice = 9;
 }  // namespace
 
-void Conexion::exigirMismoArchivo()
+bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado)
 {
-    if (!esSqlite() || rutaArchivo_.isEmpty() || archivoReemplazado_)
-        return;
+    sqlite3_file* f = archivoPrincipal(manejador(baseAbierta()));
+    if (!f)
+        return false;
+    const bool conIndice = modoWal_ && f->pMethods->iVersion >= 2 && f->pMethods->xShmMap && f->pMethods->xShmLock;
+    // A checkpoint of another connection writes the file (its header first) before it marks
+    // the index: both are read while none runs, so they tell the same moment.
+    bool tomado = false;
+    for (int i = 0; conIndice && i < 500; ++i) {
+        if ((tomado = f->pMethods->xShmLock(f, kBloqueoPuntoDeControl, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE)
+                      == SQLITE_OK))
+            break;
+        ::usleep(10000);
+    }
+    char buf[100];
+    const int rc = f->pMethods->xRead(f, buf, int(sizeof buf), 0);
+    sqlite3_int64 tamano = 0;
+    const bool conTamano = f->pMethods->xFileSize(f, &tamano) == SQLITE_OK;
     struct stat st {};
-    int movido = 0;
-    if (sqlite3* h = manejador(baseQt()))
-        sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &movido);
-    const bool igual = ::stat(QFile::encodeName(rutaArchivo_).constData(), &st) == 0 && quint64(st.st_dev) == dispositivo_
-                       && quint64(st.st_ino) == nodo_;
-    if (igual && !movido)
-        return;
+    modificado = ::stat(QFile::encodeName(rutaArchivo_).constData(), &st) == 0
+                     ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec
+                     : -1;
+    marcaLog = 0;
+    // The index's header keeps the log's salt (changed at every restart of the log) and how
+    // much of it a checkpoint has written into the file: every checkpoint changes one of them.
+    volatile void* indice = nullptr;
+    if (conIndice && f->pMethods->xShmMap(f, 0, 32768, 0, &indice) == SQLITE_OK && indice) {
+        const auto* p = const_cast<const char*>(static_cast<volatile const char*>(indice));
+        quint32 sal[2], escrito = 0;
+        memcpy(sal, p + 32, sizeof sal);
+        memcpy(&escrito, p + 96, sizeof escrito);
+        marcaLog = (quint64(sal[0] ^ sal[1]) << 32) | escrito;
+    }
+    if (tomado)
+        f->pMethods->xShmLock(f, kBloqueoPuntoDeControl, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        return false;
+    cabecera = QByteArray(buf, int(sizeof buf));
+    longitud = conTamano && rc == SQLITE_OK ? qint64(tamano) : -1;
+    return true;
+}
+
+void Conexion::recordarArchivo()
+{
+    if (!leerArchivo(cabecera_, marcaLog_, longitud_, modificado_))
+        cabecera_.clear();
+}
+
+Conexion::CambioArchivo Conexion::revisarArchivo()
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(rutaArchivo_).constData(), &st) != 0 || quint64(st.st_dev) != dispositivo_
+        || quint64(st.st_ino) != nodo_)
+        return CambioArchivo::Movido;
+    // Only a checkpoint writes into the file of a log-mode database: anything else that
+    // changed its header rewrote it under the connection.
+    if (!modoWal_ || cabecera_.isEmpty())
+        return CambioArchivo::Ninguno;
+    QByteArray cabecera;
+    quint64 marca = 0;
+    qint64 longitud = -1, modificado = -1;
+    // The file never gets shorter (nothing here shrinks a database): a copy over it
+    // truncates it first, even one that ends up with the same bytes.
+    if (!leerArchivo(cabecera, marca, longitud, modificado) || longitud < longitud_)
+        return CambioArchivo::Reescrito;
+    // With no checkpoint since (the index's mark as it was) nothing may have written the
+    // file: its header does not tell, as the log leaves the change counter alone, but a
+    // copy over it always changes its time of change (`cp -p` included).
+    if (marca == marcaLog_)
+        return cabecera == cabecera_ && longitud == longitud_ && modificado == modificado_ ? CambioArchivo::Ninguno
+                                                                                           : CambioArchivo::Reescrito;
+    // A checkpoint brings a later state of the header: its change counter, page count and
+    // schema cookie never go back (the counter need not grow: a connection that keeps page
+    // 1 in its cache writes it again with the same count). An older header is another
+    // content.
+    const auto noRetrocede = [&](int desde) { return enteroCabecera(cabecera, desde) >= enteroCabecera(cabecera_, desde); };
+    if (noRetrocede(24) && noRetrocede(28) && noRetrocede(40)) {
+        cabecera_ = cabecera;
+        marcaLog_ = marca;
+        longitud_ = longitud;
+        modificado_ = modificado;
+        return CambioArchivo::Ninguno;
+    }
+    return CambioArchivo::Reescrito;
+}
+
+bool Conexion::otroProcesoEnElLog() const
+{
+    if (!modoWal_ || nodoIndice_ == 0)
+        return false;
+    const int fd = descriptorDe(dispositivoIndice_, nodoIndice_);
+    if (fd < 0)
+        return false;
+    // Another process's lock on the index (this process's own never show here).
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = kInicioBloqueosIndice;
+    l.l_len = kBloqueosIndice;
+    if (::fcntl(fd, F_GETLK, &l) != 0)
+        return true;  // cannot tell: as if one did
+    return l.l_type != F_UNLCK;
+}
+
+void Conexion::soltarArchivo(CambioArchivo cambio)
+{
     archivoReemplazado_ = true;
-    // Nothing of this transaction is confirmed; the log and index beside the path are this
-    // connection's (the engine keeps them open) and go, so no later file there takes them.
-    if (sqlite3* h = manejador(baseQt()); h && !sqlite3_get_autocommit(h))
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    cambioArchivo_ = cambio;
     nivelTransaccion_ = 0;
-    quitarSiEsPropio(rutaArchivo_ + QStringLiteral("-wal"));
-    quitarSiEsPropio(rutaArchivo_ + QStringLiteral("-shm"));
+    sqlite3* h = manejador(baseAbierta());
+    if (!h)
+        return;
+    // Nothing of this transaction is confirmed.
+    if (!sqlite3_get_autocommit(h))
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    // From here on nothing of this connection reaches a file by its name: closing would fold
+    // the log into whatever file is at the path and remove the log beside it.
+    int si = 1;
+    sqlite3_file_control(h, "main", SQLITE_FCNTL_PERSIST_WAL, &si);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The log is shared by every connection of the file and holds all their commits since
+    // the last checkpoint: while another process uses it, that one settles it when it
+    // notices in turn.
+    if (!modoWal_ || otroProcesoEnElLog())
+        return;
+    if (cambio == CambioArchivo::Movido) {
+        // Folded into the file opened, wherever it is now, and emptied: that file keeps every
+        // commit, and no file later put at the path receives them.
+        sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    } else {
+        // Rewritten in place: the log's pages belong to a content that is gone.
+        quitarSiEsPropio(rutaArchivo_ + QStringLiteral("-wal"));
+        quitarSiEsPropio(rutaArchivo_ + QStringLiteral("-shm"));
+    }
+}
+
+void Conexion::vigilarArchivo(bool siempre)
+{
+    if (!esSqlite() || rutaArchivo_.isEmpty() || archivoReemplazado_ || !abiertaFisica())
+        return;
+    if (!siempre && actividad_.isValid() && actividad_.elapsed() < kInactividadMs)
+        return;
+    if (atenderCambio(revisarArchivo()))
+        fallarArchivoCambiado();
+}
+
+void Conexion::trasConfirmar()
+{
+    // The commit's checkpoint may have written the file: what it wrote is taken as seen,
+    // unless the file changed in a way no checkpoint explains (a copy over it meanwhile).
+    if (!esSqlite() || rutaArchivo_.isEmpty() || archivoReemplazado_ || !abiertaFisica())
+        return;
+    try {
+        atenderCambio(revisarArchivo());
+    } catch (const KtError&) {
+        // The file now at the path did not open: the next statement says why.
+    }
+}
+
+bool Conexion::atenderCambio(CambioArchivo cambio)
+{
+    if (cambio == CambioArchivo::Ninguno)
+        return false;
+    const bool aMedias = nivelTransaccion_ > 0 || importacionesEnCache_ > 0;
+    soltarArchivo(cambio);
     cerrarFisico();
+    if (aMedias)
+        return true;
+    // No run holds the connection and nothing is half done: what follows works on the file
+    // now at the path.
+    archivoReemplazado_ = false;
+    abrirFisico(parametros_);
+    return false;
+}
+
+void Conexion::fallarArchivoCambiado()
+{
     fallar({ErrAdo::Unspecified,
-            QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso; no se confirmo la "
-                           "ultima operacion y no se escribe nada mas. Verifique el archivo y vuelva a importar.")
-                .arg(rutaArchivo_),
+            cambioArchivo_ == CambioArchivo::Movido
+                ? QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso (el archivo "
+                                 "abierto ya no esta en esa ruta): lo confirmado hasta aqui quedo en ese archivo, la "
+                                 "ultima operacion no se confirmo y no se escribe nada mas. Verifique el archivo y "
+                                 "vuelva a importar.")
+                      .arg(rutaArchivo_)
+                : QStringLiteral("La base de datos \"%1\" fue reemplazada o sobrescrita durante el proceso (otro "
+                                 "contenido en el mismo archivo, como al copiar un respaldo encima): la ultima "
+                                 "operacion no se confirmo y no se escribe nada mas en ese archivo. Verifique el "
+                                 "archivo y vuelva a importar.")
+                      .arg(rutaArchivo_),
             QStringLiteral("08001"), Nativo::FileReplaced, QStringLiteral("SQLite")},
            QStringLiteral("CommitTrans"));
 }
@@ -1077,10 +1485,13 @@ void Conexion::exigirMismoArchivo()
 void Conexion::BeginTrans()
 {
     exigirTransaccionViva();
+    reabrirSiReposa();
+    if (archivoReemplazado_ && !abiertaFisica())
+        fallarArchivoCambiado();
     if (!abiertaFisica())
         fallar({ErrAdo::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0, {}});
     if (nivelTransaccion_ == 0) {
-        exigirMismoArchivo();
+        vigilarArchivo(true);
         if (esSqlite())
             ejecutarControl(QStringLiteral("BEGIN IMMEDIATE"));
         else if (!baseQt().transaction())
@@ -1102,15 +1513,18 @@ void Conexion::CommitTrans()
                 QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
                 QStringLiteral("25000"), Nativo::NoTransaction, {}});
     if (nivelTransaccion_ == 1) {
-        // The file at the path must still be the one opened: else the commit would land in
-        // a file no longer in the database's place.
-        exigirMismoArchivo();
+        // The file at the path must still be the one opened, as it was left: else the
+        // commit would land in a file no longer in the database's place, or in one whose
+        // pages are no longer those the log was written against.
+        vigilarArchivo(true);
         if (esSqlite())
             ejecutarControl(QStringLiteral("COMMIT"));
         else if (!baseQt().commit())
             fallar(errorDeQt(baseQt().lastError().text(), baseQt().lastError().nativeErrorCode(), {}, 0, dialecto()));
     }
-    --nivelTransaccion_;
+    if (--nivelTransaccion_ == 0)
+        trasConfirmar();
+    actividad_.start();
 }
 
 void Conexion::RollbackTrans()
@@ -1156,6 +1570,9 @@ void Conexion::exigirTraducible(const QString& construccion)
 void Conexion::exigirAbierta()
 {
     exigirTransaccionViva();
+    reabrirSiReposa();
+    if (archivoReemplazado_ && !abiertaFisica())
+        fallarArchivoCambiado();
     if (!abiertaFisica())
         fallar({ErrAdo::ConnectionUnusable,
                 QStringLiteral("Requested operation requires an OLE DB Session object, which is not supported by the "
@@ -1166,6 +1583,7 @@ void Conexion::exigirAbierta()
 
 Conexion::Filas Conexion::ejecutarTexto(const QString& sql)
 {
+    const EnCurso enCurso(sentenciasEnCurso_, actividad_);
     exigirAbierta();
     if (!esSqlite())
         return ejecutarUna(sql, {});
@@ -1224,16 +1642,19 @@ Conexion::Filas Conexion::ejecutarTexto(const QString& sql)
             }
         }
     } catch (...) {
-        if (sqlite3* h = manejador(baseQt()); h && sqlite3_get_autocommit(h))
+        escrituraSuelta_ = false;
+        if (sqlite3* h = manejador(baseAbierta()); h && sqlite3_get_autocommit(h))
             nivelTransaccion_ = 0;  // the engine ended the transaction itself
         if (envolver && nivelTransaccion_ > 0) {
             nivelTransaccion_ = 0;
-            QSqlQuery(baseQt()).exec(QStringLiteral("ROLLBACK"));
+            QSqlQuery(baseAbierta()).exec(QStringLiteral("ROLLBACK"));
         }
         throw;
     }
     if (envolver)
         CommitTrans();
+    if (std::exchange(escrituraSuelta_, false))
+        trasConfirmar();
     ultima.afectadas = afectadas;
     return ultima;
 }
@@ -1247,6 +1668,7 @@ Conexion::Filas Conexion::consultar(const QString& sql)
 Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valores)
 {
     Errors.Clear();
+    const EnCurso enCurso(sentenciasEnCurso_, actividad_);
     exigirAbierta();
     QString texto = sql;
     QList<int> fechas;
@@ -1314,7 +1736,11 @@ Conexion::Filas Conexion::consultar(const QString& sql, const QVariantList& valo
                 v[i] = sq::isoText(dia, hora, fechas.value(i) != sq::DateOnly);
         }
     }
-    return ejecutarUna(texto, v);
+    escrituraSuelta_ = false;
+    Filas f = ejecutarUna(texto, v);
+    if (std::exchange(escrituraSuelta_, false))
+        trasConfirmar();
+    return f;
 }
 
 void Conexion::Execute(const QString& sql, qint32* filasAfectadas, Recordset* rs)

@@ -6,6 +6,7 @@
 // statements runs them one by one.
 #include "platform/core/KtError.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -90,6 +91,9 @@ struct ParametrosConexion {
     QString clave;
     int timeoutConexion = 0;  // seconds; 0 leaves the driver's default
     QList<QPair<QString, QString>> extra;  // further attributes (gExtended)
+    // A section of the FreeTDS configuration the connection writes for itself, named in
+    // place of the server (see AtributosCifrado).
+    QString seccionFreeTds;
 
     // Reads "key=value;" pairs (keys without case, blanks around them ignored; the first
     // occurrence of a key wins). Provider holding "Oracle" selects Oracle; Server "sqlite"
@@ -110,11 +114,16 @@ void setControladorOdbcOracle(const QString& nombre);
 // The ODBC attributes that ask the SQL Server driver `controlador` for an encrypted link
 // (required: a server that cannot encrypt gets no login), the server's certificate checked
 // when `validar` is on; with `cifrado` off, the attribute that turns encryption off ("" for
-// a driver this program does not know). None (with *motivo saying why) when the driver
-// cannot be asked for that link: FreeTDS checks certificates only for freetds.conf servers,
-// so with `validar` on it is refused; an unknown driver is refused whenever `cifrado` is on.
+// a driver this program does not know). Unchecked, encryption keeps the link from being
+// read on the way, not from a stand-in server. FreeTDS checks a certificate only for a
+// server section of its configuration: with `validar` on the connection writes one of its
+// own, with the authorities of `confianza` (a PEM file; empty: the system's) and the check
+// of the server's host name, and the attributes carry that file as "ConfianzaTLS", which
+// never reaches the driver. None (with *motivo saying why) when the driver cannot be asked
+// for that link: an unknown driver whenever `cifrado` is on, a `confianza` that is no
+// readable file given by its absolute path.
 std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado, bool validar,
-                                        QString* motivo = nullptr);
+                                        QString* motivo = nullptr, const QString& confianza = QString());
 
 // What every SQL Server link that names no encryption attribute (Encrypt, Encryption) gets:
 // the policy's attributes, or no link at all (the policy answering none, with its reason).
@@ -159,6 +168,7 @@ public:
     // The connection text of the last Open, as the caller gave it.
     QString ConnectionString() const { return connectionString_; }
 
+    // A resting connection (reposarSiInactiva) counts as open.
     int State() const;
     bool isOpen() const { return State() == adStateOpen; }
     // Opens with an ADO-style text read by ParametrosConexion::desdeTextoADO, or with
@@ -190,11 +200,26 @@ public:
     // rest of the transaction's writes would commit one by one.
     void perderTransaccion();
     bool transaccionPerdida() const { return transaccionPerdida_; }
-    // The embedded database file at the path is no longer the one opened (deleted, moved or
-    // replaced during the run; seen at a transaction's start or commit): the transaction
-    // was undone, its own write-ahead files were taken from beside the path, and from then
-    // on nothing is written and the connection does not open again.
+    // The embedded database file changed under a run: the file at the path is no longer the
+    // one opened (deleted, moved, another put in its place) or its content was rewritten in
+    // place (a backup copied over it). Seen before a transaction's start, before and after
+    // its commit, and around any statement outside a transaction that writes or follows an
+    // idle spell. The transaction was undone; what was committed stays with the file it went
+    // to (the log is folded into the file opened, wherever it is now, once no other process
+    // uses it; the log of a file rewritten in place goes, its content being gone); nothing
+    // more is written and the connection does not open again until a new run takes it or it
+    // rests. Outside a run, with nothing half done, the connection just opens the file now at
+    // the path.
     bool archivoReemplazado() const { return archivoReemplazado_; }
+
+    // A statement outside a transaction that comes this long after the last one checks the
+    // file first, as one that writes always does.
+    static constexpr int kInactividadMs = 1000;
+    // Closes the embedded database while nothing uses it (no transaction, no run holding the
+    // connection, no statement being read) and it has been idle for `inactivaMs`: no log or
+    // shared index of it stays beside the file between runs. The next use opens it again, on
+    // the file then at the path. True when it was closed.
+    bool reposarSiInactiva(int inactivaMs);
 
     // An import touches the same index pages for every voucher, spread over the whole
     // ledger: while one runs, the embedded engine keeps a page cache of this many KiB
@@ -249,6 +274,7 @@ public:
     // translation needs to join texts and convert texts compared with numbers).
     int tipoColumna(const QString& tabla, const QString& columna);
 
+    // The Qt connection; a resting one is opened again first.
     QSqlDatabase baseQt() const;
 
     // Runs a statement already in the embedded engine's words, prepared once for the
@@ -311,7 +337,38 @@ private:
     bool archivoReemplazado_ = false;
     int importacionesEnCache_ = 0;
     void aplicarCache();
-    void exigirMismoArchivo();
+    // What became of the embedded file since the connection last looked at it.
+    enum class CambioArchivo { Ninguno, Movido, Reescrito };
+    CambioArchivo revisarArchivo();
+    // The file's first 100 bytes, a mark of the log's checkpoints, the file's length and
+    // time of change (-1 unknown), as they stand.
+    bool leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado);
+    void recordarArchivo();
+    // Before a statement or a transaction's step (`siempre`: not only after an idle spell).
+    void vigilarArchivo(bool siempre);
+    // After a commit of the connection (of a transaction or of a statement on its own).
+    void trasConfirmar();
+    // A change seen: the file let go; outside a run, with nothing half done, the file now at
+    // the path opened. True when the caller must stop.
+    bool atenderCambio(CambioArchivo cambio);
+    [[noreturn]] void fallarArchivoCambiado();
+    // Lets go of a file that changed under the connection (see archivoReemplazado).
+    void soltarArchivo(CambioArchivo cambio);
+    bool otroProcesoEnElLog() const;
+    void reabrirSiReposa();
+    QSqlDatabase baseAbierta() const;  // the Qt connection as it stands, never reopened
+    QByteArray cabecera_;   // the file's header as last seen
+    quint64 marcaLog_ = 0;  // the log's checkpoints as last seen
+    qint64 longitud_ = -1;  // the file's length as last seen
+    qint64 modificado_ = -1;  // its time of change (ns) as last seen
+    CambioArchivo cambioArchivo_ = CambioArchivo::Ninguno;  // what made the run stop
+    bool escrituraSuelta_ = false;  // the statement just run committed a write on its own
+    bool modoWal_ = false;
+    quint64 dispositivoIndice_ = 0;  // the log's shared index, whose locks tell other processes
+    quint64 nodoIndice_ = 0;
+    QElapsedTimer actividad_;  // since the last statement ended
+    int sentenciasEnCurso_ = 0;
+    bool enReposo_ = false;
     bool tiposFechaCargados_ = false;
     QHash<QString, QHash<QString, int>> tiposFecha_;  // table (upper) -> column (upper) -> kind
 };

@@ -6,12 +6,13 @@
 // (mode 0600); a file that others may read is refused and nothing of it is used.
 //
 //   [BaseDeDatos]   Usuario, Clave              login of the main database
-//                   Cifrado (si), ValidarCertificado (no): every link to the main server
+//                   Cifrado (si), ValidarCertificado (no), ConfianzaTLS (the system's
+//                   authorities): every link to the main server
 //   [Estadisticas]  Base, Usuario, Clave        statistics database (on the embedded
 //                                               engine: a file, relative to the main one)
 //   [Remoto]        Servidor, ServidorAlternativo, Base, Usuario, Clave,
 //                   HostRetirado1, HostRetirado2, HostReemplazo,
-//                   Cifrado (si), ValidarCertificado (si)
+//                   Cifrado (si), ValidarCertificado (si), ConfianzaTLS
 //   [Sitio]         ArchivoClave, DireccionWeb
 //   [Padron]        DireccionAcceso, DireccionPadron, Servicio, CuitRepresentada,
 //                   CarpetaCertificado, ConfianzaTLS, Cifrados, TiempoEspera

@@ -4,6 +4,7 @@
 #include "data/ModErrores.h"
 #include "platform/core/Log.h"
 #include "platform/text/Regional.h"
+#include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
 #include "startup/Globales.h"
@@ -88,10 +89,17 @@ bool abrirRemota(const QString& servidor, const QString& base, const QString& us
     r.gUsuario = usuario.trimmed();
     r.gUserPassWord = clave.trimmed();
     QString motivo;
-    const std::optional<QString> cifrado = AtributosCifrado(controladorOdbcSqlServer(), interruptorActivo("Cifrado"),
-                                                            interruptorActivo("ValidarCertificado"), &motivo);
+    const std::optional<QString> cifrado =
+        AtributosCifrado(controladorOdbcSqlServer(), interruptorActivo("Cifrado"), interruptorActivo("ValidarCertificado"),
+                         &motivo, inst("Remoto", "ConfianzaTLS"));
     if (!cifrado) {
-        platform::logLine(QStringLiteral("ConexionBaseRemota: ") + motivo);
+        // Not a failed open: a link this installation's settings forbid, said with the
+        // setting to change.
+        const QString aviso = QStringLiteral("No se abre el enlace con el servidor de estadisticas %1: %2. Revise "
+                                             "[Remoto] Cifrado, ValidarCertificado y ConfianzaTLS en %3.")
+                                  .arg(r.gServidor, motivo, InstalacionConfig::Archivo());
+        platform::logLine(QStringLiteral("ConexionBaseRemota: ") + aviso);
+        platform::ui().timedNotice(aviso, platform::vbExclamation, QStringLiteral("Estadisticas"), 5);
         return false;
     }
     r.gExtended = *cifrado;
@@ -138,8 +146,9 @@ std::optional<QString> AtributosCifradoBase(const QString& controlador, QString*
             return porOmision;
         return !(v.compare(u"no", Qt::CaseInsensitive) == 0 || v == u"0" || v.compare(u"false", Qt::CaseInsensitive) == 0);
     };
-    const std::optional<QString> a =
-        AtributosCifrado(controlador, activo("Cifrado", true), activo("ValidarCertificado", false), motivo);
+    const std::optional<QString> a = AtributosCifrado(controlador, activo("Cifrado", true),
+                                                      activo("ValidarCertificado", false), motivo,
+                                                      inst("BaseDeDatos", "ConfianzaTLS"));
     if (!a && motivo)
         motivo->replace(QStringLiteral("[Remoto]"), QStringLiteral("[BaseDeDatos]"));
     return a;

@@ -14,8 +14,9 @@ void VerificaConexionQZ();
 // Closes and reopens gDB2: with `Servidor` empty, from the settings (main set, then the
 // alternate set); otherwise with the given values. True when gDB2 is open (default
 // database the remote one, command time-out 360). The link is encrypted with the
-// server's certificate checked unless the installation relaxes it (with FreeTDS, which
-// cannot check it here, the link is not opened unless relaxed).
+// server's certificate checked ([Remoto] ConfianzaTLS: the authorities trusted, by default
+// the system's) unless the installation relaxes it; a link the settings forbid is not
+// opened, with a log line and a notice naming the settings.
 bool ConexionBaseRemota(QString& Servidor, QString& Base, QString& Usuario, QString& Clave, QString& CodigoTpv,
                         QString& Puerto, bool MuestraError = true);
 
@@ -25,9 +26,10 @@ int TimeOutDeTexto(const QString& texto);
 
 // AtributosCifrado (data/Conexion.h) builds the ODBC encryption attributes.
 
-// The encryption attributes of every link to the main server, from [BaseDeDatos] Cifrado and
-// ValidarCertificado of the installation file: encryption required unless Cifrado=no, the
-// certificate checked only with ValidarCertificado=si (as current SQL Server drivers do).
+// The encryption attributes of every link to the main server, from [BaseDeDatos] Cifrado,
+// ValidarCertificado and ConfianzaTLS of the installation file: encryption required unless
+// Cifrado=no, the certificate checked only with ValidarCertificado=si (against the
+// authorities of ConfianzaTLS, by default the system's).
 std::optional<QString> AtributosCifradoBase(const QString& controlador, QString* motivo = nullptr);
 
 // A remote password as stored under the statistics setting `clave`: the site-key

@@ -54,12 +54,29 @@ bool AdministradorComoBooleano(const QVariant& valor)
 }
 
 namespace {
+// Users met at a refused login whose stored password is no hash. Said at a wrong login, it
+// would tell who exists (a missing user says nothing): said once someone logs in.
+QStringList& sinHashPendientes()
+{
+    static QStringList l;
+    return l;
+}
+
+void avisarSinHash()
+{
+    for (const QString& u : std::as_const(sinHashPendientes()))
+        platform::logLine(
+            QStringLiteral("UsuarioValido: la clave guardada del usuario %1 no es un hash; fijela con KTClaveUsuario").arg(u));
+    sinHashPendientes().clear();
+}
+
 // The user of the row becomes the run's user, with its administrator flag.
 bool aceptarUsuario(Recordset& rs, const QString& Usuario)
 {
     const bool admin = AdministradorComoBooleano(rs.value(QStringLiteral("Administrador")));
     gUsuarioLogeado = Usuario;
     gDB().gEsAdmin = admin;
+    avisarSinHash();
     return true;
 }
 }  // namespace
@@ -81,6 +98,7 @@ bool UsuarioValido(const QString& Usuario, const QString& Clave)
 {
     if (esLoginServicio(Usuario) && SecretosIguales(Clave, InstalacionConfig::ClaveBase())) {
         gUsuarioLogeado = Usuario;
+        avisarSinHash();
         return true;
     }
     Recordset rs;
@@ -89,10 +107,9 @@ bool UsuarioValido(const QString& Usuario, const QString& Clave)
     if (!rs.Eof()) {
         rs.MoveFirst();
         const QString guardada = LibFunciones::ValorNoNulo(rs.value(QStringLiteral("Password")));
-        if (!guardada.isEmpty() && !PasswordHash::isHash(guardada))
-            platform::logLine(QStringLiteral("UsuarioValido: la clave guardada del usuario %1 no es un hash; "
-                                             "fijela con KTClaveUsuario")
-                                  .arg(Usuario.trimmed()));
+        if (!guardada.isEmpty() && !PasswordHash::isHash(guardada)
+            && !sinHashPendientes().contains(Usuario.trimmed(), Qt::CaseInsensitive))
+            sinHashPendientes() << Usuario.trimmed();
         if (PasswordHash::isHash(guardada) ? PasswordHash::verify(Clave, guardada) : (verificarFicticio(Clave), false))
             valido = aceptarUsuario(rs, Usuario);
     } else {
@@ -114,6 +131,7 @@ bool UsuarioValidoPorInstalacion(const QString& Usuario)
         if (!esLoginServicio(Usuario))
             return false;
         gUsuarioLogeado = Usuario;
+        avisarSinHash();
         return true;
     }
     Recordset rs;

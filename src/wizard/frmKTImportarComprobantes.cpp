@@ -36,6 +36,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -146,6 +147,12 @@ frmKTImportarComprobantes::frmKTImportarComprobantes(ModoArranque modo, QWidget*
             alMostrarControl(nro);
     };
     armaFormato(false);
+
+    // Between runs the embedded database is closed: a wizard left open keeps no log of it
+    // beside the file, so a backup restored meanwhile is whole for whoever opens it next.
+    auto* reposo = new QTimer(this);
+    connect(reposo, &QTimer::timeout, this, [] { gDB().gCnn->reposarSiInactiva(2 * Conexion::kInactividadMs); });
+    reposo->start(Conexion::kInactividadMs);
 }
 
 QWidget* frmKTImportarComprobantes::paginaTipo()

@@ -1,15 +1,19 @@
-// The embedded database file deleted or replaced during a run: the next commit is refused
-// with a clear error, nothing of the transaction is kept, no write-ahead file of the old
-// database stays beside the path (a file put there later passes its integrity check), and
-// the connection does not open again.
+// The embedded database file deleted, moved, replaced or copied over during a run: the run
+// stops before writing into any other file or into a file that changed under it, what was
+// committed stays with the file it was committed to (its own or another process's work),
+// and a file put at the path later is never handed the old write-ahead log.
 #include "data/DB_Dll.h"
 #include "support/BaseDePrueba.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <cstdio>
 
 class TstArchivoReemplazado : public QObject {
     Q_OBJECT
@@ -18,6 +22,13 @@ private slots:
     void cleanup();
     void commitSobreOtroArchivo_data();
     void commitSobreOtroArchivo();
+    void movidaConTrabajoDeOtroProceso_data();
+    void movidaConTrabajoDeOtroProceso();
+    void movidaMientrasOtroProcesoSigue();
+    void copiadaEncimaDuranteLaCorrida_data();
+    void copiadaEncimaDuranteLaCorrida();
+    void pausaEntreConfirmaciones();
+    void fueraDeUnaCorridaTomaElArchivoNuevo();
     void mismoArchivoSigue();
 
 private:
@@ -36,8 +47,9 @@ void TstArchivoReemplazado::cleanup()
 }
 
 namespace {
-// Integrity and the count of the test's rows in the file at `ruta`, read by another connection.
-QPair<QString, int> revisar(const QString& ruta)
+// Integrity and the count of the test's rows whose code begins with `prefijo` in the file at
+// `ruta`, read by another connection.
+QPair<QString, int> revisar(const QString& ruta, const QString& prefijo = QStringLiteral("Z"))
 {
     QPair<QString, int> r{QStringLiteral("?"), -1};
     {
@@ -49,12 +61,47 @@ QPair<QString, int> revisar(const QString& ruta)
                 r.first = q.value(0).toString();
             else
                 r.first = q.lastError().text();
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'Z%'")) && q.next())
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE '%1%'").arg(prefijo)) && q.next())
                 r.second = q.value(0).toInt();
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("revision"));
     return r;
+}
+
+void alta(const QString& codigo)
+{
+    Conexion& cn = *gDB().gCnn;
+    cn.BeginTrans();
+    cn.consultar(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES (?, 'de la corrida')"), {codigo});
+    cn.CommitTrans();
+}
+
+// The next voucher of the run: its transaction's start or commit is refused.
+bool altaRechazada(const QString& codigo)
+{
+    try {
+        alta(codigo);
+    } catch (const KtError&) {
+        gDB().gCnn->RollbackSiAbierta();  // as the caller's error path does: quiet
+        return true;
+    }
+    return false;
+}
+
+bool renombrar(const QString& de, const QString& a)
+{
+    return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
+}
+
+// `cp respaldo ruta`: the same file, its bytes rewritten.
+bool copiarEncima(const QString& respaldo, const QString& ruta)
+{
+    QFile r(respaldo), d(ruta);
+    if (!r.open(QIODevice::ReadOnly) || !d.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        return false;
+    const QByteArray b = r.readAll();
+    return d.write(b) == b.size() && d.flush();
 }
 }  // namespace
 
@@ -74,15 +121,13 @@ void TstArchivoReemplazado::commitSobreOtroArchivo()
     QVERIFY(QFile::copy(ruta, respaldo));
 
     // Vouchers before the swap go to the file opened: they sit in its write-ahead log.
-    db.gCnn->BeginTrans();
-    db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('Z1', 'antes')"));
-    db.gCnn->CommitTrans();
+    alta(QStringLiteral("Z1"));
     QVERIFY(QFile::exists(ruta + QStringLiteral("-wal")));
 
     db.gCnn->BeginTrans();
     db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('Z2', 'durante')"));
     if (reemplazo) {
-        QVERIFY(::rename(QFile::encodeName(respaldo).constData(), QFile::encodeName(ruta).constData()) == 0);
+        QVERIFY(renombrar(respaldo, ruta));
     } else {
         QVERIFY(QFile::remove(ruta));
     }
@@ -96,8 +141,6 @@ void TstArchivoReemplazado::commitSobreOtroArchivo()
     QVERIFY(fallo);
     QVERIFY(db.gCnn->archivoReemplazado());
     db.gCnn->RollbackTrans();  // as the caller's error path does: quiet
-    QVERIFY(!QFile::exists(ruta + QStringLiteral("-wal")));
-    QVERIFY(!QFile::exists(ruta + QStringLiteral("-shm")));
 
     // Nothing more goes anywhere, and the connection does not open on the file now there.
     if (!reemplazo)
@@ -109,22 +152,187 @@ void TstArchivoReemplazado::commitSobreOtroArchivo()
         reabierta = false;
     }
     QVERIFY(!reabierta);
+    LiberarGDB();
     const QPair<QString, int> r = revisar(ruta);
     QCOMPARE(r.first, QStringLiteral("ok"));
     QCOMPARE(r.second, 0);
 }
 
-// The same file (written and synced) commits as ever.
-void TstArchivoReemplazado::mismoArchivoSigue()
+// Another import booked its vouchers on the same file and ended; the file is then moved away
+// (and maybe a backup put in its place). The run that notices stops, deleting nothing: the
+// moved file keeps both runs' work, the file now at the path gets none of it.
+void TstArchivoReemplazado::movidaConTrabajoDeOtroProceso_data()
+{
+    QTest::addColumn<bool>("respaldo");
+    QTest::newRow("movida") << false;
+    QTest::newRow("movida y un respaldo en su lugar") << true;
+}
+
+void TstArchivoReemplazado::movidaConTrabajoDeOtroProceso()
+{
+    QFETCH(bool, respaldo);
+    const QString ruta = base_->archivo();
+    const QString movida = ruta + QStringLiteral(".movida");
+    const QString copia = ruta + QStringLiteral(".respaldo");
+    QVERIFY(QFile::copy(ruta, copia));
+    {
+        const CacheDeImportacion corrida(gDB().gCnn);
+        alta(QStringLiteral("Z1"));
+        QCOMPARE(AltasEnOtroProceso(ruta, 100, QStringLiteral("H")), 0);
+        QVERIFY(renombrar(ruta, movida));
+        if (respaldo)
+            QVERIFY(QFile::copy(copia, ruta));
+        QVERIFY(altaRechazada(QStringLiteral("Z2")));
+        QVERIFY(gDB().gCnn->archivoReemplazado());
+    }
+    LiberarGDB();
+    QCOMPARE(revisar(movida, QStringLiteral("H")), qMakePair(QStringLiteral("ok"), 100));
+    QCOMPARE(revisar(movida).second, 1);
+    if (respaldo) {
+        QCOMPARE(revisar(ruta, QStringLiteral("H")), qMakePair(QStringLiteral("ok"), 0));
+        QCOMPARE(revisar(ruta).second, 0);
+    }
+}
+
+// Moved while another import is still booking: the first run to notice deletes and folds
+// nothing the other still uses; the other, noticing in turn, stops too, and the moved file
+// keeps every voucher either confirmed.
+void TstArchivoReemplazado::movidaMientrasOtroProcesoSigue()
+{
+    const QString ruta = base_->archivo();
+    const QString movida = ruta + QStringLiteral(".movida");
+    QProcess otro;
+    otro.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kt_altas_prueba"),
+               {ruta, QStringLiteral("50"), QStringLiteral("H"), QStringLiteral("pausa")});
+    QVERIFY(otro.waitForReadyRead(60000));
+    QCOMPARE(otro.readLine().trimmed(), QByteArray("pausa"));
+    {
+        const CacheDeImportacion corrida(gDB().gCnn);
+        alta(QStringLiteral("Z1"));
+        QVERIFY(renombrar(ruta, movida));
+        QVERIFY(altaRechazada(QStringLiteral("Z2")));
+    }
+    LiberarGDB();
+    otro.write("\n");
+    otro.closeWriteChannel();
+    QVERIFY(otro.waitForFinished(60000));
+    QCOMPARE(otro.exitCode(), 1);  // it noticed the move at its next voucher
+    QCOMPARE(revisar(movida, QStringLiteral("H")), qMakePair(QStringLiteral("ok"), 50));
+    QCOMPARE(revisar(movida).second, 1);
+    QVERIFY(!QFile::exists(ruta));
+}
+
+// `cp respaldo.db base.db` while a run goes on (the same file, rewritten): the run stops
+// before its next commit, and the restored file stays as restored, whole.
+void TstArchivoReemplazado::copiadaEncimaDuranteLaCorrida_data()
+{
+    QTest::addColumn<bool>("plegadoAntes");  // another connection folded the log into the file meanwhile
+    QTest::newRow("log sin plegar") << false;
+    QTest::newRow("log plegado por otra conexion") << true;
+}
+
+void TstArchivoReemplazado::copiadaEncimaDuranteLaCorrida()
+{
+    QFETCH(bool, plegadoAntes);
+    const QString ruta = base_->archivo();
+    const QString copia = ruta + QStringLiteral(".respaldo");
+    QVERIFY(QFile::copy(ruta, copia));
+    {
+        const CacheDeImportacion corrida(gDB().gCnn);
+        for (int i = 0; i < 30; ++i)
+            alta(QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')));
+        // Fold what is committed into the file, as a checkpoint does, so that the copy
+        // changes the file's bytes.
+        QCOMPARE(EjecutarEnOtraConexion(ruta, {QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")}), QString());
+        for (int i = 30; i < 60; ++i)
+            alta(QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')));
+        if (plegadoAntes)
+            QCOMPARE(AltasEnOtroProceso(ruta, 5, QStringLiteral("H"), true), 0);
+        QVERIFY(copiarEncima(copia, ruta));
+        // Not seen yet: the other process's writes began the log anew, so the pages the
+        // earlier checkpoint wrote are in no log to compare the file with.
+        if (plegadoAntes)
+            QEXPECT_FAIL("", "a copy after another process began the log anew is not seen", Abort);
+        QVERIFY(altaRechazada(QStringLiteral("Z999")));
+        QVERIFY(gDB().gCnn->archivoReemplazado());
+    }
+    LiberarGDB();
+    QCOMPARE(revisar(ruta), qMakePair(QStringLiteral("ok"), 0));
+    QCOMPARE(revisar(ruta, QStringLiteral("H")).second, 0);
+}
+
+// A run paused between two vouchers while a backup is restored with `mv`: its next
+// statement, even one that is no transaction of its own, goes nowhere, and the restored
+// file serves another process whole.
+void TstArchivoReemplazado::pausaEntreConfirmaciones()
 {
     DB_Dll& db = gDB();
-    for (int i = 0; i < 3; ++i) {
-        db.gCnn->BeginTrans();
-        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('Z%1', 'x')").arg(i));
-        db.gCnn->CommitTrans();
+    const QString ruta = base_->archivo();
+    const QString copia = ruta + QStringLiteral(".respaldo");
+    const QString vieja = ruta + QStringLiteral(".vieja");
+    QVERIFY(QFile::copy(ruta, copia));
+    {
+        const CacheDeImportacion corrida(db.gCnn);
+        alta(QStringLiteral("Z1"));
+        QVERIFY(renombrar(ruta, vieja));
+        QVERIFY(renombrar(copia, ruta));
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('Z2', 'suelta')"));
+        QVERIFY(db.gCnn->Errors.Count() > 0);
+        QCOMPARE(db.gCnn->Errors.Item(0).NativeError, Nativo::FileReplaced);
+        QVERIFY(db.gCnn->archivoReemplazado());
+        QCOMPARE(AltasEnOtroProceso(ruta, 10, QStringLiteral("H")), 0);
     }
-    QVERIFY(!db.gCnn->archivoReemplazado());
-    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'Z%'")).toInt(), 3);
+    LiberarGDB();
+    QCOMPARE(revisar(ruta, QStringLiteral("H")), qMakePair(QStringLiteral("ok"), 10));
+    QCOMPARE(revisar(ruta).second, 0);
+    QCOMPARE(revisar(vieja), qMakePair(QStringLiteral("ok"), 1));
+}
+
+// Between runs nothing is half done: the next run takes the file now at the path.
+void TstArchivoReemplazado::fueraDeUnaCorridaTomaElArchivoNuevo()
+{
+    const QString ruta = base_->archivo();
+    const QString copia = ruta + QStringLiteral(".respaldo");
+    const QString vieja = ruta + QStringLiteral(".vieja");
+    QVERIFY(QFile::copy(ruta, copia));
+    alta(QStringLiteral("Z1"));
+    QVERIFY(renombrar(ruta, vieja));
+    QVERIFY(renombrar(copia, ruta));
+    {
+        const CacheDeImportacion corrida(gDB().gCnn);
+        alta(QStringLiteral("Z2"));
+        QVERIFY(!gDB().gCnn->archivoReemplazado());
+    }
+    LiberarGDB();
+    QCOMPARE(revisar(vieja), qMakePair(QStringLiteral("ok"), 1));
+    QCOMPARE(revisar(ruta), qMakePair(QStringLiteral("ok"), 1));
+}
+
+// The same file, written by another process that also folds the log into it, commits as
+// ever; so it does when the other process only folds this run's commits into the file (the
+// run's connection then writes the header again with the same change counter).
+void TstArchivoReemplazado::mismoArchivoSigue()
+{
+    const QString ruta = base_->archivo();
+    const CacheDeImportacion corrida(gDB().gCnn);
+    for (int i = 0; i < 3; ++i) {
+        alta(QStringLiteral("Z%1").arg(i));
+        QCOMPARE(AltasEnOtroProceso(ruta, 50, QString(QChar(u'A' + i)), true), 0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Conexion& cn = *gDB().gCnn;
+        cn.BeginTrans();
+        for (int j = 0; j < 40; ++j)
+            cn.consultar(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES (?, ?)"),
+                         {QStringLiteral("Y%1%2").arg(i).arg(j, 2, 10, QLatin1Char('0')), QString(90, QChar(u'y'))});
+        cn.CommitTrans();
+        QCOMPARE(AltasEnOtroProceso(ruta, 0, QStringLiteral("X"), true), 0);
+    }
+    alta(QStringLiteral("Z9"));
+    QVERIFY(!gDB().gCnn->archivoReemplazado());
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'Z%'")).toInt(), 4);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'B%'")).toInt(), 50);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'Y%'")).toInt(), 120);
 }
 
 QTEST_GUILESS_MAIN(TstArchivoReemplazado)

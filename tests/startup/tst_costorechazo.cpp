@@ -1,6 +1,7 @@
 // A refused login costs one key derivation whoever is named: a missing user, a user whose
 // stored password is no hash, a wrong password. Counted, not timed (bench_acceso times it).
-// Its own program, so that the first refusal of the process is the one measured.
+// Its own program, so that the first refusal of the process is the one measured. Nor does
+// a refusal's log tell them apart: a password that is no hash is said after a login.
 #include "support/BaseDePrueba.h"
 
 #include "platform/util/PasswordHash.h"
@@ -8,6 +9,9 @@
 #include "startup/InstalacionConfig.h"
 #include "startup/ModUsuario.h"
 
+#include "platform/core/Log.h"
+
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstCostoRechazo : public QObject {
@@ -17,6 +21,7 @@ private slots:
     void cleanupTestCase();
     void unaDerivacionPorRechazo_data();
     void unaDerivacionPorRechazo();
+    void sinHashSeDiceTrasUnIngreso();
 
 private:
     std::unique_ptr<BaseDePrueba> base_;
@@ -60,6 +65,24 @@ void TstCostoRechazo::unaDerivacionPorRechazo()
     const quint64 antes = PasswordHash::derivations();
     QCOMPARE(UsuarioValido(usuario, clave), aceptado);
     QCOMPARE(PasswordHash::derivations() - antes, quint64(1));
+}
+
+void TstCostoRechazo::sinHashSeDiceTrasUnIngreso()
+{
+    QTemporaryDir dir;
+    const QString registro = dir.filePath(QStringLiteral("registro.log"));
+    platform::setLogFile(registro);
+    const auto leido = [&] {
+        QFile f(registro);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QVERIFY(!UsuarioValido(QStringLiteral("NADIE"), QStringLiteral("x")));
+    const QString trasInexistente = leido();
+    QVERIFY(!UsuarioValido(QStringLiteral("SINHASH"), QStringLiteral("x")));
+    QCOMPARE(leido(), trasInexistente);
+    QVERIFY(UsuarioValido(QStringLiteral("DEMO"), QStringLiteral("demo")));
+    QVERIFY2(leido().contains(QStringLiteral("la clave guardada del usuario SINHASH no es un hash")), qPrintable(leido()));
+    platform::setLogFile(QString());
 }
 
 QTEST_GUILESS_MAIN(TstCostoRechazo)

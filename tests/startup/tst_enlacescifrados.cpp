@@ -1,11 +1,15 @@
 // Every link to a SQL Server follows the installation's encryption: against a stand-in
 // server on 127.0.0.1 that answers "encryption not supported", no link sends its login with
 // the default settings; with Cifrado=no the same link does (the stand-in sees logins).
+// Against a stand-in that encrypts with a certificate of its own, the default (encryption
+// unchecked) hands it the login; with the certificate checked it gets it only when the
+// certificate comes from an authority trusted and names the server.
 #include "data/Conexion.h"
 #include "data/DB_Dll.h"
 #include "startup/InstalacionConfig.h"
 #include "startup/ModBases.h"
 #include "startup/ModEstadisticas.h"
+#include "support/ServidorPadronFalso.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,14 +25,19 @@ private slots:
     void cleanupTestCase();
     void ningunEnlaceEnClaro_data();
     void ningunEnlaceEnClaro();
+    void certificadoVerificado_data();
+    void certificadoVerificado();
 
 private:
     // Starts the stand-in; false when it does not answer with its port.
     bool iniciarServidor();
+    // Starts `p` as a stand-in that encrypts with `certificado` and answers its port ("" on failure).
+    QString iniciarServidorTls(QProcess& p, const QString& certificado);
     QStringList conexionesVistas();
-    void escribirInstalacion(const QByteArray& baseDeDatos);
+    void escribirInstalacion(const QByteArray& baseDeDatos, const QByteArray& remoto = QByteArray());
 
     QTemporaryDir dir_;
+    std::unique_ptr<PkiDePrueba> pki_;
     QProcess servidor_;
     QString puerto_;
     QString registro_;
@@ -46,6 +55,9 @@ void TstEnlacesCifrados::initTestCase()
     instalacion_ = dir_.filePath("config/KTImportarComprobantes/instalacion.ini");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("config")));
     QVERIFY(iniciarServidor());
+    QVERIFY(QDir().mkpath(dir_.filePath("pki")));
+    pki_ = std::make_unique<PkiDePrueba>(dir_.filePath("pki"));
+    QVERIFY(pki_->ok);
 }
 
 bool TstEnlacesCifrados::iniciarServidor()
@@ -60,12 +72,26 @@ bool TstEnlacesCifrados::iniciarServidor()
     return puerto_.toInt() > 0;
 }
 
+QString TstEnlacesCifrados::iniciarServidorTls(QProcess& p, const QString& certificado)
+{
+    p.setProgram(QStringLiteral("/usr/bin/python3"));
+    p.setArguments({qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/tests/support/servidor_tds_sin_cifrado.py"),
+                    registro_, QStringLiteral("120"), QStringLiteral("1"), QStringLiteral("--tls"), certificado,
+                    pki_->servidorClave});
+    p.start();
+    if (!p.waitForStarted(5000) || !p.waitForReadyRead(10000))
+        return QString();
+    const QString puerto = QString::fromLatin1(p.readLine()).trimmed();
+    return puerto.toInt() > 0 ? puerto : QString();
+}
+
 void TstEnlacesCifrados::cleanup()
 {
     QFile::remove(registro_);
     InstalacionConfig::EstablecerArchivo(QString());
     setPoliticaCifradoSqlServer({});
     LiberarGDB();
+    LiberarGDB2();
     LiberarGDB3();
 }
 
@@ -85,11 +111,12 @@ QStringList TstEnlacesCifrados::conexionesVistas()
     return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-void TstEnlacesCifrados::escribirInstalacion(const QByteArray& baseDeDatos)
+void TstEnlacesCifrados::escribirInstalacion(const QByteArray& baseDeDatos, const QByteArray& remoto)
 {
     QFile f(instalacion_);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[BaseDeDatos]\nUsuario=sa_inst\nClave=inst_pw\n" + baseDeDatos + "[Estadisticas]\nBase=ESTAD\nUsuario=est\nClave=est_pw\n");
+    f.write("[BaseDeDatos]\nUsuario=sa_inst\nClave=inst_pw\n" + baseDeDatos + "[Estadisticas]\nBase=ESTAD\nUsuario=est\nClave=est_pw\n"
+            + "[Remoto]\n" + remoto);
     f.close();
     QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
@@ -160,6 +187,67 @@ void TstEnlacesCifrados::ningunEnlaceEnClaro()
         QVERIFY2(!vistas.isEmpty(), "el enlace no llego al servidor");
         QVERIFY2(!vistas.contains(QStringLiteral("login")), qPrintable(vistas.join(u',')));
     }
+}
+
+void TstEnlacesCifrados::certificadoVerificado_data()
+{
+    QTest::addColumn<QString>("enlace");        // "principal" or "remoto"
+    QTest::addColumn<QString>("certificado");   // the stand-in's: "autofirmado", "autoridad", "otro-nombre"
+    QTest::addColumn<QByteArray>("ajustes");    // the link's encryption keys; "@" stands for the PKI's folder
+    QTest::addColumn<bool>("login");            // whether the stand-in may read a login
+    QTest::newRow("principal por omision: cifrado sin verificar") << "principal" << "autofirmado" << QByteArray() << true;
+    QTest::newRow("principal verificando con las autoridades del sistema")
+        << "principal" << "autofirmado" << QByteArray("ValidarCertificado=si\n") << false;
+    QTest::newRow("principal verificando con otra autoridad")
+        << "principal" << "autoridad" << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/otra-confianza.pem\n") << false;
+    QTest::newRow("principal verificando con su autoridad")
+        << "principal" << "autoridad" << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/confianza.pem\n") << true;
+    QTest::newRow("principal verificando con el mismo certificado autofirmado")
+        << "principal" << "autofirmado"
+        << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/servidor-autofirmado.crt\n") << true;
+    QTest::newRow("principal verificando un certificado de otro nombre")
+        << "principal" << "otro-nombre" << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/confianza.pem\n") << false;
+    QTest::newRow("remoto por omision: verificado") << "remoto" << "autofirmado" << QByteArray() << false;
+    QTest::newRow("remoto verificando con su autoridad")
+        << "remoto" << "autoridad" << QByteArray("ConfianzaTLS=@/confianza.pem\n") << true;
+}
+
+void TstEnlacesCifrados::certificadoVerificado()
+{
+    QFETCH(QString, enlace);
+    QFETCH(QString, certificado);
+    QFETCH(QByteArray, ajustes);
+    QFETCH(bool, login);
+    ajustes.replace('@', QFile::encodeName(QDir(pki_->carpeta).absolutePath()));
+    const QString cert = certificado == u"autofirmado" ? pki_->servidorAutofirmado
+                         : certificado == u"autoridad" ? pki_->servidorCertificado
+                                                       : pki_->servidorOtroNombre;
+    QProcess tls;
+    const QString puerto = iniciarServidorTls(tls, cert);
+    QVERIFY(!puerto.isEmpty());
+    const QString servidor = QStringLiteral("127.0.0.1,") + puerto;
+    if (enlace == u"principal") {
+        escribirInstalacion(ajustes);
+        InstalacionConfig::EstablecerArchivo(instalacion_);
+        InstalacionConfig::Aplicar();
+        DB_Dll& db = gDB();
+        db.gServidor = servidor;
+        db.gDBName = QStringLiteral("EMPRESA");
+        db.gUsuario = InstalacionConfig::UsuarioBase();
+        db.gUserPassWord = InstalacionConfig::ClaveBase();
+        db.OpenServerADODB(false, 3, QString(), false, false);
+    } else {
+        escribirInstalacion(QByteArray(), ajustes);
+        InstalacionConfig::EstablecerArchivo(instalacion_);
+        InstalacionConfig::Aplicar();
+        QString srv = servidor, base = QStringLiteral("ESTAD"), us = QStringLiteral("est"), cl = QStringLiteral("est_pw"),
+                tpv, p;
+        QVERIFY(!ConexionBaseRemota(srv, base, us, cl, tpv, p, true));
+    }
+    // The stand-in ends after its one connection.
+    QVERIFY(tls.waitForFinished(30000));
+    const QStringList vistas = conexionesVistas();
+    QCOMPARE(vistas, QStringList{login ? QStringLiteral("login") : QStringLiteral("sin-login")});
 }
 
 QTEST_GUILESS_MAIN(TstEnlacesCifrados)

@@ -6,6 +6,7 @@
 #include "data/ModErrores.h"
 #include "data/SentenciaParametros.h"
 #include "platform/core/Log.h"
+#include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
 #include "startup/Globales.h"
@@ -37,7 +38,7 @@ private slots:
     void sinBaseDeEstadisticasCallado_data();
     void sinBaseDeEstadisticasCallado();
     void remotaSinServidorDeInstalacion();
-    void remotaConFreeTdsSinVerificacionPosible();
+    void remotaRechazadaLoDice();
 
 private:
     // A statistics database beside `base`'s file, named by a fresh installation file (plus
@@ -137,20 +138,35 @@ void TstEstadisticas::atributosCifrado_data()
     QTest::addColumn<bool>("validar");
     QTest::addColumn<QVariant>("atributos");  // null: the link is refused
 
+    QTest::addColumn<QString>("confianza");  // [..] ConfianzaTLS
+
     const QString ms = "ODBC Driver 18 for SQL Server";
     const QString sinVerificar = "Encrypt=yes;TrustServerCertificate=yes;";
-    QTest::newRow("FreeTDS verificando se rechaza") << "FreeTDS" << true << true << QVariant();
+    const QString autoridades = dir_.filePath("autoridades.pem");
+    QFile f(autoridades);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QTest::newRow("FreeTDS verificando con las autoridades del sistema")
+        << "FreeTDS" << true << true << QVariant("Encryption=require;ConfianzaTLS=system;") << "";
     QTest::newRow("FreeTDS por su biblioteca") << "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so" << true << true
-                                               << QVariant();
-    QTest::newRow("FreeTDS relajado") << "FreeTDS" << true << false << QVariant("Encryption=require;");
-    QTest::newRow("FreeTDS sin cifrado") << "FreeTDS" << false << true << QVariant("Encryption=off;");
-    QTest::newRow("Microsoft sin cifrado") << ms << false << true << QVariant("Encrypt=no;");
-    QTest::newRow("Microsoft verificando") << ms << true << true << QVariant("Encrypt=yes;TrustServerCertificate=no;");
-    QTest::newRow("Microsoft relajado") << ms << true << false << QVariant(sinVerificar);
+                                               << QVariant("Encryption=require;ConfianzaTLS=system;") << "";
+    QTest::newRow("FreeTDS verificando con autoridades propias")
+        << "FreeTDS" << true << true << QVariant("Encryption=require;ConfianzaTLS=" + autoridades + ";") << autoridades;
+    QTest::newRow("FreeTDS, autoridades por ruta relativa") << "FreeTDS" << true << true << QVariant() << "autoridades.pem";
+    QTest::newRow("FreeTDS, autoridades que no existen")
+        << "FreeTDS" << true << true << QVariant() << dir_.filePath("no-existe.pem");
+    QTest::newRow("FreeTDS, autoridades con punto y coma")
+        << "FreeTDS" << true << true << QVariant() << autoridades + ";Encryption=off";
+    QTest::newRow("FreeTDS relajado") << "FreeTDS" << true << false << QVariant("Encryption=require;") << autoridades;
+    QTest::newRow("FreeTDS sin cifrado") << "FreeTDS" << false << true << QVariant("Encryption=off;") << "";
+    QTest::newRow("Microsoft sin cifrado") << ms << false << true << QVariant("Encrypt=no;") << "";
+    QTest::newRow("Microsoft verificando") << ms << true << true << QVariant("Encrypt=yes;TrustServerCertificate=no;")
+                                           << "";
+    QTest::newRow("Microsoft relajado") << ms << true << false << QVariant(sinVerificar) << "";
     QTest::newRow("Microsoft por su biblioteca") << "/opt/microsoft/msodbcsql18/lib64/libmsodbcsql-18.4.so.1.1" << true
-                                                 << false << QVariant(sinVerificar);
-    QTest::newRow("controlador desconocido") << "MiControlador" << true << false << QVariant();
-    QTest::newRow("desconocido sin cifrado") << "MiControlador" << false << true << QVariant("");
+                                                 << false << QVariant(sinVerificar) << "";
+    QTest::newRow("controlador desconocido") << "MiControlador" << true << false << QVariant() << "";
+    QTest::newRow("desconocido sin cifrado") << "MiControlador" << false << true << QVariant("") << "";
 }
 
 void TstEstadisticas::atributosCifrado()
@@ -159,8 +175,9 @@ void TstEstadisticas::atributosCifrado()
     QFETCH(bool, cifrado);
     QFETCH(bool, validar);
     QFETCH(QVariant, atributos);
+    QFETCH(QString, confianza);
     QString motivo;
-    const std::optional<QString> a = AtributosCifrado(controlador, cifrado, validar, &motivo);
+    const std::optional<QString> a = AtributosCifrado(controlador, cifrado, validar, &motivo, confianza);
     QCOMPARE(a.has_value(), !atributos.isNull());
     if (a)
         QCOMPARE(*a, atributos.toString());
@@ -183,7 +200,13 @@ void TstEstadisticas::cifradoBaseDeDatos_data()
                                          << QVariant("Encrypt=yes;TrustServerCertificate=no;");
     QTest::newRow("cifrado sin verificar") << QByteArray("Cifrado=si\nValidarCertificado=no\n") << ms
                                            << QVariant("Encrypt=yes;TrustServerCertificate=yes;");
-    QTest::newRow("FreeTDS verificando se rechaza") << QByteArray("ValidarCertificado=si\n") << "FreeTDS" << QVariant();
+    QTest::newRow("FreeTDS verificando") << QByteArray("ValidarCertificado=si\n") << "FreeTDS"
+                                         << QVariant("Encryption=require;ConfianzaTLS=system;");
+    QTest::newRow("FreeTDS verificando con autoridades propias")
+        << QByteArray("ValidarCertificado=si\nConfianzaTLS=/etc/hostname\n") << "FreeTDS"
+        << QVariant("Encryption=require;ConfianzaTLS=/etc/hostname;");
+    QTest::newRow("FreeTDS, autoridades por ruta relativa") << QByteArray("ValidarCertificado=si\nConfianzaTLS=ca.pem\n")
+                                                            << "FreeTDS" << QVariant();
     QTest::newRow("FreeTDS relajado") << QByteArray("Cifrado=1\nValidarCertificado=0\n") << "FreeTDS"
                                       << QVariant("Encryption=require;");
 }
@@ -208,7 +231,7 @@ void TstEstadisticas::cifradoBaseDeDatos()
     if (a)
         QCOMPARE(*a, atributos.toString());
     else
-        QVERIFY2(motivo.contains(QLatin1String("[BaseDeDatos] ValidarCertificado=no")), qPrintable(motivo));
+        QVERIFY2(motivo.contains(QLatin1String("[BaseDeDatos] ConfianzaTLS")), qPrintable(motivo));
 }
 
 void TstEstadisticas::claveRemota_data()
@@ -354,22 +377,24 @@ void TstEstadisticas::remotaSinServidorDeInstalacion()
     InstalacionConfig::EstablecerArchivo(QString());
 }
 
-void TstEstadisticas::remotaConFreeTdsSinVerificacionPosible()
+void TstEstadisticas::remotaRechazadaLoDice()
 {
-    // FreeTDS cannot check the certificate from the connection text: with the check on
-    // (the default) no link is attempted, from the settings or with given values; the
-    // clear password read on the way is stored encrypted, and never logged.
+    // A link the installation forbids (here: authorities that are no absolute path) is not
+    // attempted, from the settings or with given values; each refusal is logged and shown,
+    // naming the settings, never with a password; the clear password read on the way is
+    // stored encrypted.
     const QString anterior = controladorOdbcSqlServer();
     setControladorOdbcSqlServer("FreeTDS");
     BaseDePrueba base;
     QVERIFY(base.ok());
     QVERIFY(!prepararEstadisticas(base, "[Remoto]\nServidor=remoto.example.invalid\n"
                                         "ServidorAlternativo=alterno.example.invalid\n"
-                                        "Base=ESTAD\nUsuario=est\nClave=Def4ult-pw\n")
+                                        "Base=ESTAD\nUsuario=est\nClave=Def4ult-pw\nConfianzaTLS=autoridades.pem\n")
                  .isEmpty());
     EjecutaSentenciaParametros(gDB3(), "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('GRPASS', 'DATOS', 'Cl4ro-remoto')",
                                {});
     vaciarLog();
+    platform::ScopedScript aviso;
 
     QString srv, db, us, cl, tpv, puerto;
     QVERIFY(!ConexionBaseRemota(srv, db, us, cl, tpv, puerto, true));
@@ -380,9 +405,16 @@ void TstEstadisticas::remotaConFreeTdsSinVerificacionPosible()
     QVERIFY(gServidorRemoto.isEmpty());
 
     const QString nuevo = leerLog();
-    QCOMPARE(nuevo.count("no verifica el certificado"), 3);  // main set, alternate set, given values
-    for (const char* secreto : {"Cl4ro", "Def4ult", "Dad4"})
+    QCOMPARE(nuevo.count("Revise [Remoto] Cifrado, ValidarCertificado y ConfianzaTLS"), 3);  // main, alternate, given
+    const QList<platform::ShownItem> avisos = aviso->ofKind("notice");
+    QCOMPARE(avisos.size(), 3);
+    QVERIFY2(avisos.first().text.contains("autoridades.pem") && avisos.first().text.contains("[Remoto]"),
+             qPrintable(avisos.first().text));
+    for (const char* secreto : {"Cl4ro", "Def4ult", "Dad4"}) {
         QVERIFY2(!nuevo.contains(secreto), secreto);
+        for (const platform::ShownItem& a : avisos)
+            QVERIFY2(!a.text.contains(secreto), secreto);
+    }
     QCOMPARE(LibFunciones::DecodificarClave(CfgQZ("grpass")), QStringLiteral("Cl4ro-remoto"));
     LiberarGDB3();
     LiberarGDB2();

@@ -6,7 +6,9 @@
 #include "platform/util/Moneda.h"
 #include "platform/sql/SqliteDialect.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -323,6 +325,46 @@ ConexionDoble& PonerConexionDoble(DB_Dll& db)
     db.gCnn = d;
     db.ReintentaConectar();
     return *d;
+}
+
+QString IntegridadDe(const QString& archivo)
+{
+    const QString nombre = QStringLiteral("integridad-de-prueba");
+    QString r;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        db.setDatabaseName(archivo);
+        if (!db.open() || !registrarColaciones(db)) {
+            r = QStringLiteral("no se abrio ") + archivo;
+        } else {
+            QSqlQuery q(db);
+            r = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString()
+                                                                               : q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    return r;
+}
+
+int AltasEnOtroProceso(const QString& archivo, int filas, const QString& prefijo, bool puntoDeControl)
+{
+    QProcess p;
+    QStringList args{archivo, QString::number(filas), prefijo};
+    if (puntoDeControl)
+        args << QStringLiteral("punto-de-control");
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kt_altas_prueba"), args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return -1;
+    }
+    if (p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    const QByteArray err = p.readAllStandardError();
+    if (!err.isEmpty())
+        qWarning("kt_altas_prueba: %s", err.constData());
+    return p.exitCode();
 }
 
 QString EjecutarEnOtraConexion(const QString& archivo, const QStringList& sentencias)

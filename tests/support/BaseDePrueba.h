@@ -59,6 +59,15 @@ QStringList LineasDelLibroDiario();
 // would (with the suite's collations); the first refusal's words, or "" when all ran.
 QString EjecutarEnOtraConexion(const QString& archivo, const QStringList& sentencias);
 
+// The integrity check of the database file, read by a connection of its own: "ok" or the
+// engine's first complaint.
+QString IntegridadDe(const QString& archivo);
+
+// Books `filas` rows of TA_CONDIVA ("<prefijo>000", "<prefijo>001"...) on `archivo` from
+// another process, one transaction each, folding the log into the file afterwards when
+// `puntoDeControl`; that program's exit status (0 all booked), or -1 when it did not end.
+int AltasEnOtroProceso(const QString& archivo, int filas, const QString& prefijo, bool puntoDeControl = false);
+
 // A connection that works on a real embedded database but can be told to fail: the next
 // statements lose the link (native 11 / ADO 3709), and the server can be "down" so that
 // opening fails; the engine can refuse the commit of the next transactions. It can also

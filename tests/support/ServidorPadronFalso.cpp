@@ -158,6 +158,17 @@ PkiDePrueba::PkiDePrueba(const QString& dir) : m(std::make_unique<Material>())
     ok = m->ca && m->otra && m->servidor && m->cliente && escribir(certificado, pem(m->cliente), 0644)
          && escribir(clave, pem(m->clienteClave), 0600) && escribir(autoridad, pem(m->ca), 0644)
          && escribir(confianza, pem(m->ca), 0644) && escribir(otraConfianza, pem(m->otra), 0644);
+    servidorClave = carpeta + QStringLiteral("servidor.key");
+    servidorCertificado = carpeta + QStringLiteral("servidor.crt");
+    servidorOtroNombre = carpeta + QStringLiteral("servidor-otro-nombre.crt");
+    servidorAutofirmado = carpeta + QStringLiteral("servidor-autofirmado.crt");
+    X509* otroNombre = emitir(m->servidorClave, "otro.ejemplo", m->ca, m->caClave, false, "DNS:otro.ejemplo");
+    X509* autofirmado = emitir(m->servidorClave, "127.0.0.1", nullptr, nullptr, false, "IP:127.0.0.1");
+    ok = ok && otroNombre && autofirmado && escribir(servidorClave, pem(m->servidorClave), 0600)
+         && escribir(servidorCertificado, pem(m->servidor), 0644) && escribir(servidorOtroNombre, pem(otroNombre), 0644)
+         && escribir(servidorAutofirmado, pem(autofirmado), 0644);
+    X509_free(otroNombre);
+    X509_free(autofirmado);
 }
 
 PkiDePrueba::~PkiDePrueba() = default;

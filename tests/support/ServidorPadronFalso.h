@@ -15,12 +15,16 @@
 
 // The files a lookup needs, written into `carpeta`: the client's "Certificado.crt" (0644)
 // and "CPrivada.key" (0600), the tax authority's "afip_ca_info.crt" (0644), the server
-// authority "confianza.pem" and another authority "otra-confianza.pem".
+// authority "confianza.pem" and another authority "otra-confianza.pem". For servers of
+// other tests: the server's key "servidor.key" (0600) with its certificates, issued by the
+// server authority for 127.0.0.1 ("servidor.crt") and for another name
+// ("servidor-otro-nombre.crt"), and signed by itself ("servidor-autofirmado.crt").
 struct PkiDePrueba {
     explicit PkiDePrueba(const QString& carpeta);
     ~PkiDePrueba();
     bool ok = false;
     QString carpeta, certificado, clave, autoridad, confianza, otraConfianza;
+    QString servidorClave, servidorCertificado, servidorOtroNombre, servidorAutofirmado;
     struct Material;
     std::unique_ptr<Material> m;
 };

@@ -1,45 +1,118 @@
 #!/usr/bin/env python3
-"""A stand-in SQL Server on 127.0.0.1 that answers every pre-login "encryption not supported"
-and records, one line per connection, whether a login packet followed ("login") or not
-("sin-login"). Prints its port on the first line, then serves until `segundos` pass or
-`conexiones` connections were seen.
-    servidor_tds_sin_cifrado.py REGISTRO [segundos] [conexiones]"""
+"""A stand-in SQL Server on 127.0.0.1 that records, one line per connection, whether a login
+packet reached it readable ("login") or not ("sin-login"). Without --tls it answers every
+pre-login "encryption not supported"; with --tls it encrypts as a server does, with the
+certificate and key given, so a client that does not check the certificate hands it its login.
+Prints its port on the first line, then serves until `segundos` pass or `conexiones`
+connections were seen.
+    servidor_tds_sin_cifrado.py REGISTRO [segundos] [conexiones] [--tls CERTIFICADO CLAVE]"""
 import socket
+import ssl
 import struct
 import sys
 import time
 
 PRELOGIN, LOGIN7, RESPUESTA = 0x12, 0x10, 0x04
+ENCRYPT_OFF, ENCRYPT_ON, ENCRYPT_NOT_SUP = 0x00, 0x01, 0x02
+
+
+def leer_exacto(c, n):
+    datos = b""
+    while len(datos) < n:
+        parte = c.recv(n - len(datos))
+        if not parte:
+            return None
+        datos += parte
+    return datos
 
 
 def leer_paquete(c):
-    cabecera = b""
-    while len(cabecera) < 8:
-        parte = c.recv(8 - len(cabecera))
-        if not parte:
-            return None, b""
-        cabecera += parte
+    cabecera = leer_exacto(c, 8)
+    if cabecera is None:
+        return None, b""
     tipo, _, largo = struct.unpack(">BBH", cabecera[:4])
-    cuerpo = b""
-    while len(cuerpo) < largo - 8:
-        parte = c.recv(largo - 8 - len(cuerpo))
-        if not parte:
-            break
-        cuerpo += parte
+    cuerpo = leer_exacto(c, largo - 8) or b""
     return tipo, cuerpo
 
 
-def respuesta_prelogin():
-    # VERSION (6 bytes) and ENCRYPTION = 2 (not supported), then the terminator.
+def paquete(tipo, datos):
+    return struct.pack(">BBHHBB", tipo, 0x01, 8 + len(datos), 0, 1, 0) + datos
+
+
+def cifrado_pedido(cuerpo):
+    """The client's ENCRYPTION option of its pre-login (ENCRYPT_OFF when it sends none)."""
+    i = 0
+    while i + 5 <= len(cuerpo) and cuerpo[i] != 0xFF:
+        token, desde, largo = struct.unpack(">BHH", cuerpo[i:i + 5])
+        if token == 0x01 and largo >= 1 and desde < len(cuerpo):
+            return cuerpo[desde]
+        i += 5
+    return ENCRYPT_OFF
+
+
+def respuesta_prelogin(cifrado):
+    # VERSION (6 bytes) and ENCRYPTION, then the terminator.
     opciones = struct.pack(">BHH", 0x00, 11, 6) + struct.pack(">BHH", 0x01, 17, 1) + b"\xff"
-    datos = opciones + bytes([16, 0, 0x07, 0xD0, 0, 0]) + b"\x02"
-    return struct.pack(">BBHHBB", RESPUESTA, 0x01, 8 + len(datos), 0, 1, 0) + datos
+    datos = opciones + bytes([16, 0, 0x07, 0xD0, 0, 0]) + bytes([cifrado])
+    return paquete(RESPUESTA, datos)
+
+
+def login_por_tls(c, contexto):
+    """The TLS handshake inside pre-login packets, then the login under TLS on the socket.
+    True when a LOGIN7 packet was read."""
+    entrada, salida = ssl.MemoryBIO(), ssl.MemoryBIO()
+    tls = contexto.wrap_bio(entrada, salida, server_side=True)
+    while True:
+        try:
+            tls.do_handshake()
+            hecho = True
+        except ssl.SSLWantReadError:
+            hecho = False
+        except ssl.SSLError:
+            # The client refused the certificate (or the link): no login follows.
+            pendiente = salida.read()
+            if pendiente:
+                c.sendall(paquete(PRELOGIN, pendiente))
+            return False
+        pendiente = salida.read()
+        if pendiente:
+            c.sendall(paquete(PRELOGIN, pendiente))
+        if hecho:
+            break
+        tipo, cuerpo = leer_paquete(c)
+        if tipo is None:
+            return False
+        entrada.write(cuerpo)
+    claro = b""
+    while len(claro) < 8:
+        try:
+            claro += tls.read(65536)
+            continue
+        except ssl.SSLWantReadError:
+            pass
+        except ssl.SSLError:
+            return False
+        datos = c.recv(65536)
+        if not datos:
+            return False
+        entrada.write(datos)
+    return claro[0] == LOGIN7
 
 
 def main():
-    registro = sys.argv[1]
-    segundos = float(sys.argv[2]) if len(sys.argv) > 2 else 60
-    maximo = int(sys.argv[3]) if len(sys.argv) > 3 else 50
+    argumentos = sys.argv[1:]
+    contexto = None
+    if "--tls" in argumentos:
+        i = argumentos.index("--tls")
+        contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        contexto.load_cert_chain(argumentos[i + 1], argumentos[i + 2])
+        # As the server does before TDS 8: TLS 1.2 inside the pre-login packets, the server's
+        # flight last, and then the login under TLS on the socket.
+        contexto.maximum_version = ssl.TLSVersion.TLSv1_2
+        del argumentos[i:i + 3]
+    registro = argumentos[0]
+    segundos = float(argumentos[1]) if len(argumentos) > 1 else 60
+    maximo = int(argumentos[2]) if len(argumentos) > 2 else 50
     fin = time.monotonic() + segundos
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.bind(("127.0.0.1", 0))
@@ -56,11 +129,19 @@ def main():
         resultado = "sin-login"
         try:
             c.settimeout(5)
-            tipo, _ = leer_paquete(c)
+            tipo, cuerpo = leer_paquete(c)
             if tipo == PRELOGIN:
-                c.sendall(respuesta_prelogin())
-                tipo, _ = leer_paquete(c)
-            if tipo == LOGIN7:
+                pedido = cifrado_pedido(cuerpo)
+                if contexto is None or pedido == ENCRYPT_NOT_SUP:
+                    c.sendall(respuesta_prelogin(ENCRYPT_NOT_SUP))
+                    tipo, _ = leer_paquete(c)
+                    if tipo == LOGIN7:
+                        resultado = "login"
+                else:
+                    c.sendall(respuesta_prelogin(ENCRYPT_ON if pedido != ENCRYPT_OFF else ENCRYPT_OFF))
+                    if login_por_tls(c, contexto):
+                        resultado = "login"
+            elif tipo == LOGIN7:
                 resultado = "login"
         except (socket.timeout, OSError):
             pass

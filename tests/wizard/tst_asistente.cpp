@@ -735,6 +735,30 @@ private slots:
             guardar(f, "asistente_pedidos.png");
         }
     }
+
+    // A wizard left open after a run lets go of the database: nothing of it stays beside the
+    // file, a backup restored meanwhile with mv serves another process whole, and the
+    // wizard's next use works on the restored file.
+    void inactivoSueltaLaBase()
+    {
+        platform::ScopedScript s;
+        const QString ruta = base_->archivo();
+        const QString copia = ruta + QStringLiteral(".respaldo");
+        QVERIFY(QFile::copy(ruta, copia));
+        frmKTImportarComprobantes f;
+        f.show();
+        f.optOpcion[0]->click();
+        Ejecutar(QStringLiteral("INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES ('Z1', 'de una corrida')"));
+        QVERIFY(QFile::exists(ruta + QStringLiteral("-wal")));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ruta + QStringLiteral("-wal")), 10000);
+        QVERIFY(::rename(QFile::encodeName(copia).constData(), QFile::encodeName(ruta).constData()) == 0);
+        QCOMPARE(AltasEnOtroProceso(ruta, 10, QStringLiteral("H")), 0);
+        QCOMPARE(IntegridadDe(ruta), QStringLiteral("ok"));
+        f.optOpcion[1]->click();
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("511010001"));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'H%'")).toInt(), 10);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'Z%'")).toInt(), 0);
+    }
 };
 
 QTEST_MAIN(TstAsistente)
