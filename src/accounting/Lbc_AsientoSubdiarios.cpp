@@ -7,7 +7,7 @@
 #include "data/GlobalesDatos.h"
 #include "data/ModGeneral.h"
 #include "data/SentenciaParametros.h"
-#include "forms_support/Dll_Display.h"
+#include "data/Dll_Display.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 

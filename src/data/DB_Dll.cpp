@@ -13,6 +13,8 @@
 #include "platform/util/LibFunciones.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QFileInfo>
 #include <cstdlib>
@@ -26,7 +28,7 @@ bool gConfidencialidad = false;
 bool gUtilizarFechaDia = false;
 std::function<QString(const QString&, const QString&)> gLeerCfg;
 std::function<bool(DB_Dll&)> gDialogoConexion;
-std::function<void(QWidget*)> gAplicarEstiloReconectar;
+std::function<bool(int, const QString&, const std::function<bool()>&, const std::function<bool()>&)> gVentanaReconexion;
 std::function<void()> gTerminarPrograma = [] {
     logLine(QStringLiteral("Fin del programa pedido tras perder la conexion con la base de datos."));
     // The connections are closed here: as statics they would be destroyed after Qt's SQL
@@ -919,6 +921,34 @@ int DB_Dll::EvaluaPerdidaConexion(qint32 NumeroError, int& Contador, const QStri
         return 1;
     }
     return 2;
+}
+
+namespace {
+void esperar(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+}
+}  // namespace
+
+bool DB_Dll::DialogoReconexion(int Intentos, const QString& Texto)
+{
+    // A window only where a person can see it: an interactive seam and an application with widgets.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (gVentanaReconexion && platform::ui().interactive() && app && app->inherits("QGuiApplication"))
+        return gVentanaReconexion(Intentos, Texto, [this] { return ReintentaConectar(); }, [this] { return gOpenFlag; });
+    // Unattended: one cycle of attempts, no window.
+    platform::logLine(QStringLiteral("Conexion perdida (%1): %2 intentos de reconexion").arg(Texto).arg(Intentos));
+    for (int i = 1; i <= Intentos; ++i) {
+        if (ReintentaConectar())
+            return true;
+        esperar(500);
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- lookups

@@ -205,9 +205,13 @@ extern std::function<void()> gTerminarPrograma;
 // Installed by the start-up; unset, the dialog counts as cancelled.
 extern std::function<bool(DB_Dll&)> gDialogoConexion;
 
-// Theming hook for the reconnection dialog (installed by the form support).
-class QWidget;
-extern std::function<void(QWidget*)> gAplicarEstiloReconectar;
+// The reconnection window `frmReconectar` (of the forms layer, installed at start-up in
+// interactive runs): shows it while `Reintentar` tries to reconnect, `Intentos` times a
+// cycle, until `Conectado` holds or the user closes the system; returns whether connected.
+// Unset, or with nobody to watch, DialogoReconexion runs one cycle without a window.
+extern std::function<bool(int Intentos, const QString& Texto, const std::function<bool()>& Reintentar,
+                          const std::function<bool()>& Conectado)>
+    gVentanaReconexion;
 
 // Server date and time ("select getDate()" on gDB), to the second. When the query
 // fails or returns no row: the date of FECHAOPERHASTA when UTILIZARFECHADIA says so and

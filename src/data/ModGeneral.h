@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <QtGlobal>
 
-class QLabel;
-
 // The setting CantidadDecimales as loaded at start-up (the start-up settings set it); FmtMoneda
 // with -1 decimals takes the number its text starts with.
 extern QString gCantidadDecimales;
@@ -58,11 +56,8 @@ void AbrirDocumento(const QString& Ruta, bool Modo = true);
 // Byte-for-byte copy; false (and nothing done) when `Origen` does not exist or `Destino`
 // is the same file; false on any failure. No 512 MiB limit.
 bool CopiaArchivo(const QString& Origen, const QString& Destino);
-// Paints the caption `Texto` + " " + the whole percentage + "%" centred on `Cuadro` and a
-// bar of `Color` (a 0x00BBGGRR colour value) over the left `Porcentaje`
-// percent, inverting the caption where it covers it.
-void PintaBarraProgreso(QLabel* Cuadro, double Porcentaje, quint32 Color, const QString& Texto);
-// The caption PintaBarraProgreso prints ("Exportando 42%"; 0 percent gives no digits).
+// The caption PintaBarraProgreso (forms_support/BarraProgreso.h) prints ("Exportando 42%";
+// 0 percent gives no digits).
 QString TextoBarraProgreso(double Porcentaje, const QString& Texto);
 
 // Runs `Programa` with `Argumentos` (no shell, no window) and waits at most `Milisegundos`:

@@ -2,7 +2,7 @@
 
 #include "forms_support/ModEstilos.h"
 #include "platform/ui/UserInteraction.h"
-#include "platform/ui/WidgetInteraction.h"
+#include "forms_support/WidgetInteraction.h"
 
 #include <QApplication>
 #include <QEventLoop>

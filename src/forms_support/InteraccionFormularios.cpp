@@ -1,11 +1,15 @@
 #include "forms_support/InteraccionFormularios.h"
 
-#include "data/DB_Dll.h"
-#include "forms_support/Dll_Display.h"
+#include "data/Dll_Display.h"
 #include "forms_support/FrmMsgBox.h"
-#include "forms_support/ModEstilos.h"
+#include "forms_support/Lbf_CtrlDisplay.h"
 
 #include <memory>
+
+InteraccionFormularios::InteraccionFormularios()
+{
+    InstalarVentanaDisplay();
+}
 
 void InteraccionFormularios::timedNotice(const QString& text, int style, const QString& title, int seconds)
 {
@@ -37,9 +41,4 @@ void InteraccionFormularios::progressClose()
 void InstalarInteraccionFormularios()
 {
     platform::setUserInteraction(std::make_shared<InteraccionFormularios>());
-}
-
-void InstalarEstiloReconectar()
-{
-    gAplicarEstiloReconectar = [](QWidget* formulario) { AplicarEstiloForm(formulario, true, -1); };
 }

@@ -1,8 +1,12 @@
 #include "forms_support/Lbf_CtrlDisplay.h"
 
+#include "data/Dll_Display.h"
+#include "forms_support/InteraccionFormularios.h"
 #include "forms_support/ModEstilos.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -130,4 +134,78 @@ void Lbf_CtrlDisplay::Timer1_Timer()
 void Lbf_CtrlDisplay::CmdDisplayCancelar_Click()
 {
     CmdDisplayCancelar->setText(QStringLiteral("Abortado"));
+}
+
+namespace {
+class VentanaDisplayFormularios : public VentanaDisplay {
+public:
+    ~VentanaDisplayFormularios() override
+    {
+        // At program exit the window, if any, goes with the application.
+        if (ventana_ && QCoreApplication::instance())
+            ventana_->deleteLater();
+    }
+    bool EnUso() const override
+    {
+        return dynamic_cast<InteraccionFormularios*>(&platform::ui()) != nullptr &&
+               qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    }
+    Lbf_CtrlDisplay* Ventana() const override { return ventana_.data(); }
+    bool Visible() const override { return ventana_ && ventana_->isVisible(); }
+    void Abrir(const QString& Titulo, bool PermiteCancelar) override
+    {
+        Lbf_CtrlDisplay* v = Crear();
+        v->Timer1->start(100);
+        v->setWindowTitle(Titulo);
+        v->CmdDisplayCancelar->setVisible(PermiteCancelar);
+        v->show();
+    }
+    bool Mostrar(const std::optional<QString> (&Lineas)[3]) override
+    {
+        Lbf_CtrlDisplay* v = Crear();
+        for (int i = 0; i < 3; ++i)
+            if (Lineas[i])
+                v->LblCtrol[i]->setText(*Lineas[i]);
+        if (v->isVisible())
+            v->repaint();
+        const bool cancelado = v->CmdDisplayCancelar->text() == QLatin1String("Abortado");
+        QCoreApplication::processEvents();
+        return cancelado;
+    }
+    void Cerrar() override
+    {
+        Lbf_CtrlDisplay* v = ventana_;
+        ventana_.clear();
+        v->Timer1->setInterval(0);
+        v->Timer1->stop();
+        v->hide();
+        // Later, as CartelCerrar may run inside one of the window's own events.
+        v->deleteLater();
+    }
+    void SiempreVisible(bool Valor) override
+    {
+        Lbf_CtrlDisplay* v = Crear();
+        const QRect lugar = v->geometry();
+        const bool visible = v->isVisible();
+        v->setWindowFlag(Qt::WindowStaysOnTopHint, Valor);
+        v->setGeometry(lugar);
+        if (visible)
+            v->show();
+    }
+
+private:
+    Lbf_CtrlDisplay* Crear()
+    {
+        if (!ventana_)
+            ventana_ = new Lbf_CtrlDisplay();
+        return ventana_;
+    }
+    QPointer<Lbf_CtrlDisplay> ventana_;
+};
+}  // namespace
+
+void InstalarVentanaDisplay()
+{
+    if (!gDisplay.TieneVentanaInstalada())
+        gDisplay.InstalarVentana(std::make_unique<VentanaDisplayFormularios>());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The progress and notice window: a small borderless, partly transparent window in the
 // middle of the screen with three centred lines, an animation and a Cancel button.
-// Only Dll_Display drives it.
+// Only gDisplay drives it, through the window side installed here.
 #include <QWidget>
 
 class QLabel;
@@ -45,3 +45,7 @@ private:
     void Form_Load();
     qint16 contador_ = 0;
 };
+
+// Gives gDisplay its window side (once): the window is used while the themed interaction
+// is the seam and the program has widgets.
+void InstalarVentanaDisplay();

@@ -4,7 +4,7 @@
 #include "data/EsperaSqlite.h"
 #include "data/ModErrores.h"
 #include "forms_support/ModParametrosForm.h"
-#include "platform/ui/InputRestriction.h"
+#include "forms_support/InputRestriction.h"
 #include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"

@@ -7,7 +7,7 @@
 #include "data/PasoConTratamiento.h"
 #include "data/ModSqlLiterales.h"
 #include "data/SentenciaParametros.h"
-#include "forms_support/Dll_Display.h"
+#include "data/Dll_Display.h"
 #include "platform/core/KtError.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Globales.h"

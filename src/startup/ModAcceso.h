@@ -20,13 +20,18 @@ struct DatosAcceso {
 // (1), anything else SQL Server (0).
 int PlataformaDeServidor(const QString& servidor);
 
-// Shows the dialog filled with `d` and leaves in `d` what it returned. When accepted,
+// Shows the dialog filled with `d` and leaves in `d` what it returned: the seam's answer,
+// else the form itself (gFormularioAcceso; none installed counts as cancelled). When accepted,
 // `d`'s user and password, gUsuarioLogeado and gClaveUsuario are the ones typed when
 // Conectar was pressed. Returns Aceptar.
 bool PedirAcceso(DatosAcceso& d);
 
 // Installs the dialog as the data-access object's connection dialog (gDialogoConexion).
 void InstalarDialogoConexion();
+
+// The form itself (of the forms layer, installed at start-up in interactive runs): shown
+// filled with `d` and `plataforma`, it leaves in `d` what it returned.
+extern std::function<void(DatosAcceso& d, int plataforma)> gFormularioAcceso;
 
 // Hooks of the start-up towards the forms layer, installed by it (or by main()): the
 // theming of a form, and the start-up notice window. Unset, the form is left as built

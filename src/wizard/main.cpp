@@ -3,13 +3,15 @@
 // own with its exit status, a master-data form, or the import wizard.
 #include "data/DB_Dll.h"
 #include "data/GlobalesProceso.h"
-#include "forms_support/Dll_Display.h"
+#include "data/Dll_Display.h"
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/ModEstilos.h"
+#include "forms_support/frmAcceso.h"
+#include "forms_support/frmReconectar.h"
 #include "masterdata_import/FormImportacionMaestros.h"
 #include "platform/core/Log.h"
 #include "platform/os/LocalTimeZone.h"
-#include "platform/ui/WidgetInteraction.h"
+#include "forms_support/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
 #include "startup/ModAcceso.h"
@@ -36,7 +38,8 @@ bool hayPantalla()
 void instalarFormularios()
 {
     InstalarInteraccionFormularios();
-    InstalarEstiloReconectar();
+    InstalarVentanaReconectar();
+    InstalarFormularioAcceso();
     gAplicarEstiloFormInicio = [](QWidget* w) { AplicarEstiloForm(w, true, -1); };
     gCartelInicioMostrar = [](const QString& titulo, const QString& l1, const QString& l2, const QString& l3) {
         gDisplay.CartelInicio(titulo, false);

@@ -6,7 +6,7 @@
 #include "data/DB_Dll.h"
 #include "data/GlobalesDatos.h"
 #include "data/Recordset.h"
-#include "forms_support/Dll_Display.h"
+#include "data/Dll_Display.h"
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/Lbf_CtrlDisplay.h"
 #include "platform/ui/UserInteraction.h"

@@ -1,6 +1,6 @@
 // The notice window (Dll_Display) and the self-closing notice (MostrarMensajeTemporal),
 // on the themed windows and through the seam when no themed interaction is installed.
-#include "forms_support/Dll_Display.h"
+#include "data/Dll_Display.h"
 #include "forms_support/FrmMsgBox.h"
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/Lbf_CtrlDisplay.h"

@@ -1,14 +1,14 @@
 // Pictures of the notice windows and of a themed sample form, for a person to look at:
 // set KT_CAPTURAS to a folder (and run under a display server to see the real windows).
 #include "forms_support/BarraEstado.h"
-#include "forms_support/Dll_Display.h"
+#include "data/Dll_Display.h"
 #include "forms_support/FrmMsgBox.h"
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/Lbf_CtrlDisplay.h"
 #include "forms_support/ModEstilos.h"
 #include "startup/ModAcceso.h"
 #include "startup/ModBases.h"
-#include "startup/frmAcceso.h"
+#include "forms_support/frmAcceso.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "grid_variant/QzDbGridA.h"
 #include "grid_variant/VistaPrevia.h"
 #include "platform/ui/UserInteraction.h"
-#include "platform/ui/WidgetInteraction.h"
+#include "forms_support/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "support/BaseDePrueba.h"
 #include "../grid/RecorridoDePaginas.h"

@@ -3,7 +3,7 @@
 #include "json/cJSONScript.h"
 #include "platform/core/KtError.h"
 #include "platform/ui/UserInteraction.h"
-#include "platform/ui/WidgetInteraction.h"
+#include "forms_support/WidgetInteraction.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "startup/InstalacionConfig.h"
 #include "startup/ModBases.h"
 #include "startup/ModInicio.h"
-#include "startup/frmAcceso.h"
+#include "forms_support/frmAcceso.h"
 #include "support/BaseDePrueba.h"
 
 #include <QApplication>
@@ -156,6 +156,8 @@ void TstAccesoInicio::initTestCase()
     // QZERR.LOG goes to a private folder under "tmp".
     qputenv("temp", dir_.path().toUtf8());
     qputenv("tmp", dir_.path().toUtf8());
+    // The dialogs that DialogoReal leaves to the widgets are the real form.
+    InstalarFormularioAcceso();
 }
 
 void TstAccesoInicio::init()

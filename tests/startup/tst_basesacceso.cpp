@@ -9,7 +9,7 @@
 #include "startup/ModBases.h"
 #include "startup/ModConsultas.h"
 #include "startup/ModInicio.h"
-#include "startup/frmAcceso.h"
+#include "forms_support/frmAcceso.h"
 #include "support/BaseDePrueba.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "data/GlobalesDatos.h"
 #include "forms_support/ModParametrosForm.h"
 #include "platform/ui/UserInteraction.h"
-#include "platform/ui/WidgetInteraction.h"
+#include "forms_support/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Configuracion.h"
 #include "wizard/InformesTransmision.h"

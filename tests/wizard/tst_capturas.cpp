@@ -7,7 +7,7 @@
 #include "support/BaseDePrueba.h"
 #include "voucher_import/MotorImportacion.h"
 #include "forms_support/FrmMsgBox.h"
-#include "platform/ui/WidgetInteraction.h"
+#include "forms_support/WidgetInteraction.h"
 #include "voucher_import/CuentasPorOmision.h"
 #include "wizard/ArranqueImportacion.h"
 #include "wizard/FrmControl.h"

@@ -6,7 +6,7 @@
 #include "data/DB_Dll.h"
 #include "data/GlobalesDatos.h"
 #include "platform/ui/UserInteraction.h"
-#include "platform/ui/WidgetInteraction.h"
+#include "forms_support/WidgetInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Configuracion.h"

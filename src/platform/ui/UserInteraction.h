@@ -2,7 +2,8 @@
 // The one seam through which the program talks to a person: message boxes, the
 // retry/ignore/abort error dialog, input boxes, the self-closing notice, the
 // progress window, file dialogs and "open this document". Three implementations:
-// Qt widgets (interactive runs), headless (unattended runs: logs and takes each
+// Qt widgets (interactive runs; forms_support/WidgetInteraction, so that nothing below
+// the forms links widgets), headless (unattended runs: logs and takes each
 // dialog's safe default) and scripted (tests give the answers and read what was shown).
 #include <QList>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "data/ModGeneral.h"
+#include "forms_support/BarraProgreso.h"
 #include "platform/core/KtError.h"
 
 #include <QApplication>

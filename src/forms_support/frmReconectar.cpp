@@ -1,6 +1,7 @@
-#include "data/frmReconectar.h"
+#include "forms_support/frmReconectar.h"
 
 #include "data/DB_Dll.h"
+#include "forms_support/ModEstilos.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "platform/core/Log.h"
-#include "platform/ui/UserInteraction.h"
 
 frmReconectar::frmReconectar(QWidget* parent) : QDialog(parent)
 {
@@ -49,8 +48,7 @@ frmReconectar::frmReconectar(QWidget* parent) : QDialog(parent)
         const QRect g = s->availableGeometry();
         move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
     }
-    if (gAplicarEstiloReconectar)
-        gAplicarEstiloReconectar(this);
+    AplicarEstiloForm(this, true, -1);
 }
 
 namespace {
@@ -63,21 +61,12 @@ void esperar(int ms)
         QThread::msleep(10);
     }
 }
-}  // namespace
 
-bool DB_Dll::DialogoReconexion(int Intentos, const QString& Texto)
+// The reconnection loop with the window: a cycle of attempts, then "Reintentar" starts another
+// and "Cerrar Sistema" gives up.
+bool ReconectarConVentana(int Intentos, const QString& Texto, const std::function<bool()>& ReintentaConectar,
+                          const std::function<bool()>& Conectado)
 {
-    const bool conVentana = platform::ui().interactive() && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!conVentana) {
-        // Unattended: one cycle of attempts, no window.
-        platform::logLine(QStringLiteral("Conexion perdida (%1): %2 intentos de reconexion").arg(Texto).arg(Intentos));
-        for (int i = 1; i <= Intentos; ++i) {
-            if (ReintentaConectar())
-                return true;
-            esperar(500);
-        }
-        return false;
-    }
     frmReconectar f;
     bool resultado = false;
     int n = Intentos;
@@ -103,10 +92,16 @@ bool DB_Dll::DialogoReconexion(int Intentos, const QString& Texto)
             f.close();
             return resultado;
         }
-        if (gOpenFlag) {
+        if (Conectado()) {
             f.close();
             return true;
         }
         n = 10;
     }
+}
+}  // namespace
+
+void InstalarVentanaReconectar()
+{
+    gVentanaReconexion = ReconectarConVentana;
 }

@@ -1,4 +1,4 @@
-#include "startup/frmAcceso.h"
+#include "forms_support/frmAcceso.h"
 
 #include "data/DB_Dll.h"
 #include "data/ModErrores.h"
@@ -23,10 +23,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-std::function<void(QWidget*)> gAplicarEstiloFormInicio;
-std::function<void(const QString&, const QString&, const QString&, const QString&)> gCartelInicioMostrar;
-std::function<void()> gCartelInicioCerrar;
 
 namespace {
 QLabel* cabecera(const QString& texto, QWidget* padre)
@@ -284,13 +280,6 @@ void frmAcceso::MostrarPlataforma(int plataforma)
     TxtPuerto->setEnabled(true);
 }
 
-int PlataformaDeServidor(const QString& servidor)
-{
-    if (servidor.trimmed().compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
-        return 2;
-    return servidor.contains(u'#') ? 1 : 0;
-}
-
 void frmAcceso::RegistrarBases()
 {
     if (!QFileInfo::exists(ArchivoBases()))
@@ -370,26 +359,11 @@ bool frmAcceso::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-// ---------------------------------------------------------------- the routines' access
+// ---------------------------------------------------------------- the form for the routines
 
-bool PedirAcceso(DatosAcceso& d)
+void InstalarFormularioAcceso()
 {
-    // The platform shown is the connection's own, not SQL Server for every server.
-    const int plataforma = d.CboPlataformaDB != 0 ? d.CboPlataformaDB : PlataformaDeServidor(d.TxtServidor);
-    QVariantMap mostrado{{QStringLiteral("TxtDbName"), d.TxtDbName},
-                         {QStringLiteral("TxtServidor"), d.TxtServidor},
-                         {QStringLiteral("TxtUserId"), d.TxtUserId},
-                         {QStringLiteral("CboPlataformaDB"), plataforma}};
-    if (const auto r = platform::ui().formAnswer(QStringLiteral("frmAcceso"), mostrado)) {
-        d.Aceptar = r->value(QStringLiteral("Aceptar")).toBool();
-        if (!d.Aceptar)
-            return false;
-        d.TxtDbName = r->value(QStringLiteral("TxtDbName"), d.TxtDbName).toString();
-        d.TxtServidor = r->value(QStringLiteral("TxtServidor"), d.TxtServidor).toString();
-        d.TxtUserId = r->value(QStringLiteral("TxtUserId"), d.TxtUserId).toString();
-        d.TxtUserPassword = r->value(QStringLiteral("TxtUserPassword"), QString()).toString();
-        d.CboPlataformaDB = r->value(QStringLiteral("CboPlataformaDB"), plataforma).toInt();
-    } else {
+    gFormularioAcceso = [](DatosAcceso& d, int plataforma) {
         frmAcceso f;
         f.TxtDbName->setText(d.TxtDbName);
         f.TxtServidor->setText(d.TxtServidor);
@@ -399,37 +373,11 @@ bool PedirAcceso(DatosAcceso& d)
         f.exec();
         d.Aceptar = f.Aceptar;
         if (!d.Aceptar)
-            return false;
+            return;
         d.TxtDbName = f.TxtDbName->text();
         d.TxtServidor = f.TxtServidor->text();
         d.TxtUserId = f.UsuarioConectar();
         d.TxtUserPassword = f.ClaveConectar();
         d.CboPlataformaDB = f.CboPlataformaDB->currentIndex();
-    }
-    gUsuarioLogeado = d.TxtUserId;
-    gClaveUsuario = d.TxtUserPassword;
-    return true;
-}
-
-void InstalarDialogoConexion()
-{
-    gDialogoConexion = [](DB_Dll& db) -> bool {
-        DatosAcceso d{db.gDBName, db.gServidor, gUsuarioLogeado, gClaveUsuario, 0, false};
-        if (!PedirAcceso(d))
-            return false;
-        db.gDBName = d.TxtDbName;
-        db.gServidor = d.TxtServidor;
-        db.gUsuario = InstalacionConfig::UsuarioBase();
-        db.gUserPassWord = InstalacionConfig::ClaveBase();
-        if (d.CboPlataformaDB == 2) {
-            // the embedded file: its server text names it already
-        } else if (d.CboPlataformaDB == 1) {
-            db.gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
-            if (!db.gServidor.contains(u'#'))
-                db.gServidor.prepend(u'#');
-        } else {
-            db.gProveedor = QStringLiteral("SQLOLEDB");
-        }
-        return true;
     };
 }

@@ -64,3 +64,7 @@ private:
     QString puerto_;          // empty until an entry or a registration sets it
     QString usuarioConectar_, claveConectar_;
 };
+
+// Installs the form as the one PedirAcceso shows when the seam leaves it to the widgets
+// (gFormularioAcceso).
+void InstalarFormularioAcceso();

@@ -3,21 +3,36 @@
 // changes its lines and reports a press of Cancel, `CartelCerrar` closes it.
 //
 // With the themed interaction installed (InstalarInteraccionFormularios) it is the real
-// window; otherwise the lines go through the user-interaction seam's progress calls
-// (logged in a headless run, recorded by a test's script).
+// window, which the forms layer gives through VentanaDisplay; otherwise the lines go through
+// the user-interaction seam's progress calls (logged in a headless run, recorded by a test's
+// script). So the layers without widgets show their progress the same way.
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 class Lbf_CtrlDisplay;
 
+// The window side of gDisplay, given by the forms layer.
+class VentanaDisplay {
+public:
+    virtual ~VentanaDisplay() = default;
+    // Whether the window is to be used now (the themed interaction is the seam, with widgets).
+    virtual bool EnUso() const = 0;
+    // The window while there is one.
+    virtual Lbf_CtrlDisplay* Ventana() const = 0;
+    virtual bool Visible() const = 0;
+    virtual void Abrir(const QString& Titulo, bool PermiteCancelar) = 0;
+    // Replaces the lines given (the others keep their text); true when Cancel was pressed.
+    virtual bool Mostrar(const std::optional<QString> (&Lineas)[3]) = 0;
+    virtual void Cerrar() = 0;
+    virtual void SiempreVisible(bool Valor) = 0;
+};
+
 class Dll_Display {
 public:
     Dll_Display() = default;
-    ~Dll_Display();
     Dll_Display(const Dll_Display&) = delete;
     Dll_Display& operator=(const Dll_Display&) = delete;
 
@@ -35,12 +50,15 @@ public:
     Lbf_CtrlDisplay* Ventana() const;
     bool Abierto() const;
 
+    // The forms layer installs its window side once; until then there is no window.
+    void InstalarVentana(std::unique_ptr<VentanaDisplay> ventana);
+    bool TieneVentanaInstalada() const { return ventana_ != nullptr; }
+
 private:
-    static bool UsaVentana();
-    Lbf_CtrlDisplay* CrearVentana();
+    bool UsaVentana() const;
     static QString NuloAVacio(const QVariant& v);
 
-    QPointer<Lbf_CtrlDisplay> ventana_;
+    std::unique_ptr<VentanaDisplay> ventana_;
     // Without the window: the lines as last shown and whether a notice is open.
     QString lineas_[3];
     bool abiertoSinVentana_ = false;

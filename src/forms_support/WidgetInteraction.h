@@ -1,6 +1,6 @@
 #pragma once
-// The interactive implementation on Qt widgets. The forms layer may derive from it
-// to show its own themed notice and progress windows.
+// The seam's interactive implementation on Qt widgets. It lives with the forms, the lowest
+// layer that links widgets; the themed interaction derives from it.
 #include "platform/ui/UserInteraction.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 // While a long operation runs, the user's clicks and keys reach only what may act meanwhile in
 // the windows that were up; a window opened meanwhile (a question asked) is used normally.
-#include "platform/ui/InputRestriction.h"
+#include "forms_support/InputRestriction.h"
 
 #include <QLineEdit>
 #include <QPushButton>

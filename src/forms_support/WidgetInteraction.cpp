@@ -1,4 +1,4 @@
-#include "platform/ui/WidgetInteraction.h"
+#include "forms_support/WidgetInteraction.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

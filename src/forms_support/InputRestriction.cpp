@@ -1,4 +1,4 @@
-#include "platform/ui/InputRestriction.h"
+#include "forms_support/InputRestriction.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -20,3 +20,6 @@ public:
     QPushButton* CmdReintentar = nullptr;
     QPushButton* cmdCancelar = nullptr;
 };
+
+// Installs the window as the data-access object's reconnection window (gVentanaReconexion).
+void InstalarVentanaReconectar();

@@ -1,44 +1,29 @@
-#include "forms_support/Dll_Display.h"
+#include "data/Dll_Display.h"
 
-#include "forms_support/InteraccionFormularios.h"
-#include "forms_support/Lbf_CtrlDisplay.h"
 #include "platform/ui/UserInteraction.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
+#include <QStringList>
 
 Dll_Display gDisplay;
 
-Dll_Display::~Dll_Display()
+void Dll_Display::InstalarVentana(std::unique_ptr<VentanaDisplay> ventana)
 {
-    // At program exit the window, if any, goes with the application.
-    if (ventana_ && QCoreApplication::instance())
-        ventana_->deleteLater();
+    ventana_ = std::move(ventana);
 }
 
-bool Dll_Display::UsaVentana()
+bool Dll_Display::UsaVentana() const
 {
-    return dynamic_cast<InteraccionFormularios*>(&platform::ui()) != nullptr &&
-           qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return ventana_ && ventana_->EnUso();
 }
 
 Lbf_CtrlDisplay* Dll_Display::Ventana() const
 {
-    return ventana_.data();
+    return ventana_ ? ventana_->Ventana() : nullptr;
 }
 
 bool Dll_Display::Abierto() const
 {
-    return ventana_ ? ventana_->isVisible() : abiertoSinVentana_;
-}
-
-Lbf_CtrlDisplay* Dll_Display::CrearVentana()
-{
-    if (!ventana_)
-        ventana_ = new Lbf_CtrlDisplay();
-    return ventana_;
+    return Ventana() ? ventana_->Visible() : abiertoSinVentana_;
 }
 
 QString Dll_Display::NuloAVacio(const QVariant& v)
@@ -54,11 +39,7 @@ void Dll_Display::CartelInicio(const QString& Titulo, bool PermiteCancelar)
         abiertoSinVentana_ = true;
         return;
     }
-    Lbf_CtrlDisplay* v = CrearVentana();
-    v->Timer1->start(100);
-    v->setWindowTitle(Titulo);
-    v->CmdDisplayCancelar->setVisible(PermiteCancelar);
-    v->show();
+    ventana_->Abrir(Titulo, PermiteCancelar);
 }
 
 void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& L1, const std::optional<QVariant>& l2,
@@ -85,19 +66,16 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<QVariant>& 
         Cancelado = platform::ui().progressCancelled();
         return;
     }
-    Lbf_CtrlDisplay* v = CrearVentana();
+    std::optional<QString> lineas[3];
     for (int i = 0; i < 3; ++i)
         if (dadas[i]->has_value())
-            v->LblCtrol[i]->setText(NuloAVacio(**dadas[i]));
-    if (v->isVisible())
-        v->repaint();
-    Cancelado = v->CmdDisplayCancelar->text() == QLatin1String("Abortado");
-    QCoreApplication::processEvents();
+            lineas[i] = NuloAVacio(**dadas[i]);
+    Cancelado = ventana_->Mostrar(lineas);
 }
 
 void Dll_Display::CartelCerrar()
 {
-    if (!ventana_) {
+    if (!Ventana()) {
         if (abiertoSinVentana_) {
             abiertoSinVentana_ = false;
             for (QString& l : lineas_)
@@ -107,25 +85,12 @@ void Dll_Display::CartelCerrar()
         }
         return;
     }
-    Lbf_CtrlDisplay* v = ventana_;
-    ventana_.clear();
-    v->Timer1->setInterval(0);
-    v->Timer1->stop();
-    v->hide();
-    // Later, as CartelCerrar may run inside one of the window's own events.
-    v->deleteLater();
+    ventana_->Cerrar();
 }
 
 void Dll_Display::setSiempre_Visible(bool vNewValue)
 {
-    if (!UsaVentana()) {
+    if (!UsaVentana())
         return;
-    }
-    Lbf_CtrlDisplay* v = CrearVentana();
-    const QRect lugar = v->geometry();
-    const bool visible = v->isVisible();
-    v->setWindowFlag(Qt::WindowStaysOnTopHint, vNewValue);
-    v->setGeometry(lugar);
-    if (visible)
-        v->show();
+    ventana_->SiempreVisible(vNewValue);
 }
