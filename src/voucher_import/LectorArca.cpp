@@ -74,6 +74,13 @@ bool Nombra(const QStringList& campos, int i, const char* nombre)
     return i < campos.size() && campos.at(i).contains(QLatin1String(nombre), Qt::CaseInsensitive);
 }
 
+// A layout's last column is the voucher's total: "Total IVA" or "Imp. Neto Gravado Total" name
+// others, and a title row cut after one of them is no layout's.
+bool NombraTotal(const QStringList& campos, int i)
+{
+    return Nombra(campos, i, "Total") && !Nombra(campos, i, "IVA") && !Nombra(campos, i, "Neto");
+}
+
 }  // namespace
 
 QString TipoCpteDeCelda(const QString& celda)
@@ -102,10 +109,10 @@ int LectorArca::AnchoFormato(const QStringList& campos, bool emitidos)
 int LectorArca::AnchoDeCabecera(const QStringList& campos, bool emitidos)
 {
     if (!emitidos)
-        return Nombra(campos, kCamposRecibidos - 1, "Total") ? kCamposRecibidos : 0;
-    if (Nombra(campos, kCamposEmitidosAncho - 1, "Total") && Nombra(campos, 22, "Gravado"))
+        return NombraTotal(campos, kCamposRecibidos - 1) ? kCamposRecibidos : 0;
+    if (NombraTotal(campos, kCamposEmitidosAncho - 1) && Nombra(campos, 22, "Gravado"))
         return kCamposEmitidosAncho;
-    return Nombra(campos, kCamposEmitidos - 1, "Total") ? kCamposEmitidos : 0;
+    return NombraTotal(campos, kCamposEmitidos - 1) ? kCamposEmitidos : 0;
 }
 
 int LectorArca::ancho(const QStringList& campos) const

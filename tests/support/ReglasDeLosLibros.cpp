@@ -224,6 +224,13 @@ QStringList Verificar(const QString& archivo, const Limite& limite, TipoImportac
             if (r.hasMatch())
                 rechazadas.insert(r.captured(1).toLongLong());
         }
+        // A voucher of no amount has nothing to book: its control row says so.
+        QSet<QString> sinImporte;
+        for (const QString& k : db.filas(QStringLiteral("SELECT UPPER(TRIM(TC)) || '|' || TRIM(SUCURSAL) || '|' || TRIM(NUMERO) "
+                                                        "|| '|' || UPPER(TRIM(COALESCE(LETRA, ''))) FROM AUX_MV_CTROL_CPTE "
+                                                        "WHERE TRANSMISION = ? AND MENSAJE = 'importe cero, nada que asentar'"),
+                                         {primera.resultado.NroTransmision.trimmed().toLongLong()}, INT_MAX))
+            sinImporte.insert(k);
         QStringList perdidos, callados;
         QHash<QString, qint64> cajaEnArchivo, cajaAsentable;
         for (const Lectura& l : primera.lecturas) {
@@ -242,6 +249,9 @@ QStringList Verificar(const QString& archivo, const Limite& limite, TipoImportac
                 continue;
             }
             if (rechazadas.contains(l.linea))
+                continue;
+            if (sinImporte.contains(c.TC.trimmed().toUpper() + u'|' + c.Suc.trimmed() + u'|' + c.Nro.trimmed() + u'|'
+                                    + c.Letra.trimmed().toUpper()))
                 continue;
             const QStringList tcs = contable::VariantesCodigo(c.TC.trimmed());
             QVariantList valores;

@@ -244,6 +244,14 @@ private slots:
             QStringList titulos = lineas.first().split(QLatin1Char('\t'));
             titulos[8] = QStringLiteral("Denominacion Emisor");
             QVERIFY(!lector.verificarFormato(titulos.join(QLatin1Char('\t')), ContextoLectura(), &mensaje));
+            // A wide title row cut short, its 17th column "Total IVA", is not the 17-column list:
+            // its rows would be read by the wrong layout.
+            if (lineas.first().split(QLatin1Char('\t')).size() == LectorArca::kCamposEmitidosAncho) {
+                QStringList corto = lineas.first().split(QLatin1Char('\t')).mid(0, 16);
+                corto << QStringLiteral("\"Total IVA\"") << QStringLiteral("\"Imp. Total\"");
+                LectorArca otro(true);
+                QVERIFY(!otro.verificarFormato(corto.join(QLatin1Char('\t')), ContextoLectura(), &mensaje));
+            }
         }
     }
 

@@ -43,7 +43,8 @@ class TstReglasDeLosLibros : public PruebaSobreBaseDemo {
     QTemporaryDir dir_;
 
     // The kind's sample as a file; the custom sales one with a line whose date does not
-    // exist, the cash one with its first movement twice (two equal payments of a day).
+    // exist, the hotel sales one with a complimentary stay (nothing to book), the cash one
+    // with its first movement twice (two equal payments of a day).
     QString archivoDe(TipoImportacion tipo)
     {
         static const QHash<TipoImportacion, QString> muestras{
@@ -63,6 +64,12 @@ class TstReglasDeLosLibros : public PruebaSobreBaseDemo {
             QByteArray mala = lineas.value(2);
             mala.replace("06/03/2024", "31/04/2024").replace("00000202", "00000299");
             lineas.insert(3, mala);
+            datos = lineas.join('\n');
+        } else if (tipo == TipoImportacion::PxSolVentas) {
+            QList<QByteArray> lineas = datos.split('\n');
+            QByteArray cortesia = lineas.value(1);
+            cortesia.replace("|2201|", "|2299|").replace("1210.00", "0.00").replace("1000.00", "0.00").replace("210.00", "0.00");
+            lineas.insert(2, cortesia);
             datos = lineas.join('\n');
         } else if (tipo == TipoImportacion::PxSolCaja) {
             QList<QByteArray> lineas = datos.split('\n');
