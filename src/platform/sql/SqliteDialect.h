@@ -60,7 +60,8 @@ QString translate(const QString& text, const DateColumnLookup& dates = {});
 // A text written into a date column of the kind (DateOnly or DateTime), in the form the engine
 // stores: read by the regional reader as written, without the local time zone; a blank text is
 // the server's base date, 1900-01-01. ok=false (the value handed back) when it is no date.
-// Every date text a statement or a bound value puts into a date column goes through it.
+// The one rule for a date text going into a date column: a statement's literal, a voucher's
+// bound value, a stand-in procedure's date argument.
 QString isoDate(const QString& value, int kind, bool* ok);
 // yyyy-MM-dd (with " HH:mm:ss" when asked) of a day and time, as the engine stores them.
 QString isoText(QDate day, QTime time, bool withTime);

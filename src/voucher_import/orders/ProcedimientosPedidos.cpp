@@ -48,10 +48,11 @@ Conexion::Filas AltaCabecera(Conexion& cn, const QString& procedimiento, const Q
     const QString sucursal = Argumento(cn, args, desde + 1, procedimiento);
     const QString numero = Argumento(cn, args, desde + 2, procedimiento);
     const QString id = Argumento(cn, args, desde + 5, procedimiento);
-    // The procedure's date parameter takes the text as the server converts it.
+    // The procedure's date parameter takes the text as the server converts it. A null date
+    // comes as a blank text here: no order goes in dated 1900.
     bool esFecha = false;
     const QString dia = platform::sql::sqlite::isoDate(fecha, platform::sql::sqlite::DateTime, &esFecha);
-    if (!esFecha)
+    if (!esFecha || fecha.trimmed().isEmpty())
         Fallar(cn, QStringLiteral("Conversion failed when converting date from character string '%1'.").arg(fecha),
                procedimiento);
     const Conexion::Filas nombre = cn.consultar(
