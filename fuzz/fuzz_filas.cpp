@@ -135,7 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         est.Linea = ++n;
         est.TextoLinea = linea;
-        est.hayCtaInexistente = false;
         try {
             (void)motor.LeerLinea(*lector, linea);
         } catch (const KtError&) {

@@ -1,5 +1,6 @@
-// The ledger-entry lines of an imported voucher. Each line is kept as its column/value
-// pairs; the entry number is given when the voucher's write transaction takes it.
+// The ledger-entry lines of an imported voucher. Each line is kept as a typed record and
+// turned into its ledger row (FilaDeLineaAsiento) only when the voucher's write transaction
+// has taken the entry number.
 #include "voucher_import/MotorImportacion.h"
 
 #include "accounting/ast.h"
@@ -147,6 +148,41 @@ void MotorImportacion::ArmarAsiento()
     CpteImportado& c = cpte_;
     const TipoImportacion tipo = e.Tipo;
     const bool caja = tipo == TipoImportacion::PxSolCaja;
+    prepararAsiento();
+    // 6. Sides, by the voucher type's row.
+    const std::optional<TipoComprobante> clase = caja ? std::nullopt : TipoDelLado(c.TC, EsDeVentas(tipo));
+    if (!caja && !clase) {
+        RechazarAsiento(MotivoTipoNoAdmitido(c.TC, EsDeVentas(tipo)));
+        return;
+    }
+    QString primero;
+    if (caja)
+        // A receipt credits the hotel's customer; a refund debits it.
+        primero = c.EsDevolucion ? QStringLiteral("D") : QStringLiteral("H");
+    else
+        primero = clase->contraparteAlDebe ? QStringLiteral("D") : QStringLiteral("H");
+    const QString resto = primero == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
+    if (!agregarLineas(clase, primero, resto) || !cuadrarAsiento(primero))
+        return;
+    // A voucher of no amount (a complimentary stay) has nothing to book: it is done, and said so.
+    if (asiento_.Lineas.isEmpty()) {
+        const QString motivo = QStringLiteral("importe cero, nada que asentar");
+        Informar(ResultadoComprobante::ImporteCero,
+                 QStringLiteral("Linea %1: ").arg(e.Linea) + motivo + u','
+                     + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + u','
+                     + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.FechaTexto());
+        MarcarControlDelComprobante(motivo);
+        return;
+    }
+    verificarAsiento();
+}
+
+void MotorImportacion::prepararAsiento()
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const TipoImportacion tipo = e.Tipo;
+    const bool caja = tipo == TipoImportacion::PxSolCaja;
 
     // 1-2. Counter account and province of the voucher's account.
     const EstadoImportacion::DatosCuentaAdicional* adicional = caja ? nullptr : DatosAdicionales(e, c.Cuenta);
@@ -175,21 +211,15 @@ void MotorImportacion::ArmarAsiento()
             e.RegistrosPorTC.insert(c.TC, asiento_.TipoReg);
     }
     asiento_.MesOperativo = c.Fecha.month();
+}
 
-    // 6. Sides, by the voucher type's row.
-    const std::optional<TipoComprobante> clase = caja ? std::nullopt : TipoDelLado(c.TC, EsDeVentas(tipo));
-    if (!caja && !clase) {
-        RechazarAsiento(MotivoTipoNoAdmitido(c.TC, EsDeVentas(tipo)));
-        return;
-    }
-    QString primero;
-    if (caja)
-        // A receipt credits the hotel's customer; a refund debits it.
-        primero = c.EsDevolucion ? QStringLiteral("D") : QStringLiteral("H");
-    else
-        primero = clase->contraparteAlDebe ? QStringLiteral("D") : QStringLiteral("H");
-    const QString resto = primero == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
-
+bool MotorImportacion::agregarLineas(const std::optional<TipoComprobante>& clase, const QString& primero,
+                                     const QString& resto)
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const TipoImportacion tipo = e.Tipo;
+    const bool caja = tipo == TipoImportacion::PxSolCaja;
     // 7. The lines, in order (a zero amount adds none).
     const Moneda total = c.Total;
     // A debit note that lowers the balance is a credit note under another type's number: its
@@ -197,7 +227,7 @@ void MotorImportacion::ArmarAsiento()
     if (!caja && clase->clase == ClaseComprobante::NotaDebito && total.isNegative()) {
         RechazarAsiento(QStringLiteral("nota de debito con total negativo (%1); registrela como nota de credito")
                             .arg(total.toString(2)));
-        return;
+        return false;
     }
     if (caja) {
         // A movement is one amount: the customer on one side, the counter account on the other.
@@ -221,7 +251,7 @@ void MotorImportacion::ArmarAsiento()
             if (neto.isNegative()) {
                 RechazarAsiento(QStringLiteral("la suma de las partes (%1) no coincide con el total (%2)")
                                     .arg(c.PercepcionIva.abs().toString(2), total.abs().toString(2)));
-                return;
+                return false;
             }
             partes.append({c.CuentaContrapartida, neto});
         }
@@ -245,7 +275,13 @@ void MotorImportacion::ArmarAsiento()
             AgregarLineaAsiento(e.CTA_DESCUENTOS.isEmpty() ? c.CuentaContrapartida : e.CTA_DESCUENTOS, primero,
                                 c.Reintegro.abs());
     }
+    return true;
+}
 
+bool MotorImportacion::cuadrarAsiento(const QString& primero)
+{
+    const CpteImportado& c = cpte_;
+    const Moneda total = c.Total;
     // The difference line: rounding only (the cents a total differs from its parts). More
     // than that is an amount misread or not read: the voucher is refused, never plugged.
     Moneda debe, haber;
@@ -257,25 +293,21 @@ void MotorImportacion::ArmarAsiento()
         const Moneda partes = primero == QLatin1String("D") ? haber - (debe - total.abs()) : debe - (haber - total.abs());
         RechazarAsiento(QStringLiteral("la suma de las partes (%1) no coincide con el total (%2)")
                             .arg(partes.toString(2), total.abs().toString(2)));
-        return;
+        return false;
     }
     if (diferencia > Moneda())
         AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("H"), diferencia);
     else if (diferencia < Moneda())
         AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), -diferencia);
+    return true;
+}
 
-    // A voucher of no amount (a complimentary stay) has nothing to book: it is done, and said so.
-    if (asiento_.Lineas.isEmpty()) {
-        e.NoEncontrados = std::max<qint64>(0, e.NoEncontrados - 1);
-        const QString motivo = QStringLiteral("importe cero, nada que asentar");
-        Informar(ResultadoComprobante::Aviso,
-                 QStringLiteral("Linea %1: ").arg(e.Linea) + motivo + u','
-                     + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + u','
-                     + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.FechaTexto());
-        MarcarControlDelComprobante(motivo);
-        return;
-    }
-
+void MotorImportacion::verificarAsiento()
+{
+    EstadoImportacion& e = estado_;
+    CpteImportado& c = cpte_;
+    const TipoImportacion tipo = e.Tipo;
+    const bool caja = tipo == TipoImportacion::PxSolCaja;
     // 8. The checks every kind passes: nothing is written on an account that is missing or a
     // title, in a year that is closed or in none, nor in a currency the ledger does not know;
     // nor a document longer than the ledger keeps (the write would refuse it in its own words).
@@ -357,78 +389,48 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
     l.Cuenta = CuentaLinea;
     l.DebeHaber = DebeHaber;
     l.Importe = ImporteLinea.abs();
-    // The column names are literals: a line adds some fifty pairs, for every voucher.
-    constexpr qsizetype kPares = 64;
-    l.Campos.reserve(kPares);
-    l.Valores.reserve(kPares);
-    l.Tipos.reserve(kPares);
-    auto texto = [&l](const QString& campo, const QString& valor) {
-        l.Campos << campo;
-        l.Valores << QVariant(valor.contains(QLatin1Char('\'')) ? QString(valor).remove(QLatin1Char('\'')) : valor);
-        l.Tipos << QStringLiteral("'");
-    };
-    auto numero = [&l](const QString& campo, const Moneda& valor) {
-        l.Campos << campo;
-        l.Valores << QVariant(Numero(valor));
-        l.Tipos << QStringLiteral("@");
-    };
-
-    const QDate fecha = c.Fecha;
-    asiento_.MesOperativo = fecha.month();
+    l.Secuencia = ++asiento_.Secuencia;
+    l.Fecha = c.Fecha;
+    asiento_.MesOperativo = l.Fecha.month();
+    l.Periodo = asiento_.Periodo;
+    l.TC = c.TC.trimmed();
+    l.TipoReg = asiento_.TipoReg;
+    l.Detalle = DetalleAsiento(c.Razon);
+    l.Vencimiento = c.Vencimiento;
     const Moneda total = c.Total;
-
-    texto(QStringLiteral("Fecha"), c.FechaTexto());
-    texto(QStringLiteral("MES_OPERATIVO"), QString::number(fecha.month()));
-    numero(QStringLiteral("[NUMERO ASIENTO]"), Moneda::fromInt(asiento_.NumeroAsiento));  // given at the write
-    texto(QStringLiteral("CUENTA"), CuentaLinea);
-    ++asiento_.Secuencia;
-    numero(QStringLiteral("Secuencia"), Moneda::fromInt(asiento_.Secuencia));
-    numero(QStringLiteral("CabImporte"), total.abs());
-    texto(QStringLiteral("FechaSubdiario"), c.FechaTexto());
-    texto(QStringLiteral("[DEBE-HABER]"), DebeHaber);
-    numero(QStringLiteral("Importe"), ImporteLinea.abs());
-    texto(QStringLiteral("Periodo"), QString::number(asiento_.Periodo));
-    texto(QStringLiteral("TC"), c.TC.trimmed());
-    texto(QStringLiteral("Sucursal"), c.Suc);
-    texto(QStringLiteral("Numero"), c.Nro);
-    texto(QStringLiteral("Letra"), c.Letra);
-    texto(QStringLiteral("Tipo_Reg"), asiento_.TipoReg);
-    texto(QStringLiteral("Detalle"), DetalleAsiento(c.Razon));
-    texto(QStringLiteral("Vencimiento"), c.Vencimiento);
-    QString moneda = QStringLiteral("   1");
-    Moneda cotizacion = Moneda::fromInt(1);
+    l.CabImporte = total.abs();
+    l.CodigoMoneda = QStringLiteral("   1");
+    l.Cotizacion = Moneda::fromInt(1);
     if (!c.EnPesos && !c.CodigoMoneda.trimmed().isEmpty()) {
         // A movement kept in its currency: its amount with the currency's code and the rate.
-        moneda = c.CodigoMoneda;
-        cotizacion = c.Cotizacion;
+        l.CodigoMoneda = c.CodigoMoneda;
+        l.Cotizacion = c.Cotizacion;
     }
-    texto(QStringLiteral("Moneda"), moneda);
-    numero(QStringLiteral("Cotizacion"), cotizacion);
+    l.DeCaja = caja;
     if (caja) {
-        texto(QStringLiteral("NroCAI"), c.Saldo);
-        texto(QStringLiteral("Cpte_Origen"), c.Reserva);
+        l.Saldo = c.Saldo;
+        l.Reserva = c.Reserva;
     }
-    texto(QStringLiteral("IdCajas"), LibFunciones::AlinearCodigo(QStringLiteral("1")));
-    texto(QStringLiteral("UNegocio"), LibFunciones::AlinearCodigo(e.UnidadNegocio));
-    texto(QStringLiteral("USUARIO_LOGEADO"), QStringLiteral("IMPORTACION"));
-    texto(QStringLiteral("Fechahora_Grabacion"), MomentoGrabacion());
-    numero(QStringLiteral("Transmision"), Importe(e.NroTransmision));
+    l.UnidadNegocio = LibFunciones::AlinearCodigo(e.UnidadNegocio);
+    l.Grabacion = MomentoGrabacion();
+    l.Transmision = Importe(e.NroTransmision);
 
-    if (asiento_.Secuencia == 1 && !EsTipoSinCabecera(c.TC)) {
+    if (l.Secuencia == 1 && !EsTipoSinCabecera(c.TC)) {
         const std::optional<TipoComprobante> clase = BuscarTipo(c.TC);
         const bool nc = clase && clase->signoLibro() < 0;
-        texto(QStringLiteral("CabCuenta"), CuentaLinea);
-        texto(QStringLiteral("CabNombre"), LibFunciones::CortarTextoMaximo(c.Razon, 50));
-        texto(QStringLiteral("CabCUIT"), c.Cuit);
+        LineaAsientoImportado::CabeceraLinea cab;
+        cab.Cuenta = CuentaLinea;
+        cab.Nombre = LibFunciones::CortarTextoMaximo(c.Razon, 50);
+        cab.Cuit = c.Cuit;
         if (tipo == TipoImportacion::PxSolVentas) {
             const QString cond = c.CondicionFiscal.trimmed();
-            QString codigo = QStringLiteral("   1");
+            cab.CondicionIvaHotel = true;
+            cab.CondicionIva = QStringLiteral("   1");
             if (cond.compare(QLatin1String("Consumidor Final"), Qt::CaseInsensitive) == 0
                 || cond.compare(QLatin1String("Extranjero"), Qt::CaseInsensitive) == 0)
-                codigo = QStringLiteral("   3");
+                cab.CondicionIva = QStringLiteral("   3");
             else if (cond.compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0)
-                codigo = QStringLiteral("   4");
-            texto(QStringLiteral("CabCondIva"), codigo);
+                cab.CondicionIva = QStringLiteral("   4");
         } else {
             const QString letra = c.Letra.trimmed().toUpper();
             const auto iva = [&] {
@@ -437,38 +439,109 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
                 return TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta, QStringLiteral("IVA"),
                                                      QStringLiteral("Codigo")));
             };
-            const QString codigo = letra == QLatin1String("A") || letra == QLatin1String("C")
-                                       ? QStringLiteral("   1")
-                                       : LibFunciones::AlinearCodigo(iva());
-            texto(QStringLiteral("CabCondIVA"), codigo);
+            cab.CondicionIva = letra == QLatin1String("A") || letra == QLatin1String("C")
+                                   ? QStringLiteral("   1")
+                                   : LibFunciones::AlinearCodigo(iva());
         }
-        texto(QStringLiteral("LIVA_TIPO"), caja               ? QString()
-                                           : EsDeVentas(tipo) ? QStringLiteral("Ventas")
-                                                              : QStringLiteral("Compras"));
+        cab.TipoLibro = caja               ? QString()
+                        : EsDeVentas(tipo) ? QStringLiteral("Ventas")
+                                           : QStringLiteral("Compras");
         auto libro = [nc](const Moneda& m) { return nc ? Negado(m) : m; };
-        numero(QStringLiteral("LIVA_TOTAL"), libro(total));
-        numero(QStringLiteral("LIVA_IMPNETONGRAV"), libro(c.NoGravado));
-        numero(QStringLiteral("LIVA_IMPNETOGRAV"), libro(c.NetoGravado));
-        numero(QStringLiteral("LIVA_ImpIVA"), libro(c.Iva21));
-        numero(QStringLiteral("LIVA_ImpIVA2"), libro(c.Iva105));
-        numero(QStringLiteral("LIVA_ImpIVA3"), libro(c.Iva27));
-        numero(QStringLiteral("LIVA_RET_IBTOS"), libro(c.PercepcionIibb));
+        cab.Total = libro(total);
+        cab.NoGravado = libro(c.NoGravado);
+        cab.NetoGravado = libro(c.NetoGravado);
+        cab.Iva21 = libro(c.Iva21);
+        cab.Iva105 = libro(c.Iva105);
+        cab.Iva27 = libro(c.Iva27);
+        cab.PercepcionIibb = libro(c.PercepcionIibb);
         // The book's perception is the entry's perception line, whatever the voucher's letter.
-        numero(QStringLiteral("LIVA_RET_PERC"), libro(c.PercepcionIva));
-        numero(QStringLiteral("LIVA_EXENTO"), libro(c.Exento));
-        numero(QStringLiteral("LIVA_ImpIVA4"), libro(c.Iva4));
-        numero(QStringLiteral("LIVA_ALICIVA"), Importe(c.Alicuota21));
-        numero(QStringLiteral("LIVA_ALICIVA2"), Importe(c.Alicuota105));
-        numero(QStringLiteral("LIVA_ALICIVA3"), Importe(c.Alicuota27));
-        numero(QStringLiteral("LIVA_ALICIVA4"), Importe(c.Alicuota4));
-        numero(QStringLiteral("LIVA_IMPIVAREC"), Moneda());
-        numero(QStringLiteral("LIVA_ALICIVAREC"), Moneda());
-        numero(QStringLiteral("LIVA_RET_GANANCIAS"), Moneda());
+        cab.PercepcionIva = libro(c.PercepcionIva);
+        cab.Exento = libro(c.Exento);
+        cab.Iva4 = libro(c.Iva4);
+        cab.Alicuota21 = Importe(c.Alicuota21);
+        cab.Alicuota105 = Importe(c.Alicuota105);
+        cab.Alicuota27 = Importe(c.Alicuota27);
+        cab.Alicuota4 = Importe(c.Alicuota4);
+        l.Cabecera = cab;
     } else if (caja && c.EsEcheq) {
-        texto(QStringLiteral("NroComprobanteBancario"), QStringLiteral("-") + c.NroEcheq);
-        texto(QStringLiteral("Clearing"), QString());
-        texto(QStringLiteral("IdBanco"), QStringLiteral("1115"));
-        texto(QStringLiteral("CuentaOrigen"), c.Cuenta);
+        l.Echeq = LineaAsientoImportado::EcheqLinea{QStringLiteral("-") + c.NroEcheq, c.Cuenta};
     }
     asiento_.Lineas.append(l);
+}
+
+FilaInsercion FilaDeLineaAsiento(const LineaAsientoImportado& l, qint32 numeroAsiento, const QString& suc,
+                                 const QString& nro, const QString& letra)
+{
+    // The column names are literals: a line writes some fifty of them, for every voucher.
+    constexpr qsizetype kPares = 64;
+    FilaInsercion f;
+    f.columnas.reserve(kPares);
+    f.valores.reserve(kPares);
+    f.tipos.reserve(kPares);
+    // Texts lose their apostrophes; amounts go as plain numerals.
+    const auto texto = [&f](const char* campo, const QString& valor) {
+        f.texto(campo, valor.contains(QLatin1Char('\'')) ? QString(valor).remove(QLatin1Char('\'')) : valor);
+    };
+    const auto numero = [&f](const char* campo, const Moneda& valor) { f.numero(campo, Numero(valor)); };
+    const QString fecha = l.Fecha.isValid() ? platform::regional::formatDate(l.Fecha) : QString();
+
+    texto("Fecha", fecha);
+    texto("MES_OPERATIVO", QString::number(l.Fecha.month()));
+    f.numero("[NUMERO ASIENTO]", QString::number(numeroAsiento));
+    texto("CUENTA", l.Cuenta);
+    numero("Secuencia", Moneda::fromInt(l.Secuencia));
+    numero("CabImporte", l.CabImporte);
+    texto("FechaSubdiario", fecha);
+    texto("[DEBE-HABER]", l.DebeHaber);
+    numero("Importe", l.Importe);
+    texto("Periodo", QString::number(l.Periodo));
+    texto("TC", l.TC);
+    f.texto("Sucursal", suc);
+    f.texto("Numero", nro);
+    f.texto("Letra", letra);
+    texto("Tipo_Reg", l.TipoReg);
+    texto("Detalle", l.Detalle);
+    texto("Vencimiento", l.Vencimiento);
+    texto("Moneda", l.CodigoMoneda);
+    numero("Cotizacion", l.Cotizacion);
+    if (l.DeCaja) {
+        texto("NroCAI", l.Saldo);
+        texto("Cpte_Origen", l.Reserva);
+    }
+    texto("IdCajas", LibFunciones::AlinearCodigo(QStringLiteral("1")));
+    texto("UNegocio", l.UnidadNegocio);
+    texto("USUARIO_LOGEADO", QStringLiteral("IMPORTACION"));
+    texto("Fechahora_Grabacion", l.Grabacion);
+    numero("Transmision", l.Transmision);
+
+    if (const auto& cab = l.Cabecera) {
+        texto("CabCuenta", cab->Cuenta);
+        texto("CabNombre", cab->Nombre);
+        texto("CabCUIT", cab->Cuit);
+        texto(cab->CondicionIvaHotel ? "CabCondIva" : "CabCondIVA", cab->CondicionIva);
+        texto("LIVA_TIPO", cab->TipoLibro);
+        numero("LIVA_TOTAL", cab->Total);
+        numero("LIVA_IMPNETONGRAV", cab->NoGravado);
+        numero("LIVA_IMPNETOGRAV", cab->NetoGravado);
+        numero("LIVA_ImpIVA", cab->Iva21);
+        numero("LIVA_ImpIVA2", cab->Iva105);
+        numero("LIVA_ImpIVA3", cab->Iva27);
+        numero("LIVA_RET_IBTOS", cab->PercepcionIibb);
+        numero("LIVA_RET_PERC", cab->PercepcionIva);
+        numero("LIVA_EXENTO", cab->Exento);
+        numero("LIVA_ImpIVA4", cab->Iva4);
+        numero("LIVA_ALICIVA", cab->Alicuota21);
+        numero("LIVA_ALICIVA2", cab->Alicuota105);
+        numero("LIVA_ALICIVA3", cab->Alicuota27);
+        numero("LIVA_ALICIVA4", cab->Alicuota4);
+        numero("LIVA_IMPIVAREC", Moneda());
+        numero("LIVA_ALICIVAREC", Moneda());
+        numero("LIVA_RET_GANANCIAS", Moneda());
+    } else if (const auto& echeq = l.Echeq) {
+        texto("NroComprobanteBancario", echeq->Numero);
+        texto("Clearing", QString());
+        texto("IdBanco", QStringLiteral("1115"));
+        texto("CuentaOrigen", echeq->CuentaOrigen);
+    }
+    return f;
 }

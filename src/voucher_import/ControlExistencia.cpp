@@ -225,63 +225,58 @@ ResultadoExistencia MotorImportacion::ControlarExistencia()
     Conexion& cn = *gDB().gCnn;
     if (cn.nivelTransaccion() == 0)
         marcaAntesDelControl_ = SoloComparar() ? -1 : cn.marcaDeCambios();
-    EstadoImportacion& e = estado_;
-    const CpteImportado& c = cpte_;
-    const QString nombre = LibFunciones::CortarTextoMaximo(c.Cuenta + u' ' + c.Razon.trimmed(), 50);
-    const QString comprobante = c.Suc + c.Nro + c.Letra;
-    const auto informar = [&](const QString& linea) { Informar(ResultadoComprobante::Difiere, linea); };
-    const auto yaExiste = [&] {
-        Informar(ResultadoComprobante::Existente, QString());
-        e.TextoEstado = QStringLiteral("Comprobante existente, se omite");
-        MostrarProgresoImportacion();
-    };
-    const QString totalTexto = c.TotalTexto.isEmpty() ? c.Total.toString() : c.TotalTexto;
-
     ComprobanteRegistrado r;
     if (BuscarComprobanteRegistrado(r)) {
-        yaExiste();
-        // A movement's control row (its reader's) says the books have it, in every run.
-        if (e.Tipo == TipoImportacion::PxSolCaja)
-            MarcarControlDelComprobante(QStringLiteral("EXISTE EN SISTEMA"));
-        if (!r.conImportes)
-            return ResultadoExistencia::Omitir;
-        if (EsDeVentas(e.Tipo)) {
-            // Like with like: amounts without their sign (a credit note's book amounts are
-            // negative), the VAT of every rate against the book's VAT columns.
-            const Moneda ivaArchivo = c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4;
-            const bool coincide = (r.neto.abs() - c.NetoGravado.abs()).abs() <= kTolerancia
-                                  && (r.total.abs() - c.Total.abs()).abs() <= kTolerancia
-                                  && (r.iva.abs() - ivaArchivo.abs()).abs() <= kTolerancia;
-            // The same number met with another document is the same sale told otherwise.
-            const QString docArchivo = DigitosDocumento(c.Cuit), docRegistro = DigitosDocumento(r.documento);
-            if (!EsDocumentoGenerico(c.Cuit) && !EsDocumentoGenerico(r.documento) && docArchivo != docRegistro)
-                informar(QStringLiteral("DIFIERE DOCUMENTO excel:") + c.Cuit.trimmed() + QStringLiteral(" registro: ")
-                         + r.documento + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
-                         + comprobante + QStringLiteral(", ") + c.FechaTexto());
-            if (!coincide)
-                informar(QStringLiteral("DIFIERE TOTAL excel:") + totalTexto + QStringLiteral(" registro: ")
-                         + ImporteInforme(r.total) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
-                         + comprobante + QStringLiteral(", ") + c.FechaTexto());
-            const std::optional<TipoComprobante> clase = BuscarTipo(c.TC);
-            if (clase && clase->clase == ClaseComprobante::NotaCredito && !clase->sinCabecera && r.neto > Moneda())
-                informar(QStringLiteral("DIFIERE TOTAL NC excel:") + totalTexto + QStringLiteral(" registro: ")
-                         + ImporteInforme(r.neto) + u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ")
-                         + comprobante + QStringLiteral(", ") + c.FechaTexto());
-        } else {
-            if ((r.total.abs() - c.Total.abs()).abs() > kTolerancia)
-                informar(QStringLiteral("DIFIERE TOTAL excel:") + totalTexto + QStringLiteral(" registro: ")
-                         + ImporteInforme(r.total) + u',' + nombre + QStringLiteral(", ") + c.TC
-                         + QStringLiteral(", ") + comprobante + QStringLiteral(", ") + c.FechaTexto());
-            else
-                Informar(ResultadoComprobante::Aviso, QStringLiteral("CORRECTO ,") + nombre + u',' + c.TC + u',' + comprobante + u',' + c.FechaTexto());
-        }
+        InformarRegistrado(r);
         return ResultadoExistencia::Omitir;
     }
-
-    ++e.NoEncontrados;
+    sinHallarEnControl_ = true;
     // Compare-only writes nothing, whatever the kind: the run goes on to the entry's checks
     // and lists the voucher only when they pass (InformarNoRegistrado).
     return ResultadoExistencia::Continuar;
+}
+
+void MotorImportacion::InformarRegistrado(const ComprobanteRegistrado& r)
+{
+    EstadoImportacion& e = estado_;
+    const CpteImportado& c = cpte_;
+    Informar(ResultadoComprobante::Existente, QString());
+    e.TextoEstado = QStringLiteral("Comprobante existente, se omite");
+    MostrarProgresoImportacion();
+    // A movement's control row (its reader's) says the books have it, in every run.
+    if (e.Tipo == TipoImportacion::PxSolCaja)
+        MarcarControlDelComprobante(QStringLiteral("EXISTE EN SISTEMA"));
+    if (!r.conImportes)
+        return;
+    const QString nombre = LibFunciones::CortarTextoMaximo(c.Cuenta + u' ' + c.Razon.trimmed(), 50);
+    const QString cola = u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ") + c.Suc + c.Nro + c.Letra
+                         + QStringLiteral(", ") + c.FechaTexto();
+    const auto difiere = [&](const QString& que, const QString& registro) {
+        Informar(ResultadoComprobante::Difiere, QStringLiteral("DIFIERE ") + que + QStringLiteral(" registro: ") + registro + cola);
+    };
+    const QString totalTexto = QStringLiteral("excel:") + (c.TotalTexto.isEmpty() ? c.Total.toString() : c.TotalTexto);
+    if (EsDeVentas(e.Tipo)) {
+        // Like with like: amounts without their sign (a credit note's book amounts are
+        // negative), the VAT of every rate against the book's VAT columns.
+        const Moneda ivaArchivo = c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4;
+        const bool coincide = (r.neto.abs() - c.NetoGravado.abs()).abs() <= kTolerancia
+                              && (r.total.abs() - c.Total.abs()).abs() <= kTolerancia
+                              && (r.iva.abs() - ivaArchivo.abs()).abs() <= kTolerancia;
+        // The same number met with another document is the same sale told otherwise.
+        const QString docArchivo = DigitosDocumento(c.Cuit), docRegistro = DigitosDocumento(r.documento);
+        if (!EsDocumentoGenerico(c.Cuit) && !EsDocumentoGenerico(r.documento) && docArchivo != docRegistro)
+            difiere(QStringLiteral("DOCUMENTO excel:") + c.Cuit.trimmed(), r.documento);
+        if (!coincide)
+            difiere(QStringLiteral("TOTAL ") + totalTexto, ImporteInforme(r.total));
+        const std::optional<TipoComprobante> clase = BuscarTipo(c.TC);
+        if (clase && clase->clase == ClaseComprobante::NotaCredito && !clase->sinCabecera && r.neto > Moneda())
+            difiere(QStringLiteral("TOTAL NC ") + totalTexto, ImporteInforme(r.neto));
+    } else if ((r.total.abs() - c.Total.abs()).abs() > kTolerancia) {
+        difiere(QStringLiteral("TOTAL ") + totalTexto, ImporteInforme(r.total));
+    } else {
+        Informar(ResultadoComprobante::Aviso,
+                 QStringLiteral("CORRECTO ,") + nombre + u',' + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.FechaTexto());
+    }
 }
 
 void MotorImportacion::InformarNoRegistrado()

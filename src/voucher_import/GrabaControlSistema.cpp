@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <functional>
 
 namespace {
 
@@ -21,7 +22,7 @@ const QString& kAlta = kControlAlta;
 const QString kExiste = QStringLiteral("CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA");
 const QString kDifiere = QStringLiteral("ERROR, DIFIERE IMPORTES");
 
-struct FilaControl {
+struct ControlLeido {
     qint64 id = 0;
     QString tc, sucursal, numero, letra, cuenta, mensaje;
     Moneda importe;
@@ -94,7 +95,7 @@ QVariantList ValoresTc(const QString& tc)
 
 // An entry line of the control row's voucher on its account (the first line only when
 // `primera`): its Importe and Transmision in `rs`. Served by the ledger's voucher index.
-bool LineaDelAsiento(const FilaControl& f, bool primera, Recordset& rs)
+bool LineaDelAsiento(const ControlLeido& f, bool primera, Recordset& rs)
 {
     QVariantList v = ValoresTc(f.tc);
     const int ntc = int(v.size());
@@ -107,29 +108,27 @@ bool LineaDelAsiento(const FilaControl& f, bool primera, Recordset& rs)
     return rs.isOpen() && !rs.Eof();
 }
 
-}  // namespace
+// One run's reconciliation: its control rows, matched in memory (one read instead of one per
+// system voucher), and the messages they take. Messages are written in groups of rows that
+// get the same text: a few statements for a whole run instead of one per voucher. The last
+// message of a row wins; a row that already says it (a voucher booked by the run says so
+// from its write) is not rewritten.
+struct Conciliacion {
+    qint64 nro = 0;
+    QList<ControlLeido> filas;
+    QMap<qint64, QString> pendientes;
+    std::function<void(const std::function<QString()>&)> estado;
 
-void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const QString& LIVA)
-{
-    // The label only: one line per voucher is too many for a progress window. The text is
-    // built only when there is a label to show it.
-    const auto estado = [this](auto&& texto) {
-        if (alMostrarEstado)
-            alMostrarEstado(texto(), rojo_);
-    };
-    const qint64 nro = NroTransmision.trimmed().toLongLong();
-
-    // The run's control rows, matched in memory: one read instead of one per system voucher.
-    QList<FilaControl> filas;
+    bool leer()
     {
         Recordset rs;
         gDB().AbrirRecordset(QStringLiteral("SELECT id, TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, FECHA, MENSAJE "
                                             "FROM AUX_MV_CTROL_CPTE  with(nolock)  WHERE TRANSMISION = ? ORDER BY id"),
                              {nro}, rs);
         if (!rs.isOpen())
-            return;
+            return false;
         for (; !rs.Eof(); rs.MoveNext()) {
-            FilaControl f;
+            ControlLeido f;
             f.id = rs.value(QStringLiteral("id")).toLongLong();
             f.tc = rs.texto(QStringLiteral("TC"));
             f.sucursal = rs.texto(QStringLiteral("SUCURSAL"));
@@ -141,28 +140,29 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
             f.mensaje = rs.texto(QStringLiteral("MENSAJE"));
             filas << f;
         }
+        return !filas.isEmpty();
     }
-    if (filas.isEmpty())
-        return;
-    // Messages are written in groups of rows that get the same text: a few statements for a
-    // whole run instead of one per voucher. The last message of a row wins; a row that
-    // already says it (a voucher booked by the run says so from its write) is not rewritten.
-    QMap<qint64, QString> pendientes;
-    const auto fijar = [&pendientes](FilaControl& f, const QString& mensaje) {
+
+    void fijar(ControlLeido& f, const QString& mensaje)
+    {
         // A line the run refused keeps saying why, whatever the books hold under its key.
         if (f.mensaje == mensaje || f.mensaje.startsWith(kControlRechazo))
             return;
         f.mensaje = mensaje;
         if (f.id != 0)
             pendientes.insert(f.id, mensaje);
-    };
+    }
+
     // A row written as booked that no system row meets says what it always said.
-    const auto sinHallar = [&] {
-        for (FilaControl& f : filas)
+    void sinHallar()
+    {
+        for (ControlLeido& f : filas)
             if (!f.hallada && f.mensaje == kAlta)
                 fijar(f, kSoloArchivo);
-    };
-    const auto grabarMensajes = [&pendientes] {
+    }
+
+    void grabarMensajes()
+    {
         QHash<QString, QVariantList> porMensaje;
         for (auto it = pendientes.cbegin(); it != pendientes.cend(); ++it)
             porMensaje[it.value()] << it.key();
@@ -177,12 +177,13 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                                  QVariantList{it.key()} + lote);
             }
         }
-    };
+    }
 
     // Hotel-system cash: each control row against its entry line; no row is added.
-    if (opciones_.tipo == TipoImportacion::PxSolCaja) {
+    void conciliarCaja()
+    {
         QHash<QString, QString> hechas;
-        for (const FilaControl& f : std::as_const(filas)) {
+        for (const ControlLeido& f : std::as_const(filas)) {
             const QString clave = Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta);
             if (hechas.contains(clave))
                 continue;
@@ -197,41 +198,34 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                 mensaje = rs.texto(QStringLiteral("Transmision")).trimmed() == QString::number(nro) ? kAlta : kExiste;
             hechas.insert(clave, mensaje);
         }
-        for (FilaControl& f : filas) {
+        for (ControlLeido& f : filas) {
             const auto it = hechas.constFind(Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta));
             if (it != hechas.constEnd()) {
                 f.hallada = true;
                 fijar(f, it.value());
             }
         }
-        sinHallar();
-        grabarMensajes();
-        return;
     }
 
-    const QString fuente = FuenteConocida(LIVA);
-    if (fuente.isEmpty()) {
-        sinHallar();
-        grabarMensajes();
-        return;
-    }
-    const bool cabeceras = fuente == QLatin1String("V_MV_CPTE") || fuente == QLatin1String("C_MV_CPTE");
-
-    // The period, as dates; the last day is taken whole (entries may carry a time).
-    QDate desde, hasta;
-    QMultiHash<QString, int> porClave;
-    for (int i = 0; i < filas.size(); ++i) {
-        const FilaControl& f = filas.at(i);
-        porClave.insert(Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta), i);
-        if (f.fecha.isValid()) {
-            if (!desde.isValid() || f.fecha < desde)
-                desde = f.fecha;
-            if (!hasta.isValid() || f.fecha > hasta)
-                hasta = f.fecha;
+    // The source's rows of the period against the control rows of their key; a system row
+    // the file lacks gets a control row of its own.
+    void conciliarConFuente(const QString& fuente, bool cabeceras)
+    {
+        // The period, as dates; the last day is taken whole (entries may carry a time).
+        QDate desde, hasta;
+        QMultiHash<QString, int> porClave;
+        for (int i = 0; i < filas.size(); ++i) {
+            const ControlLeido& f = filas.at(i);
+            porClave.insert(Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta), i);
+            if (f.fecha.isValid()) {
+                if (!desde.isValid() || f.fecha < desde)
+                    desde = f.fecha;
+                if (!hasta.isValid() || f.fecha > hasta)
+                    hasta = f.fecha;
+            }
         }
-    }
-
-    if (desde.isValid()) {
+        if (!desde.isValid())
+            return;
         const QString columnas = cabeceras
                                      ? QStringLiteral("TC, IDCOMPROBANTE, IMPORTE, FECHA, CUENTA, TRANSMISION, NOMBRE AS DETALLE")
                                      : QStringLiteral("TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA, CUENTA, TRANSMISION, DETALLE");
@@ -240,27 +234,28 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                                  + QStringLiteral("  with(nolock)  WHERE FECHA >= ? AND FECHA < ?"),
                              {QDateTime(desde, QTime(0, 0)), QDateTime(hasta.addDays(1), QTime(0, 0))}, rs);
         for (; rs.isOpen() && !rs.Eof(); rs.MoveNext()) {
-            QString tc = rs.texto(QStringLiteral("TC")), suc, num, letra;
+            ControlLeido s;
+            s.tc = rs.texto(QStringLiteral("TC"));
             if (cabeceras) {
                 const QString id = rs.texto(QStringLiteral("IDCOMPROBANTE"));
-                suc = id.mid(0, 4);
-                num = id.mid(4, 8);
-                letra = id.mid(12, 1);
+                s.sucursal = id.mid(0, 4);
+                s.numero = id.mid(4, 8);
+                s.letra = id.mid(12, 1);
             } else {
-                suc = rs.texto(QStringLiteral("SUCURSAL"));
-                num = rs.texto(QStringLiteral("NUMERO"));
-                letra = rs.texto(QStringLiteral("LETRA"));
+                s.sucursal = rs.texto(QStringLiteral("SUCURSAL"));
+                s.numero = rs.texto(QStringLiteral("NUMERO"));
+                s.letra = rs.texto(QStringLiteral("LETRA"));
             }
-            const QString cuenta = rs.texto(QStringLiteral("CUENTA"));
+            s.cuenta = rs.texto(QStringLiteral("CUENTA"));
             const QVariant vImporte = rs.value(QStringLiteral("IMPORTE"));
-            const Moneda importe = ImporteDeControl(tc, ImporteDe(vImporte));
-            const QDate fecha = contable::FechaDeValor(rs.value(QStringLiteral("FECHA")));
+            s.importe = ImporteDeControl(s.tc, ImporteDe(vImporte));
+            s.fecha = contable::FechaDeValor(rs.value(QStringLiteral("FECHA")));
             estado([&] {
-                return QStringLiteral("Generando informe ") + platform::regional::formatDate(fecha) + QLatin1Char(' ')
-                       + tc.trimmed() + suc + num + letra;
+                return QStringLiteral("Generando informe ") + platform::regional::formatDate(s.fecha) + QLatin1Char(' ')
+                       + s.tc.trimmed() + s.sucursal + s.numero + s.letra;
             });
 
-            const QString clave = Clave(tc, suc, num, letra, cuenta);
+            const QString clave = Clave(s.tc, s.sucursal, s.numero, s.letra, s.cuenta);
             const QList<int> iguales = porClave.values(clave);
             if (!iguales.isEmpty()) {
                 // Each control row of the key against the system's row for itself: a second
@@ -268,88 +263,122 @@ void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const 
                 const bool deLaCorrida = rs.texto(QStringLiteral("TRANSMISION")).trimmed() == QString::number(nro);
                 for (int i : iguales) {
                     filas[i].hallada = true;
-                    fijar(filas[i], MensajeContra(filas[i].importe, importe, deLaCorrida));
+                    fijar(filas[i], MensajeContra(filas[i].importe, s.importe, deLaCorrida));
                 }
-            } else {
-                EjecutarSinError(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA, "
-                                                "CUENTA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                 {tc, suc, num, letra, vImporte.isNull() ? QVariant() : QVariant(importe.toString()),
-                                  QDateTime(fecha, QTime(0, 0)), cuenta, nro, kSoloSistema,
-                                  LibFunciones::CortarTextoMaximo(rs.texto(QStringLiteral("DETALLE")), 100)});
-                // A later system row with the same key meets this one, as a control row of the run.
-                FilaControl f;
-                f.tc = tc;
-                f.sucursal = suc;
-                f.numero = num;
-                f.letra = letra;
-                f.cuenta = cuenta;
-                f.importe = importe;
-                f.fecha = fecha;
-                f.mensaje = kSoloSistema;
-                f.hallada = true;
-                filas << f;
-                porClave.insert(clave, int(filas.size() - 1));
+                continue;
             }
+            ControlComprobante nueva;
+            nueva.TC = s.tc;
+            nueva.Sucursal = s.sucursal;
+            nueva.Numero = s.numero;
+            nueva.Letra = s.letra;
+            nueva.Cuenta = s.cuenta;
+            if (!vImporte.isNull())
+                nueva.Importe = s.importe;
+            nueva.Fecha = s.fecha;
+            nueva.Transmision = nro;
+            nueva.Mensaje = kSoloSistema;
+            nueva.Nombre = rs.texto(QStringLiteral("DETALLE"));
+            try {
+                EscribirControl(nueva);
+            } catch (const KtError&) {
+                gDB().gCnn->Errors.Clear();
+            }
+            // A later system row with the same key meets this one, as a control row of the run.
+            s.mensaje = kSoloSistema;
+            s.hallada = true;
+            filas << s;
+            porClave.insert(clave, int(filas.size() - 1));
         }
     }
 
     // Types whose entry carries no header or VAT-book row (a hotel receipt "FP") are not in
     // those sources: their entry's first line tells.
-    for (FilaControl& f : filas) {
-        if (f.hallada || f.id == 0 || !EsTipoSinCabecera(f.tc))
-            continue;
-        Recordset rs;
-        if (!LineaDelAsiento(f, true, rs))
-            continue;
-        f.hallada = true;
-        fijar(f, MensajeContra(f.importe, ImporteDe(rs.value(QStringLiteral("Importe"))),
-                               rs.texto(QStringLiteral("Transmision")).trimmed() == QString::number(nro)));
+    void conciliarSinCabecera()
+    {
+        for (ControlLeido& f : filas) {
+            if (f.hallada || f.id == 0 || !EsTipoSinCabecera(f.tc))
+                continue;
+            Recordset rs;
+            if (!LineaDelAsiento(f, true, rs))
+                continue;
+            f.hallada = true;
+            fijar(f, MensajeContra(f.importe, ImporteDe(rs.value(QStringLiteral("Importe"))),
+                                   rs.texto(QStringLiteral("Transmision")).trimmed() == QString::number(nro)));
+        }
     }
 
-    sinHallar();
-    grabarMensajes();
+    // A row only the file has, looked for in the book under another date or another
+    // account (`cuenta`): what `columna` of the first book row with its key says.
+    void buscarFueraDelPeriodo(const QString& fuente, const QString& cuenta, const QString& columna,
+                               const QString& aviso)
+    {
+        for (ControlLeido& f : filas) {
+            if (f.id == 0 || f.mensaje != kSoloArchivo)
+                continue;
+            estado([&] { return QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha); });
+            QVariantList v = ValoresTc(f.tc);
+            const int ntc = int(v.size());
+            v << f.sucursal.trimmed() << f.numero.trimmed() << f.letra.trimmed()
+              << (cuenta.isEmpty() ? f.cuenta : cuenta).trimmed();
+            Recordset rs;
+            gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 FECHA, CUENTA FROM ") + fuente
+                                     + QStringLiteral("  with(nolock)  WHERE TC IN (") + contable::Marcadores(ntc)
+                                     + QStringLiteral(") AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? AND CUENTA = ?"),
+                                 v, rs);
+            if (!rs.isOpen() || rs.Eof())
+                continue;
+            const QString hallado = columna == QLatin1String("FECHA")
+                                        ? platform::regional::formatDate(contable::FechaDeValor(rs.value(columna)))
+                                        : rs.texto(columna);
+            if (!hallado.isEmpty())
+                fijar(f, aviso + hallado);
+        }
+    }
+};
+
+}  // namespace
+
+void MotorImportacion::GrabaControlSistema(const QString& NroTransmision, const QString& LIVA)
+{
+    Conciliacion con;
+    con.nro = NroTransmision.trimmed().toLongLong();
+    // The label only: one line per voucher is too many for a progress window. The text is
+    // built only when there is a label to show it.
+    con.estado = [this](const std::function<QString()>& texto) {
+        if (alMostrarEstado)
+            alMostrarEstado(texto(), rojo_);
+    };
+    if (!con.leer())
+        return;
+
+    if (opciones_.tipo == TipoImportacion::PxSolCaja) {
+        con.conciliarCaja();
+        con.sinHallar();
+        con.grabarMensajes();
+        return;
+    }
+    const QString fuente = FuenteConocida(LIVA);
+    if (fuente.isEmpty()) {
+        con.sinHallar();
+        con.grabarMensajes();
+        return;
+    }
+    const bool cabeceras = fuente == QLatin1String("V_MV_CPTE") || fuente == QLatin1String("C_MV_CPTE");
+    con.conciliarConFuente(fuente, cabeceras);
+    con.conciliarSinCabecera();
+    con.sinHallar();
+    con.grabarMensajes();
     if (cabeceras || fuente == QLatin1String("MV_ASIENTOS"))
         return;
 
-    // The first book row with the key (any date), optionally under another account.
-    const auto buscar = [&](const FilaControl& f, const QString& cuenta, const QString& columna) -> QString {
-        QVariantList v = ValoresTc(f.tc);
-        const int ntc = int(v.size());
-        v << f.sucursal.trimmed() << f.numero.trimmed() << f.letra.trimmed() << cuenta.trimmed();
-        Recordset rs;
-        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 FECHA, CUENTA FROM ") + fuente
-                                 + QStringLiteral("  with(nolock)  WHERE TC IN (") + contable::Marcadores(ntc)
-                                 + QStringLiteral(") AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? AND CUENTA = ?"),
-                             v, rs);
-        if (!rs.isOpen() || rs.Eof())
-            return QString();
-        if (columna == QLatin1String("FECHA"))
-            return platform::regional::formatDate(contable::FechaDeValor(rs.value(columna)));
-        return rs.texto(columna);
-    };
-
-    estado([&] { return QStringLiteral("Generando informe otros meses "); });
-    for (FilaControl& f : filas) {
-        if (f.id == 0 || f.mensaje != kSoloArchivo)
-            continue;
-        estado([&] { return QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha); });
-        const QString otra = buscar(f, f.cuenta, QStringLiteral("FECHA"));
-        if (!otra.isEmpty())
-            fijar(f, QStringLiteral("ERROR: Existe en otra fecha ") + otra);
-    }
-
-    grabarMensajes();
+    con.estado([] { return QStringLiteral("Generando informe otros meses "); });
+    con.buscarFueraDelPeriodo(fuente, QString(), QStringLiteral("FECHA"), QStringLiteral("ERROR: Existe en otra fecha "));
+    con.grabarMensajes();
     const QString varios = Cfg(QStringLiteral("CUENTAPROVEEDORESVARIOS")).trimmed();
     if (varios.size() <= 5)
         return;
-    estado([&] { return QStringLiteral("Generando informe PROVEEDORES VARIOS "); });
-    for (FilaControl& f : filas) {
-        if (f.id == 0 || f.mensaje != kSoloArchivo)
-            continue;
-        estado([&] { return QStringLiteral("Generando informe ") + platform::regional::formatDate(f.fecha); });
-        const QString cuenta = buscar(f, varios, QStringLiteral("CUENTA"));
-        if (!cuenta.isEmpty())
-            fijar(f, QStringLiteral("ERROR: Existe en PROVEEDORES VARIOS ") + cuenta);
-    }
-    grabarMensajes();
+    con.estado([] { return QStringLiteral("Generando informe PROVEEDORES VARIOS "); });
+    con.buscarFueraDelPeriodo(fuente, varios, QStringLiteral("CUENTA"), QStringLiteral("ERROR: Existe en PROVEEDORES VARIOS "));
+    con.grabarMensajes();
 }

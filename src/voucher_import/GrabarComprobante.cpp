@@ -69,22 +69,7 @@ QString Insert(const QString& tabla, const QStringList& columnas, const QStringL
            + QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-// One row to insert: its columns and values as read, each with its kind ("'" text, "@" a
-// number read from text, "" a number written by the code). Null for a text value is SQL NULL.
-struct Fila {
-    QStringList columnas;
-    QVariantList valores;
-    QStringList tipos;
-    void texto(const char* c, const QString& v) { agregar(c, v, QStringLiteral("'")); }
-    void numero(const char* c, const QString& v) { agregar(c, v, QStringLiteral("@")); }
-    void codigo(const char* c, const QString& v) { agregar(c, v, QString()); }
-    void agregar(const char* c, const QVariant& v, const QString& t)
-    {
-        columnas << QString::fromLatin1(c);
-        valores << v;
-        tipos << t;
-    }
-};
+using Fila = FilaInsercion;
 
 // The statement text of a row, every value through SQLValue.
 QString TextoInsert(const QString& tabla, const Fila& f)
@@ -211,9 +196,8 @@ bool HayFilaDeControl(const QString& nroTransmision, const CpteImportado& c)
     try {
         return Existe(QStringLiteral("SELECT TOP 1 id FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND TC = ? AND "
                                      "SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                      {QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)),
-                       c.TC.left(AnchosControl::TC), c.Suc.left(AnchosControl::Sucursal),
-                       c.Nro.left(AnchosControl::Numero), c.Letra.left(AnchosControl::Letra)});
+                      QVariantList{QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala))}
+                          + IdentidadControl(c.TC, c.Suc, c.Nro, c.Letra));
     } catch (const KtError&) {
         return false;
     }
@@ -226,9 +210,9 @@ void MarcarControlRechazado(const QString& nroTransmision, const CpteImportado& 
             gDB(),
             QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE id = (SELECT MAX(id) FROM AUX_MV_CTROL_CPTE "
                            "WHERE TRANSMISION = ? AND TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?)"),
-            {LibFunciones::CortarTextoMaximo(mensaje, 255), QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala)),
-             c.TC.left(AnchosControl::TC), c.Suc.left(AnchosControl::Sucursal), c.Nro.left(AnchosControl::Numero),
-             c.Letra.left(AnchosControl::Letra)});
+            QVariantList{LibFunciones::CortarTextoMaximo(mensaje, 255),
+                         QVariant(qlonglong(Importe(nroTransmision).units() / Moneda::Escala))}
+                + IdentidadControl(c.TC, c.Suc, c.Nro, c.Letra));
     } catch (const KtError& k) {
         platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin marcar: ") + k.description);
     }
@@ -238,29 +222,51 @@ void MarcarControlRechazado(const QString& nroTransmision, const CpteImportado& 
 
 void MotorImportacion::GrabarComprobante()
 {
-    EstadoImportacion& e = estado_;
     CpteImportado& c = cpte_;
-    const TipoImportacion tipo = e.Tipo;
-    const bool ventas = EsDeVentas(tipo);
-    const bool caja = tipo == TipoImportacion::PxSolCaja;
-
     // 2. An entry without lines writes nothing.
     if (asiento_.Lineas.isEmpty())
         return;
+    const bool electronico = completarDocumento();
+    // A voucher numbered from its series: its number as read, given back when the write fails.
+    const QString sucLeida = c.Suc, nroLeido = c.Nro, letraLeida = c.Letra;
+    const EscrituraComprobante r = escribirComprobante(electronico);
+    if (!r.escrito && c.NumeradoPorSerie) {
+        c.Suc = sucLeida;
+        c.Nro = nroLeido;
+        c.Letra = letraLeida;
+        numerarControles();
+    }
+    if (r.dejado) {
+        InformarRegistrado(r.registrado);
+        return;
+    }
+    if (r.escrito) {
+        const QString n = LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50);
+        Informar(ResultadoComprobante::Grabado, QStringLiteral("Nuevo registro grabado,") + n + QLatin1Char(',') + c.TC
+                                                    + QLatin1Char(',') + c.Suc + c.Nro + c.Letra + QLatin1Char(',')
+                                                    + c.FechaTexto());
+        RecordarNumero(r.marcaNumeros);
+        return;
+    }
+    rechazarEscritura(r.descripcion);
+}
 
+bool MotorImportacion::completarDocumento()
+{
+    CpteImportado& c = cpte_;
+    const TipoImportacion tipo = estado_.Tipo;
     // 4. Document type.
     if (c.TipoDocumento.isEmpty())
         c.TipoDocumento = TipoDocumentoCabecera(c.TipoDocArca);
     // 6. The header's amount is never negative.
-    if (!caja && c.Total.isNegative())
+    if (tipo != TipoImportacion::PxSolCaja && c.Total.isNegative())
         c.Total = c.Total.abs();
 
     const bool electronico =
-        ventas
+        EsDeVentas(tipo)
         && ((tipo == TipoImportacion::PxSolVentas && c.TC.trimmed().compare(QLatin1String("FP"), Qt::CaseInsensitive) != 0)
             || tipo == TipoImportacion::ArcaEmitidos)
         && !c.CAE.trimmed().isEmpty();
-    const QString tipoCpte = c.TipoCpteElectronico;
     if (electronico) {
         const QString a = c.TipoDocArca.trimmed();
         if (a.compare(QLatin1String("CUIT"), Qt::CaseInsensitive) == 0 || a.isEmpty())
@@ -270,23 +276,24 @@ void MotorImportacion::GrabarComprobante()
         else if (a.compare(QLatin1String("Pasaporte"), Qt::CaseInsensitive) == 0)
             c.TipoDocArca = QStringLiteral("7");
     }
+    return electronico;
+}
 
-    DB_Dll& db = gDB();
-    Conexion& cn = *db.gCnn;
-    QString descripcion;
-    bool escrito = false;
-    bool dejado = false;
-    // A voucher numbered from its series: its number as read, given back when the write fails.
-    const QString sucLeida = c.Suc, nroLeido = c.Nro, letraLeida = c.Letra;
+void MotorImportacion::numerarControles()
+{
     // The control rows of the voucher's line name it by the number it is booked under.
-    const auto numerarControles = [this](const QString& suc, const QString& nro, const QString& letra) {
-        for (qsizetype i = controlesDeLinea_; i < controlesPendientes_.size(); ++i) {
-            QVariantList& fila = controlesPendientes_[i];
-            fila[1] = suc;
-            fila[2] = nro;
-            fila[3] = letra;
-        }
-    };
+    for (qsizetype i = controlesDeLinea_; i < controlesPendientes_.size(); ++i) {
+        ControlComprobante& fila = controlesPendientes_[i];
+        fila.Sucursal = cpte_.Suc;
+        fila.Numero = cpte_.Nro;
+        fila.Letra = cpte_.Letra;
+    }
+}
+
+MotorImportacion::EscrituraComprobante MotorImportacion::escribirComprobante(bool electronico)
+{
+    EscrituraComprobante r;
+    Conexion& cn = *gDB().gCnn;
     asiento_.Sentencias.clear();
     // The duplicate test ran before the write, outside any lock: another run of the same file
     // may have booked the voucher since. Repeated under the transaction's write lock (taken at
@@ -294,172 +301,25 @@ void MotorImportacion::GrabarComprobante()
     // one step, for every kind.
     const qint64 marca = marcaAntesDelControl_;
     marcaAntesDelControl_ = -1;
-    qint64 marcaNumeros = -1;
     try {
         cn.BeginTrans();
         try {
             const qint64 marcaEnTransaccion = cn.marcaDeCambios();
             // The next entry number follows this run's last one while no other connection commits.
-            marcaNumeros = marcaEnTransaccion;
+            r.marcaNumeros = marcaEnTransaccion;
             // Nothing committed by any other connection since that test began: its answer
             // stands, and the test is not run again.
-            if (!(marca >= 0 && marcaEnTransaccion == marca) && registradoEnTransaccion()) {
-                dejado = true;
+            if (!(marca >= 0 && marcaEnTransaccion == marca) && BuscarComprobanteRegistrado(r.registrado)) {
+                r.dejado = true;
                 throw Rechazo{};
             }
-            // A voucher numbered from its type's series takes its number here, so two
-            // imports never take one number.
-            if (c.NumeradoPorSerie) {
-                QString suc, nro, letra = c.Letra;
-                Lbc_Asiento().DatosComprobante(c.TC, suc, nro, letra, QStringLiteral("   1"));
-                if (suc.isEmpty() || nro.isEmpty())
-                    throw Rechazo{QStringLiteral("No hay talonario configurado para ") + c.TC.trimmed()
-                                  + QStringLiteral(" letra ") + c.Letra};
-                c.Suc = suc;
-                c.Nro = nro;
-                c.Letra = letra;
-                numerarControles(suc, nro, letra);
-            }
-            const QString id = c.Suc + c.Nro + c.Letra;
-            asiento_.NumeroAsiento = NumeroDelAsiento(marcaNumeros);
-
-            // The lines, with the number just taken (and a series' branch and number).
-            if (!preparadas_)
-                preparadas_ = std::make_shared<SentenciasPreparadas>();
-            SentenciasPreparadas& p = *preparadas_;
-            for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {
-                Fila f;
-                f.columnas = l.Campos;
-                f.tipos = l.Tipos;
-                f.valores.reserve(l.Campos.size());
-                for (int i = 0; i < l.Campos.size(); ++i) {
-                    const QString& campo = l.Campos.at(i);
-                    QString valor = l.Valores.at(i).toString();
-                    if (campo == QLatin1String("[NUMERO ASIENTO]"))
-                        valor = QString::number(asiento_.NumeroAsiento);
-                    else if (campo == QLatin1String("Sucursal"))
-                        valor = c.Suc;
-                    else if (campo == QLatin1String("Numero"))
-                        valor = c.Nro;
-                    else if (campo == QLatin1String("Letra"))
-                        valor = c.Letra;
-                    // The pair builder's forms: a text as it is (the voucher number is looked
-                    // up so); a number or code loses apostrophes and takes the word NULL as Null.
-                    const bool texto = l.Tipos.at(i) == QLatin1String("'");
-                    if (!texto)
-                        valor.remove(QLatin1Char('\''));
-                    const bool nulo = !texto && valor.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
-                    f.valores << (nulo ? QVariant() : QVariant(valor));
-                }
-                asiento_.Sentencias << Insertar(p, QStringLiteral("MV_ASIENTOS"), f);
-            }
-
-            // What the sales and the purchase voucher headers share; the list's own rate only
-            // for the tax-site kind of that side.
-            auto cabecera = [&](TipoImportacion tipoConAlicuota) {
-                Fila f;
-                f.texto("TC", c.TC);
-                f.texto("IDCOMPROBANTE", id);
-                f.texto("CUENTA", c.Cuenta);
-                f.texto("FECHA", c.FechaTexto());
-                f.texto("NOMBRE", c.Razon.trimmed());
-                f.texto("DOMICILIO", QStringLiteral("."));
-                f.texto("LOCALIDAD", QStringLiteral("."));
-                f.texto("DOCUMENTOTIPO", c.TipoDocumento);
-                f.texto("DOCUMENTONUMERO", c.Cuit);
-                f.numero("IMPORTE", Numero(c.Total));
-                f.codigo("ImporteIva", Numero(c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4));
-                f.numero("NetoGravado", Numero(c.NetoGravado));
-                // The rate of the list's VAT amount, when it is not the general one.
-                QString alicuota = c.Alicuota21;
-                if (c.Iva21.isZero()) {
-                    if (!c.Iva105.isZero())
-                        alicuota = c.Alicuota105;
-                    else if (!c.Iva27.isZero())
-                        alicuota = c.Alicuota27;
-                    else if (!c.Iva4.isZero())
-                        alicuota = c.Alicuota4;
-                }
-                f.numero("AlicIva", tipo == tipoConAlicuota && !alicuota.trimmed().isEmpty() ? alicuota
-                                                                                          : QStringLiteral("21"));
-                f.numero("Transmision", e.NroTransmision);
-                return f;
-            };
-
-            if (!caja && ventas) {
-                if (!Existe(QStringLiteral("SELECT TOP 1 TC FROM V_MV_Cpte WHERE TC = ? AND IDCOMPROBANTE = ? AND CUENTA = ?"),
-                            {c.TC, id, c.Cuenta})) {
-                    Fila f = cabecera(TipoImportacion::ArcaEmitidos);
-                    f.texto("FECHAESTINICIO", c.FechaTexto());
-                    f.texto("FECHAESTFIN", c.FechaTexto());
-                    f.texto("USUARIO", QStringLiteral("IMPORTACION"));
-                    asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_Cpte"), f);
-                }
-                // Authorization codes repeat across vouchers: the row is the voucher's.
-                if (electronico
-                    && !Existe(QStringLiteral("SELECT TOP 1 TC FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                               {c.TC, id})) {
-                    Fila f;
-                    f.texto("IDREQUERIMIENTO", c.CAE);
-                    f.codigo("CantReg", QStringLiteral("1"));
-                    f.codigo("Presta_serv", QStringLiteral("0"));
-                    f.texto("TC", c.TC);
-                    f.texto("IDCOMPROBANTE", id);
-                    f.texto("Tipo_DOC", c.TipoDocArca);
-                    f.texto("Nro_Doc", c.Cuit);
-                    f.texto("Tipo_cpte", tipoCpte);
-                    f.numero("Punto_vta", c.Suc);
-                    f.texto("Cpte_desde", c.Nro);
-                    f.texto("Cpte_hasta", c.Nro);
-                    f.numero("Imp_total", Numero(c.Total));
-                    f.numero("Imp_noGrav", Numero(c.NoGravado));
-                    f.numero("Imp_netoGrav", Numero(c.NetoGravado));
-                    f.codigo("Imp_impuestoLiquidado", QStringLiteral("0"));
-                    f.codigo("Imp_impuestos_rni", QStringLiteral("0"));
-                    f.numero("imp_opexentas", Numero(c.Exento));
-                    f.texto("Fecha_cpte", c.FechaTexto());
-                    f.texto("Resultado", QStringLiteral("A"));
-                    f.texto("CAE", c.CAE);
-                    f.texto("CodigoBarraCAE", QString(""));
-                    asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_CPTE_ELECTRONICOS"), f);
-                }
-            } else if (!caja) {
-                // The purchase header's key is account, type and number: on a shared account
-                // (sundry suppliers) another supplier's voucher may hold it. An entry without
-                // its header would be missing wherever headers are read. A header of the same
-                // supplier (its entry gone) is the voucher's own and stays.
-                if (ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra)) {
-                    const QString otro = DocumentoDeCabecera(c.TC, id, c.Cuenta);
-                    if (!otro.isEmpty() && !Digitos(c.Cuit).isEmpty() && otro != Digitos(c.Cuit))
-                        throw Rechazo{QStringLiteral("la cuenta %1 ya tiene un comprobante %2 %3 de otro proveedor; "
-                                                     "de de alta al proveedor (CUIT %4) para registrarlo en su cuenta")
-                                          .arg(c.Cuenta.trimmed(), c.TC.trimmed(), id, c.Cuit.trimmed())};
-                } else {
-                    Fila f = cabecera(TipoImportacion::ArcaRecibidos);
-                    f.texto("VENCIMIENTO", c.FechaTexto());
-                    f.texto("FechaSubdiario", c.FechaTexto());
-                    f.texto("IdProvincia", c.Provincia);
-                    f.texto("Usuario", QStringLiteral("IMPORTACION"));
-                    asiento_.Sentencias << Insertar(p, QStringLiteral("C_MV_Cpte"), f);
-                }
-            }
-
-            // The series moves on to the number after this voucher's, in the same transaction.
-            if (c.NumeradoPorSerie) {
-                QString letra = c.Letra, sql;
-                ConsultaComprobante(c.TC, QStringLiteral("Contable"), c.Suc,
-                                    QString::number(LibFunciones::TextoAMoneda(c.Nro).units() / Moneda::Escala + 1),
-                                    letra, false, sql, false, false);
-            }
-
-            // The control rows waiting (this voucher's and those of the lines before it) and
-            // the audit row commit with the voucher: a booked voucher always has both, its
-            // own saying it was booked.
-            escribirControles(controlesDeLinea_);
-            RegistraAccionComprobante(c.TC, id, QStringLiteral("0"), true, false, false,
-                                      QStringLiteral("Importa Comprobantes "), c.Cuenta, false, relojAuditoria_.ahora());
+            tomarNumeroDeSerie();
+            asiento_.NumeroAsiento = NumeroDelAsiento(r.marcaNumeros);
+            escribirLineas();
+            escribirCabecera(electronico);
+            cerrarComprobante();
             cn.CommitTrans();
-            escrito = true;
+            r.escrito = true;
             controlesPendientes_.clear();
             controlesDeLinea_ = 0;
         } catch (...) {
@@ -471,39 +331,181 @@ void MotorImportacion::GrabarComprobante()
             }
             throw;
         }
-    } catch (const Rechazo& r) {
-        descripcion = r.descripcion;
+    } catch (const Rechazo& x) {
+        r.descripcion = x.descripcion;
     } catch (const KtError& k) {
-        descripcion = k.description;
+        r.descripcion = k.description;
     }
-    if (!escrito && c.NumeradoPorSerie) {
-        c.Suc = sucLeida;
-        c.Nro = nroLeido;
-        c.Letra = letraLeida;
-        numerarControles(sucLeida, nroLeido, letraLeida);
-    }
+    return r;
+}
 
-    if (dejado)
+void MotorImportacion::tomarNumeroDeSerie()
+{
+    // A voucher numbered from its type's series takes its number here, so two imports never
+    // take one number.
+    CpteImportado& c = cpte_;
+    if (!c.NumeradoPorSerie)
         return;
+    QString suc, nro, letra = c.Letra;
+    Lbc_Asiento().DatosComprobante(c.TC, suc, nro, letra, QStringLiteral("   1"));
+    if (suc.isEmpty() || nro.isEmpty())
+        throw Rechazo{QStringLiteral("No hay talonario configurado para ") + c.TC.trimmed() + QStringLiteral(" letra ")
+                      + c.Letra};
+    c.Suc = suc;
+    c.Nro = nro;
+    c.Letra = letra;
+    numerarControles();
+}
+
+void MotorImportacion::escribirLineas()
+{
+    // The lines, with the number just taken (and a series' branch and number).
+    const CpteImportado& c = cpte_;
+    if (!preparadas_)
+        preparadas_ = std::make_shared<SentenciasPreparadas>();
+    SentenciasPreparadas& p = *preparadas_;
+    for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas))
+        asiento_.Sentencias << Insertar(p, QStringLiteral("MV_ASIENTOS"),
+                                        FilaDeLineaAsiento(l, asiento_.NumeroAsiento, c.Suc, c.Nro, c.Letra));
+}
+
+void MotorImportacion::escribirCabecera(bool electronico)
+{
+    const EstadoImportacion& e = estado_;
+    const CpteImportado& c = cpte_;
+    const TipoImportacion tipo = e.Tipo;
+    if (tipo == TipoImportacion::PxSolCaja)
+        return;
+    SentenciasPreparadas& p = *preparadas_;
     const QString id = c.Suc + c.Nro + c.Letra;
-    const QString n = LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50);
-    const QString cola = n + QLatin1Char(',') + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.FechaTexto();
-    if (escrito) {
-        Informar(ResultadoComprobante::Grabado, QStringLiteral("Nuevo registro grabado,") + cola);
-        RecordarNumero(marcaNumeros);
+    // What the sales and the purchase voucher headers share; the list's own rate only
+    // for the tax-site kind of that side.
+    auto cabecera = [&](TipoImportacion tipoConAlicuota) {
+        Fila f;
+        f.texto("TC", c.TC);
+        f.texto("IDCOMPROBANTE", id);
+        f.texto("CUENTA", c.Cuenta);
+        f.texto("FECHA", c.FechaTexto());
+        f.texto("NOMBRE", c.Razon.trimmed());
+        f.texto("DOMICILIO", QStringLiteral("."));
+        f.texto("LOCALIDAD", QStringLiteral("."));
+        f.texto("DOCUMENTOTIPO", c.TipoDocumento);
+        f.texto("DOCUMENTONUMERO", c.Cuit);
+        f.numero("IMPORTE", Numero(c.Total));
+        f.codigo("ImporteIva", Numero(c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4));
+        f.numero("NetoGravado", Numero(c.NetoGravado));
+        // The rate of the list's VAT amount, when it is not the general one.
+        QString alicuota = c.Alicuota21;
+        if (c.Iva21.isZero()) {
+            if (!c.Iva105.isZero())
+                alicuota = c.Alicuota105;
+            else if (!c.Iva27.isZero())
+                alicuota = c.Alicuota27;
+            else if (!c.Iva4.isZero())
+                alicuota = c.Alicuota4;
+        }
+        f.numero("AlicIva", tipo == tipoConAlicuota && !alicuota.trimmed().isEmpty() ? alicuota : QStringLiteral("21"));
+        f.numero("Transmision", e.NroTransmision);
+        return f;
+    };
+
+    if (EsDeVentas(tipo)) {
+        if (!Existe(QStringLiteral("SELECT TOP 1 TC FROM V_MV_Cpte WHERE TC = ? AND IDCOMPROBANTE = ? AND CUENTA = ?"),
+                    {c.TC, id, c.Cuenta})) {
+            Fila f = cabecera(TipoImportacion::ArcaEmitidos);
+            f.texto("FECHAESTINICIO", c.FechaTexto());
+            f.texto("FECHAESTFIN", c.FechaTexto());
+            f.texto("USUARIO", QStringLiteral("IMPORTACION"));
+            asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_Cpte"), f);
+        }
+        // Authorization codes repeat across vouchers: the row is the voucher's.
+        if (electronico
+            && !Existe(QStringLiteral("SELECT TOP 1 TC FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                       {c.TC, id}))
+            escribirElectronico();
         return;
     }
+    // The purchase header's key is account, type and number: on a shared account (sundry
+    // suppliers) another supplier's voucher may hold it. An entry without its header would be
+    // missing wherever headers are read. A header of the same supplier (its entry gone) is
+    // the voucher's own and stays.
+    if (ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra)) {
+        const QString otro = DocumentoDeCabecera(c.TC, id, c.Cuenta);
+        if (!otro.isEmpty() && !Digitos(c.Cuit).isEmpty() && otro != Digitos(c.Cuit))
+            throw Rechazo{QStringLiteral("la cuenta %1 ya tiene un comprobante %2 %3 de otro proveedor; "
+                                         "de de alta al proveedor (CUIT %4) para registrarlo en su cuenta")
+                              .arg(c.Cuenta.trimmed(), c.TC.trimmed(), id, c.Cuit.trimmed())};
+    } else {
+        Fila f = cabecera(TipoImportacion::ArcaRecibidos);
+        f.texto("VENCIMIENTO", c.FechaTexto());
+        f.texto("FechaSubdiario", c.FechaTexto());
+        f.texto("IdProvincia", c.Provincia);
+        f.texto("Usuario", QStringLiteral("IMPORTACION"));
+        asiento_.Sentencias << Insertar(p, QStringLiteral("C_MV_Cpte"), f);
+    }
+}
 
+void MotorImportacion::escribirElectronico()
+{
+    const CpteImportado& c = cpte_;
+    Fila f;
+    f.texto("IDREQUERIMIENTO", c.CAE);
+    f.codigo("CantReg", QStringLiteral("1"));
+    f.codigo("Presta_serv", QStringLiteral("0"));
+    f.texto("TC", c.TC);
+    f.texto("IDCOMPROBANTE", c.Suc + c.Nro + c.Letra);
+    f.texto("Tipo_DOC", c.TipoDocArca);
+    f.texto("Nro_Doc", c.Cuit);
+    f.texto("Tipo_cpte", c.TipoCpteElectronico);
+    f.numero("Punto_vta", c.Suc);
+    f.texto("Cpte_desde", c.Nro);
+    f.texto("Cpte_hasta", c.Nro);
+    f.numero("Imp_total", Numero(c.Total));
+    f.numero("Imp_noGrav", Numero(c.NoGravado));
+    f.numero("Imp_netoGrav", Numero(c.NetoGravado));
+    f.codigo("Imp_impuestoLiquidado", QStringLiteral("0"));
+    f.codigo("Imp_impuestos_rni", QStringLiteral("0"));
+    f.numero("imp_opexentas", Numero(c.Exento));
+    f.texto("Fecha_cpte", c.FechaTexto());
+    f.texto("Resultado", QStringLiteral("A"));
+    f.texto("CAE", c.CAE);
+    f.texto("CodigoBarraCAE", QString(""));
+    asiento_.Sentencias << Insertar(*preparadas_, QStringLiteral("V_MV_CPTE_ELECTRONICOS"), f);
+}
+
+void MotorImportacion::cerrarComprobante()
+{
+    const CpteImportado& c = cpte_;
+    // The series moves on to the number after this voucher's, in the same transaction.
+    if (c.NumeradoPorSerie) {
+        QString letra = c.Letra, sql;
+        ConsultaComprobante(c.TC, QStringLiteral("Contable"), c.Suc,
+                            QString::number(LibFunciones::TextoAMoneda(c.Nro).units() / Moneda::Escala + 1), letra,
+                            false, sql, false, false);
+    }
+    // The control rows waiting (this voucher's and those of the lines before it) and the
+    // audit row commit with the voucher: a booked voucher always has both, its own saying it
+    // was booked.
+    escribirControles(controlesDeLinea_);
+    RegistraAccionComprobante(c.TC, c.Suc + c.Nro + c.Letra, QStringLiteral("0"), true, false, false,
+                              QStringLiteral("Importa Comprobantes "), c.Cuenta, false, relojAuditoria_.ahora());
+}
+
+void MotorImportacion::rechazarEscritura(const QString& descripcion)
+{
     // Refused: nothing of the voucher stays; said on screen, in the audit trail, in the
     // report and in a control row the viewer's error filter finds, written after the
     // rollback. The voucher keeps one control row: the reader's, with the refusal as its
     // message, or a new one when its reader wrote none.
+    const CpteImportado& c = cpte_;
+    const QString id = c.Suc + c.Nro + c.Letra;
+    const QString n = LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50);
     platform::logLine(QStringLiteral("Comprobante %1 %2 no grabado: %3").arg(c.TC, id, descripcion));
     platform::ui().timedNotice(descripcion, platform::vbCritical, QStringLiteral("Atencion"), 5);
     RegistraAccionComprobante(c.TC, id, QStringLiteral("0"), false, false, false, QStringLiteral("Importa Comprobantes "),
                               c.Cuenta, true, relojAuditoria_.ahora());
-    Informar(ResultadoComprobante::Rechazado,
-             kTextoNoSePudoGrabar + descripcion + QLatin1Char(' ') + cola);
+    Informar(ResultadoComprobante::Rechazado, kTextoNoSePudoGrabar + descripcion + QLatin1Char(' ') + n + QLatin1Char(',')
+                                                  + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.FechaTexto());
     MarcarControlDelComprobante(MensajeRechazo(QStringLiteral("ERROR AL GRABAR: ") + descripcion));
     GrabarControlesPendientes();
 }
@@ -518,16 +520,15 @@ void MotorImportacion::MarcarControlDelComprobante(const QString& texto)
     EstadoImportacion& e = estado_;
     const CpteImportado& c = cpte_;
     const QString mensaje = LibFunciones::CortarTextoMaximo(texto, 255);
-    constexpr int kMensaje = 8;
     if (controlesPendientes_.size() > controlesDeLinea_) {
-        controlesPendientes_.last()[kMensaje] = mensaje;
+        controlesPendientes_.last().Mensaje = mensaje;
     } else if (HayFilaDeControl(e.NroTransmision, c)) {
         MarcarControlRechazado(e.NroTransmision, c, mensaje);
     } else {
         try {
-            QVariantList fila =
-                filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto(), c.Total.toString(), e.NroTransmision, c.Razon);
-            fila[kMensaje] = mensaje;
+            ControlComprobante fila =
+                filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto(), c.Total, e.NroTransmision, c.Razon);
+            fila.Mensaje = mensaje;
             controlesPendientes_ << fila;
         } catch (const KtError& k) {
             platform::logLine(QStringLiteral("GrabarComprobante: fila de control sin grabar: ") + k.description);
@@ -573,26 +574,4 @@ void MotorImportacion::RecordarNumero(qint64 marca)
         }
     }
     it->ultimo = std::max(it->ultimo, asiento_.NumeroAsiento);
-}
-
-bool MotorImportacion::registradoEnTransaccion()
-{
-    // The same test as before the write, answered as in a run that books (the mode only
-    // decides what a missing voucher is reported as). Counted once: a voucher found now was
-    // counted missing by the first test.
-    EstadoImportacion& e = estado_;
-    const qint64 yaExiste = e.YaExiste, noEncontrados = e.NoEncontrados;
-    struct Modo {
-        bool& solo;
-        const bool antes;
-        ~Modo() { solo = antes; }
-    } modo{opciones_.soloComparar, opciones_.soloComparar};
-    opciones_.soloComparar = false;
-    if (ControlarExistencia() == ResultadoExistencia::Continuar) {
-        e.YaExiste = yaExiste;
-        e.NoEncontrados = noEncontrados;
-        return false;
-    }
-    e.NoEncontrados = std::max<qint64>(0, noEncontrados - 1);
-    return true;
 }

@@ -179,6 +179,61 @@ void LectorArca::observarImportes(const QString& linea, platform::AmountConventi
             convencion.observe(campos.at(q));
 }
 
+namespace {
+
+// The amounts of a voucher that states its VAT (any letter but C), each by the book's rate;
+// why not when they fit none. `enPesos` reads a position; `fueraDeRango` is what it could not.
+template <class EnPesos>
+QString LeerIvaDiscriminado(CpteImportado& c, const Posiciones& p, EnPesos&& enPesos, const QString& fueraDeRango)
+{
+    c.NetoGravado = enPesos(p.neto);
+    c.NoGravado = enPesos(p.noGravado);
+    c.Iva21 = enPesos(p.iva21);
+    c.Iva105 = enPesos(p.iva105);
+    c.Iva27 = enPesos(p.iva27);
+    c.Exento = enPesos(p.exento);
+    c.Alicuota21 = QStringLiteral("21");
+    if (p.iva105 >= 0) {
+        c.Alicuota105 = QStringLiteral("10.5");
+        c.Alicuota27 = QStringLiteral("27");
+    }
+    // VAT at 2.5 or 5 goes to the book's fourth rate; it holds one of them.
+    const Moneda iva25 = enPesos(p.iva25), iva5 = enPesos(p.iva5);
+    const bool con25 = !iva25.isZero(), con5 = !iva5.isZero();
+    if (con25 && con5)
+        return QStringLiteral("IVA 2,5% e IVA 5% en un mismo comprobante");
+    if (con25 || con5) {
+        c.Iva4 = con25 ? iva25 : iva5;
+        c.Alicuota4 = con25 ? QStringLiteral("2.5") : QStringLiteral("5");
+    }
+    // The 17-field list gives one VAT amount and no rate: the rate is the amount's
+    // over the taxed net.
+    if (p.iva105 < 0 && fueraDeRango.isEmpty() && !c.Iva21.isZero()) {
+        const double alicuota = AlicuotaDeImportes(c.NetoGravado, c.Iva21);
+        if (alicuota == 0)
+            return QStringLiteral("IVA %1 sobre neto %2 no es de una alicuota; descargue la lista de "
+                                  "28 columnas, que separa las alicuotas")
+                .arg(c.Iva21.toString(), c.NetoGravado.toString());
+        if (alicuota != 21) {
+            const Moneda monto = c.Iva21;
+            c.Iva21 = Moneda();
+            if (alicuota == 10.5) {
+                c.Iva105 = monto;
+                c.Alicuota105 = QStringLiteral("10.5");
+            } else if (alicuota == 27) {
+                c.Iva27 = monto;
+                c.Alicuota27 = QStringLiteral("27");
+            } else {
+                c.Iva4 = monto;
+                c.Alicuota4 = alicuota == 5 ? QStringLiteral("5") : QStringLiteral("2.5");
+            }
+        }
+    }
+    return QString();
+}
+
+}  // namespace
+
 LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const ContextoLectura& ctx)
 {
     const QStringList campos = linea.split(QLatin1Char('\t'));
@@ -288,50 +343,8 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
     c.PercepcionIva = enPesos(p.percepcion);
     if (letraC) {
         c.Alicuota21 = QStringLiteral("0");
-    } else {
-        c.NetoGravado = enPesos(p.neto);
-        c.NoGravado = enPesos(p.noGravado);
-        c.Iva21 = enPesos(p.iva21);
-        c.Iva105 = enPesos(p.iva105);
-        c.Iva27 = enPesos(p.iva27);
-        c.Exento = enPesos(p.exento);
-        c.Alicuota21 = QStringLiteral("21");
-        if (p.iva105 >= 0) {
-            c.Alicuota105 = QStringLiteral("10.5");
-            c.Alicuota27 = QStringLiteral("27");
-        }
-        // VAT at 2.5 or 5 goes to the book's fourth rate; it holds one of them.
-        const Moneda iva25 = enPesos(p.iva25), iva5 = enPesos(p.iva5);
-        const bool con25 = !iva25.isZero(), con5 = !iva5.isZero();
-        if (con25 && con5)
-            return rechazar(QStringLiteral("IVA 2,5% e IVA 5% en un mismo comprobante"));
-        if (con25 || con5) {
-            c.Iva4 = con25 ? iva25 : iva5;
-            c.Alicuota4 = con25 ? QStringLiteral("2.5") : QStringLiteral("5");
-        }
-        // The 17-field list gives one VAT amount and no rate: the rate is the amount's
-        // over the taxed net.
-        if (p.iva105 < 0 && fueraDeRango.isEmpty() && !c.Iva21.isZero()) {
-            const double alicuota = AlicuotaDeImportes(c.NetoGravado, c.Iva21);
-            if (alicuota == 0)
-                return rechazar(QStringLiteral("IVA %1 sobre neto %2 no es de una alicuota; descargue la lista de "
-                                               "28 columnas, que separa las alicuotas")
-                                    .arg(c.Iva21.toString(), c.NetoGravado.toString()));
-            if (alicuota != 21) {
-                const Moneda monto = c.Iva21;
-                c.Iva21 = Moneda();
-                if (alicuota == 10.5) {
-                    c.Iva105 = monto;
-                    c.Alicuota105 = QStringLiteral("10.5");
-                } else if (alicuota == 27) {
-                    c.Iva27 = monto;
-                    c.Alicuota27 = QStringLiteral("27");
-                } else {
-                    c.Iva4 = monto;
-                    c.Alicuota4 = alicuota == 5 ? QStringLiteral("5") : QStringLiteral("2.5");
-                }
-            }
-        }
+    } else if (const QString motivo = LeerIvaDiscriminado(c, p, enPesos, fueraDeRango); !motivo.isEmpty()) {
+        return rechazar(motivo);
     }
     if (!fueraDeRango.isEmpty())
         return rechazar(QStringLiteral("importe fuera de rango en pesos: ") + fueraDeRango);

@@ -118,6 +118,131 @@ CpteImportado IdentidadLeida(const QStringList& campos, bool ventas)
     return c;
 }
 
+// The voucher's identity as the line gives it.
+struct Numeracion {
+    QString tipo, suc, nro, letra;
+};
+
+// Why the line cannot be read whole when it is no well-formed voucher line ("" when it is);
+// `nada` when it is no voucher at all and is passed over.
+QString MotivoDeForma(const QStringList& campos, const ContextoLectura& ctx, bool& nada)
+{
+    const auto t = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
+    // A line that is no voucher (blank, a title row, a note) is passed over; one that holds a
+    // date where the date goes, or a voucher number and amounts, is a voucher the file got
+    // wrong, and is refused. So is a last line the file ends in without its line end: a file
+    // still being written or a cut download.
+    const bool conFecha = campos.size() > kPosFecha && EsFecha(campos.at(kPosFecha));
+    if (!conFecha || campos.size() < kCamposDocumentados || t(kPosTotal).isEmpty()) {
+        const bool cortada = ctx.ultimaSinFin && campos.size() >= 2;
+        if (!conFecha && !cortada && !PareceComprobante(campos)) {
+            nada = true;
+            return QString();
+        }
+        if (campos.size() < kCamposDocumentados)
+            return cortada ? QStringLiteral("ultima linea incompleta, %1 campos de %2: el archivo termina "
+                                            "sin fin de linea")
+                                 .arg(campos.size())
+                                 .arg(kCamposDocumentados)
+                           : QStringLiteral("%1 campos, se esperan %2").arg(campos.size()).arg(kCamposDocumentados);
+        if (!conFecha)
+            return !t(kPosFecha).isEmpty() ? QStringLiteral("fecha \"%1\"").arg(t(kPosFecha)) : QStringLiteral("sin fecha");
+        return QStringLiteral("Total vacio");
+    }
+    return QString();
+}
+
+// Type, branch, number and letter from "Nro Factura", "Sucursal" and the combined field;
+// why not when they cannot be read.
+QString LeerNumeracion(const QStringList& campos, Numeracion& r)
+{
+    const auto t = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
+    const auto rechazar = [](const QString& motivo) { return motivo; };
+    QString& suc = r.suc;
+    QString& nro = r.nro;
+    QString& letra = r.letra;
+    QString& tipo = r.tipo;
+    letra = t(7);
+    // Branch and number from "Nro Factura".
+    const QString n = campos.at(6).trimmed();
+    if (!n.isEmpty()) {
+        const platform::VoucherNumberReading v = platform::splitVoucherNumber(n);
+        switch (v.status) {
+        case platform::VoucherNumberStatus::Ok:
+        case platform::VoucherNumberStatus::Empty:
+            break;
+        case platform::VoucherNumberStatus::NotDigits:
+            return rechazar(QStringLiteral("Nro Factura no es un numero: ") + n);
+        case platform::VoucherNumberStatus::BranchTooLong:
+            return rechazar(QStringLiteral("Nro Factura con sucursal de mas de 4 digitos: ") + n);
+        case platform::VoucherNumberStatus::NumberTooLong:
+            return rechazar(QStringLiteral("Nro Factura con numero de mas de 8 digitos: ") + n);
+        }
+        suc = v.branch;
+        nro = v.number;
+    }
+    if (campos.size() > 19 && !t(19).isEmpty()) {
+        const platform::VoucherNumberReading b = platform::readPointOfSale(t(19));
+        if (!b.ok())
+            return rechazar(QStringLiteral("Sucursal ") + b.reason);
+        suc = b.branch;
+    }
+
+    // The combined field: type, a blank, branch, a separator, number and letter.
+    if (campos.size() > 21 && t(21).size() >= 15) {
+        const QString combinado = campos.at(21);
+        const qsizetype p = combinado.indexOf(u' ') + 1;
+        if (p == 0)
+            return rechazar(QStringLiteral("campo combinado sin blanco: ") + t(21));
+        if (p <= 5) {
+            tipo = combinado.left(p).trimmed();
+            const QString resto = combinado.mid(p - 1).trimmed();
+            suc = resto.mid(0, 4).trimmed();
+            nro = resto.mid(5, 8).trimmed();
+            letra = resto.right(1).trimmed();
+        }
+    }
+    if (nro.isEmpty())
+        return rechazar(QStringLiteral("sin Nro Factura"));
+    // A number without its branch is branch 0000's: "00000401" and "0000-00000401" are one voucher.
+    if (suc.isEmpty())
+        suc = QStringLiteral("0000");
+    // The letters the tax authority issues, and X; a blank letter is an A.
+    if (letra.isEmpty())
+        letra = QStringLiteral("A");
+    if (!EsLetraValida(letra))
+        return rechazar(QStringLiteral("letra \"%1\" (se admiten A, B, C, E, M, T y X)").arg(letra));
+    letra = letra.toUpper();
+    return QString();
+}
+
+// Every amount by the file's amount policy, in kImportes' order; why not when one cannot be read.
+QString LeerImportes(const QStringList& campos, const ContextoLectura& ctx, Moneda (&importes)[std::size(kImportes)])
+{
+    const auto t = [&](int p) { return p < campos.size() ? campos.at(p).trimmed() : QString(); };
+    const auto rechazar = [](const QString& motivo) { return motivo; };
+    // Every amount is read by the file's amount policy; one that holds no number, one too
+    // large, or one whose separator the file does not decide leaves this line only.
+    for (size_t i = 0; i < std::size(kImportes); ++i) {
+        const ColumnaImporte& col = kImportes[i];
+        const QString v = t(col.posicion);
+        const platform::AmountReading a = ctx.convencion.read(v);
+        switch (a.status) {
+        case platform::AmountStatus::Ok:
+        case platform::AmountStatus::Empty:
+            importes[i] = a.value;
+            break;
+        case platform::AmountStatus::OutOfRange:
+            return rechazar(QStringLiteral("%1 fuera de rango: %2").arg(QLatin1String(col.titulo), v));
+        case platform::AmountStatus::Ambiguous:
+            return rechazar(QStringLiteral("%1 ambiguo: %2 (separador de miles o decimal)").arg(QLatin1String(col.titulo), v));
+        case platform::AmountStatus::NotANumber:
+            return rechazar(QStringLiteral("%1 no es un importe: %2").arg(QLatin1String(col.titulo), v));
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 bool LectorPersonalizado::verificarFormato(const QString& primeraLinea, const ContextoLectura& ctx, QString* mensaje)
@@ -158,6 +283,7 @@ void LectorPersonalizado::observarImportes(const QString& linea, platform::Amoun
             convencion.observe(campos.at(col.posicion));
 }
 
+
 LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&, const ContextoLectura& ctx)
 {
     const QStringList campos = linea.split(u'\t');
@@ -167,29 +293,15 @@ LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&
         return LecturaComprobante::Rechazar(motivo, IdentidadLeida(campos, ventas));
     };
 
-    // A line that is no voucher (blank, a title row, a note) is passed over; one that holds a
-    // date where the date goes, or a voucher number and amounts, is a voucher the file got
-    // wrong, and is refused. So is a last line the file ends in without its line end: a file
-    // still being written or a cut download.
-    const bool conFecha = campos.size() > kPosFecha && EsFecha(campos.at(kPosFecha));
-    if (!conFecha || campos.size() < kCamposDocumentados || t(kPosTotal).isEmpty()) {
-        const bool cortada = ctx.ultimaSinFin && campos.size() >= 2;
-        if (!conFecha && !cortada && !PareceComprobante(campos))
-            return LecturaComprobante::Nada();
-        if (campos.size() < kCamposDocumentados)
-            return rechazar(cortada ? QStringLiteral("ultima linea incompleta, %1 campos de %2: el archivo termina "
-                                                     "sin fin de linea")
-                                          .arg(campos.size())
-                                          .arg(kCamposDocumentados)
-                                    : QStringLiteral("%1 campos, se esperan %2").arg(campos.size()).arg(kCamposDocumentados));
-        if (!conFecha)
-            return rechazar(!t(kPosFecha).isEmpty() ? QStringLiteral("fecha \"%1\"").arg(t(kPosFecha))
-                                                    : QStringLiteral("sin fecha"));
-        return rechazar(QStringLiteral("Total vacio"));
-    }
+    // A line that is no voucher (blank, a title row, a note) is passed over; one that is a
+    // voucher the file got wrong is refused.
+    bool nada = false;
+    if (const QString motivo = MotivoDeForma(campos, ctx, nada); nada)
+        return LecturaComprobante::Nada();
+    else if (!motivo.isEmpty())
+        return rechazar(motivo);
 
     const QDate fecha = platform::regional::parseDate(t(kPosFecha));
-    QString letra = t(7);
     QDate vencimiento;
     if (!t(18).isEmpty()) {
         vencimiento = platform::regional::parseDate(t(18));
@@ -197,79 +309,14 @@ LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&
             return rechazar(QStringLiteral("Vencimiento \"%1\" no es una fecha").arg(t(18)));
     }
 
-    // Branch and number from "Nro Factura".
-    QString suc, nro;
-    const QString n = campos.at(6).trimmed();
-    if (!n.isEmpty()) {
-        const platform::VoucherNumberReading v = platform::splitVoucherNumber(n);
-        switch (v.status) {
-        case platform::VoucherNumberStatus::Ok:
-        case platform::VoucherNumberStatus::Empty:
-            break;
-        case platform::VoucherNumberStatus::NotDigits:
-            return rechazar(QStringLiteral("Nro Factura no es un numero: ") + n);
-        case platform::VoucherNumberStatus::BranchTooLong:
-            return rechazar(QStringLiteral("Nro Factura con sucursal de mas de 4 digitos: ") + n);
-        case platform::VoucherNumberStatus::NumberTooLong:
-            return rechazar(QStringLiteral("Nro Factura con numero de mas de 8 digitos: ") + n);
-        }
-        suc = v.branch;
-        nro = v.number;
-    }
-    if (campos.size() > 19 && !t(19).isEmpty()) {
-        const platform::VoucherNumberReading b = platform::readPointOfSale(t(19));
-        if (!b.ok())
-            return rechazar(QStringLiteral("Sucursal ") + b.reason);
-        suc = b.branch;
-    }
+    Numeracion num;
+    if (const QString motivo = LeerNumeracion(campos, num); !motivo.isEmpty())
+        return rechazar(motivo);
+    QString tipo = num.tipo;
 
-    // The combined field: type, a blank, branch, a separator, number and letter.
-    QString tipo;
-    if (campos.size() > 21 && t(21).size() >= 15) {
-        const QString combinado = campos.at(21);
-        const qsizetype p = combinado.indexOf(u' ') + 1;
-        if (p == 0)
-            return rechazar(QStringLiteral("campo combinado sin blanco: ") + t(21));
-        if (p <= 5) {
-            tipo = combinado.left(p).trimmed();
-            const QString resto = combinado.mid(p - 1).trimmed();
-            suc = resto.mid(0, 4).trimmed();
-            nro = resto.mid(5, 8).trimmed();
-            letra = resto.right(1).trimmed();
-        }
-    }
-    if (nro.isEmpty())
-        return rechazar(QStringLiteral("sin Nro Factura"));
-    // A number without its branch is branch 0000's: "00000401" and "0000-00000401" are one voucher.
-    if (suc.isEmpty())
-        suc = QStringLiteral("0000");
-    // The letters the tax authority issues, and X; a blank letter is an A.
-    if (letra.isEmpty())
-        letra = QStringLiteral("A");
-    if (!EsLetraValida(letra))
-        return rechazar(QStringLiteral("letra \"%1\" (se admiten A, B, C, E, M, T y X)").arg(letra));
-    letra = letra.toUpper();
-
-    // Every amount is read by the file's amount policy; one that holds no number, one too
-    // large, or one whose separator the file does not decide leaves this line only.
     Moneda importes[std::size(kImportes)];
-    for (size_t i = 0; i < std::size(kImportes); ++i) {
-        const ColumnaImporte& col = kImportes[i];
-        const QString v = t(col.posicion);
-        const platform::AmountReading a = ctx.convencion.read(v);
-        switch (a.status) {
-        case platform::AmountStatus::Ok:
-        case platform::AmountStatus::Empty:
-            importes[i] = a.value;
-            break;
-        case platform::AmountStatus::OutOfRange:
-            return rechazar(QStringLiteral("%1 fuera de rango: %2").arg(QLatin1String(col.titulo), v));
-        case platform::AmountStatus::Ambiguous:
-            return rechazar(QStringLiteral("%1 ambiguo: %2 (separador de miles o decimal)").arg(QLatin1String(col.titulo), v));
-        case platform::AmountStatus::NotANumber:
-            return rechazar(QStringLiteral("%1 no es un importe: %2").arg(QLatin1String(col.titulo), v));
-        }
-    }
+    if (const QString motivo = LeerImportes(campos, ctx, importes); !motivo.isEmpty())
+        return rechazar(motivo);
     const auto importe = [&](int posicion) {
         for (size_t i = 0; i < std::size(kImportes); ++i)
             if (kImportes[i].posicion == posicion)
@@ -305,10 +352,10 @@ LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&
     c.LineaArchivo = ctx.linea;
     c.Fecha = fecha;
     c.Cuit = QString(t(2)).remove(u'-');
-    c.Letra = letra;
+    c.Letra = num.letra;
     c.Vencimiento = vencimiento.isValid() ? platform::regional::formatDate(vencimiento) : QString();
-    c.Suc = suc;
-    c.Nro = nro;
+    c.Suc = num.suc;
+    c.Nro = num.nro;
     c.Razon = Cortar(t(1), 50);
     c.Total = valor(kPosTotal);
     c.TotalTexto = invertir ? c.Total.toString() : t(kPosTotal);

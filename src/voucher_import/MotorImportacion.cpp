@@ -330,7 +330,6 @@ ResultadoImportacion MotorImportacion::ControlImportacion()
 
 FinImportacion MotorImportacion::correr(QString& mensaje)
 {
-    using platform::ui;
     const auto tratar = [&](const KtError& e, int botones, const QString& rutina) {
         const int respuesta = LibFunciones::DialogoError(e, botones, rutina);
         // An end by error says which.
@@ -340,14 +339,65 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     };
     const int botones = platform::vbAbortRetryIgnore | platform::vbCritical;
     // One step of the run under its error handler.
-    const auto paso = [&](auto&& f) { return EjecutarPasoCon(tratar, QString(), botones, f); };
+    const Paso paso = [&](const std::function<void()>& f) { return EjecutarPasoCon(tratar, QString(), botones, f); };
 
+    reiniciarRun();
+    // 1. Orders mode: that import is the whole run.
+    if (opciones_.ImpBrumas)
+        return importarPedidos(paso, mensaje);
+    if (const auto fin = elegirLector(mensaje))
+        return *fin;
+
+    // Until the run number is taken an error ends the run whatever the answer: there is
+    // nothing yet to go on with. A report left empty by such an end is removed.
+    bool informeVacioSiCorta = true;
+    struct InformeVacio {
+        EstadoImportacion& e;
+        bool& activo;
+        ~InformeVacio()
+        {
+            if (activo && !e.ArchivoInforme.isEmpty() && QFileInfo(e.ArchivoInforme).size() == 0)
+                QFile::remove(e.ArchivoInforme);
+        }
+    } informeVacio{estado_, informeVacioSiCorta};
+    if (const auto fin = prepararArchivo(paso, mensaje))
+        return *fin;
+    if (const auto fin = verificarArchivo(paso, mensaje))
+        return *fin;
+    if (const auto fin = verificarCuentasPorOmision(mensaje))
+        return *fin;
+    if (!abrirTransmision(paso))
+        return FinImportacion::Abortada;
+    informeVacioSiCorta = false;
+
+    // 10. The status label turns red.
+    rojo_ = true;
+    if (alMostrarEstado)
+        alMostrarEstado(textoProgreso_, rojo_);
+    bool ultimaSinFin = false;
+    if (!contarLineas(paso, ultimaSinFin))
+        return FinImportacion::Abortada;
+    if (const auto fin = leerArchivo(paso, mensaje, ultimaSinFin))
+        return *fin;
+    if (paso([&] { GrabarControlesPendientes(); }) == Desenlace::Abandonado)
+        return FinImportacion::Abortada;
+    if (detencionPedida_)
+        return terminarDetenida(paso, mensaje);
+    mostrarEstado(textoProgreso_);
+    borrarCopias();
+
+    // 14. Statistics of a hotel-system run.
+    if (EsPxSol(estado_.Tipo) && paso([&] { InformarEstadisticaImportacion(); }) == Desenlace::Abandonado)
+        return FinImportacion::Abortada;
+    return opciones_.autoPxSol ? terminarDesatendido(paso) : terminarInteractivo(paso);
+}
+
+void MotorImportacion::reiniciarRun()
+{
     // The run's state starts afresh; the business unit is the form's and carries over.
-    {
-        const QString unidad = estado_.UnidadNegocio;
-        estado_ = EstadoImportacion();
-        estado_.UnidadNegocio = unidad;
-    }
+    const QString unidad = estado_.UnidadNegocio;
+    estado_ = EstadoImportacion();
+    estado_.UnidadNegocio = unidad;
     cpte_ = CpteImportado();
     asiento_.Reiniciar();
     ultimoMostradoMs_ = -1;
@@ -355,35 +405,40 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     controlesDeLinea_ = 0;
     cerrarInforme();
     relojAuditoria_.reiniciar();
+}
 
-    // 1. Orders mode: that import is the whole run.
-    if (opciones_.ImpBrumas) {
-        ImportacionPedidos pedidos(opciones_.ruta, detencionPedida_);
-        pedidos.alMostrarProgreso = [this](const QString& t) {
-            textoProgreso_ = t;
-            if (alMostrarEstado)
-                alMostrarEstado(t, false);
-            else
-                platform::ui().progressShow({t});
-        };
-        ImportacionPedidos::Resultado p;
-        const Desenlace d = paso([&] { p = pedidos.ImportarNotasPedidos(); });
-        estado_.NroTransmision = p.NroTransmision;
-        estado_.TotalLineas = p.Filas;
-        estado_.Altas = p.Grabados;
-        estado_.YaExiste = p.YaGrabados;
-        estado_.Rechazados = p.Rechazados;
-        mensaje = p.mensaje;
-        if (d != Desenlace::Hecho)
-            return FinImportacion::Abortada;
-        switch (p.fin) {
-        case ImportacionPedidos::Fin::NoImportado: return FinImportacion::RechazadaEnControl;
-        case ImportacionPedidos::Fin::Detenida: return FinImportacion::DetenidaPorUsuario;
-        case ImportacionPedidos::Fin::Finalizada: break;
-        }
-        return FinImportacion::Finalizada;
+FinImportacion MotorImportacion::importarPedidos(const Paso& paso, QString& mensaje)
+{
+    ImportacionPedidos pedidos(opciones_.ruta, detencionPedida_);
+    pedidos.alMostrarProgreso = [this](const QString& t) {
+        textoProgreso_ = t;
+        if (alMostrarEstado)
+            alMostrarEstado(t, false);
+        else
+            platform::ui().progressShow({t});
+    };
+    ImportacionPedidos::Resultado p;
+    const Desenlace d = paso([&] { p = pedidos.ImportarNotasPedidos(); });
+    // The orders run's counts are the run's.
+    estado_.NroTransmision = p.NroTransmision;
+    estado_.TotalLineas = p.Filas;
+    estado_.Altas = p.Grabados;
+    estado_.YaExiste = p.YaGrabados;
+    estado_.Rechazados = p.Rechazados;
+    mensaje = p.mensaje;
+    if (d != Desenlace::Hecho)
+        return FinImportacion::Abortada;
+    switch (p.fin) {
+    case ImportacionPedidos::Fin::NoImportado: return FinImportacion::RechazadaEnControl;
+    case ImportacionPedidos::Fin::Detenida: return FinImportacion::DetenidaPorUsuario;
+    case ImportacionPedidos::Fin::Finalizada: break;
     }
+    return FinImportacion::Finalizada;
+}
 
+std::optional<FinImportacion> MotorImportacion::elegirLector(QString& mensaje)
+{
+    using platform::ui;
     // 2. Business unit.
     if (!opciones_.unegocioForm.trimmed().isEmpty())
         estado_.UnidadNegocio = opciones_.unegocioForm;
@@ -396,8 +451,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     estado_.AltaCuentaAuto = opciones_.altaCuentaAuto;
 
     // 4. Path.
-    const QString ruta = opciones_.ruta.trimmed();
-    if (ruta.isEmpty()) {
+    if (opciones_.ruta.trimmed().isEmpty()) {
         mensaje = QStringLiteral("Debe seleccionar un archivo a importar");
         ui().messageBox(mensaje, platform::vbInformation, QStringLiteral("Aviso"));
         return FinImportacion::RechazadaEnControl;
@@ -418,20 +472,13 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         ui().messageBox(mensaje, platform::vbCritical, QStringLiteral("Atencion"));
         return FinImportacion::RechazadaEnControl;
     }
+    return std::nullopt;
+}
 
-    // Until the run number is taken an error ends the run whatever the answer: there is
-    // nothing yet to go on with. A report left empty by such an end is removed.
-    bool informeVacioSiCorta = true;
-    struct InformeVacio {
-        EstadoImportacion& e;
-        bool& activo;
-        ~InformeVacio()
-        {
-            if (activo && !e.ArchivoInforme.isEmpty() && QFileInfo(e.ArchivoInforme).size() == 0)
-                QFile::remove(e.ArchivoInforme);
-        }
-    } informeVacio{estado_, informeVacioSiCorta};
-
+std::optional<FinImportacion> MotorImportacion::prepararArchivo(const Paso& paso, QString& mensaje)
+{
+    const QString ruta = opciones_.ruta.trimmed();
+    const TipoImportacion tipo = opciones_.tipo;
     // 5. Batch stamp and files.
     gProcesoLote = FechaHoraCompacta();
     estado_.ArchivoTrabajo = ruta;
@@ -487,52 +534,60 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             return FinImportacion::DetenidaPorUsuario;
         }
     }
+    return std::nullopt;
+}
 
+std::optional<FinImportacion> MotorImportacion::verificarArchivo(const Paso& paso, QString& mensaje)
+{
+    using platform::ui;
     // The reader looks at the first data line before anything is written.
-    {
-        bool formatoOk = true, vacio = false;
-        QString propio;
-        if (paso([&] {
-                LectorLineas l;
-                l.abrir(estado_.ArchivoTrabajo);
-                if (l.fin()) {
-                    vacio = true;
-                    return;
-                }
-                // The whole file is looked at: a NUL byte or a sequence its encoding does not
-                // allow anywhere (a binary file, a text saved in another encoding) refuses it.
-                QString primera;
-                while (!l.fin()) {
-                    bool largo = false;
-                    const QString linea = l.leer(&largo);
-                    if (primera.trimmed().isEmpty() && !largo)
-                        primera = linea;
-                    if (l.huboInvalidas())
-                        break;
-                }
+    bool formatoOk = true, vacio = false;
+    QString propio;
+    if (paso([&] {
+            LectorLineas l;
+            l.abrir(estado_.ArchivoTrabajo);
+            if (l.fin()) {
+                vacio = true;
+                return;
+            }
+            // The whole file is looked at: a NUL byte or a sequence its encoding does not
+            // allow anywhere (a binary file, a text saved in another encoding) refuses it.
+            QString primera;
+            while (!l.fin()) {
+                bool largo = false;
+                const QString linea = l.leer(&largo);
+                if (primera.trimmed().isEmpty() && !largo)
+                    primera = linea;
                 if (l.huboInvalidas())
-                    formatoOk = false;
-                else if (!primera.trimmed().isEmpty())
-                    formatoOk = lector_->verificarFormato(primera, contextoLectura(), &propio);
-            }) != Desenlace::Hecho)
-            return FinImportacion::Abortada;
-        // Nothing to read is no error to retry or skip: it is said, and nothing is written.
-        if (vacio) {
-            mensaje = QStringLiteral("El archivo esta vacio");
-            ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));
-            return FinImportacion::RechazadaEnControl;
-        }
-        if (!formatoOk) {
-            mensaje = propio.isEmpty() ? kFormatoIncorrecto : propio;
-            ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));
-            return FinImportacion::RechazadaEnControl;
-        }
-        if (const QString aviso = lector_->avisoDelArchivo(); !aviso.isEmpty())
-            paso([&] { Informar(ResultadoComprobante::Aviso, aviso); });
+                    break;
+            }
+            if (l.huboInvalidas())
+                formatoOk = false;
+            else if (!primera.trimmed().isEmpty())
+                formatoOk = lector_->verificarFormato(primera, contextoLectura(), &propio);
+        }) != Desenlace::Hecho)
+        return FinImportacion::Abortada;
+    // Nothing to read is no error to retry or skip: it is said, and nothing is written.
+    if (vacio) {
+        mensaje = QStringLiteral("El archivo esta vacio");
+        ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));
+        return FinImportacion::RechazadaEnControl;
     }
+    if (!formatoOk) {
+        mensaje = propio.isEmpty() ? kFormatoIncorrecto : propio;
+        ui().messageBox(mensaje, platform::vbExclamation, QStringLiteral("Aviso"));
+        return FinImportacion::RechazadaEnControl;
+    }
+    if (const QString aviso = lector_->avisoDelArchivo(); !aviso.isEmpty())
+        paso([&] { Informar(ResultadoComprobante::Aviso, aviso); });
+    return std::nullopt;
+}
 
+std::optional<FinImportacion> MotorImportacion::verificarCuentasPorOmision(QString& mensaje)
+{
     // 9. Default accounts, checked before the run number is taken: a run refused here leaves
     // no run in the register.
+    const TipoImportacion tipo = opciones_.tipo;
     estado_.TablaActiva = EsDeVentas(tipo) ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
     estado_.CTA_COMPRA = opciones_.ctaCompra;
     estado_.CTA_IVA = opciones_.ctaIva;
@@ -550,7 +605,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     };
     const auto rechazar = [&](const QString& texto, int icono, const QString& titulo) {
         mensaje = texto;
-        ui().messageBox(texto, icono, titulo);
+        platform::ui().messageBox(texto, icono, titulo);
         return FinImportacion::RechazadaEnControl;
     };
     if (estado_.CTA_COMPRA.trimmed().isEmpty() || estado_.CTA_IVA.trimmed().isEmpty())
@@ -573,11 +628,16 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
     if (!estado_.CTA_DESCUENTOS.trimmed().isEmpty() && !existe(estado_.CTA_DESCUENTOS))
         return rechazar(QStringLiteral("No existe la cuenta de descuentos  ") + estado_.CTA_DESCUENTOS,
                         platform::vbCritical, QStringLiteral("Atencion"));
+    return std::nullopt;
+}
 
+bool MotorImportacion::abrirTransmision(const Paso& paso)
+{
     // 8. Run number, and control rows left under it removed.
-    if (paso([&] { estado_.NroTransmision = ObtenerNroTransmision(EsDeVentas(tipo), QStringLiteral("R")); })
-        != Desenlace::Hecho)
-        return FinImportacion::Abortada;
+    if (paso([&] {
+            estado_.NroTransmision = ObtenerNroTransmision(EsDeVentas(opciones_.tipo), QStringLiteral("R"));
+        }) != Desenlace::Hecho)
+        return false;
     try {
         EjecutaSentenciaParametros(gDB(), QStringLiteral("DELETE AUX_MV_CTROL_CPTE where TRANSMISION = ?"),
                                    {estado_.NroTransmision.toLongLong()});
@@ -585,155 +645,148 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         // not examined
     }
     asiento_.Reiniciar();
+    return true;
+}
 
-    informeVacioSiCorta = false;
-
-    // 10. The status label turns red.
-    rojo_ = true;
-    if (alMostrarEstado)
-        alMostrarEstado(textoProgreso_, rojo_);
-
+bool MotorImportacion::contarLineas(const Paso& paso, bool& ultimaSinFin)
+{
     // 11. Count pass: the lines, and how the file writes its amounts.
     estado_.Linea = 0;
-    bool ultimaSinFin = false;
-    {
-        LectorLineas l;
-        if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
-            return FinImportacion::Abortada;
-        while (!l.fin()) {
-            bool largo = false;
-            const QString linea = l.leer(&largo);
-            if (!largo && !linea.trimmed().isEmpty())
-                lector_->observarImportes(linea, estado_.Convencion);
-            ++estado_.Linea;
-            platform::processPendingEvents();
-            estado_.TextoEstado = QStringLiteral("Contando...") + QString::number(estado_.Linea);
-            MostrarProgresoImportacion();
-        }
-        ultimaSinFin = l.ultimaSinFin();
-        estado_.TotalLineas = estado_.Linea;
-        l.cerrar();
+    LectorLineas l;
+    if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
+        return false;
+    while (!l.fin()) {
+        bool largo = false;
+        const QString linea = l.leer(&largo);
+        if (!largo && !linea.trimmed().isEmpty())
+            lector_->observarImportes(linea, estado_.Convencion);
+        ++estado_.Linea;
+        platform::processPendingEvents();
+        estado_.TextoEstado = QStringLiteral("Contando...") + QString::number(estado_.Linea);
+        MostrarProgresoImportacion();
     }
+    ultimaSinFin = l.ultimaSinFin();
+    estado_.TotalLineas = estado_.Linea;
+    l.cerrar();
+    return true;
+}
 
+std::optional<FinImportacion> MotorImportacion::leerArchivo(const Paso& paso, QString& mensaje, bool ultimaSinFin)
+{
     // 12. Read loop. A record is one line, or two a hotel export broke; it is named by the
     // file line it begins on.
-    estado_.YaExiste = 0;
-    estado_.NoEncontrados = 0;
     estado_.Linea = 0;
-    {
-        const Paso pasoDelRun = [&](const std::function<void()>& f) { return paso(f); };
-        qint64 fisica = 0;
-        LectorLineas l;
-        LineasSiguientes siguientes(l, fisica);
-        if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
-            return FinImportacion::Abortada;
-        while (!l.fin()) {
-            platform::processPendingEvents();
-            if (detencionPedida_)
-                break;
-            estado_.Linea = ++fisica;
-            MostrarProgresoImportacion();
-            if (controlesPendientes_.size() >= kControlesPorLote)
-                GrabarControlesPendientes();
-            controlesDeLinea_ = controlesPendientes_.size();
-            cpte_ = CpteImportado();
-            cpte_.LineaArchivo = estado_.Linea;
-
-            QString excedida;  // why the line is too big to be read
-            Desenlace d = paso([&] {
-                bool largo = false;
-                estado_.TextoLinea = l.leer(&largo);
-                if (largo) {
-                    excedida = QStringLiteral("mas de %1 bytes").arg(platform::LineReader::kMaxLineBytes);
-                    estado_.TextoLinea.clear();
-                } else if (const qsizetype n = CantidadCampos(estado_.TextoLinea); n > platform::LineReader::kMaxFields) {
-                    excedida = QStringLiteral("%1 campos, mas de %2").arg(n).arg(platform::LineReader::kMaxFields);
-                    estado_.TextoLinea.clear();
-                }
-            });
-            if (d == Desenlace::Abandonado)
-                return FinImportacion::Abortada;
-            if (!excedida.isEmpty()) {
-                if (paso([&] {
-                        RechazarLectura(QString(), QStringLiteral("Linea %1 demasiado grande (%2), no se importo")
-                                                       .arg(estado_.Linea)
-                                                       .arg(excedida));
-                    }) == Desenlace::Abandonado)
-                    return FinImportacion::Abortada;
-                continue;
-            }
-            if (d == Desenlace::Omitido || estado_.TextoLinea.trimmed().isEmpty())
-                continue;
-
-            LecturaComprobante lectura;
-            ContextoLectura ctx = contextoLectura();
-            ctx.linea = estado_.Linea;
-            ctx.ultimaSinFin = ultimaSinFin && l.fin();
-            d = paso([&] { lectura = lector_->leer(estado_.TextoLinea, siguientes, ctx); });
-            if (d == Desenlace::Abandonado)
-                return FinImportacion::Abortada;
-            if (d == Desenlace::Omitido)
-                continue;
-            if (lectura.resultado == LecturaComprobante::Resultado::Detener) {
-                mensaje = lectura.motivo;
-                return FinImportacion::DetenidaPorLector;
-            }
-            if (!procesarLectura(lectura, pasoDelRun))
-                return FinImportacion::Abortada;
-        }
-        // 13. End of file: the copies go.
-        l.cerrar();
-    }
-    if (paso([&] { GrabarControlesPendientes(); }) == Desenlace::Abandonado)
+    qint64 fisica = 0;
+    LectorLineas l;
+    LineasSiguientes siguientes(l, fisica);
+    if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
         return FinImportacion::Abortada;
-    if (detencionPedida_) {
-        // Stopped when asked: the run keeps what it wrote and its counts so far; the
-        // reconciliation of a partial file would only mislead.
-        // The report, the register and the viewer say so: a partial run never looks whole.
-        borrarCopias();
-        mensaje = QStringLiteral("Importacion detenida por el usuario despues de la linea %1 de %2")
-                      .arg(estado_.Linea)
-                      .arg(estado_.TotalLineas);
-        paso([&] { grabarInexistentes(mensaje, estado_.ArchivoInforme); });
-        paso([&] {
-            ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.Linea);
-            MarcarTransmisionDetenida(estado_.NroTransmision.toLongLong());
-        });
-        estado_.TextoEstado = QStringLiteral("Detenido");
+    while (!l.fin()) {
+        platform::processPendingEvents();
+        if (detencionPedida_)
+            break;
+        estado_.Linea = ++fisica;
         MostrarProgresoImportacion();
-        rojo_ = false;
-        mostrarEstado(textoProgreso_);
-        return FinImportacion::DetenidaPorUsuario;
+        if (controlesPendientes_.size() >= kControlesPorLote)
+            GrabarControlesPendientes();
+        controlesDeLinea_ = controlesPendientes_.size();
+        cpte_ = CpteImportado();
+        cpte_.LineaArchivo = estado_.Linea;
+
+        QString excedida;  // why the line is too big to be read
+        Desenlace d = paso([&] {
+            bool largo = false;
+            estado_.TextoLinea = l.leer(&largo);
+            if (largo) {
+                excedida = QStringLiteral("mas de %1 bytes").arg(platform::LineReader::kMaxLineBytes);
+                estado_.TextoLinea.clear();
+            } else if (const qsizetype n = CantidadCampos(estado_.TextoLinea); n > platform::LineReader::kMaxFields) {
+                excedida = QStringLiteral("%1 campos, mas de %2").arg(n).arg(platform::LineReader::kMaxFields);
+                estado_.TextoLinea.clear();
+            }
+        });
+        if (d == Desenlace::Abandonado)
+            return FinImportacion::Abortada;
+        if (!excedida.isEmpty()) {
+            if (paso([&] {
+                    RechazarLectura(QString(), QStringLiteral("Linea %1 demasiado grande (%2), no se importo")
+                                                   .arg(estado_.Linea)
+                                                   .arg(excedida));
+                }) == Desenlace::Abandonado)
+                return FinImportacion::Abortada;
+            continue;
+        }
+        if (d == Desenlace::Omitido || estado_.TextoLinea.trimmed().isEmpty())
+            continue;
+
+        LecturaComprobante lectura;
+        ContextoLectura ctx = contextoLectura();
+        ctx.linea = estado_.Linea;
+        ctx.ultimaSinFin = ultimaSinFin && l.fin();
+        d = paso([&] { lectura = lector_->leer(estado_.TextoLinea, siguientes, ctx); });
+        if (d == Desenlace::Abandonado)
+            return FinImportacion::Abortada;
+        if (d == Desenlace::Omitido)
+            continue;
+        if (lectura.resultado == LecturaComprobante::Resultado::Detener) {
+            mensaje = lectura.motivo;
+            return FinImportacion::DetenidaPorLector;
+        }
+        if (!procesarLectura(lectura, paso))
+            return FinImportacion::Abortada;
     }
-    mostrarEstado(textoProgreso_);
+    // 13. End of file: the copies go.
+    l.cerrar();
+    return std::nullopt;
+}
+
+FinImportacion MotorImportacion::terminarDetenida(const Paso& paso, QString& mensaje)
+{
+    // Stopped when asked: the run keeps what it wrote and its counts so far; the
+    // reconciliation of a partial file would only mislead.
+    // The report, the register and the viewer say so: a partial run never looks whole.
     borrarCopias();
+    mensaje = QStringLiteral("Importacion detenida por el usuario despues de la linea %1 de %2")
+                  .arg(estado_.Linea)
+                  .arg(estado_.TotalLineas);
+    paso([&] { grabarInexistentes(mensaje, estado_.ArchivoInforme); });
+    paso([&] {
+        ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.Linea);
+        MarcarTransmisionDetenida(estado_.NroTransmision.toLongLong());
+    });
+    estado_.TextoEstado = QStringLiteral("Detenido");
+    MostrarProgresoImportacion();
+    rojo_ = false;
+    mostrarEstado(textoProgreso_);
+    return FinImportacion::DetenidaPorUsuario;
+}
 
-    // 14. Statistics of a hotel-system run.
-    if (pxSol && paso([&] { InformarEstadisticaImportacion(); }) == Desenlace::Abandonado)
-        return FinImportacion::Abortada;
-
+FinImportacion MotorImportacion::terminarDesatendido(const Paso& paso)
+{
     // 16. Unattended end. The export goes only when every voucher of it is booked or was
     // found booked: one the database refused, one only compared, one left out with a report
     // line keeps it for the next run.
-    if (opciones_.autoPxSol) {
-        if (paso([&] {
-                const bool completa = estado_.Rechazados == 0 && estado_.NoEncontrados <= estado_.Altas
-                                      && !estado_.hayCtaInexistenteEnRun;
-                if (completa && ArchivoLegible(ruta))
-                    QFile::remove(ruta);
-            }) == Desenlace::Abandonado)
-            return FinImportacion::Abortada;
-        if (paso([&] {
-                GrabaControlSistema(estado_.NroTransmision, FuenteConciliacion(tipo));
-            }) == Desenlace::Abandonado)
-            return FinImportacion::Abortada;
-        // The register holds the counts of every run, unattended ones too.
-        if (paso([&] { ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.TotalLineas); })
-            == Desenlace::Abandonado)
-            return FinImportacion::Abortada;
-        return FinImportacion::Finalizada;
-    }
+    const QString ruta = opciones_.ruta.trimmed();
+    if (paso([&] {
+            const bool completa = estado_.Rechazados == 0 && estado_.NoEncontrados <= estado_.Altas
+                                  && !estado_.hayCtaInexistenteEnRun;
+            if (completa && ArchivoLegible(ruta))
+                QFile::remove(ruta);
+        }) == Desenlace::Abandonado)
+        return FinImportacion::Abortada;
+    if (paso([&] {
+            GrabaControlSistema(estado_.NroTransmision, FuenteConciliacion(estado_.Tipo));
+        }) == Desenlace::Abandonado)
+        return FinImportacion::Abortada;
+    // The register holds the counts of every run, unattended ones too.
+    if (paso([&] { ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.TotalLineas); })
+        == Desenlace::Abandonado)
+        return FinImportacion::Abortada;
+    return FinImportacion::Finalizada;
+}
 
+FinImportacion MotorImportacion::terminarInteractivo(const Paso& paso)
+{
     // 17. Interactive end.
     const auto pasoFinal = [&](auto&& f) { return paso(f) != Desenlace::Abandonado; };
     if (!pasoFinal([&] {
@@ -743,7 +796,7 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
             mostrarEstado(QStringLiteral("Generando informe"));
-            const QString fuente = FuenteConciliacion(tipo);
+            const QString fuente = FuenteConciliacion(estado_.Tipo);
             if (!fuente.isEmpty())
                 GrabaControlSistema(estado_.NroTransmision, fuente);
         }))
@@ -763,8 +816,8 @@ FinImportacion MotorImportacion::correr(QString& mensaje)
             if (conRechazos)
                 aviso += QStringLiteral("\r\nEl informe y el visor de la transmision %1 dicen por que.")
                              .arg(estado_.NroTransmision);
-            ui().timedNotice(aviso, conRechazos ? platform::vbExclamation : 0, QStringLiteral("ATENCION"),
-                             conRechazos ? 0 : 2);
+            platform::ui().timedNotice(aviso, conRechazos ? platform::vbExclamation : 0, QStringLiteral("ATENCION"),
+                                       conRechazos ? 0 : 2);
         }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
@@ -829,8 +882,21 @@ bool MotorImportacion::LeerLinea(LectorComprobantes& lector, const QString& line
     ContextoLectura ctx = contextoLectura();
     ctx.linea = estado_.Linea;
     LecturaComprobante lectura = lector.leer(linea, mas ? *mas : sinMas, ctx);
-    asiento_.Reiniciar();
+    empezarComprobante();
     return tomarLectura(lectura) && ResolverCuenta();
+}
+
+void MotorImportacion::empezarComprobante()
+{
+    marcaAntesDelControl_ = -1;
+    sinHallarEnControl_ = false;
+    asiento_.Reiniciar();
+}
+
+void MotorImportacion::terminarComprobante()
+{
+    if (sinHallarEnControl_)
+        Informar(ResultadoComprobante::SinDesenlace, QString());
 }
 
 bool MotorImportacion::procesarLectura(LecturaComprobante& lectura, const Paso& paso)
@@ -839,8 +905,11 @@ bool MotorImportacion::procesarLectura(LecturaComprobante& lectura, const Paso& 
     // the duplicate test, the entry and its checks, the account created once the voucher
     // passed them, then the write (re-checked inside its transaction). A compare-only run
     // stops before anything is created and lists what booking would have written.
-    marcaAntesDelControl_ = -1;
-    asiento_.Reiniciar();
+    empezarComprobante();
+    struct AlTerminar {
+        MotorImportacion& m;
+        ~AlTerminar() { m.terminarComprobante(); }
+    } alTerminar{*this};
     bool lista = false;
     Desenlace d = paso([&] { lista = tomarLectura(lectura); });
     if (d == Desenlace::Abandonado)

@@ -28,6 +28,7 @@
 #include "voucher_import/Comprobante.h"
 #include "voucher_import/LectorComprobantes.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -39,6 +40,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the duplicate test answers for one voucher.
 enum class ResultadoExistencia { Continuar, Omitir };
@@ -62,16 +64,65 @@ enum class FinImportacion {
     DetenidaPorUsuario,// stopped when asked, after a whole voucher; its counts written
 };
 
-// One line of the entry under construction: its column/value pairs, as AgregaCampoValor
-// takes them. The entry number is written when the voucher's write transaction takes it.
+// One line of the entry under construction, built once by AgregarLineaAsiento and written
+// by the voucher write (FilaDeLineaAsiento). The entry number, and a series' branch and
+// number, are the voucher's when its write transaction takes them.
 struct LineaAsientoImportado {
     QString Cuenta;
     QString DebeHaber;
     Moneda Importe;      // as written: without sign
-    QStringList Campos;
-    QVariantList Valores;
-    QStringList Tipos;   // "'" text, "@" number (as AgregaCampoValor)
+    int Secuencia = 0;
+    // What every line of the voucher repeats.
+    QDate Fecha;
+    qint16 Periodo = 0;
+    QString TC, TipoReg, Detalle;
+    QString Vencimiento;  // the due date (dd/MM/yyyy), or the file's text when it is no date
+    Moneda CabImporte;    // the voucher's total, without sign
+    QString CodigoMoneda;
+    Moneda Cotizacion;
+    QString UnidadNegocio;
+    QString Grabacion;    // the recording time, dd/MM/yyyy HH:mm:ss
+    Moneda Transmision;
+    // A cash movement's balance and reservation.
+    bool DeCaja = false;
+    QString Saldo, Reserva;
+    // The first line's header and VAT-book columns, when the voucher's type has them.
+    struct CabeceraLinea {
+        QString Cuenta, Nombre, Cuit;
+        QString CondicionIva;
+        bool CondicionIvaHotel = false;  // hotel sales name the column CabCondIva, the others CabCondIVA
+        QString TipoLibro;               // LIVA_TIPO
+        Moneda Total, NoGravado, NetoGravado, Iva21, Iva105, Iva27, PercepcionIibb, PercepcionIva, Exento, Iva4;
+        Moneda Alicuota21, Alicuota105, Alicuota27, Alicuota4;
+    };
+    std::optional<CabeceraLinea> Cabecera;
+    // An e-cheque movement's bank columns (lines after the first).
+    struct EcheqLinea {
+        QString Numero, CuentaOrigen;
+    };
+    std::optional<EcheqLinea> Echeq;
 };
+
+// A row to insert: its columns and values, each with its kind ("'" text, "@" a number read
+// from text, "" a number written by the code). Null for a text value is SQL NULL.
+struct FilaInsercion {
+    QStringList columnas;
+    QVariantList valores;
+    QStringList tipos;
+    void texto(const char* c, const QString& v) { agregar(c, v, QStringLiteral("'")); }
+    void numero(const char* c, const QString& v) { agregar(c, v, QStringLiteral("@")); }
+    void codigo(const char* c, const QString& v) { agregar(c, v, QString()); }
+    void agregar(const char* c, const QVariant& v, const QString& t)
+    {
+        columnas << QString::fromLatin1(c);
+        valores << v;
+        tipos << t;
+    }
+};
+// The MV_ASIENTOS row of an entry line under the entry's number and the voucher's branch,
+// number and letter.
+FilaInsercion FilaDeLineaAsiento(const LineaAsientoImportado& l, qint32 numeroAsiento, const QString& suc,
+                                 const QString& nro, const QString& letra);
 
 // The ledger entry under construction for one voucher.
 struct AsientoImportado {
@@ -102,7 +153,6 @@ struct EstadoImportacion {
     qint64 LineasRechazadas = 0;  // lines left out for a fault, each reported with its number
     qint64 ControlesRechazados = 0;  // control rows the database refused (logged and reported)
     QString TextoEstado;
-    bool hayCtaInexistente = false;        // the last VerificarCuenta's answer
     bool hayCtaInexistenteEnRun = false;   // a voucher of the run was left out with a report line (sticky)
     bool hayDiferenciaEnRun = false;       // a booked voucher's amounts differ from the file's (sticky)
     // How the file writes its amounts, learned by the count pass.
@@ -139,6 +189,21 @@ inline const QString kControlRechazo = QStringLiteral("ERROR Linea ");
 struct AnchosControl {
     static constexpr int TC = 4, Sucursal = 4, Numero = 8, Letra = 1, Cuenta = 15;
 };
+// A control row (AUX_MV_CTROL_CPTE) as the run keeps it until it is written: the values as
+// read, cut to their columns only by its writer (EscribirControl).
+struct ControlComprobante {
+    QString TC, Sucursal, Numero, Letra, Cuenta;
+    std::optional<Moneda> Importe;  // with its voucher's sign; none is the column's Null
+    QDate Fecha;                    // invalid: the column's Null, unless FechaIlegible says why
+    QString FechaIlegible;          // a date text that is no date, written as read for the column to refuse
+    qint64 Transmision = 0;
+    QString Mensaje, Nombre;
+};
+// The identity columns of a control row as stored: TC, SUCURSAL, NUMERO, LETRA, each cut to
+// its column (what the writer stores and what a look-up by identity must compare).
+QVariantList IdentidadControl(const QString& tc, const QString& suc, const QString& nro, const QString& letra);
+// Inserts the row; throws KtError with the database's words when it is refused.
+void EscribirControl(const ControlComprobante& fila);
 // The report texts of a counterpart's account that is missing and of a write the database
 // refused; each begins its line, the file line after it.
 inline const QString kTextoCuentaInexistente = QStringLiteral("Cuenta Inexistente - CUIT : ");
@@ -155,12 +220,15 @@ Moneda ImporteDeControl(const QString& tc, const Moneda& importe);
 // What became of a voucher or a line, as the run's report, counters and control rows take it.
 enum class ResultadoComprobante {
     Grabado,         // booked
-    Existente,       // found booked, its amounts agree
-    Difiere,         // found booked, its amounts differ from the file's
+    Existente,       // found booked (by the duplicate test, or by its repetition inside the write)
+    Difiere,         // a line about a voucher found booked: its amounts differ from the file's
     NoRegistrado,    // not booked, and the run only compares
     LineaRechazada,  // the reader left the line out: it cannot be read whole, or its account is missing
     Rechazado,       // the voucher was read but the checks or the database refused it
+    ImporteCero,     // read and not booked: it has no amount to book
+    SinDesenlace,    // its road ended with no outcome (a step skipped at the error dialog)
     Aviso,           // a notice that refuses nothing
+    ControlNoGrabado,// a control row the database refused
 };
 
 // The choices a run is started with (the wizard's form, or the tool's arguments).
@@ -262,7 +330,8 @@ public:
                             bool* porCrear = nullptr);
     void grabarInexistentes(const QString& texto, const QString& Archivo);
     // The one writer of what became of a voucher or a line: its report line (a refusal
-    // names its file line), the run's counters and flags. An empty text writes no line.
+    // names its file line), the run's counters and flags; nothing else changes them. An
+    // empty text writes no line.
     void Informar(ResultadoComprobante resultado, const QString& texto);
     // A line the reader cannot read whole: reported "Linea N con formato incorrecto (motivo)"
     // (or `lineaInforme` when the file's kind words it its own way) and left out, its control
@@ -300,9 +369,20 @@ public:
     ResultadoExistencia ControlarExistencia();
     void InformarNoRegistrado();
     // Whether the current voucher already stands in the ledger (what ControlarExistencia
-    // tests; also usable inside the voucher's write transaction).
+    // tests, and the write repeats inside its transaction): it reads the record and the
+    // ledger and changes nothing of the run.
     bool BuscarComprobanteRegistrado(ComprobanteRegistrado& hallado);
+    // What the run says of a voucher found booked: counted, its amounts compared with the
+    // file's in the report, a cash movement's control row marked.
+    void InformarRegistrado(const ComprobanteRegistrado& hallado);
+    // The voucher's entry, step by step: its dates, period and register; its lines by the
+    // type's sides; the rounding line; the checks every kind passes. A refusal or a zero
+    // amount leaves it without lines, said in the report and the control row.
     void ArmarAsiento();
+    void prepararAsiento();
+    bool agregarLineas(const std::optional<struct TipoComprobante>& clase, const QString& primero, const QString& resto);
+    bool cuadrarAsiento(const QString& primero);
+    void verificarAsiento();
     // The counter account the entry takes: the voucher's own, else its account's imputation
     // (MA_CUENTASADIC), else the run's default.
     QString ContrapartidaDelComprobante();
@@ -347,8 +427,22 @@ private:
     QString TextoFinal() const;
     // kMarcaSoloComparar for a compare-only voucher-import run ("R"), else "".
     QString MarcaDeModo(const QString& Tipo) const;
-    // the run's own state (MotorImportacion.cpp)
+    // The run, one function per step (MotorImportacion.cpp). A step that ends the run
+    // answers how; nullopt (or true) goes on to the next.
+    using Paso = std::function<Desenlace(const std::function<void()>&)>;
     FinImportacion correr(QString& mensaje);
+    void reiniciarRun();
+    FinImportacion importarPedidos(const Paso& paso, QString& mensaje);
+    std::optional<FinImportacion> elegirLector(QString& mensaje);
+    std::optional<FinImportacion> prepararArchivo(const Paso& paso, QString& mensaje);
+    std::optional<FinImportacion> verificarArchivo(const Paso& paso, QString& mensaje);
+    std::optional<FinImportacion> verificarCuentasPorOmision(QString& mensaje);
+    bool abrirTransmision(const Paso& paso);
+    bool contarLineas(const Paso& paso, bool& ultimaSinFin);
+    std::optional<FinImportacion> leerArchivo(const Paso& paso, QString& mensaje, bool ultimaSinFin);
+    FinImportacion terminarDetenida(const Paso& paso, QString& mensaje);
+    FinImportacion terminarDesatendido(const Paso& paso);
+    FinImportacion terminarInteractivo(const Paso& paso);
     void mostrarEstado(const QString& texto);
     void borrarCopias();
     std::shared_ptr<LectorComprobantes> lector_;
@@ -361,21 +455,44 @@ private:
     bool cuentaPorCrear_ = false;  // ResolverCuenta left the voucher's account to create
     bool contrapartidaSinMapeo_ = false;  // a cash movement's counter account is the fallback
     // The run's steps for one record read (MotorImportacion.cpp); false when the run ends.
-    using Paso = std::function<Desenlace(const std::function<void()>&)>;
     // A reading taken into the record: a refusal reported, a voucher ready for its account.
     bool tomarLectura(LecturaComprobante& lectura);
     bool procesarLectura(LecturaComprobante& lectura, const Paso& paso);
     // What the run's reader may know of it.
     ContextoLectura contextoLectura() const;
+    // The voucher write, one function per step (GrabarComprobante.cpp): the header's document
+    // completed (true: the voucher has an electronic row), then in one transaction the test
+    // repeated, the series' number, the entry number, the lines, the header, the series
+    // moved on with the control rows and audit row; a refusal said after the rollback.
+    struct EscrituraComprobante {
+        bool escrito = false;
+        bool dejado = false;  // found booked under the write lock: written by another run meanwhile
+        ComprobanteRegistrado registrado;
+        QString descripcion;  // the refusal's
+        qint64 marcaNumeros = -1;
+    };
+    bool completarDocumento();
+    EscrituraComprobante escribirComprobante(bool electronico);
+    void tomarNumeroDeSerie();
+    void numerarControles();
+    void escribirLineas();
+    void escribirCabecera(bool electronico);
+    void escribirElectronico();
+    void cerrarComprobante();
+    void rechazarEscritura(const QString& descripcion);
     // The voucher write's statements, prepared once per connection (GrabarComprobante.cpp).
     std::shared_ptr<struct SentenciasPreparadas> preparadas_;
     // Control rows not written yet (RegistroTransmisiones.cpp), each the statement's values;
     // those from controlesDeLinea_ on belong to the line being read.
-    QList<QVariantList> controlesPendientes_;
+    QList<ControlComprobante> controlesPendientes_;
     qsizetype controlesDeLinea_ = 0;
-    QVariantList filaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
-                             const QString& Letra, const QString& Fecha, const QString& Total,
-                             const QString& NroTransmision, const QString& Detalle) const;
+    // The control row of a voucher: its amount with the voucher's sign, the message its
+    // amount and the run's mode give it. Throws KtError when the run number is no number.
+    ControlComprobante filaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
+                                   const QString& Letra, const QString& Fecha, const Moneda& Total,
+                                   const QString& NroTransmision, const QString& Detalle) const;
+    // The control row of the voucher read (cpte_), waiting with the others.
+    void GrabaControlDelComprobante(const QString& Detalle);
     // Rows from `desdeAlta` on that still say kControlSoloArchivo are written as booked.
     void escribirControles(qsizetype desdeAlta = -1);
     // The run's report, open for the whole run (ResolucionCuentas.cpp).
@@ -384,8 +501,12 @@ private:
     void cerrarInforme() { informe_.close(); }
     // The audit rows' server time, read once per run.
     RelojServidor relojAuditoria_;
-    // GrabarComprobante.cpp: the duplicate test again, inside the write transaction.
-    bool registradoEnTransaccion();
+    // The duplicate test did not find the current voucher: it counts as not found once its
+    // outcome is known, unless that is ImporteCero or Existente (Informar).
+    bool sinHallarEnControl_ = false;
+    // A voucher's road begins and ends (procesarLectura, LeerLinea).
+    void empezarComprobante();
+    void terminarComprobante();
     // What other connections had committed when the duplicate test of the current voucher
     // began (-1 unknown): unchanged under the write lock, that test's answer still holds.
     qint64 marcaAntesDelControl_ = -1;

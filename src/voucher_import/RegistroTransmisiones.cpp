@@ -147,77 +147,107 @@ void MotorImportacion::MarcarTransmisionDetenida(qint64 Nro)
                                         MarcaDeModo(QStringLiteral("R")) + CaptionTipoImportacion(opciones_.tipo));
 }
 
-QVariantList MotorImportacion::filaControl(const QString& Cuenta, const QString& TC, const QString& Suc,
-                                           const QString& Nro, const QString& Letra, const QString& Fecha,
-                                           const QString& Total, const QString& NroTransmision,
-                                           const QString& Detalle) const
+QVariantList IdentidadControl(const QString& tc, const QString& suc, const QString& nro, const QString& letra)
 {
-    // A total that holds no number is the run's error, never a guess.
-    bool esNumero = false;
-    const Moneda importe = ImporteDeControl(TC, LibFunciones::TextoAMoneda(Total, &esNumero));
-    if (!esNumero)
-        throw KtError(13, QStringLiteral("Type mismatch: total \"") + Total + QStringLiteral("\""), QString(),
-                      QStringLiteral("GrabaControl"));
+    return {tc.left(AnchosControl::TC), suc.left(AnchosControl::Sucursal), nro.left(AnchosControl::Numero),
+            letra.left(AnchosControl::Letra)};
+}
+
+void EscribirControl(const ControlComprobante& fila)
+{
+    // Bound, so the statement is the same for every row. IMPORTE goes as the numeral of the
+    // amount: a parsed number, never the file's text.
+    QVariantList valores = IdentidadControl(fila.TC, fila.Sucursal, fila.Numero, fila.Letra);
+    valores << (fila.Importe ? QVariant(fila.Importe->toString()) : QVariant()) << fila.Cuenta.left(AnchosControl::Cuenta)
+            << (fila.Fecha.isValid()              ? QVariant(fila.Fecha)
+                : fila.FechaIlegible.isEmpty()    ? QVariant(QMetaType(QMetaType::QDate))
+                                                  : QVariant(fila.FechaIlegible))
+            << fila.Transmision << LibFunciones::CortarTextoMaximo(fila.Mensaje, 255)
+            << LibFunciones::CortarTextoMaximo(fila.Nombre, 100);
+    EjecutaSentenciaParametros(
+        gDB(),
+        QStringLiteral("INSERT INTO [dbo].[AUX_MV_CTROL_CPTE] (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, "
+                       "FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        valores);
+}
+
+ControlComprobante MotorImportacion::filaControl(const QString& Cuenta, const QString& TC, const QString& Suc,
+                                                 const QString& Nro, const QString& Letra, const QString& Fecha,
+                                                 const Moneda& Total, const QString& NroTransmision,
+                                                 const QString& Detalle) const
+{
     bool esNumeroRun = false;
     const Moneda run = LibFunciones::TextoAMoneda(NroTransmision, &esNumeroRun);
     if (!esNumeroRun)
         throw KtError(13, QStringLiteral("Type mismatch: run \"") + NroTransmision + QStringLiteral("\""), QString(),
                       QStringLiteral("GrabaControl"));
-
-    QString mensaje;
+    ControlComprobante fila;
+    fila.TC = TC;
+    fila.Sucursal = Suc;
+    fila.Numero = Nro;
+    fila.Letra = Letra;
+    fila.Cuenta = Cuenta;
+    fila.Importe = ImporteDeControl(TC, Total);
+    fila.Fecha = FechaDeTexto(Fecha);
+    if (!fila.Fecha.isValid() && !Fecha.trimmed().isEmpty())
+        fila.FechaIlegible = Fecha;
+    fila.Transmision = run.toString(0).toLongLong();
     if (opciones_.autoPxSol && !Detalle.trimmed().isEmpty())
-        mensaje = Detalle;
-    else if (!importe.isZero())
-        mensaje = kControlSoloArchivo;
+        fila.Mensaje = Detalle;
+    else if (!fila.Importe->isZero())
+        fila.Mensaje = kControlSoloArchivo;
     else
-        mensaje = QStringLiteral("IMPORTE EN CERO 0 / EL SISTEMA NO LO REGISTRA");
-
-    const QDate fecha = FechaDeTexto(Fecha);
-    const QVariant valorFecha = fecha.isValid() ? QVariant(fecha)
-        : Fecha.trimmed().isEmpty()             ? QVariant(QMetaType(QMetaType::QDate))
-                                                : QVariant(Fecha);
-    // IMPORTE goes as the numeral of the amount read: a parsed number, never the file's text.
-    return {TC.left(AnchosControl::TC), Suc.left(AnchosControl::Sucursal), Nro.left(AnchosControl::Numero),
-            Letra.left(AnchosControl::Letra), importe.toString(), Cuenta.left(AnchosControl::Cuenta), valorFecha, run.toString(0).toLongLong(),
-            LibFunciones::CortarTextoMaximo(mensaje, 255), LibFunciones::CortarTextoMaximo(Detalle, 100)};
+        fila.Mensaje = QStringLiteral("IMPORTE EN CERO 0 / EL SISTEMA NO LO REGISTRA");
+    fila.Nombre = Detalle;
+    return fila;
 }
 
 void MotorImportacion::GrabaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
                                     const QString& Letra, const QString& Fecha, const QString& Total,
                                     const QString& NroTransmision, const QString& Detalle)
 {
-    controlesPendientes_ << filaControl(Cuenta, TC, Suc, Nro, Letra, Fecha, Total, NroTransmision, Detalle);
+    // A total that holds no number is the run's error, never a guess.
+    bool esNumero = false;
+    const Moneda importe = LibFunciones::TextoAMoneda(Total, &esNumero);
+    if (!esNumero)
+        throw KtError(13, QStringLiteral("Type mismatch: total \"") + Total + QStringLiteral("\""), QString(),
+                      QStringLiteral("GrabaControl"));
+    controlesPendientes_ << filaControl(Cuenta, TC, Suc, Nro, Letra, Fecha, importe, NroTransmision, Detalle);
+    if (!enCurso_)
+        GrabarControlesPendientes();
+}
+
+void MotorImportacion::GrabaControlDelComprobante(const QString& Detalle)
+{
+    const CpteImportado& c = cpte_;
+    controlesPendientes_ << filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto(), c.Total, estado_.NroTransmision,
+                                        Detalle);
     if (!enCurso_)
         GrabarControlesPendientes();
 }
 
 void MotorImportacion::escribirControles(qsizetype desdeAlta)
 {
-    // Bound, so the statement is the same for every row. A row the database refuses is
-    // counted, logged and reported; the others go on. The list keeps its messages: a
-    // transaction rolled back writes them again as they were.
-    constexpr int kMensaje = 8;
+    // A row the database refuses is counted, logged and reported; the others go on. The list
+    // keeps its messages: a transaction rolled back writes them again as they were.
     for (qsizetype i = 0; i < controlesPendientes_.size(); ++i) {
-        const QVariantList& fila = controlesPendientes_.at(i);
-        const bool alta = desdeAlta >= 0 && i >= desdeAlta && fila.at(kMensaje).toString() == kControlSoloArchivo;
-        QVariantList valores = fila;
-        if (alta)
-            valores[kMensaje] = kControlAlta;
+        const ControlComprobante& fila = controlesPendientes_.at(i);
         try {
-            EjecutaSentenciaParametros(
-                gDB(),
-                QStringLiteral("INSERT INTO [dbo].[AUX_MV_CTROL_CPTE] (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, "
-                               "FECHA, TRANSMISION, MENSAJE, NOMBRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                valores);
+            if (desdeAlta >= 0 && i >= desdeAlta && fila.Mensaje == kControlSoloArchivo) {
+                ControlComprobante alta = fila;
+                alta.Mensaje = kControlAlta;
+                EscribirControl(alta);
+            } else {
+                EscribirControl(fila);
+            }
         } catch (const KtError& k) {
             gDB().gCnn->Errors.Clear();
-            ++estado_.ControlesRechazados;
+            const QVariantList id = IdentidadControl(fila.TC, fila.Sucursal, fila.Numero, fila.Letra);
             const QString texto = QStringLiteral("Fila de control no grabada (%1 %2%3%4): %5")
-                                      .arg(fila.value(0).toString(), fila.value(1).toString(), fila.value(2).toString(),
-                                           fila.value(3).toString(), k.description);
+                                      .arg(id.at(0).toString(), id.at(1).toString(), id.at(2).toString(),
+                                           id.at(3).toString(), k.description);
             platform::logLine(texto);
-            if (enCurso_)
-                grabarInexistentes(texto, estado_.ArchivoInforme);
+            Informar(ResultadoComprobante::ControlNoGrabado, texto);
         }
     }
 }

@@ -553,9 +553,33 @@ QString MotorImportacion::obtenerCodigoProvincia(const QString& nombreProv)
     return {};
 }
 
+namespace {
+
+// The outcomes that tell what became of a voucher (the others are lines about it).
+bool DesenlaceDelComprobante(ResultadoComprobante r)
+{
+    switch (r) {
+    case ResultadoComprobante::Difiere:
+    case ResultadoComprobante::Aviso:
+    case ResultadoComprobante::ControlNoGrabado:
+        return false;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
 void MotorImportacion::Informar(ResultadoComprobante resultado, const QString& texto)
 {
     EstadoImportacion& e = estado_;
+    // A voucher the duplicate test did not find counts once, when its outcome is known: not
+    // found, unless the test repeated inside its write found it booked or it has nothing to book.
+    if (sinHallarEnControl_ && DesenlaceDelComprobante(resultado)) {
+        sinHallarEnControl_ = false;
+        if (resultado != ResultadoComprobante::Existente && resultado != ResultadoComprobante::ImporteCero)
+            ++e.NoEncontrados;
+    }
     QString linea = texto;
     switch (resultado) {
     case ResultadoComprobante::Grabado:
@@ -567,7 +591,15 @@ void MotorImportacion::Informar(ResultadoComprobante resultado, const QString& t
     case ResultadoComprobante::Difiere:
         e.hayDiferenciaEnRun = true;
         break;
+    case ResultadoComprobante::ControlNoGrabado:
+        ++e.ControlesRechazados;
+        // Outside a run a row is written alone: there is no run report to say it in.
+        if (!enCurso_)
+            linea.clear();
+        break;
     case ResultadoComprobante::NoRegistrado:
+    case ResultadoComprobante::ImporteCero:
+    case ResultadoComprobante::SinDesenlace:
     case ResultadoComprobante::Aviso:
         break;
     case ResultadoComprobante::LineaRechazada:
@@ -603,7 +635,7 @@ void MotorImportacion::RechazarLectura(const QString& motivo, const QString& lin
     Informar(ResultadoComprobante::LineaRechazada, linea);
     // Its control row, with what identity was read, says why.
     const CpteImportado& c = cpte_;
-    GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto(), c.Total.toString(), estado_.NroTransmision, c.Razon);
+    GrabaControlDelComprobante(c.Razon);
     MarcarControlDelComprobante(MensajeRechazo(motivo.isEmpty() ? linea : motivo));
 }
 
@@ -717,7 +749,7 @@ bool MotorImportacion::ResolverCuenta()
     const bool ventas = EsDeVentas(tipo);
     cuentaPorCrear_ = false;
     contrapartidaSinMapeo_ = false;
-    e.hayCtaInexistente = false;
+    bool inexistente = false;  // VerificarCuenta refused the line and reported it
     QString detalle = c.Razon;
     switch (tipo) {
     case TipoImportacion::PxSolCaja: {
@@ -736,7 +768,7 @@ bool MotorImportacion::ResolverCuenta()
     case TipoImportacion::VentasPersonalizado:
     case TipoImportacion::ComprasPersonalizado:
         VerificarCuenta(c.Cuenta, c.Cuit, c.Razon, c.Calle, e.TablaActiva, ventas, opciones_.altaCuentaAuto,
-                        e.hayCtaInexistente, &cuentaPorCrear_);
+                        inexistente, &cuentaPorCrear_);
         detalle = c.Razon;
         break;
     case TipoImportacion::ArcaRecibidos:
@@ -749,7 +781,7 @@ bool MotorImportacion::ResolverCuenta()
             } else {
                 QString cuenta;
                 c.Cuenta = VerificarCuenta(cuenta, c.Cuit, c.Razon, QStringLiteral("."), e.TablaActiva, ventas,
-                                           e.AltaCuentaAuto, e.hayCtaInexistente, &cuentaPorCrear_);
+                                           e.AltaCuentaAuto, inexistente, &cuentaPorCrear_);
             }
         }
         break;
@@ -757,7 +789,7 @@ bool MotorImportacion::ResolverCuenta()
         // The voucher keeps the line's name, whatever the account's own.
         const QString razon = c.Razon;
         c.Cuenta = VerificarCuenta(c.Cuenta, c.Cuit, c.Razon, QStringLiteral("."), e.TablaActiva, ventas,
-                                   opciones_.altaCuentaAuto, e.hayCtaInexistente, &cuentaPorCrear_);
+                                   opciones_.altaCuentaAuto, inexistente, &cuentaPorCrear_);
         c.Razon = razon;
         detalle.clear();
         break;
@@ -765,11 +797,9 @@ bool MotorImportacion::ResolverCuenta()
     case TipoImportacion::Pedidos:
         break;
     }
-    if (e.hayCtaInexistente)
-        e.hayCtaInexistenteEnRun = true;
     // One control row per voucher read; a refusal gives it its reason.
-    GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto(), c.Total.toString(), e.NroTransmision, detalle);
-    if (e.hayCtaInexistente) {
+    GrabaControlDelComprobante(detalle);
+    if (inexistente) {
         MarcarControlDelComprobante(MensajeRechazo(ultimoMotivo_));
         return false;
     }
@@ -803,15 +833,13 @@ bool MotorImportacion::CrearCuentaPendiente()
         c.Razon = r;
     cuentaPorCrear_ = false;
     if (falta || creada.trimmed().isEmpty()) {
-        if (falta)
-            e.hayCtaInexistenteEnRun = true;
         MarcarControlDelComprobante(MensajeRechazo(ultimoMotivo_));
         return false;
     }
     c.Cuenta = creada;
     // The control row names the account the voucher is booked on.
     if (controlesPendientes_.size() > controlesDeLinea_)
-        controlesPendientes_.last()[5] = creada;
+        controlesPendientes_.last().Cuenta = creada;
     return true;
 }
 

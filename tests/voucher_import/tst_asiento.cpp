@@ -23,6 +23,9 @@ namespace {
 
 Moneda M(const QString& texto) { return LibFunciones::TextoAMoneda(texto.trimmed()); }
 
+// How many columns the line's ledger row writes.
+qsizetype Columnas(const LineaAsientoImportado& l) { return FilaDeLineaAsiento(l, 0, {}, {}, {}).columnas.size(); }
+
 struct Cpte {
     QString tc = "FC", letra = "A", total = "121", neto = "100", nograv, iva21 = "21", iva105, iva27, exento;
     QString perc13, perc14;   // custom files: VAT and gross-income perceptions
@@ -174,9 +177,9 @@ private slots:
                                                            "[NUMERO ASIENTO], CabCuenta, Fecha, Vencimiento, TC, Detalle"),
                                             m_->Cpte().Nro);
         QCOMPARE(f.size(), 3);
-        QCOMPARE(m_->Asiento().Lineas.at(0).Campos.size(), 46);
-        QCOMPARE(m_->Asiento().Lineas.at(1).Campos.size(), 24);
-        QCOMPARE(m_->Asiento().Lineas.at(2).Campos.size(), 24);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(0)), 46);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(1)), 24);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(2)), 24);
         const QStringList lados{"D", "H", "H"};
         const QList<double> importes{121, 100, 21};
         for (int i = 0; i < 3; ++i) {
@@ -342,13 +345,17 @@ private slots:
         Cpte ceros = De("FC", "A", "0");
         ceros.neto = ceros.iva21 = QStringLiteral("0");
         llenar(ceros);
+        QCOMPARE(m_->ControlarExistencia(), ResultadoExistencia::Continuar);
         grabar();
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE"), 0);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTEACCIONES"), 0);
         QCOMPARE(m_->Estado().Altas, 0);
-        // Nothing to book is said, once.
+        // Nothing to book is said, once, and counted nowhere: neither found nor not found.
         QCOMPARE(textoInforme().count(QLatin1String("importe cero, nada que asentar")), 1);
+        QCOMPARE(m_->Estado().NoEncontrados, 0);
+        QCOMPARE(m_->Estado().YaExiste, 0);
+        QCOMPARE(m_->Estado().Rechazados, 0);
     }
 
     // Headers and first-line fields by type.
@@ -360,7 +367,7 @@ private slots:
         llenar(De("FP"));
         grabar();
         for (const LineaAsientoImportado& l : m_->Asiento().Lineas)
-            QCOMPARE(l.Campos.size(), 24);
+            QCOMPARE(Columnas(l), 24);
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS WHERE CabCuenta IS NOT NULL"), 0);
 
         // A zero total against parts of 121 is no rounding: nothing of it is written.
@@ -582,8 +589,8 @@ private slots:
         Asientoimportado(*m_);
         m_->AgregarLineaAsiento(c.Cuenta, QStringLiteral("H"), Moneda::fromInt(100));
         m_->AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), Moneda::fromInt(100));
-        QCOMPARE(m_->Asiento().Lineas.at(0).Campos.size(), 48);
-        QCOMPARE(m_->Asiento().Lineas.at(1).Campos.size(), 30);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(0)), 48);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(1)), 30);
         m_->GrabarComprobante();
         QCOMPARE(e.Altas, 1);
         const QList<QVariantList> f =
@@ -614,7 +621,7 @@ private slots:
         Asientoimportado(*m_);
         m_->AgregarLineaAsiento(c.Cuenta, QStringLiteral("H"), Moneda::fromInt(100));
         m_->AgregarLineaAsiento(c.CuentaContrapartida, QStringLiteral("D"), Moneda::fromInt(100));
-        QCOMPARE(m_->Asiento().Lineas.at(1).Campos.size(), 26);
+        QCOMPARE(Columnas(m_->Asiento().Lineas.at(1)), 26);
         m_->GrabarComprobante();
         QCOMPARE(e.Rechazados, 1);
         QCOMPARE(Valor(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = ' CJA'")).toInt(), 42);
@@ -643,7 +650,6 @@ private slots:
         nro_ = 1;
         m_->Opciones().soloComparar = false;
         m_->Cpte() = v;
-        m_->Estado().NoEncontrados = 1;  // what its first test counted
         grabar();
         QCOMPARE(m_->Estado().Altas, 0);
         QCOMPARE(m_->Estado().Rechazados, 0);
@@ -663,7 +669,8 @@ private slots:
     }
 
     // The test before the write is not repeated when nothing was committed since it began;
-    // a voucher another connection booked in between is still found under the write lock.
+    // a voucher another connection booked in between is still found under the write lock,
+    // and counts once: as found booked, not as not found.
     void otraConexionEntreControlYEscritura()
     {
         platform::ScopedScript guion;
@@ -682,16 +689,23 @@ private slots:
                                        "Secuencia = 1").arg(booked),
                         QStringLiteral("UPDATE copia SET ID = NULL, Numero = '%1'").arg(v.Nro),
                         QStringLiteral("INSERT INTO MV_ASIENTOS SELECT * FROM copia")});
+        QCOMPARE(m_->Estado().NoEncontrados, 1);
+        const QString informeAntes = textoInforme();
         grabar();
         QCOMPARE(m_->Estado().Altas, 1);
         QCOMPARE(m_->Estado().YaExiste, 1);
+        QCOMPARE(m_->Estado().NoEncontrados, 1);
+        QCOMPARE(m_->Estado().Rechazados, 0);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '%1'").arg(v.Nro)), 1);
+        // Found with the file's amounts: the report says nothing of it.
+        QCOMPARE(textoInforme(), informeAntes);
 
         // Nothing committed elsewhere: written whole.
         const QString tercero = llenar(De("FC")).Nro;
         QCOMPARE(m_->ControlarExistencia(), ResultadoExistencia::Continuar);
         grabar();
         QCOMPARE(m_->Estado().Altas, 2);
+        QCOMPARE(m_->Estado().NoEncontrados, 2);
         const QString lineas = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '%1'");
         QCOMPARE(Contar(lineas.arg(tercero)), Contar(lineas.arg(booked)));
     }

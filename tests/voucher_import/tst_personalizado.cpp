@@ -306,7 +306,6 @@ private slots:
         }
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 5")), qint64(controles));
         QCOMPARE(LeerTexto(this->informe()), informe);
-        QCOMPARE(m.Estado().hayCtaInexistente, informe.contains(QLatin1String("Cuenta Inexistente")));
         QCOMPARE(m.Estado().hayCtaInexistenteEnRun, !informe.isEmpty());
         QCOMPARE(guion->ofKind(QStringLiteral("message")).size(), 0);
     }
@@ -604,13 +603,20 @@ private slots:
         c.Iva21 = Moneda::fromInt(21);
         c.Cuit = tc == u"FP" ? QStringLiteral("1") : QStringLiteral("30700000007");
         QCOMPARE(m.ControlarExistencia(), resultado);
-        // A compare-only run lists the voucher the ledger lacks once its entry passes.
-        if (soloComparar && resultado == ResultadoExistencia::Continuar)
-            m.InformarNoRegistrado();
+        // A voucher that goes on counts as not found once its outcome is known, not before; a
+        // compare-only run lists it once its entry passes.
+        const bool sigue = resultado == ResultadoExistencia::Continuar;
+        if (sigue) {
+            QCOMPARE(m.Estado().NoEncontrados, 0);
+            if (soloComparar)
+                m.InformarNoRegistrado();
+        }
         QCOMPARE(m.Estado().YaExiste, qint64(yaExiste));
-        QCOMPARE(m.Estado().NoEncontrados, qint64(noEncontrados));
         QCOMPARE(LeerTexto(this->informe()), informe);
         QCOMPARE(m.Estado().TextoEstado, yaExiste ? QStringLiteral("Comprobante existente, se omite") : QString());
+        if (sigue && !soloComparar)
+            m.InformarNoRegistrado();
+        QCOMPARE(m.Estado().NoEncontrados, qint64(noEncontrados));
     }
 
     // The report's name part is cut to 50 characters.
@@ -690,6 +696,57 @@ private slots:
                          .toString()
                          .trimmed(),
                      QStringLiteral("211019999"));
+    }
+
+    // Each voucher counts once, in the counter of what became of it, run after run: booked
+    // (or listed, compare-only) as not found, then found; a voucher of no amount in neither,
+    // its report line and control row saying why.
+    void cadaComprobanteCuentaUnaVez_data()
+    {
+        QTest::addColumn<bool>("soloComparar");
+        QTest::newRow("booking") << false;
+        QTest::newRow("compare only") << true;
+    }
+    void cadaComprobanteCuentaUnaVez()
+    {
+        QFETCH(bool, soloComparar);
+        platform::ScopedScript guion;
+        const QString ruta = dir_.filePath(QStringLiteral("ventas.dat"));
+        {
+            const QString linea = QStringLiteral("112010002\tCLIENTE DEMO UNO S.R.L.\t30711111118\tCALLE\t\t05/03/2024\t%1"
+                                                 "\tA\t05/03/2024\t%2\t0\t%3\t0\t0\t0\tCABA\t%4\tFC\t");
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write((linea.arg("0001-00000010", "100,00", "21,00", "121,00") + "\r\n"
+                     + linea.arg("0001-00000011", "0", "0", "0,00") + "\r\n")
+                        .toUtf8());
+        }
+        OpcionesImportacion o;
+        o.tipo = TipoImportacion::VentasPersonalizado;
+        o.ruta = ruta;
+        o.soloComparar = soloComparar;
+        o.ctaCompra = QStringLiteral("411010001");
+        o.ctaIva = QStringLiteral("213010001");
+        for (int vez = 0; vez < 2; ++vez) {
+            MotorImportacion m(o);
+            const ResultadoImportacion r = m.ControlImportacion();
+            QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+            const bool grabado = vez == 1 && !soloComparar;
+            QCOMPARE(r.Altas, qint64(vez == 0 && !soloComparar ? 1 : 0));
+            QCOMPARE(r.NoEncontrados, qint64(grabado ? 0 : 1));
+            QCOMPARE(r.YaExiste, qint64(grabado ? 1 : 0));
+            QCOMPARE(r.Rechazados, 0);
+            const QString informe = LeerTexto(r.ArchivoInforme);
+            QCOMPARE(informe.count(QLatin1String("importe cero, nada que asentar")), 1);
+            QVERIFY2(informe.contains(QLatin1String("Linea 2: importe cero, nada que asentar,112010002 CLIENTE DEMO UNO "
+                                                    "S.R.L.,FC,000100000011A,05/03/2024")),
+                     qPrintable(informe));
+            QCOMPARE(Valor(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = %1 AND NUMERO = "
+                                          "'00000011'")
+                               .arg(r.NroTransmision))
+                         .toString(),
+                     QStringLiteral("importe cero, nada que asentar"));
+        }
     }
 
     // Whole runs of the fixtures, with missing accounts created; the same file imported

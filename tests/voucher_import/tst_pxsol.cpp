@@ -413,7 +413,7 @@ private slots:
                                             {"Numero Comprobante", "9"}}),
                       3),
                  ResultadoLectura::Omitir);
-        QVERIFY(m.Estado().hayCtaInexistente);
+        QVERIFY(m.Estado().hayCtaInexistenteEnRun);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), 1);
         QVERIFY(LeerTexto(informe()).contains(QStringLiteral("Cuenta Inexistente - CUIT : 1 | Razon : Ana")));
     }
