@@ -29,6 +29,8 @@ void EscribirLista(const QString& ruta, int n)
     for (int i = 0; i < 30; ++i)
         cab << QStringLiteral("\"Columna %1\"").arg(i);
     cab[0] = QStringLiteral("\"Fecha de Emisión\"");
+    cab[8] = QStringLiteral("\"Denominación Emisor\"");
+    cab[29] = QStringLiteral("\"Imp. Total\"");
     f.write(cab.join(QLatin1Char(';')).toUtf8() + "\r\n");
     for (int i = 1; i <= n; ++i) {
         QStringList c(30, QString());

@@ -153,7 +153,7 @@ bool Medir(const QString& carpeta, int filasLibro, int lineas, Cifras& c)
         QElapsedTimer t;
         t.start();
         for (const CpteImportado& c : std::as_const(movimientos))
-            MotorImportacion::MovimientosRegistrados(c.CuentaContrapartida, c.FechaComprobante,
+            MotorImportacion::MovimientosRegistrados(c.CuentaContrapartida, c.Fecha,
                                                      MotorImportacion::DetalleMovimiento(c.Razon, c.Cuenta), c.TC, c.Total,
                                                      c.Reserva, c.EsDevolucion, c.CodigoMoneda, c.Cotizacion);
         c.conteo = todas.size() / (t.nsecsElapsed() / 1e9);

@@ -1,6 +1,5 @@
 // A work file in: every line the line reader hands out (byte-order marks, UTF-16, mixed
-// line ends in both modes, Windows-1252 fallback, the line cap) and that line made safe to
-// print.
+// line ends, Windows-1252 fallback, the line cap) and that line made safe to print.
 #include "FuzzComun.h"
 #include "platform/text/LineReader.h"
 #include "platform/util/LibSistema.h"
@@ -19,27 +18,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    // Both ways of ending lines: every kind, and the one kind the file uses.
-    for (const auto ends : {platform::LineReader::LineEnds::Any, platform::LineReader::LineEnds::FileKind}) {
-        platform::LineReader l;
-        if (!l.open(ruta, ends))
-            return 0;
-        platform::LineReader::Line linea;
-        qsizetype total = 0;
-        while (l.next(linea)) {
-            // A line is never longer than the file, and one over the cap comes back empty.
-            if (linea.tooLong ? !linea.text.isEmpty() : linea.text.size() > qsizetype(size))
-                std::abort();
-            total += linea.bytes;
-            const QString limpia = platform::withoutControls(linea.text);
-            if (limpia.size() != linea.text.size())
-                std::abort();
-        }
-        // The lines' bytes are never more than the file's (UTF-16 grows by half at most).
-        if (total > qsizetype(size) * 3 / 2 + 3)
+    platform::LineReader l;
+    if (!l.open(ruta))
+        return 0;
+    platform::LineReader::Line linea;
+    qsizetype total = 0;
+    while (l.next(linea)) {
+        // A line is never longer than the file, and one over the cap comes back empty.
+        if (linea.tooLong ? !linea.text.isEmpty() : linea.text.size() > qsizetype(size))
             std::abort();
-        (void)l.atEnd();
-        l.close();
+        total += linea.bytes;
+        const QString limpia = platform::withoutControls(linea.text);
+        if (limpia.size() != linea.text.size())
+            std::abort();
     }
+    // The lines' bytes are never more than the file's (UTF-16 grows by half at most).
+    if (total > qsizetype(size) * 3 / 2 + 3)
+        std::abort();
+    (void)l.atEnd();
+    l.close();
     return 0;
 }

@@ -632,7 +632,6 @@ void Conexion::Open(const QString& texto, const ParametrosConexion& parametros)
     tiposFecha_.clear();
     olvidarSentencias();
     abrirFisico(parametros);
-    defaultDatabase_ = parametros.baseDatos;
 }
 
 namespace {
@@ -863,7 +862,6 @@ void Conexion::Close()
 
 void Conexion::setDefaultDatabase(const QString& nombre)
 {
-    defaultDatabase_ = nombre;
     if (abiertaFisica() && dialecto() == Dialecto::SqlServer && !nombre.trimmed().isEmpty()) {
         QString n = nombre.trimmed();
         n.replace(u']', QStringLiteral("]]"));

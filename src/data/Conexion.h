@@ -228,7 +228,7 @@ public:
     // Opens or closes one import's hold on the large page cache (holds nest).
     void cacheDeImportacion(bool tomar);
 
-    QString DefaultDatabase() const { return defaultDatabase_; }
+    // On a server, makes `nombre` the database the statements run in.
     void setDefaultDatabase(const QString& nombre);
 
     Dialecto dialecto() const { return parametros_.dialecto; }
@@ -326,7 +326,6 @@ private:
     QString connectionString_;
     QString nombreConexion_;
     ParametrosConexion parametros_;
-    QString defaultDatabase_;
     int nivelTransaccion_ = 0;
     qint64 aperturasFisicas_ = 0;  // physical opens of this object, for marcaDeCambios
     bool transaccionPerdida_ = false;

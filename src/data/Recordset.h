@@ -58,7 +58,6 @@ public:
     int FieldType(int i) const { return tipos_.value(i); }
     // Index of a field by name without regard to case, or -1.
     int indexOf(const QString& nombre) const;
-    bool hasField(const QString& nombre) const { return indexOf(nombre) >= 0; }
 
     // The current row's value; throws KtError 3265 for an unknown field, 3021 at BOF/EOF.
     QVariant value(const QString& nombre) const;

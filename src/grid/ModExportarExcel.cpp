@@ -8,6 +8,7 @@
 #include "grid/QzDbGrid.h"
 #include "grid/VistaImpresion.h"
 #include "platform/core/KtError.h"
+#include "platform/os/SafeFile.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
@@ -443,10 +444,10 @@ QString NombreLibroNuevo(const QString& carpeta)
 {
     const QString dir = LibFunciones::AgregarBarra(QDir::cleanPath(carpeta));
     const QString base = QStringLiteral("Exportacion_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    QString r = dir + base + QStringLiteral(".xlsx");
-    for (int i = 2; QFileInfo::exists(r); ++i)
-        r = dir + base + QLatin1Char('_') + QString::number(i) + QStringLiteral(".xlsx");
-    return r;
+    // Only named here: the finished workbook is moved in under it.
+    return platform::firstFreeName(dir + base, QStringLiteral(".xlsx"), [](const QString& nombre) {
+        return QFileInfo::exists(nombre) || QFileInfo(nombre).isSymLink() ? EEXIST : 0;
+    });
 }
 
 // Where the workbook goes: the named file (".xlsx" added when it has no suffix), the file

@@ -234,7 +234,6 @@ public:
     QLabel* picMsg() const { return PicMsg; }
     bool ordenVisible() const;
     int contadorBajar() const { return contadorBajar_; }
-    int contadorSubir() const { return contadorSubir_; }
 
     static QString Marcador() { return QStringLiteral("\u00bb "); }
     static QString Placeholder() { return QStringLiteral("Ingrese el texto a buscar..."); }

@@ -56,7 +56,6 @@ QString TypeName(const ValorJson& v);
 class DiccionarioJson {
 public:
     int Count() const { return int(claves_.size()); }
-    bool Exists(const QString& clave) const { return buscar(clave) >= 0; }
     // Fails with KtError 457 when the key is already present; nothing is added then.
     void Add(const QString& clave, const ValorJson& valor);
     // Empty when the key is absent.

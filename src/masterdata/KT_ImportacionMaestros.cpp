@@ -55,19 +55,14 @@ class ArchivoTrabajo {
 public:
     explicit ArchivoTrabajo(const QDateTime& momento, int contador)
     {
-        const QString carpeta = LibFunciones::BarraFinal(LibSistema::CarpetaTemporal());
-        for (int intento = 0; intento < 1000; ++intento) {
-            ruta_ = carpeta + NombreArchivoTrabajo(momento, (contador + intento) % 1000000);
-            archivo_.setFileName(ruta_);
-            if (platform::createExclusive(archivo_))
-                return;
-            if (!QFileInfo::exists(ruta_) && !QFileInfo(ruta_).isSymLink())
-                break;  // not a name clash: the folder refuses the file
-        }
-        throw errorConversion(kErrAccesoRuta,
-                              QStringLiteral("Error de acceso a la ruta o el archivo: no se pudo crear el archivo de "
-                                             "trabajo ")
-                                  + ruta_);
+        const QString base = LibFunciones::BarraFinal(LibSistema::CarpetaTemporal())
+                             + NombreArchivoTrabajo(momento, contador).chopped(4);
+        ruta_ = platform::createUnique(archivo_, base, QStringLiteral(".txt"));
+        if (ruta_.isEmpty())
+            throw errorConversion(kErrAccesoRuta,
+                                  QStringLiteral("Error de acceso a la ruta o el archivo: no se pudo crear el archivo de "
+                                                 "trabajo ")
+                                      + base + QStringLiteral(".txt"));
     }
     ~ArchivoTrabajo()
     {

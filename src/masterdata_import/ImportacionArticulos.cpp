@@ -6,6 +6,7 @@
 #include "masterdata/ModArticulos.h"
 #include "masterdata/ModGlobal.h"
 #include "platform/core/KtError.h"
+#include "platform/text/Regional.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/Moneda.h"
@@ -55,16 +56,12 @@ void ImportacionArticulos::altaUnidadesDefault()
 
 QString ImportacionArticulos::FechaUltimoCosto(const QString& celda)
 {
-    const QString t = celda.trimmed();
-    static const char* formatos[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy H:mm:ss",
-                                     "d/M/yyyy H:mm", "d/M/yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                                     "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
-    for (const char* f : formatos) {
-        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
-        if (d.isValid())
-            return d.toString(kFormato);
-    }
-    return celda;
+    QDate dia;
+    QTime hora;
+    if (!platform::regional::parseDateAndTime(celda, &dia, &hora))
+        return celda;
+    // Day and time as written: a local date-time would move an hour a clock change skips.
+    return platform::regional::formatDate(dia) + QLatin1Char(' ') + hora.toString(QStringLiteral("HH:mm:ss"));
 }
 
 bool ImportacionArticulos::AntesDelBucle()

@@ -9,8 +9,8 @@ public:
 
     // Makes sure the units UD, KG, M3 and BL exist.
     static void altaUnidadesDefault();
-    // The last-cost date cell as written: "dd/mm/yyyy hh:mm:ss" for a date in the regional
-    // forms (dd/mm/yyyy or ISO, with or without a time), else the text unchanged.
+    // The last-cost date cell as written: "dd/mm/yyyy hh:mm:ss" for a date the regional reader
+    // reads (platform::regional), else the text unchanged.
     static QString FechaUltimoCosto(const QString& celda);
     // The unit cell as V_TA_UNIDAD's code: looked up as a code, then as a description
     // (empty: UD), else added by its description.

@@ -17,7 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <cerrno>
 
 namespace {
 
@@ -83,20 +83,14 @@ void ImportacionMaestros::LineaError(const QString& texto, bool marca)
 {
     if (archivoErrores_.isEmpty()) {
         // Created exclusively: a run never writes into a file another run left behind.
-        const QString base = nombreBase_.chopped(4);
-        for (int n = 1;; ++n) {
-            const QString nombre = n == 1 ? nombreBase_ : base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".txt");
-            QFile f(nombre);
-            if (platform::createExclusive(f, QIODevice::WriteOnly)) {
-                archivoErrores_ = nombre;
-                break;
-            }
-            if (!QFileInfo::exists(nombre) && !QFileInfo(nombre).isSymLink())
-                throw KtError(75, QStringLiteral("No se puede crear el archivo ") + nombre, QString(),
-                              QStringLiteral("GrabarLineaErrores"));
-            if (n > 9999)
-                throw KtError(58, QStringLiteral("File already exists"), QString(), QStringLiteral("GrabarLineaErrores"));
-        }
+        QFile f;
+        int error = 0;
+        archivoErrores_ = platform::createUnique(f, nombreBase_.chopped(4), QStringLiteral(".txt"), &error);
+        if (archivoErrores_.isEmpty() && error == EEXIST)
+            throw KtError(58, QStringLiteral("File already exists"), QString(), QStringLiteral("GrabarLineaErrores"));
+        if (archivoErrores_.isEmpty())
+            throw KtError(75, QStringLiteral("No se puede crear el archivo ") + nombreBase_, QString(),
+                          QStringLiteral("GrabarLineaErrores"));
     }
     GrabarLineaErrores(texto, archivoErrores_);
     if (marca)
@@ -292,28 +286,17 @@ QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& ca
         if (!fuente.open(QIODevice::ReadOnly))
             throw KtError(75, QStringLiteral("No se pudo copiar el archivo modelo a ") + destino, QString(),
                           QStringLiteral("cmdVerEjemplo"));
-        for (int n = 1; n < 100; ++n) {
-            const QString nombre = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".xls");
-            QFile f(nombre);
-            if (platform::createExclusive(f, QIODevice::WriteOnly)) {
-                // Copied piece by piece, never held whole.
-                bool bien = true;
-                while (bien && !fuente.atEnd()) {
-                    const QByteArray pieza = fuente.read(1 << 16);
-                    bien = !pieza.isEmpty() && f.write(pieza) == pieza.size();
-                }
-                bien = bien && fuente.error() == QFileDevice::NoError && f.flush();
-                f.close();
-                if (!bien) {
-                    QFile::remove(nombre);
-                    break;
-                }
+        QFile f;
+        const QString nombre = platform::createUnique(f, base, QStringLiteral(".xls"));
+        if (!nombre.isEmpty()) {
+            const bool bien = platform::copyRest(fuente, f);
+            f.close();
+            if (bien) {
                 f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
                 copia = nombre;
                 return;
             }
-            if (!QFileInfo::exists(nombre) && !QFileInfo(nombre).isSymLink())
-                break;  // not a name clash: the folder refuses new files
+            QFile::remove(nombre);
         }
         throw KtError(75, QStringLiteral("No se pudo copiar el archivo modelo a ") + base + QStringLiteral(".xls"),
                       QString(), QStringLiteral("cmdVerEjemplo"));

@@ -170,7 +170,7 @@ void MotorImportacion::ArmarAsiento()
         Informar(ResultadoComprobante::ImporteCero,
                  QStringLiteral("Linea %1: ").arg(e.Linea) + motivo + u','
                      + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + u','
-                     + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.Fecha);
+                     + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.FechaTexto());
         MarcarControlDelComprobante(motivo);
         return;
     }
@@ -192,19 +192,15 @@ void MotorImportacion::prepararAsiento()
                                 : TextoDeTabla(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), c.Cuenta,
                                                                 QStringLiteral("Provincia"), QStringLiteral("Codigo")));
 
-    // 3. Dates in dd/MM/yyyy. A record filled by hand may give the date as text only.
-    if (!c.FechaComprobante.isValid())
-        c.FechaComprobante = platform::regional::parseDate(c.Fecha.trimmed());
-    if (c.FechaComprobante.isValid())
-        c.Fecha = platform::regional::formatDate(c.FechaComprobante);
+    // 3. The due date in dd/MM/yyyy.
     if (const QDate v = platform::regional::parseDate(c.Vencimiento.trimmed()); v.isValid())
         c.Vencimiento = platform::regional::formatDate(v);
 
     // 4-5. Period and register; the number is taken inside the write transaction.
     asiento_.Reiniciar();
-    auto periodo = estado_.PeriodosPorFecha.constFind(c.Fecha);
+    auto periodo = estado_.PeriodosPorFecha.constFind(c.FechaTexto());
     if (periodo == estado_.PeriodosPorFecha.constEnd())
-        periodo = estado_.PeriodosPorFecha.insert(c.Fecha, PeriodoDeFecha(c.Fecha));
+        periodo = estado_.PeriodosPorFecha.insert(c.FechaTexto(), PeriodoDeFecha(c.FechaTexto()));
     asiento_.Periodo = periodo.value();
     if (auto r = e.RegistrosPorTC.constFind(c.TC); r != e.RegistrosPorTC.constEnd()) {
         asiento_.TipoReg = r.value();
@@ -214,7 +210,7 @@ void MotorImportacion::prepararAsiento()
         if (leida)
             e.RegistrosPorTC.insert(c.TC, asiento_.TipoReg);
     }
-    asiento_.MesOperativo = c.FechaComprobante.month();
+    asiento_.MesOperativo = c.Fecha.month();
 }
 
 bool MotorImportacion::agregarLineas(const std::optional<TipoComprobante>& clase, const QString& primero,
@@ -339,9 +335,9 @@ void MotorImportacion::verificarAsiento()
         }
     }
     const auto abierto = [&] {
-        auto it = e.EjercicioAbiertoPorFecha.constFind(c.Fecha);
+        auto it = e.EjercicioAbiertoPorFecha.constFind(c.FechaTexto());
         if (it == e.EjercicioAbiertoPorFecha.constEnd())
-            it = e.EjercicioAbiertoPorFecha.insert(c.Fecha, EnEjercicioAbierto(c.FechaComprobante));
+            it = e.EjercicioAbiertoPorFecha.insert(c.FechaTexto(), EnEjercicioAbierto(c.Fecha));
         return it.value();
     };
     if (!asiento_.Lineas.isEmpty() && !abierto()) {
@@ -370,7 +366,7 @@ void MotorImportacion::RechazarAsiento(const QString& motivo)
     Informar(ResultadoComprobante::Rechazado,
              texto + QStringLiteral(", no se importo,")
                  + LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50) + QLatin1Char(',')
-                 + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha);
+                 + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.FechaTexto());
     // The voucher's control row says why it is not in the books.
     MarcarControlDelComprobante(MensajeRechazo(motivo));
 }
@@ -394,7 +390,7 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
     l.DebeHaber = DebeHaber;
     l.Importe = ImporteLinea.abs();
     l.Secuencia = ++asiento_.Secuencia;
-    l.Fecha = c.FechaComprobante;
+    l.Fecha = c.Fecha;
     asiento_.MesOperativo = l.Fecha.month();
     l.Periodo = asiento_.Periodo;
     l.TC = c.TC.trimmed();

@@ -1,5 +1,6 @@
 #pragma once
 // The import kinds and the voucher record a reader hands the booking.
+#include "platform/text/Regional.h"
 #include "platform/util/Moneda.h"
 
 #include <QDate>
@@ -53,9 +54,8 @@ struct CpteImportado {
     QString Cuenta, Razon, Cuit, CuentaContrapartida;
     QString Calle;             // the address an account created for it takes
     QString TC, Suc, Nro, Letra;
-    // dd/MM/yyyy texts of FechaComprobante and of the due date.
-    QString Fecha, FechaTexto, Vencimiento;
-    QDate FechaComprobante;
+    QDate Fecha;               // the voucher's date; invalid when the line gives none
+    QString Vencimiento;       // the due date, dd/MM/yyyy
     Moneda NetoGravado, NoGravado, Exento, Iva21, Iva105, Iva27, Iva4;
     Moneda PercepcionIva, PercepcionIibb, Reintegro;
     Moneda Total;
@@ -85,4 +85,8 @@ struct CpteImportado {
     // amount, reservation and side (the running balance is no part of it: a back-dated
     // payment changes every later one).
     int Ocurrencia = 1;
+
+    // The date as reports, the progress line, the control rows and the entry's columns write
+    // it: dd/MM/yyyy, "" without a date.
+    QString FechaTexto() const { return platform::regional::formatDate(Fecha); }
 };

@@ -26,13 +26,6 @@ QString ImporteInforme(const Moneda& m)
     return t;
 }
 
-// The document numbers that name nobody in particular (final consumer, sundry suppliers).
-bool DocumentoGenerico(const QString& cuit)
-{
-    const QString c = cuit.trimmed();
-    return c.isEmpty() || c == u"1" || c == u"0" || c == u".";
-}
-
 QString DocumentoSinGuiones(const QString& cuit)
 {
     return QString(cuit).remove(u'-').trimmed();
@@ -136,13 +129,14 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     const CpteImportado& c = cpte_;
     hallado = ComprobanteRegistrado();
     const QString cuit = DocumentoSinGuiones(c.Cuit);
-    const bool generico = DocumentoGenerico(cuit);
+    const bool generico = EsDocumentoGenerico(cuit);
     const bool ventas = EsDeVentas(e.Tipo);
     const QString cuentaVarios = ventas ? e.CuentaConsumidorFinal : e.CuentaProveedoresVarios;
     // On the sundry accounts many counterparts share the account: there the CUIT is part of
     // the voucher's key. A line stored without one (or with a generic one) names nobody and
     // does not tell vouchers apart.
-    const QString mismoDocumento = QStringLiteral("(") + kCuitGuardado + QStringLiteral(" IN ('', '1', '0', '.', ?))");
+    const QString mismoDocumento = QStringLiteral("(") + kCuitGuardado + QStringLiteral(" = ? OR ")
+                                   + CondicionDocumentoGenerico(kCuitGuardado) + QLatin1Char(')');
     Recordset rs;
     const auto leer = [&](const char* campo) { return rs.value(QLatin1String(campo)); };
 
@@ -150,7 +144,7 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
         // A movement has no number of its own until it is booked: the same movement is the
         // same counter account, date, detail, amount, reservation and side, and the file's
         // n-th such movement is booked when the ledger holds n of them.
-        hallado.existe = MovimientosRegistrados(c.CuentaContrapartida, c.FechaComprobante, DetalleMovimiento(c.Razon, c.Cuenta),
+        hallado.existe = MovimientosRegistrados(c.CuentaContrapartida, c.Fecha, DetalleMovimiento(c.Razon, c.Cuenta),
                                                 c.TC, c.Total, c.Reserva, c.EsDevolucion, c.CodigoMoneda, c.Cotizacion)
                          >= c.Ocurrencia;
         return hallado.existe;
@@ -224,7 +218,7 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     return false;
 }
 
-ResultadoExistencia MotorImportacion::ControlarExistencia(bool vistaPrevia)
+ResultadoExistencia MotorImportacion::ControlarExistencia()
 {
     platform::processPendingEvents();
     // The test before the write: what other connections had committed when it began.
@@ -237,12 +231,8 @@ ResultadoExistencia MotorImportacion::ControlarExistencia(bool vistaPrevia)
         return ResultadoExistencia::Omitir;
     }
     sinHallarEnControl_ = true;
-    // Compare-only writes nothing, whatever the kind. As a preview the run goes on to the
-    // entry's checks and lists the voucher only when they pass (InformarNoRegistrado).
-    if (SoloComparar() && !vistaPrevia) {
-        InformarNoRegistrado();
-        return ResultadoExistencia::Omitir;
-    }
+    // Compare-only writes nothing, whatever the kind: the run goes on to the entry's checks
+    // and lists the voucher only when they pass (InformarNoRegistrado).
     return ResultadoExistencia::Continuar;
 }
 
@@ -260,7 +250,7 @@ void MotorImportacion::InformarRegistrado(const ComprobanteRegistrado& r)
         return;
     const QString nombre = LibFunciones::CortarTextoMaximo(c.Cuenta + u' ' + c.Razon.trimmed(), 50);
     const QString cola = u',' + nombre + QStringLiteral(", ") + c.TC + QStringLiteral(", ") + c.Suc + c.Nro + c.Letra
-                         + QStringLiteral(", ") + c.Fecha;
+                         + QStringLiteral(", ") + c.FechaTexto();
     const auto difiere = [&](const QString& que, const QString& registro) {
         Informar(ResultadoComprobante::Difiere, QStringLiteral("DIFIERE ") + que + QStringLiteral(" registro: ") + registro + cola);
     };
@@ -274,7 +264,7 @@ void MotorImportacion::InformarRegistrado(const ComprobanteRegistrado& r)
                               && (r.iva.abs() - ivaArchivo.abs()).abs() <= kTolerancia;
         // The same number met with another document is the same sale told otherwise.
         const QString docArchivo = DigitosDocumento(c.Cuit), docRegistro = DigitosDocumento(r.documento);
-        if (!DocumentoGenerico(docArchivo) && !DocumentoGenerico(docRegistro) && docArchivo != docRegistro)
+        if (!EsDocumentoGenerico(c.Cuit) && !EsDocumentoGenerico(r.documento) && docArchivo != docRegistro)
             difiere(QStringLiteral("DOCUMENTO excel:") + c.Cuit.trimmed(), r.documento);
         if (!coincide)
             difiere(QStringLiteral("TOTAL ") + totalTexto, ImporteInforme(r.total));
@@ -285,7 +275,7 @@ void MotorImportacion::InformarRegistrado(const ComprobanteRegistrado& r)
         difiere(QStringLiteral("TOTAL ") + totalTexto, ImporteInforme(r.total));
     } else {
         Informar(ResultadoComprobante::Aviso,
-                 QStringLiteral("CORRECTO ,") + nombre + u',' + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.Fecha);
+                 QStringLiteral("CORRECTO ,") + nombre + u',' + c.TC + u',' + c.Suc + c.Nro + c.Letra + u',' + c.FechaTexto());
     }
 }
 
@@ -294,5 +284,5 @@ void MotorImportacion::InformarNoRegistrado()
     const CpteImportado& c = cpte_;
     const QString nombre = LibFunciones::CortarTextoMaximo(c.Cuenta + u' ' + c.Razon.trimmed(), 50);
     Informar(ResultadoComprobante::NoRegistrado, QStringLiteral("No registrado ,") + nombre + u',' + c.TC + u','
-                                                     + c.Suc + c.Nro + c.Letra + u',' + c.Fecha);
+                                                     + c.Suc + c.Nro + c.Letra + u',' + c.FechaTexto());
 }

@@ -87,22 +87,6 @@ QString TextoInsert(const QString& tabla, const Fila& f)
     return Insert(tabla, f.columnas, v);
 }
 
-// A date text in the stored form of its column (`tipo`, the column's date kind). The
-// entry's dates come as dd/MM/yyyy (its recording time as dd/MM/yyyy HH:mm:ss): those are
-// written directly, without the regional reader's local-time conversion; any other text is
-// read as the translation reads it.
-QString FechaIso(const QString& texto, int tipo, bool* ok)
-{
-    namespace sq = platform::sql::sqlite;
-    platform::regional::FixedDate f;
-    if (platform::regional::readFixedDate(QStringView(texto).trimmed(), &f) && f.slashes
-        && (!f.withTime || f.timeSeparator == u' ') && f.date().isValid() && f.time().isValid()) {
-        *ok = true;
-        return sq::isoText(f.date(), f.time(), tipo == sq::DateTime);
-    }
-    return sq::isoDate(texto, tipo, ok);
-}
-
 // Inserts a row inside the open transaction: bound on the embedded engine, as text through
 // the data-access object elsewhere. A refusal throws Rechazo with the database's words.
 QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
@@ -153,17 +137,8 @@ QString Insertar(SentenciasPreparadas& p, const QString& tabla, const Fila& f)
         } else if (v.isNull()) {
             valores << QVariant();
         } else if (fecha) {
-            // As the server reads a date text: empty is its base date, a text that is no
-            // date is refused by the column.
-            const QString texto = v.toString();
-            if (QStringView(texto).trimmed().isEmpty()) {
-                valores << (fecha == platform::sql::sqlite::DateTime ? QStringLiteral("1900-01-01 00:00:00")
-                                                                     : QStringLiteral("1900-01-01"));
-            } else {
-                bool ok = false;
-                const QString iso = FechaIso(texto, fecha, &ok);
-                valores << (ok ? iso : texto);
-            }
+            // As the server reads a date text; one that is no date is refused by the column.
+            valores << platform::sql::sqlite::isoDate(v.toString(), fecha, nullptr);
         } else {
             valores << (v.toString().isNull() ? QStringLiteral("") : v.toString());
         }
@@ -195,8 +170,7 @@ bool Existe(const QString& sql, const QVariantList& valores)
 // A document as its digits ("20-11111111-2" is "20111111112"); "" for the generic ones.
 QString Digitos(const QString& documento)
 {
-    const QString d = DigitosDocumento(documento);
-    return d == u"0" || d == u"1" ? QString() : d;
+    return EsDocumentoGenerico(documento) ? QString() : DigitosDocumento(documento);
 }
 
 // The document of the purchase header of account, type and voucher, as digits.
@@ -270,7 +244,7 @@ void MotorImportacion::GrabarComprobante()
         const QString n = LibFunciones::CortarTextoMaximo(c.Cuenta + QLatin1Char(' ') + c.Razon.trimmed(), 50);
         Informar(ResultadoComprobante::Grabado, QStringLiteral("Nuevo registro grabado,") + n + QLatin1Char(',') + c.TC
                                                     + QLatin1Char(',') + c.Suc + c.Nro + c.Letra + QLatin1Char(',')
-                                                    + c.Fecha);
+                                                    + c.FechaTexto());
         RecordarNumero(r.marcaNumeros);
         return;
     }
@@ -282,12 +256,8 @@ bool MotorImportacion::completarDocumento()
     CpteImportado& c = cpte_;
     const TipoImportacion tipo = estado_.Tipo;
     // 4. Document type.
-    if (c.TipoDocumento.isEmpty()) {
-        const QString a = c.TipoDocArca.trimmed();
-        c.TipoDocumento = a == QLatin1String("99") || a.isEmpty() || a.compare(QLatin1String("DNI"), Qt::CaseInsensitive) == 0
-                              ? QStringLiteral("   3")
-                              : QStringLiteral("   1");
-    }
+    if (c.TipoDocumento.isEmpty())
+        c.TipoDocumento = TipoDocumentoCabecera(c.TipoDocArca);
     // 6. The header's amount is never negative.
     if (tipo != TipoImportacion::PxSolCaja && c.Total.isNegative())
         c.Total = c.Total.abs();
@@ -415,7 +385,7 @@ void MotorImportacion::escribirCabecera(bool electronico)
         f.texto("TC", c.TC);
         f.texto("IDCOMPROBANTE", id);
         f.texto("CUENTA", c.Cuenta);
-        f.texto("FECHA", c.Fecha);
+        f.texto("FECHA", c.FechaTexto());
         f.texto("NOMBRE", c.Razon.trimmed());
         f.texto("DOMICILIO", QStringLiteral("."));
         f.texto("LOCALIDAD", QStringLiteral("."));
@@ -443,8 +413,8 @@ void MotorImportacion::escribirCabecera(bool electronico)
         if (!Existe(QStringLiteral("SELECT TOP 1 TC FROM V_MV_Cpte WHERE TC = ? AND IDCOMPROBANTE = ? AND CUENTA = ?"),
                     {c.TC, id, c.Cuenta})) {
             Fila f = cabecera(TipoImportacion::ArcaEmitidos);
-            f.texto("FECHAESTINICIO", c.Fecha);
-            f.texto("FECHAESTFIN", c.Fecha);
+            f.texto("FECHAESTINICIO", c.FechaTexto());
+            f.texto("FECHAESTFIN", c.FechaTexto());
             f.texto("USUARIO", QStringLiteral("IMPORTACION"));
             asiento_.Sentencias << Insertar(p, QStringLiteral("V_MV_Cpte"), f);
         }
@@ -467,8 +437,8 @@ void MotorImportacion::escribirCabecera(bool electronico)
                               .arg(c.Cuenta.trimmed(), c.TC.trimmed(), id, c.Cuit.trimmed())};
     } else {
         Fila f = cabecera(TipoImportacion::ArcaRecibidos);
-        f.texto("VENCIMIENTO", c.Fecha);
-        f.texto("FechaSubdiario", c.Fecha);
+        f.texto("VENCIMIENTO", c.FechaTexto());
+        f.texto("FechaSubdiario", c.FechaTexto());
         f.texto("IdProvincia", c.Provincia);
         f.texto("Usuario", QStringLiteral("IMPORTACION"));
         asiento_.Sentencias << Insertar(p, QStringLiteral("C_MV_Cpte"), f);
@@ -496,7 +466,7 @@ void MotorImportacion::escribirElectronico()
     f.codigo("Imp_impuestoLiquidado", QStringLiteral("0"));
     f.codigo("Imp_impuestos_rni", QStringLiteral("0"));
     f.numero("imp_opexentas", Numero(c.Exento));
-    f.texto("Fecha_cpte", c.Fecha);
+    f.texto("Fecha_cpte", c.FechaTexto());
     f.texto("Resultado", QStringLiteral("A"));
     f.texto("CAE", c.CAE);
     f.texto("CodigoBarraCAE", QString(""));
@@ -535,7 +505,7 @@ void MotorImportacion::rechazarEscritura(const QString& descripcion)
     RegistraAccionComprobante(c.TC, id, QStringLiteral("0"), false, false, false, QStringLiteral("Importa Comprobantes "),
                               c.Cuenta, true, relojAuditoria_.ahora());
     Informar(ResultadoComprobante::Rechazado, kTextoNoSePudoGrabar + descripcion + QLatin1Char(' ') + n + QLatin1Char(',')
-                                                  + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.Fecha);
+                                                  + c.TC + QLatin1Char(',') + id + QLatin1Char(',') + c.FechaTexto());
     MarcarControlDelComprobante(MensajeRechazo(QStringLiteral("ERROR AL GRABAR: ") + descripcion));
     GrabarControlesPendientes();
 }
@@ -557,7 +527,7 @@ void MotorImportacion::MarcarControlDelComprobante(const QString& texto)
     } else {
         try {
             ControlComprobante fila =
-                filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, e.NroTransmision, c.Razon);
+                filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto(), c.Total, e.NroTransmision, c.Razon);
             fila.Mensaje = mensaje;
             controlesPendientes_ << fila;
         } catch (const KtError& k) {

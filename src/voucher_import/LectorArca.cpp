@@ -262,9 +262,8 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
     const platform::VoucherNumberReading numero = platform::splitVoucherNumber(pos(3));
     if (numero.ok() && numero.branch.isEmpty())
         c.Nro = numero.number;
-    c.FechaComprobante = platform::regional::parseDate(textoFecha);
-    if (c.FechaComprobante.isValid())
-        c.Fecha = c.FechaTexto = c.Vencimiento = platform::regional::formatDate(c.FechaComprobante);
+    c.Fecha = platform::regional::parseDate(textoFecha);
+    c.Vencimiento = c.FechaTexto();
 
     // A missing position is never read as empty.
     const int anchoLinea = ancho(campos);
@@ -272,13 +271,13 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
         return rechazar(MotivoFormato(campos, emitidos_));
     if (textoFecha.isEmpty())
         return rechazar(QStringLiteral("sin fecha"));
-    if (!c.FechaComprobante.isValid())
+    if (!c.Fecha.isValid())
         return rechazar(QStringLiteral("fecha ") + textoFecha);
     if (c.TC.isEmpty()) {
         LecturaComprobante r = rechazar(QStringLiteral("Tipo de comprobante AFIP no reconocido (") + pos(1) + u')');
         r.lineaInforme = QStringLiteral("Tipo de comprobante AFIP no reconocido (") + pos(1)
                          + QStringLiteral("), no se importo,") + LibFunciones::CortarTextoMaximo(pos(8), 50)
-                         + QStringLiteral(",,,") + c.Fecha;
+                         + QStringLiteral(",,,") + c.FechaTexto();
         return r;
     }
     if (NotacionCientifica(pos(5)))
@@ -334,10 +333,7 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
 
     c.CAE = pos(5);
     c.TipoDocArca = pos(6);
-    static const QStringList kSinCuit{QStringLiteral("99"), QString(), QStringLiteral("DNI"), QStringLiteral("96")};
-    c.TipoDocumento = LibFunciones::ValorEnLista(c.TipoDocArca, kSinCuit) || c.TipoDocArca.isEmpty()
-                          ? QStringLiteral("   3")
-                          : QStringLiteral("   1");
+    c.TipoDocumento = TipoDocumentoCabecera(c.TipoDocArca);
     c.TipoCpteElectronico = TipoCpteDeCelda(pos(1));
     c.CodigoMoneda = *codigoMoneda;
     c.Cotizacion = codigoMoneda->isEmpty() ? Moneda() : cambio;

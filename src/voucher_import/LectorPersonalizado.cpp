@@ -112,9 +112,7 @@ CpteImportado IdentidadLeida(const QStringList& campos, bool ventas)
         c.Nro = v.number;
     }
     c.Letra = t(7);
-    c.FechaComprobante = platform::regional::parseDate(t(kPosFecha));
-    if (c.FechaComprobante.isValid())
-        c.Fecha = c.FechaTexto = platform::regional::formatDate(c.FechaComprobante);
+    c.Fecha = platform::regional::parseDate(t(kPosFecha));
     c.TC = t(17).isEmpty() ? (ventas ? QStringLiteral("FC") : QStringLiteral("FCC")) : t(17);
     c.Total = platform::readAmount(t(kPosTotal)).value;
     return c;
@@ -352,9 +350,7 @@ LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&
 
     CpteImportado c;
     c.LineaArchivo = ctx.linea;
-    c.FechaComprobante = fecha;
-    c.Fecha = platform::regional::formatDate(fecha);
-    c.FechaTexto = c.Fecha;
+    c.Fecha = fecha;
     c.Cuit = QString(t(2)).remove(u'-');
     c.Letra = num.letra;
     c.Vencimiento = vencimiento.isValid() ? platform::regional::formatDate(vencimiento) : QString();

@@ -190,9 +190,8 @@ LecturaComprobante leerMovimiento(const QString& cabecera, const QStringList& ca
     c.Saldo = valor(QStringLiteral("Saldo"));
     c.Nro = LibFunciones::CortarTextoMaximo(c.Reserva, 8);
     const QString textoFecha = valor(kFecha);
-    c.FechaComprobante = platform::regional::parseDate(textoFecha);
-    if (c.FechaComprobante.isValid())
-        c.Fecha = c.FechaTexto = c.Vencimiento = platform::regional::formatDate(c.FechaComprobante);
+    c.Fecha = platform::regional::parseDate(textoFecha);
+    c.Vencimiento = c.FechaTexto();
     const auto rechazar = [&](const QString& motivo) { return LecturaComprobante::Rechazar(motivo, c); };
 
     if (cuentaHotel.isEmpty())
@@ -204,7 +203,7 @@ LecturaComprobante leerMovimiento(const QString& cabecera, const QStringList& ca
     } catch (const pxsol::ColumnaFaltante& f) {
         return rechazar(pxsol::SinColumna(f.columna));
     }
-    if (!c.FechaComprobante.isValid())
+    if (!c.Fecha.isValid())
         return rechazar(QStringLiteral("fecha \"%1\"").arg(textoFecha));
 
     // Charges are not imported; the amount in the movement's currency.

@@ -143,9 +143,7 @@ LecturaComprobante leerVenta(const QString& cabecera, const QStringList& campos,
     if (numero.ok() && numero.branch.isEmpty())
         c.Nro = numero.number;
     const QString textoFecha = valor(pxsol::ColumnaFechaCreacion());
-    c.FechaComprobante = platform::regional::parseDate(textoFecha);
-    if (c.FechaComprobante.isValid())
-        c.Fecha = c.FechaTexto = platform::regional::formatDate(c.FechaComprobante);
+    c.Fecha = platform::regional::parseDate(textoFecha);
     const auto rechazar = [&](const QString& motivo) { return LecturaComprobante::Rechazar(motivo, c); };
 
     if (primero.isEmpty())
@@ -159,7 +157,7 @@ LecturaComprobante leerVenta(const QString& cabecera, const QStringList& campos,
     } catch (const pxsol::ColumnaFaltante& f) {
         return rechazar(pxsol::SinColumna(f.columna));
     }
-    if (!c.FechaComprobante.isValid())
+    if (!c.Fecha.isValid())
         return rechazar(QStringLiteral("fecha \"%1\"").arg(textoFecha));
     if (!puesto.ok())
         return rechazar(QStringLiteral("Punto de Venta: ") + puesto.reason);
@@ -208,12 +206,11 @@ LecturaComprobante leerVenta(const QString& cabecera, const QStringList& campos,
     }
     c.TotalTexto = campo(QStringLiteral("Total"));
 
-    c.Vencimiento = platform::regional::formatDate(c.FechaComprobante.addDays(15));
+    c.Vencimiento = platform::regional::formatDate(c.Fecha.addDays(15));
     c.Alicuota21 = QStringLiteral("21");
     c.Alicuota105 = QStringLiteral("0");
     c.CAE = campo(QStringLiteral("CAE"));
     c.CondicionFiscal = campo(QStringLiteral("Condicion fiscal"));
-    c.Calle = QStringLiteral(".");
     // The electronic row's voucher type.
     c.TipoCpteElectronico = obtenerTipoDocPxSol(c.Cuit, campos.at(11).trimmed());
     return LecturaComprobante::Listo(std::move(c));

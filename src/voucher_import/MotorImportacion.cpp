@@ -151,7 +151,7 @@ QString FuenteConciliacion(TipoImportacion tipo)
 // The progress line's text while a voucher is read.
 QString TextoProcesando(TipoImportacion tipo, const CpteImportado& c)
 {
-    QString t = QStringLiteral("Procesando...") + c.FechaTexto + QLatin1Char(' ') + c.Cuit;
+    QString t = QStringLiteral("Procesando...") + c.FechaTexto() + QLatin1Char(' ') + c.Cuit;
     if (EsArca(tipo))
         t += QLatin1Char(' ') + c.TC + QLatin1Char(' ') + c.Suc + c.Nro + c.Letra;
     return t;
@@ -200,61 +200,19 @@ QString MotorImportacion::NormalizarArchivoPxSol(const QString& ruta)
     QString porque;
     if (!platform::openRegularFile(origen, &porque))
         throw ErrorDeApertura(ruta, porque, QStringLiteral("NormalizarArchivoPxSol"));
-    const QString carpeta = LibSistema::CarpetaTemporal();
-    const QString base = QStringLiteral("QVR_PXSOL_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString base = LibSistema::CarpetaTemporal() + QStringLiteral("QVR_PXSOL_")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     // Opened through its descriptor: the QFile does not keep the name.
     QFile destino;
-    QString copia;
-    for (int n = 1;; ++n) {
-        copia = carpeta + base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".txt");
-        destino.setFileName(copia);
-        if (platform::createExclusive(destino))
-            break;
-        if (n >= 1000)
-            throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + copia, QStringLiteral("NormalizarArchivoPxSol"));
-    }
-    // The bytes go through unchanged but for the line ends: LF, CR LF and a lone CR each
-    // end a line, written CR LF; a last line without its end stays so (a file cut short
-    // is told by it). A UTF-16 text
-    // (byte-order mark) is written as UTF-8 under a UTF-8 mark; what it cannot decode
-    // becomes NUL, which the run refuses.
-    std::unique_ptr<platform::Utf16ToUtf8> utf16;
-    {
-        const QByteArray marca = origen.peek(2);
-        if (marca == QByteArray("\xFF\xFE", 2) || marca == QByteArray("\xFE\xFF", 2)) {
-            utf16 = std::make_unique<platform::Utf16ToUtf8>(marca.at(0) == '\xFF');
-            origen.skip(2);
-        }
-    }
-    bool ok = !utf16 || destino.write("\xEF\xBB\xBF", 3) == 3;
-    bool crPendiente = false;
-    QByteArray salida;
-    const auto copiar = [&](const QByteArray& bloque) {
-        salida.clear();
-        salida.reserve(bloque.size() + bloque.size() / 16);
-        for (const char c : bloque) {
-            if (c == '\r' || c == '\n') {
-                if (!(c == '\n' && crPendiente))
-                    salida.append("\r\n", 2);
-                crPendiente = c == '\r';
-            } else {
-                salida.append(c);
-                crPendiente = false;
-            }
-        }
-        ok = destino.write(salida) == salida.size();
-    };
-    while (ok && !origen.atEnd()) {
-        const QByteArray bloque = origen.read(1 << 16);
-        if (bloque.isEmpty())
-            break;
-        copiar(utf16 ? utf16->convert(bloque) : bloque);
-    }
-    if (ok && utf16)
-        copiar(utf16->convert(QByteArray(), true));
-    ok = ok && destino.flush();
+    const QString copia = platform::createUnique(destino, base, QStringLiteral(".txt"));
+    if (copia.isEmpty())
+        throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + base + QStringLiteral(".txt"),
+                      QStringLiteral("NormalizarArchivoPxSol"));
+    // The bytes as they are: the run reads the copy as it would read the file (line ends and
+    // encodings are platform::LineReader's), and the file may change or go meanwhile.
+    const bool ok = platform::copyRest(origen, destino);
     destino.close();
-    if (!ok || origen.error() != QFileDevice::NoError) {
+    if (!ok) {
         QFile::remove(copia);
         throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + copia, QStringLiteral("NormalizarArchivoPxSol"));
     }
@@ -270,16 +228,13 @@ QString MotorImportacion::NombreInforme(const QDateTime& m)
 QString MotorImportacion::CrearArchivoInforme(const QString& carpeta, const QDateTime& momento)
 {
     const QString nombre = NombreInforme(momento);
-    const QString base = LibFunciones::AgregarBarra(carpeta) + nombre.left(nombre.size() - 4);
-    for (int n = 1; n < 10000; ++n) {
-        const QString ruta = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".txt");
-        QFile f(ruta);
-        if (platform::createExclusive(f)) {
-            f.close();
-            return ruta;
-        }
-    }
-    throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + base, QStringLiteral("ControlImportacion"));
+    const QString base = LibFunciones::AgregarBarra(carpeta) + nombre.chopped(4);
+    QFile f;
+    const QString ruta = platform::createUnique(f, base, QStringLiteral(".txt"));
+    if (ruta.isEmpty())
+        throw KtError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + base, QStringLiteral("ControlImportacion"));
+    f.close();
+    return ruta;
 }
 
 void MotorImportacion::mostrarEstado(const QString& texto)
@@ -871,7 +826,7 @@ FinImportacion MotorImportacion::terminarInteractivo(const Paso& paso)
             if (!estado_.hayCtaInexistenteEnRun && !estado_.hayDiferenciaEnRun && estado_.NoEncontrados == 0
                 && estado_.ControlesRechazados == 0
                 && estado_.Rechazados + estado_.LineasRechazadas == 0)
-                grabarInexistentes(QStringLiteral("NO HAY DIFERENCIA   ") + cpte_.FechaTexto, estado_.ArchivoInforme);
+                grabarInexistentes(QStringLiteral("NO HAY DIFERENCIA   ") + cpte_.FechaTexto(), estado_.ArchivoInforme);
         }))
         return FinImportacion::Abortada;
     cerrarInforme();
@@ -914,7 +869,7 @@ bool MotorImportacion::tomarLectura(LecturaComprobante& lectura)
     if (!lectura.aviso.isEmpty())
         Informar(ResultadoComprobante::Aviso,
                  QStringLiteral("Linea %1: ").arg(estado_.Linea) + lectura.aviso + QLatin1Char(',') + cpte_.TC
-                     + QLatin1Char(',') + cpte_.Suc + cpte_.Nro + cpte_.Letra + QLatin1Char(',') + cpte_.Fecha);
+                     + QLatin1Char(',') + cpte_.Suc + cpte_.Nro + cpte_.Letra + QLatin1Char(',') + cpte_.FechaTexto());
     return true;
 }
 
@@ -969,7 +924,7 @@ bool MotorImportacion::procesarLectura(LecturaComprobante& lectura, const Paso& 
     if (d == Desenlace::Omitido || !resuelta)
         return true;
     ResultadoExistencia existencia = ResultadoExistencia::Continuar;
-    d = paso([&] { existencia = ControlarExistencia(true); });
+    d = paso([&] { existencia = ControlarExistencia(); });
     if (d == Desenlace::Abandonado)
         return false;
     if (d == Desenlace::Omitido || existencia == ResultadoExistencia::Omitir)

@@ -286,8 +286,8 @@ public:
     void MostrarProgresoImportacion();
     // The last progress or status text shown.
     QString TextoProgreso() const { return textoProgreso_; }
-    // A cleaned copy (CR LF line ends) in the temporary folder; throws KtError when the file
-    // cannot be read or the copy written.
+    // The run's copy of a text file in the temporary folder, byte for byte; throws KtError
+    // when the file cannot be read or the copy written.
     static QString NormalizarArchivoPxSol(const QString& ruta);
     // The report's name for a server time: CUENTAS_INEXISTENTES_<yyyyMMdd>_<HHmmss>.txt.
     static QString NombreInforme(const QDateTime& momento);
@@ -321,7 +321,6 @@ public:
     // rows (and at the run's end). Outside a run a row is written at once.
     static constexpr int kControlesPorLote = 250;
     void GrabarControlesPendientes();
-    qsizetype ControlesPendientes() const { return controlesPendientes_.size(); }
 
     // ---- account resolution ----
     // With `porCrear` an account that would be created is not: *porCrear says so and the
@@ -364,10 +363,10 @@ public:
     // counterpart's account and the voucher's control row. True when the voucher is ready
     // for the duplicate test. `mas` gives the lines after it, for a reader that joins two.
     bool LeerLinea(LectorComprobantes& lector, const QString& linea, FuenteLineas* mas = nullptr);
-    // With `vistaPrevia` a compare-only run answers Continuar for a voucher not booked and
-    // writes nothing about it: the run then checks its entry and lists it with
-    // InformarNoRegistrado. Without it compare-only lists the voucher here and answers Omitir.
-    ResultadoExistencia ControlarExistencia(bool vistaPrevia = false);
+    // The duplicate test: Omitir for a voucher the ledger holds (reported), Continuar for one
+    // it does not. A compare-only run then checks the entry and lists the voucher with
+    // InformarNoRegistrado.
+    ResultadoExistencia ControlarExistencia();
     void InformarNoRegistrado();
     // Whether the current voucher already stands in the ledger (what ControlarExistencia
     // tests, and the write repeats inside its transaction): it reads the record and the

@@ -220,7 +220,7 @@ void MotorImportacion::GrabaControl(const QString& Cuenta, const QString& TC, co
 void MotorImportacion::GrabaControlDelComprobante(const QString& Detalle)
 {
     const CpteImportado& c = cpte_;
-    controlesPendientes_ << filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total, estado_.NroTransmision,
+    controlesPendientes_ << filaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto(), c.Total, estado_.NroTransmision,
                                         Detalle);
     if (!enCurso_)
         GrabarControlesPendientes();

@@ -15,6 +15,7 @@
 #include "accounting/UtilContable.h"
 #include "voucher_import/LectorPxSolCaja.h"
 #include "voucher_import/LectorPxSolVentas.h"
+#include "voucher_import/UtilColumnas.h"
 
 #include <QFile>
 #include <algorithm>
@@ -44,14 +45,6 @@ bool BuscarPorDocumento(const QString& vista, const QString& documento, Recordse
         "AND LTRIM(RTRIM(NUMERO_DOCUMENTO)) = ?");
     return gDB().ExisteEnTabla(vista, documento, QStringLiteral("NUMERO_DOCUMENTO"), &rs, 8, condicion, true,
                                {documento.trimmed(), documento.trimmed()});
-}
-
-// The document numbers that stand for the final consumer or sundry suppliers ("FP" vouchers
-// carry "1"): they never get an account of their own.
-bool esDocumentoGenerico(const QString& cuit)
-{
-    const QString c = cuit.trimmed();
-    return c == u"1" || c == u"0" || c == u".";
 }
 
 // An account that may be taken in several attempts: the code after `tomado` at the same
@@ -244,7 +237,7 @@ QString PrimerCodigoLibre(const QString& titulo, int largo)
 QString CuentaDelDocumento(bool cliente, const QString& documento)
 {
     const QString cuit = documento.trimmed();
-    if (cuit.isEmpty() || esDocumentoGenerico(cuit))
+    if (EsDocumentoGenerico(cuit))
         return QString();
     const QString vista = cliente ? QStringLiteral("VT_CLIENTES") : QStringLiteral("VT_PROVEEDORES");
     Recordset rs;
@@ -365,7 +358,7 @@ QString MotorImportacion::VerificarCuenta(QString& Cuenta, const QString& Cuit, 
     if (SoloComparar() && !porCrear)
         altaCuentaAuto = false;
     const QString vista = vistaDeCuentas(TablaActiva);
-    const bool generico = esDocumentoGenerico(Cuit);
+    const bool generico = EsDocumentoGenerico(Cuit);
     const auto noResuelta = [&] {
         Informar(ResultadoComprobante::LineaRechazada,
                  kTextoCuentaInexistente + Cuit + QStringLiteral(" | Razon : ") + Razon);
@@ -763,7 +756,7 @@ bool MotorImportacion::ResolverCuenta()
         c.CuentaContrapartida = ContrapartidaCaja(c.Razon, c.CuentaHotel, &c.EsEcheq, &c.NroEcheq, &contrapartidaSinMapeo_);
         // A movement has no number of its own: identical ones (two equal payments of a day)
         // are told apart by how many of them the file holds.
-        const QString identidad = QStringList{c.CuentaContrapartida.trimmed(), c.Fecha,
+        const QString identidad = QStringList{c.CuentaContrapartida.trimmed(), c.FechaTexto(),
                                               DetalleComparable(DetalleMovimiento(c.Razon, c.Cuenta)), c.Total.toString(),
                                               c.CodigoMoneda,
                                               c.Reserva, c.EsDevolucion ? QStringLiteral("D") : QString()}
@@ -783,8 +776,7 @@ bool MotorImportacion::ResolverCuenta()
         // A sale already in the books keeps the account it was booked on.
         c.Cuenta = ventas ? CuentaAsientoVtas(c.TC, c.Suc, c.Nro, c.Letra) : QString();
         if (c.Cuenta.isEmpty()) {
-            const QString cuit = c.Cuit.trimmed();
-            if (cuit == u"1" || cuit == u"0" || cuit == u".") {
+            if (EsDocumentoGenerico(c.Cuit)) {
                 c.Cuenta = ventas ? e.CuentaConsumidorFinal : e.CuentaProveedoresVarios;
             } else {
                 QString cuenta;

@@ -40,3 +40,26 @@ QString DigitosDocumento(const QString& documento)
             d += ch;
     return d;
 }
+
+bool EsDocumentoGenerico(const QString& documento)
+{
+    const QString d = QString(documento).remove(QLatin1Char('-')).trimmed();
+    if (d == u"1")
+        return true;
+    for (const QChar c : d)
+        if (c >= u'1' && c <= u'9')
+            return false;
+    return true;
+}
+
+QString CondicionDocumentoGenerico(const QString& documento)
+{
+    return QStringLiteral("(%1 = '1' OR %1 NOT LIKE '%[1-9]%')").arg(documento);
+}
+
+QString TipoDocumentoCabecera(const QString& tipoDocArca)
+{
+    const QString a = tipoDocArca.trimmed();
+    const bool sinCuit = a.isEmpty() || a == u"99" || a == u"96" || a.compare(QLatin1String("DNI"), Qt::CaseInsensitive) == 0;
+    return sinCuit ? QStringLiteral("   3") : QStringLiteral("   1");
+}

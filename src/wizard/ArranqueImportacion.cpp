@@ -14,7 +14,6 @@
 #include "platform/core/Log.h"
 #include "platform/os/SafeFile.h"
 #include "platform/text/LineReader.h"
-#include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
@@ -343,19 +342,12 @@ std::optional<TipoImportacion> ArranqueImportacion::TipoExportacionPxSol(const Q
 
 QString ArranqueImportacion::PrimeraLinea(const QString& ruta)
 {
-    QFile f(ruta);
-    if (!platform::openNoFollow(f, QIODevice::ReadOnly))
+    // Read as the import reads its lines; one over the line limit names no export.
+    platform::LineReader lector;
+    platform::LineReader::Line l;
+    if (!lector.open(ruta) || !lector.next(l))
         return QString();
-    // Read as the import reads a line: it ends at LF, CR LF or a lone CR, and one over the
-    // line limit names no export.
-    QByteArray linea;
-    char c;
-    while (f.getChar(&c) && c != '\n' && c != '\r') {
-        if (linea.size() >= platform::LineReader::kMaxLineBytes)
-            return QString();
-        linea.append(c);
-    }
-    return platform::decodeInputText(linea);
+    return l.text;
 }
 
 QString ArranqueImportacion::CopiarExportacion(const QString& original, const QString& nombre)
@@ -365,25 +357,11 @@ QString ArranqueImportacion::CopiarExportacion(const QString& original, const QS
     if (!platform::openNoFollow(fuente, QIODevice::ReadOnly))
         return QString();
     // A name taken by another file gets "_2", "_3"...; created exclusively.
-    QString copia;
     QFile destino;
-    for (int n = 1; n < 1000; ++n) {
-        copia = carpeta + nombre + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".csv");
-        destino.setFileName(copia);
-        if (platform::createExclusive(destino, QIODevice::WriteOnly))
-            break;
-        if (!QFileInfo::exists(copia))
-            return QString();  // the folder refuses new files
-        copia.clear();
-    }
+    const QString copia = platform::createUnique(destino, carpeta + nombre, QStringLiteral(".csv"));
     if (copia.isEmpty())
         return QString();
-    bool bien = true;
-    while (bien && !fuente.atEnd()) {
-        const QByteArray bloque = fuente.read(1 << 16);
-        bien = !bloque.isEmpty() && destino.write(bloque) == bloque.size();
-    }
-    bien = bien && destino.flush();
+    bool bien = platform::copyRest(fuente, destino);
     destino.close();
     // The copy must read back as the export does before the export goes.
     if (bien) {

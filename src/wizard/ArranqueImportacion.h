@@ -109,7 +109,7 @@ public:
     static QString CarpetaPxSol();
     // What a hotel export's first line is: sales, cash, or neither.
     static std::optional<TipoImportacion> TipoExportacionPxSol(const QString& primeraLinea);
-    // The first line of a file (up to the first LF, CRs skipped), decoded as input text.
+    // The first line of a file as the import reads it (platform::LineReader); "" for none.
     static QString PrimeraLinea(const QString& ruta);
     // Copies `original` into its folder as `nombre` + ".csv" ("_2"... when taken), verifies
     // the copy and only then deletes the original. The copy's path, or "" (original kept).

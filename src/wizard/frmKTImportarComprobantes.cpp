@@ -645,23 +645,28 @@ QString frmKTImportarComprobantes::CopiarModelo(const QString& modelo, const QSt
 {
     const QString base = LibFunciones::AgregarBarra(carpeta) + NombreCopiaModelo(momento);
     const QByteArray resumenModelo = Resumen(modelo);
-    for (int n = 1; n < 100; ++n) {
-        const QString copia = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".xls");
-        if (QFileInfo::exists(copia)) {
-            // The same model copied again within the second: that copy serves; a copy the
-            // user has changed is kept.
-            if (!resumenModelo.isEmpty() && Resumen(copia) == resumenModelo)
-                return copia;
-            continue;
-        }
-        if (QFile::copy(modelo, copia))
-            return copia;
-        if (error)
-            *error = QStringLiteral("No se pudo copiar el archivo modelo a ") + copia;
-        return QString();
+    QFile fuente(modelo);
+    QFile destino;
+    // The same model copied again within the second: that copy serves; a copy the user has
+    // changed is kept.
+    const QString copia =
+        resumenModelo.isEmpty() || !fuente.open(QIODevice::ReadOnly)
+            ? QString()
+            : platform::createUnique(destino, base, QStringLiteral(".xls"), nullptr,
+                                     [&](const QString& otra) { return Resumen(otra) == resumenModelo; });
+    bool bien = !copia.isEmpty();
+    if (bien && destino.isOpen()) {
+        bien = platform::copyRest(fuente, destino);
+        destino.close();
+        if (bien)
+            destino.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        else
+            QFile::remove(copia);
     }
+    if (bien)
+        return copia;
     if (error)
-        *error = QStringLiteral("No se pudo copiar el archivo modelo a ") + carpeta;
+        *error = QStringLiteral("No se pudo copiar el archivo modelo a ") + base + QStringLiteral(".xls");
     return QString();
 }
 

@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <ctime>
 #include <QApplication>
 #include <QDir>
 #include <memory>
@@ -1192,13 +1193,32 @@ private slots:
         QTest::newRow("2024 year first") << "2024-05-17 10:30:00" << "17/05/2024 10:30:00";
         QTest::newRow("regional with minutes") << "17/05/2024 10:30" << "17/05/2024 10:30:00";
         QTest::newRow("date only") << "7/5/1999" << "07/05/1999 00:00:00";
+        // Every form the regional reader reads, as every other date of a file.
+        QTest::newRow("two-digit year") << "17/05/24" << "17/05/2024 00:00:00";
+        QTest::newRow("p.m.") << "17/05/2024 1:30 p.m." << "17/05/2024 13:30:00";
+        QTest::newRow("not a calendar day") << "31/02/2024" << "31/02/2024";
         QTest::newRow("not a date") << "mañana" << "mañana";
+        QTest::newRow("empty") << "" << "";
     }
     void fechaUltimoCosto()
     {
         QFETCH(QString, celda);
         QFETCH(QString, escrita);
         QCOMPARE(ImportacionArticulos::FechaUltimoCosto(celda), escrita);
+    }
+    // A midnight a clock change skips (Argentina, 30 December 2007) is written as it stands.
+    void fechaUltimoCostoEnCambioDeHora()
+    {
+        const QByteArray antes = qgetenv("TZ");
+        qputenv("TZ", "America/Argentina/Buenos_Aires");
+        tzset();
+        const QString escrita = ImportacionArticulos::FechaUltimoCosto(QStringLiteral("30/12/2007"));
+        if (antes.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", antes);
+        tzset();
+        QCOMPARE(escrita, QStringLiteral("30/12/2007 00:00:00"));
     }
 };
 

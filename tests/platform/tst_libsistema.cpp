@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,51 @@ private slots:
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(dir + QStringLiteral("p.txt")).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
+    }
+
+    // Every report, error file and work copy takes a name of its own: the name, then "_2",
+    // "_3"... A link holds its name and is never followed; a file the caller accepts serves
+    // again; a folder that refuses new files, or one whose names are all taken, gives "".
+    void uniqueNames()
+    {
+        QTemporaryDir d;
+        const QString stem = d.filePath(QStringLiteral("informe"));
+        QFile a, b;
+        QCOMPARE(platform::createUnique(a, stem, QStringLiteral(".txt")), stem + QStringLiteral(".txt"));
+        QVERIFY(a.isOpen());
+        QCOMPARE(a.write("uno"), 3);
+        a.close();
+        QVERIFY(QFile::link(d.filePath(QStringLiteral("fuera")), stem + QStringLiteral("_2.txt")));
+        QCOMPARE(platform::createUnique(b, stem, QStringLiteral(".txt")), stem + QStringLiteral("_3.txt"));
+        QVERIFY(b.isOpen());
+        b.close();
+        QVERIFY(!QFile::exists(d.filePath(QStringLiteral("fuera"))));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(stem + QStringLiteral("_3.txt")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+
+        QFile c;
+        const auto mismo = [](const QString& ruta) {
+            QFile f(ruta);
+            return f.open(QIODevice::ReadOnly) && f.readAll() == "uno";
+        };
+        QCOMPARE(platform::createUnique(c, stem, QStringLiteral(".txt"), nullptr, mismo), stem + QStringLiteral(".txt"));
+        QVERIFY(!c.isOpen());
+
+        int error = 0;
+        QFile e;
+        QCOMPARE(platform::createUnique(e, d.filePath(QStringLiteral("no/esta")), QStringLiteral(".txt"), &error), QString());
+        QCOMPARE(error, ENOENT);
+        int intentos = 0;
+        QCOMPARE(platform::firstFreeName(stem, QStringLiteral(".txt"),
+                                         [&](const QString&) {
+                                             ++intentos;
+                                             return EEXIST;
+                                         },
+                                         &error),
+                 QString());
+        QCOMPARE(error, EEXIST);
+        QCOMPARE(intentos, platform::kUniqueNames);
     }
 
     // Folders the program makes are its user's alone, whatever the umask; one that was

@@ -1,5 +1,5 @@
-// The line reader's line ends, in both modes, where a chunk of the file ends and past a
-// line over the limit.
+// The line reader's line ends, where a chunk of the file ends and past a line over the
+// limit.
 #include "platform/text/LineReader.h"
 
 #include <QElapsedTimer>
@@ -34,51 +34,36 @@ class TestLineReader : public QObject {
 private slots:
     void lineEnds_data()
     {
-        using E = platform::LineReader::LineEnds;
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("ends");
         QTest::addColumn<QStringList>("lines");  // kLarga: a line over the limit
 
-        QTest::newRow("any: each kind ends a line") << QByteArray("a\rb\nc\r\nd") << int(E::Any)
-                                                    << QStringList{"a", "b", "c", "d"};
-        QTest::newRow("any: no empty line after the last end") << QByteArray("a\r\n") << int(E::Any) << QStringList{"a"};
-        QTest::newRow("any: an empty last line") << QByteArray("a\r\n\r\n") << int(E::Any) << QStringList{"a", ""};
-        QTest::newRow("any: a lone CR at the end") << QByteArray("a\r") << int(E::Any) << QStringList{"a"};
-        QTest::newRow("file kind CR LF: lone LF and CR stay")
-            << QByteArray("a\nb\r\nc\rd\r\n") << int(E::FileKind) << QStringList{"a\nb", "c\rd"};
-        QTest::newRow("file kind CR LF: a CR at the end stays") << QByteArray("a\r\nb\r") << int(E::FileKind)
-                                                                 << QStringList{"a", "b\r"};
-        QTest::newRow("file kind CR: LF stays") << QByteArray("a\nb\rc") << int(E::FileKind) << QStringList{"a\nb", "c"};
-        QTest::newRow("file kind LF") << QByteArray("a\nb\n") << int(E::FileKind) << QStringList{"a", "b"};
-        QTest::newRow("file kind in UTF-16")
-            << QByteArray("\xFF\xFE" "a\0\n\0b\0\r\0\n\0", 12) << int(E::FileKind) << QStringList{"a\nb"};
-        QTest::newRow("file kind after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "a\nb\r\n") << int(E::FileKind)
-                                                       << QStringList{"a\nb"};
+        QTest::newRow("each kind ends a line") << QByteArray("a\rb\nc\r\nd") << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("no empty line after the last end") << QByteArray("a\r\n") << QStringList{"a"};
+        QTest::newRow("an empty last line") << QByteArray("a\r\n\r\n") << QStringList{"a", ""};
+        QTest::newRow("a lone CR at the end") << QByteArray("a\r") << QStringList{"a"};
+        QTest::newRow("lone CRs") << QByteArray("a\rb\r\r") << QStringList{"a", "b", ""};
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "a\0\n\0b\0\r\0\n\0", 12) << QStringList{"a", "b"};
+        QTest::newRow("after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "a\nb\r\n") << QStringList{"a", "b"};
 
-        // CR LF split by the end of a chunk: one line end, in both modes.
-        for (const int e : {int(E::Any), int(E::FileKind)}) {
-            const char* modo = e == int(E::Any) ? "any" : "file kind";
-            QTest::addRow("%s: CR LF across a chunk", modo)
-                << Xs(kPieza - 1) + "\r\ny\r\n" << e << QStringList{QString::fromLatin1(Xs(kPieza - 1)), "y"};
-            QTest::addRow("%s: a line of exactly the limit", modo)
-                << Xs(platform::LineReader::kMaxLineBytes) + "\r\ny" << e
-                << QStringList{QString::fromLatin1(Xs(platform::LineReader::kMaxLineBytes)), "y"};
-            QTest::addRow("%s: over the limit, the next line read", modo)
-                << "a\r\n" + Xs(platform::LineReader::kMaxLineBytes + 1) + "\r\ny\r\n" << e
-                << QStringList{"a", kLarga, "y"};
-            // The long line's CR LF falls across a chunk while it is being skipped.
-            QTest::addRow("%s: over the limit, its CR LF across a chunk", modo)
-                << Xs(20 * kPieza - 1) + "\r\ny\r\n" << e << QStringList{kLarga, "y"};
-            QTest::addRow("%s: over the limit at the end", modo)
-                << "a\r\n" + Xs(platform::LineReader::kMaxLineBytes + 5) << e << QStringList{"a", kLarga};
-        }
-        QTest::newRow("file kind CR LF: a lone CR at a chunk's end stays")
-            << Xs(kPieza - 1) + "\ry\r\nz" << int(E::FileKind) << QStringList{QString::fromLatin1(Xs(kPieza - 1)) + "\ry", "z"};
+        // CR LF split by the end of a chunk: one line end.
+        QTest::newRow("CR LF across a chunk") << Xs(kPieza - 1) + "\r\ny\r\n"
+                                              << QStringList{QString::fromLatin1(Xs(kPieza - 1)), "y"};
+        QTest::newRow("a lone CR at a chunk's end") << Xs(kPieza - 1) + "\ry\r\nz"
+                                                    << QStringList{QString::fromLatin1(Xs(kPieza - 1)), "y", "z"};
+        QTest::newRow("a line of exactly the limit")
+            << Xs(platform::LineReader::kMaxLineBytes) + "\r\ny"
+            << QStringList{QString::fromLatin1(Xs(platform::LineReader::kMaxLineBytes)), "y"};
+        QTest::newRow("over the limit, the next line read")
+            << "a\r\n" + Xs(platform::LineReader::kMaxLineBytes + 1) + "\r\ny\r\n" << QStringList{"a", kLarga, "y"};
+        // The long line's CR LF falls across a chunk while it is being skipped.
+        QTest::newRow("over the limit, its CR LF across a chunk") << Xs(20 * kPieza - 1) + "\r\ny\r\n"
+                                                                  << QStringList{kLarga, "y"};
+        QTest::newRow("over the limit at the end") << "a\r\n" + Xs(platform::LineReader::kMaxLineBytes + 5)
+                                                   << QStringList{"a", kLarga};
     }
     void lineEnds()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, ends);
         QFETCH(QStringList, lines);
         const QString path = tmp_.filePath(QStringLiteral("f.txt"));
         {
@@ -87,7 +72,7 @@ private slots:
             QCOMPARE(f.write(bytes), bytes.size());
         }
         platform::LineReader r;
-        QVERIFY(r.open(path, platform::LineReader::LineEnds(ends)));
+        QVERIFY(r.open(path));
         QStringList read;
         platform::LineReader::Line l;
         while (r.next(l)) {

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QtTest>
+#include <ctime>
 
 namespace sq = platform::sql::sqlite;
 
@@ -193,6 +194,9 @@ private slots:
         QTest::newRow("LIKE leading blanks count") << si("'  FC' LIKE 'FC%'") << QVariant(0);
         QTest::newRow("NOT LIKE") << si("'FC' NOT LIKE 'f_'") << QVariant(0);
         QTest::newRow("LIKE with ESCAPE") << si("'50%' LIKE '50!%' ESCAPE '!'") << QVariant(1);
+        // As the server converts a text: a blank one is its base date.
+        QTest::newRow("a blank text converted to a date") << "SELECT CONVERT(DATETIME, '')" << QVariant("1900-01-01 00:00:00");
+        QTest::newRow("a text converted to a date") << "SELECT CONVERT(DATE, '05/03/2024')" << QVariant("2024-03-05");
         QTest::newRow("LIKE on a column")
             << "SELECT COUNT(*) FROM MA_CUENTAS WHERE DESCRIPCION LIKE 'cliente demo uno%'" << QVariant(1);
         QTest::newRow("text plus text")
@@ -587,6 +591,8 @@ private slots:
         QTest::newRow("fraction of a second") << "2024-03-05 10:00:00.997" << int(sq::DateTime) << "2024-03-05 10:00:00";
         QTest::newRow("a date followed by a word") << "05/03/2024 hoy" << int(sq::DateOnly) << "";
         QTest::newRow("text") << "FC 0001" << int(sq::DateTime) << "";
+        QTest::newRow("blank: the base date") << "  " << int(sq::DateTime) << "1900-01-01 00:00:00";
+        QTest::newRow("blank, date column") << "" << int(sq::DateOnly) << "1900-01-01";
     }
     // The kind of the column each "?" meets, so that a bound date takes the column's form.
     void markerDates_data()
@@ -627,6 +633,26 @@ private slots:
         QCOMPARE(ok, !out.isEmpty());
         if (ok)
             QCOMPARE(r, out);
+    }
+
+    // A date is stored as written, whatever the clock did that night: where a clock change
+    // skips midnight (Argentina, 30 December 2007), that midnight still goes in.
+    void isoDatesAcrossAClockChange()
+    {
+        const QByteArray antes = qgetenv("TZ");
+        qputenv("TZ", "America/Argentina/Buenos_Aires");
+        tzset();
+        bool ok = false;
+        const QString fecha = sq::isoDate(QStringLiteral("30/12/2007"), sq::DateTime, &ok);
+        const QString iso = sq::isoDate(QStringLiteral("2007-12-30 00:30:00"), sq::DateTime, nullptr);
+        if (antes.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", antes);
+        tzset();
+        QVERIFY(ok);
+        QCOMPARE(fecha, QStringLiteral("2007-12-30 00:00:00"));
+        QCOMPARE(iso, QStringLiteral("2007-12-30 00:30:00"));
     }
 
 private:

@@ -99,7 +99,7 @@ qint64 UltimaFila(const Consulta& c, const char* tabla)
 // reservation. Movements that share them are counted together.
 QString ClaveCaja(const CpteImportado& c)
 {
-    return c.FechaComprobante.toString(Qt::ISODate) + QChar(0x1F) + QString(c.Reserva).remove(u'\'').trimmed();
+    return c.Fecha.toString(Qt::ISODate) + QChar(0x1F) + QString(c.Reserva).remove(u'\'').trimmed();
 }
 
 }  // namespace

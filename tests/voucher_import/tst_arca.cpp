@@ -35,7 +35,7 @@ QString LeerTexto(const QString& ruta)
 // The record as the reader leaves it, fields joined by "|".
 QString Registro(const CpteImportado& c)
 {
-    return QStringList{c.Fecha,         c.TC,
+    return QStringList{c.FechaTexto(),  c.TC,
                        c.Letra,         c.Suc,
                        c.Nro,           c.CAE,
                        c.TipoDocArca,   c.TipoDocumento,
@@ -73,6 +73,14 @@ void SembrarControl(const QString& fila)
                             "TRANSMISION, MENSAJE, NOMBRE) VALUES ('%1', '%2', '%3', '%4', %5, '%6', '%7 00:00:00', 7, "
                             "'%8', 'ARCHIVO')")
                  .arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6], mensaje));
+}
+
+// The options of a run of the kind, the others as the wizard starts.
+OpcionesImportacion DeTipo(TipoImportacion tipo)
+{
+    OpcionesImportacion o;
+    o.tipo = tipo;
+    return o;
 }
 
 }  // namespace
@@ -374,10 +382,9 @@ private slots:
             return;
         }
         QCOMPARE(Registro(m.Cpte()), registro);
-        QCOMPARE(m.Cpte().FechaTexto, m.Cpte().Fecha);
-        QCOMPARE(m.Cpte().Vencimiento, m.Cpte().Fecha);
+        QCOMPARE(m.Cpte().Vencimiento, m.Cpte().FechaTexto());
         QVERIFY(m.Cpte().CuentaContrapartida.isEmpty());
-        QVERIFY(m.Estado().TextoEstado.startsWith(QStringLiteral("Procesando...") + m.Cpte().Fecha + QLatin1Char(' ')));
+        QVERIFY(m.Estado().TextoEstado.startsWith(QStringLiteral("Procesando...") + m.Cpte().FechaTexto() + QLatin1Char(' ')));
         // Its control row, the name as the file gives it.
         const QStringList fila = FilasTexto(QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, CUENTA, NOMBRE FROM AUX_MV_CTROL_CPTE "
                                                       "WHERE TRANSMISION = 7 ORDER BY id DESC"));
@@ -582,7 +589,7 @@ private slots:
         // Another run's rows are left alone.
         Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, TRANSMISION, "
                                 "MENSAJE) VALUES ('FC', '0003', '00000006', 'A', 5, '112010002', '2024-09-02 00:00:00', 6, 'OTRA')"));
-        MotorImportacion m(OpcionesImportacion{.tipo = TipoImportacion::ArcaRecibidos});
+        MotorImportacion m(DeTipo(TipoImportacion::ArcaRecibidos));
         QStringList estados;
         m.alMostrarEstado = [&](const QString& t, bool) { estados << t; };
         m.GrabaControlSistema(QStringLiteral("7"), fuente);
@@ -610,7 +617,7 @@ private slots:
         SembrarLibro(QStringLiteral("CJA|0001|00000002|X|300|111010001|2024-09-02 00:00:00|3|"));
         SembrarLibro(QStringLiteral("CJA|0001|00000003|X|260|111010001|2024-09-02 00:00:00|7|"));
         SembrarLibro(QStringLiteral("CJA|0001|00000005|X|999|111010001|2024-09-02 00:00:00|3|"));
-        MotorImportacion m(OpcionesImportacion{.tipo = TipoImportacion::PxSolCaja});
+        MotorImportacion m(DeTipo(TipoImportacion::PxSolCaja));
         m.GrabaControlSistema(QStringLiteral("7"), QStringLiteral("mv_asientos"));
         QCOMPARE(FilasTexto(QStringLiteral("SELECT NUMERO, MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 7 ORDER BY id")),
                  QStringList({"00000001|CORRECTO - SE DIO DE ALTA EN EL SISTEMA",

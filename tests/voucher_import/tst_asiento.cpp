@@ -111,8 +111,7 @@ class TstAsiento : public PruebaSobreBaseDemo {
         c.Suc = QStringLiteral("0001");
         c.Nro = QStringLiteral("%1").arg(++nro_, 8, 10, QLatin1Char('0'));
         c.Letra = v.letra;
-        c.Fecha = QStringLiteral("15/03/2024");  // read into FechaComprobante by the entry
-        c.FechaTexto = c.Fecha;
+        c.Fecha = QDate(2024, 3, 15);
         c.Vencimiento = QStringLiteral("2024-04-15");
         c.Total = M(v.total);
         c.TotalTexto = v.total;
@@ -346,7 +345,7 @@ private slots:
         Cpte ceros = De("FC", "A", "0");
         ceros.neto = ceros.iva21 = QStringLiteral("0");
         llenar(ceros);
-        QCOMPARE(m_->ControlarExistencia(true), ResultadoExistencia::Continuar);
+        QCOMPARE(m_->ControlarExistencia(), ResultadoExistencia::Continuar);
         grabar();
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE"), 0);
@@ -480,7 +479,8 @@ private slots:
         QCOMPARE(m_->Estado().Altas, 2);
     }
 
-    // The electronic row of tax-site issued lists and hotel sales.
+    // The electronic row of tax-site issued lists and hotel sales, and the header's document
+    // type of a record that gives none (a DNI, by word or by the tax site's code 96, is no CUIT).
     void electronico_data()
     {
         QTest::addColumn<int>("tipo");
@@ -489,16 +489,18 @@ private slots:
         QTest::addColumn<QString>("docArca");
         QTest::addColumn<QString>("celdaTipo");   // field 1 of a tax-site line
         QTest::addColumn<QString>("esperado");    // Tipo_DOC Tipo_cpte, or "" for no row
-        QTest::newRow("issued, CUIT") << 3 << "FC" << "74123456789012" << "CUIT" << "1 - Factura A" << "80 1";
-        QTest::newRow("issued, code alone") << 3 << "FC" << "74123456789012" << "80" << "6" << "80 6";
-        QTest::newRow("issued, pasaporte") << 3 << "FC" << "74123456789012" << "pasaporte" << "1" << "7 1";
-        QTest::newRow("issued, DNI") << 3 << "FC" << "74123456789012" << "DNI" << "1" << "1 1";
-        QTest::newRow("issued, 96 kept") << 3 << "FC" << "74123456789012" << "96" << "1" << "96 1";
-        QTest::newRow("issued, empty document type") << 3 << "FC" << "74123456789012" << "" << "1" << "80 1";
-        QTest::newRow("issued, empty CAE") << 3 << "FC" << " " << "80" << "1" << "";
-        QTest::newRow("hotel sale") << 4 << "FC" << "74123456789012" << "" << "" << "80 80";
-        QTest::newRow("hotel FP") << 4 << "FP" << "74123456789012" << "" << "" << "";
-        QTest::newRow("custom sale") << 0 << "FC" << "74123456789012" << "80" << "" << "";
+        QTest::addColumn<QString>("cabecera");    // the header's DOCUMENTOTIPO
+        QTest::newRow("issued, CUIT") << 3 << "FC" << "74123456789012" << "CUIT" << "1 - Factura A" << "80 1" << "   1";
+        QTest::newRow("issued, code alone") << 3 << "FC" << "74123456789012" << "80" << "6" << "80 6" << "   1";
+        QTest::newRow("issued, pasaporte") << 3 << "FC" << "74123456789012" << "pasaporte" << "1" << "7 1" << "   1";
+        QTest::newRow("issued, DNI") << 3 << "FC" << "74123456789012" << "DNI" << "1" << "1 1" << "   3";
+        QTest::newRow("issued, 96 kept") << 3 << "FC" << "74123456789012" << "96" << "1" << "96 1" << "   3";
+        QTest::newRow("issued, 99") << 3 << "FC" << "74123456789012" << "99" << "1" << "99 1" << "   3";
+        QTest::newRow("issued, empty document type") << 3 << "FC" << "74123456789012" << "" << "1" << "80 1" << "   3";
+        QTest::newRow("issued, empty CAE") << 3 << "FC" << " " << "80" << "1" << "" << "   1";
+        QTest::newRow("hotel sale") << 4 << "FC" << "74123456789012" << "" << "" << "80 80" << "   3";
+        QTest::newRow("hotel FP") << 4 << "FP" << "74123456789012" << "" << "" << "" << "   3";
+        QTest::newRow("custom sale") << 0 << "FC" << "74123456789012" << "80" << "" << "" << "   1";
     }
     void electronico()
     {
@@ -508,6 +510,7 @@ private slots:
         QFETCH(QString, docArca);
         QFETCH(QString, celdaTipo);
         QFETCH(QString, esperado);
+        QFETCH(QString, cabecera);
         platform::ScopedScript guion;
         motor(tipo);
         campos_[1] = celdaTipo;
@@ -518,6 +521,7 @@ private slots:
         grabar();
         QCOMPARE(m_->Estado().Altas, 1);
         QCOMPARE(Contar("SELECT COUNT(*) FROM V_MV_CPTE WHERE AlicIva = 21"), 1);
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE DOCUMENTOTIPO = '%1'").arg(cabecera)), 1);
         Recordset rs;
         gDB().AbrirRecordset(QStringLiteral("SELECT Tipo_DOC, Tipo_cpte, IDREQUERIMIENTO, Punto_vta, Imp_total, Fecha_cpte, "
                                             "Resultado FROM V_MV_CPTE_ELECTRONICOS"),
@@ -568,7 +572,8 @@ private slots:
         c.TC = QStringLiteral("CJA");
         c.Suc = QStringLiteral("0001");
         c.Letra = QStringLiteral("X");
-        c.Fecha = c.Vencimiento = c.FechaTexto = QStringLiteral("15/03/2024");
+        c.Fecha = QDate(2024, 3, 15);
+        c.Vencimiento = QStringLiteral("15/03/2024");
         c.Razon = QStringLiteral("echeq 123");
         c.Cuenta = QStringLiteral("112010001");
         c.CuentaContrapartida = QStringLiteral("111010001");
@@ -580,7 +585,6 @@ private slots:
         c.EsEcheq = true;
         c.NroEcheq = QStringLiteral("123");
         c.Total = Moneda::fromInt(100);
-        c.FechaComprobante = QDate(2024, 3, 15);
         // The entry as the cash reader sets it up; the number comes with the write.
         Asientoimportado(*m_);
         m_->AgregarLineaAsiento(c.Cuenta, QStringLiteral("H"), Moneda::fromInt(100));
@@ -755,8 +759,7 @@ private slots:
         QMap<QString, QList<qint64>> porMes;
         for (int i = 0; i < 8; ++i) {
             CpteImportado& c = llenar(De("FC"));
-            c.Fecha = i % 2 ? QStringLiteral("15/04/2024") : QStringLiteral("15/03/2024");
-            c.FechaTexto = c.Fecha;
+            c.Fecha = i % 2 ? QDate(2024, 4, 15) : QDate(2024, 3, 15);
             const QString nro = c.Nro;
             if (i == 4)
                 c.Vencimiento = QStringLiteral("a convenir");  // refused at the write
@@ -822,7 +825,7 @@ private slots:
         else
             c.Vencimiento = QStringLiteral("a convenir");
         if (filaDelLector)
-            m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), m_->Estado().NroTransmision,
+            m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto(), c.Total.toString(), m_->Estado().NroTransmision,
                              c.Razon);
         grabar();
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);
@@ -1016,9 +1019,9 @@ private slots:
         CpteImportado& c = llenar(d);
         c.CuentaContrapartida = v.value("contrapartida").toString();
         if (v.contains("fecha"))
-            c.Fecha = v.value("fecha").toString();
+            c.Fecha = platform::regional::parseDate(v.value("fecha").toString());
         // The reader's control row of the voucher.
-        m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.Fecha, c.Total.toString(), m_->Estado().NroTransmision,
+        m_->GrabaControl(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra, c.FechaTexto(), c.Total.toString(), m_->Estado().NroTransmision,
                              c.Razon);
         grabar();
         QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);

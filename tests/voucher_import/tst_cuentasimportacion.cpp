@@ -94,7 +94,6 @@ int Trabajador(const QString& archivo, const QString& prefijo, const QString& ca
 {
     if (!AbrirBaseCompartida(archivo))
         return 100;
-    DB_Dll& db = gDB();
     const QString ruta = carpeta + QStringLiteral("/ventas_%1.txt").arg(prefijo);
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -190,6 +189,10 @@ private slots:
                                                << 0;
         QTest::newRow("creation on, CUIT 0 found by document")
             << false << true << "" << "0" << "R" << "211010001" << "R" << false << "" << 0;
+        QTest::newRow("creation on, CUIT of eleven zeros: the final consumer")
+            << true << true << "" << "00000000000" << "R" << "112010001" << "R" << false << "" << 0;
+        QTest::newRow("creation on, CUIT without a number: the sundry account")
+            << false << true << "" << "S/N" << "R" << "211010001" << "R" << false << "" << 0;
         // A generic document with the code the line names: that very code, when the title takes it.
         QTest::newRow("creation on, code missing, CUIT 1: created under its code")
             << true << true << "112019999" << "1" << "R" << "112019999" << "R" << false << "" << 1;

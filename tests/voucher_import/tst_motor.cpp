@@ -257,39 +257,42 @@ private slots:
         QCOMPARE(pxsol::NormalizarSeparador(linea), esperado);
     }
 
+    // The run's copy of a text export holds its bytes as they are; the lines the run reads
+    // from it are the file's, whatever its line ends and encoding.
     void copiaLimpia_data()
     {
         QTest::addColumn<QByteArray>("entrada");
-        QTest::addColumn<QByteArray>("salida");
-        // One line of the copy per line of the file: a final break adds none.
-        QTest::newRow("crlf con salto final") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
-        // A last line without its break keeps it so: a file cut short is told by it.
-        QTest::newRow("lf sin salto final") << QByteArray("a\nb") << QByteArray("a\r\nb");
-        QTest::newRow("cr suelto termina la linea") << QByteArray("a\rb\r\nc") << QByteArray("a\r\nb\r\nc");
-        QTest::newRow("solo cr") << QByteArray("a\rb\r\r") << QByteArray("a\r\nb\r\n\r\n");
-        QTest::newRow("linea en blanco queda") << QByteArray("a\n\nb\n") << QByteArray("a\r\n\r\nb\r\n");
-        QTest::newRow("bytes 1252 intactos") << QByteArray("\xd1" "and\xfa\t\x80\r\n") << QByteArray("\xd1" "and\xfa\t\x80\r\n");
-        QTest::newRow("utf-16 a utf-8") << QByteArray("\xff\xfe" "a\0\t\0\xf1\0\r\0\n\0b\0", 14)
-                                        << QByteArray("\xef\xbb\xbf" "a\t\xc3\xb1\r\nb");
-        QTest::newRow("utf-16 be") << QByteArray("\xfe\xff\0a\0\n", 6) << QByteArray("\xef\xbb\xbf" "a\r\n");
-        QTest::newRow("utf-16 invalido queda en NUL") << QByteArray("\xff\xfe" "a\0\x00\xdc", 6)
-                                                      << QByteArray("\xef\xbb\xbf" "a\0", 5);
-        QTest::newRow("vacio") << QByteArray() << QByteArray();
+        QTest::addColumn<QStringList>("lineas");
+        QTest::newRow("crlf con salto final") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("lf sin salto final") << QByteArray("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("cr suelto termina la linea") << QByteArray("a\rb\r\nc") << QStringList{"a", "b", "c"};
+        QTest::newRow("solo cr") << QByteArray("a\rb\r\r") << QStringList{"a", "b", ""};
+        QTest::newRow("linea en blanco queda") << QByteArray("a\n\nb\n") << QStringList{"a", "", "b"};
+        QTest::newRow("bytes 1252") << QByteArray("\xd1" "and\xfa\t\x80\r\n") << QStringList{"\u00d1and\u00fa\t\u20ac"};
+        QTest::newRow("utf-16") << QByteArray("\xff\xfe" "a\0\t\0\xf1\0\r\0\n\0b\0", 14) << QStringList{"a\t\u00f1", "b"};
+        QTest::newRow("utf-16 be") << QByteArray("\xfe\xff\0a\0\n", 6) << QStringList{"a"};
+        QTest::newRow("vacio") << QByteArray() << QStringList{};
     }
     void copiaLimpia()
     {
         QFETCH(QByteArray, entrada);
-        QFETCH(QByteArray, salida);
+        QFETCH(QStringList, lineas);
         const QString fuente = archivo(QStringLiteral("export.txt"), entrada);
         const QString copia = MotorImportacion::NormalizarArchivoPxSol(fuente);
         QVERIFY(copia.startsWith(carpeta_ + QStringLiteral("QVR_PXSOL_")));
         QVERIFY(copia.endsWith(QLatin1String(".txt")));
-        QCOMPARE(Leer(copia), salida);
+        QCOMPARE(Leer(copia), entrada);
         QCOMPARE(Leer(fuente), entrada);
+        platform::LineReader lector;
+        QVERIFY(lector.open(copia));
+        QStringList leidas;
+        for (platform::LineReader::Line l; lector.next(l);)
+            leidas << l.text;
+        QCOMPARE(leidas, lineas);
         // Two copies in the same second do not meet.
         const QString otra = MotorImportacion::NormalizarArchivoPxSol(fuente);
         QVERIFY(otra != copia);
-        QCOMPARE(Leer(otra), salida);
+        QCOMPARE(Leer(otra), entrada);
     }
     void copiaLimpiaSinFuente()
     {
@@ -345,6 +348,39 @@ private slots:
         QCOMPARE(obtenerTipoDocPxSol(QStringLiteral("20123456789"), QStringLiteral("Consumidor Final")),
                  QStringLiteral("80"));
         QCOMPARE(obtenerTipoDocPxSol(QStringLiteral("12345678"), QString()), QStringLiteral("96"));
+    }
+
+    // A document that names nobody: one rule for the account resolution, the duplicate test,
+    // the purchase header's supplier test and, in SQL, for the documents the ledger keeps.
+    void documentoGenerico_data()
+    {
+        QTest::addColumn<QString>("documento");
+        QTest::addColumn<bool>("generico");
+        QTest::newRow("vacio") << "" << true;
+        QTest::newRow("blancos") << "   " << true;
+        QTest::newRow("cero") << "0" << true;
+        QTest::newRow("uno") << " 1 " << true;
+        QTest::newRow("punto") << "." << true;
+        QTest::newRow("once ceros") << "00000000000" << true;
+        QTest::newRow("ceros con guiones") << "00-00000000-0" << true;
+        QTest::newRow("sin numero") << "S/N" << true;
+        QTest::newRow("CUIT") << "20-11111111-2" << false;
+        QTest::newRow("DNI") << "28123456" << false;
+        QTest::newRow("diez") << "10" << false;
+        QTest::newRow("once unos") << "11111111111" << false;
+        QTest::newRow("pasaporte") << "AB123456" << false;
+    }
+    void documentoGenerico()
+    {
+        QFETCH(QString, documento);
+        QFETCH(bool, generico);
+        QCOMPARE(EsDocumentoGenerico(documento), generico);
+        // The stored document as the duplicate test reads it: blanks and hyphens taken out.
+        const QString guardado = QStringLiteral("REPLACE(LTRIM(RTRIM(COALESCE(?, ''))), '-', '')");
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT CASE WHEN ") + CondicionDocumentoGenerico(guardado)
+                                + QStringLiteral(" THEN 'si' ELSE 'no' END"),
+                            {documento, documento}),
+                 QStringList{generico ? QStringLiteral("si") : QStringLiteral("no")});
     }
 
     void cuentasPorOmision()
@@ -957,7 +993,7 @@ private slots:
         MotorImportacion m(Opciones(0, archivo(QStringLiteral("a.dat"), "1\r\n2\r\n3\r\n")));
         auto lector = std::make_shared<LectorDePrueba>();
         lector->alLeer = [](MotorImportacion& mm) {
-            mm.Cpte().FechaTexto = QStringLiteral("0%1/03/2024").arg(mm.Estado().Linea);
+            mm.Cpte().Fecha = QDate(2024, 3, int(mm.Estado().Linea));
             return ResultadoLectura::Omitir;
         };
         Registrar(m, 0, lector);

@@ -309,6 +309,21 @@ private slots:
         QCOMPARE(FilasConImportes(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), QStringList{"0"});
     }
 
+    // The header procedure's date as the server converts it; a null one (a blank text to the
+    // stand-in) is refused, never dated 1900.
+    void fechaDelEncabezado()
+    {
+        QStringList args{"112010002", "", "", "", "", "", "NP", "9997", "00000001", "X", "", "999700000001X"};
+        for (const QString& mala : {QString(), QStringLiteral("  "), QStringLiteral("35/03/2024")}) {
+            args[2] = mala;
+            QVERIFY_THROWS_EXCEPTION(KtError, pedidos::AltaComprobante(*gDB().gCnn, args));
+        }
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), QStringList{"0"});
+        args[2] = QStringLiteral("2024-03-05");
+        pedidos::AltaComprobante(*gDB().gCnn, args);
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT FECHA FROM V_MV_CPTE")), QStringList{"05/03/2024"});
+    }
+
     // A header procedure that fails leaves the row without status; the next run creates the order.
     void encabezadoFallido()
     {

@@ -54,8 +54,7 @@ QString Campo(const CpteImportado& c, const QString& n)
         {"Suc", [](const CpteImportado& x) { return x.Suc; }},
         {"Nro", [](const CpteImportado& x) { return x.Nro; }},
         {"Letra", [](const CpteImportado& x) { return x.Letra; }},
-        {"Fecha", [](const CpteImportado& x) { return x.Fecha; }},
-        {"FechaTexto", [](const CpteImportado& x) { return x.FechaTexto; }},
+        {"Fecha", [](const CpteImportado& x) { return x.FechaTexto(); }},
         {"Vencimiento", [](const CpteImportado& x) { return x.Vencimiento; }},
         {"NetoGravado", [](const CpteImportado& x) { return x.NetoGravado.toString(); }},
         {"NoGravado", [](const CpteImportado& x) { return x.NoGravado.toString(); }},
@@ -277,7 +276,7 @@ private slots:
                       {12, "10,5"}, {18, "15/04/2024"}})
             << true << "" << listo
             << QVariantMap{{"Razon", QString(50, u'N')}, {"Cuit", "30711111118"}, {"Fecha", "15/03/2024"},
-                           {"FechaTexto", "15/03/2024"}, {"Vencimiento", "15/04/2024"}, {"NetoGravado", "100"},
+                           {"Vencimiento", "15/04/2024"}, {"NetoGravado", "100"},
                            {"NoGravado", "5"}, {"Iva21", "21"}, {"Iva105", "10.5"}, {"Alicuota21", "21"},
                            {"Alicuota105", "10.5"}, {"Cuenta", "112010002"}, {"TipoDocumento", "   1"}}
             << 1 << "";
@@ -534,13 +533,13 @@ private slots:
         QTest::newRow("purchase, booked on another supplier")
             << 1 << false << "FCC" << "211010001" << "121" << compra << seguir << 0 << 1 << "";
         QTest::newRow("not booked, compare only, kind 0")
-            << 0 << true << "FC" << "112010002" << "121" << QStringList{} << omitir << 0 << 1
+            << 0 << true << "FC" << "112010002" << "121" << QStringList{} << seguir << 0 << 1
             << "No registrado ," + cli + ",FC,000100000123A,15/03/2024\r\n";
         QTest::newRow("not booked, compare only, kind 2")
-            << 2 << true << "FCC" << "211010002" << "121" << QStringList{} << omitir << 0 << 1
+            << 2 << true << "FCC" << "211010002" << "121" << QStringList{} << seguir << 0 << 1
             << "No registrado ," + pro + ",FCC,000100000123A,15/03/2024\r\n";
         QTest::newRow("not booked, compare only, kind 1: listed")
-            << 1 << true << "FCC" << "211010002" << "121" << QStringList{} << omitir << 0 << 1
+            << 1 << true << "FCC" << "211010002" << "121" << QStringList{} << seguir << 0 << 1
             << "No registrado ," + pro + ",FCC,000100000123A,15/03/2024\r\n";
         // On the sundry-suppliers and final-consumer accounts the CUIT is part of the key.
         const QString varios = QStringLiteral("211010001 PROVEEDOR DEMO S.A.");
@@ -597,21 +596,26 @@ private slots:
         c.Suc = QStringLiteral("0001");
         c.Nro = QStringLiteral("00000123");
         c.Letra = QStringLiteral("A");
-        c.Fecha = QStringLiteral("15/03/2024");
+        c.Fecha = QDate(2024, 3, 15);
         c.Total = LibFunciones::TextoAMoneda(total);
         c.TotalTexto = total;
         c.NetoGravado = Moneda::fromInt(100);
         c.Iva21 = Moneda::fromInt(21);
         c.Cuit = tc == u"FP" ? QStringLiteral("1") : QStringLiteral("30700000007");
         QCOMPARE(m.ControlarExistencia(), resultado);
+        // A voucher that goes on counts as not found once its outcome is known, not before; a
+        // compare-only run lists it once its entry passes.
+        const bool sigue = resultado == ResultadoExistencia::Continuar;
+        if (sigue) {
+            QCOMPARE(m.Estado().NoEncontrados, 0);
+            if (soloComparar)
+                m.InformarNoRegistrado();
+        }
         QCOMPARE(m.Estado().YaExiste, qint64(yaExiste));
         QCOMPARE(LeerTexto(this->informe()), informe);
         QCOMPARE(m.Estado().TextoEstado, yaExiste ? QStringLiteral("Comprobante existente, se omite") : QString());
-        // A voucher that goes on counts as not found once its outcome is known, not before.
-        if (resultado == ResultadoExistencia::Continuar) {
-            QCOMPARE(m.Estado().NoEncontrados, 0);
+        if (sigue && !soloComparar)
             m.InformarNoRegistrado();
-        }
         QCOMPARE(m.Estado().NoEncontrados, qint64(noEncontrados));
     }
 
@@ -626,9 +630,10 @@ private slots:
         c.Suc = QStringLiteral("0001");
         c.Nro = QStringLiteral("00000001");
         c.Letra = QStringLiteral("B");
-        c.Fecha = QStringLiteral("01/02/2024");
+        c.Fecha = QDate(2024, 2, 1);
         c.Total = Moneda::fromInt(1);
-        QCOMPARE(m.ControlarExistencia(), ResultadoExistencia::Omitir);
+        QCOMPARE(m.ControlarExistencia(), ResultadoExistencia::Continuar);
+        m.InformarNoRegistrado();
         QCOMPARE(LeerTexto(informe()), QStringLiteral("No registrado ,112010002 ") + QString(40, u'R')
                                            + QStringLiteral(",FC,000100000001B,01/02/2024\r\n"));
     }

@@ -328,9 +328,8 @@ private slots:
             return;
         }
         const CpteImportado& c = m.Cpte();
-        QCOMPARE((QStringList{c.TC, c.Letra, c.Cuit, c.Suc, c.Nro, c.FechaTexto, c.Vencimiento, c.Razon}), esperado);
+        QCOMPARE((QStringList{c.TC, c.Letra, c.Cuit, c.Suc, c.Nro, c.FechaTexto(), c.Vencimiento, c.Razon}), esperado);
         QCOMPARE(c.Cuenta, QStringLiteral("112010001"));
-        QCOMPARE(c.Fecha, c.FechaTexto);
         QCOMPARE(c.Alicuota21, QStringLiteral("21"));
         QVERIFY(c.Iva105.isZero());
         QVERIFY(c.CuentaContrapartida.isEmpty());
@@ -597,7 +596,7 @@ private slots:
         QCOMPARE((QStringList{c.TC, c.Suc, c.Nro, c.Letra}), (QStringList{"CJA", "0001", "555", "X"}));
         QVERIFY(c.NumeradoPorSerie);
         QCOMPARE(c.Total.toString(), importe);
-        QCOMPARE(c.Fecha, QStringLiteral("05/03/2024"));
+        QCOMPARE(c.Fecha, QDate(2024, 3, 5));
         m.ArmarAsiento();
         // The demo's currency table has no Chilean peso: the movement reads, the entry refuses it.
         if (valores.value("Moneda Original de la Cuenta") == u"CLP") {
@@ -635,7 +634,7 @@ private slots:
                                                     "Tipo de cambio|Moneda Original de la Cuenta")));
         m.Estado().Linea = 4;
         QVERIFY(m.LeerLinea(lector, QStringLiteral("27563|Pago|06/03/2024|2|0|20|20|1|ARS")));
-        QCOMPARE(m.Cpte().FechaTexto, QStringLiteral("06/03/2024"));
+        QCOMPARE(m.Cpte().Fecha, QDate(2024, 3, 6));
         QCOMPARE(m.Cpte().Total, Moneda::fromInt(20));
     }
 

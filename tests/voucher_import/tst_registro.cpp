@@ -45,7 +45,6 @@ int Hijo(const QString& archivo, const QString& carpeta)
     LibSistema::EstablecerBaseTemporal(carpeta);
     if (!AbrirBaseCompartida(archivo))
         return 100;
-    DB_Dll& db = gDB();
     const QString datos = QDir(carpeta).filePath(QStringLiteral("lineas-%1.dat").arg(QCoreApplication::applicationPid()));
     {
         QFile f(datos);

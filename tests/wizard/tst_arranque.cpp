@@ -269,10 +269,15 @@ private slots:
         QVERIFY(!QFile::exists(original));
         QCOMPARE(Leer(d.filePath(QStringLiteral("170326101500.csv"))), QByteArray("de otro"));
 
-        // A name that can be neither used nor created (a dangling link): original kept.
+        // A dangling link holds its name: it is never followed, the copy takes the next.
         Escribir(original, CabeceraVentas);
         QVERIFY(QFile::link(d.filePath(QStringLiteral("no-esta")), d.filePath(QStringLiteral("X.csv"))));
-        QVERIFY(ArranqueImportacion::CopiarExportacion(original, QStringLiteral("X")).isEmpty());
+        QCOMPARE(ArranqueImportacion::CopiarExportacion(original, QStringLiteral("X")), d.filePath(QStringLiteral("X_2.csv")));
+        QVERIFY(!QFile::exists(d.filePath(QStringLiteral("no-esta"))));
+
+        // A name the folder cannot take: nothing copied, the original kept.
+        Escribir(original, CabeceraVentas);
+        QVERIFY(ArranqueImportacion::CopiarExportacion(original, QString(300, u'n')).isEmpty());
         QCOMPARE(Leer(original), CabeceraVentas);
     }
 

@@ -99,6 +99,55 @@ bool createExclusive(QFile& file, QIODevice::OpenMode mode)
     return openFd(file, mode | QIODevice::WriteOnly, O_EXCL);
 }
 
+QString firstFreeName(const QString& stem, const QString& suffix, const std::function<int(const QString&)>& create,
+                      int* error)
+{
+    int e = EEXIST;
+    for (int n = 1; n <= kUniqueNames && e == EEXIST; ++n) {
+        const QString name = n == 1 ? stem + suffix : stem + QLatin1Char('_') + QString::number(n) + suffix;
+        e = create(name);
+        if (e == 0)
+            return name;
+    }
+    if (error)
+        *error = e;
+    return QString();
+}
+
+QString createUnique(QFile& file, const QString& stem, const QString& suffix, int* error,
+                     const std::function<bool(const QString&)>& reuse)
+{
+    bool reused = false;
+    const QString name = firstFreeName(
+        stem, suffix,
+        [&](const QString& candidate) {
+            file.setFileName(candidate);
+            errno = 0;
+            if (createExclusive(file))
+                return 0;
+            const int e = errno ? errno : EIO;
+            if (e == EEXIST && reuse && reuse(candidate)) {
+                reused = true;
+                return 0;
+            }
+            return e;
+        },
+        error);
+    if (name.isEmpty() || reused)
+        file.close();
+    return name;
+}
+
+bool copyRest(QFile& from, QFile& to)
+{
+    bool ok = true;
+    while (ok && !from.atEnd()) {
+        const QByteArray piece = from.read(1 << 16);
+        ok = !piece.isEmpty() && to.write(piece) == piece.size();
+    }
+    return ok && from.error() == QFileDevice::NoError && to.flush();
+}
+
 bool ensurePrivateDir(const QString& dir, QString* why)
 {
     const QByteArray path = QFile::encodeName(dir);

@@ -52,13 +52,18 @@ bool isKeyword(const Token& t)
 QString isoDate(const QString& value, int kind, bool* ok)
 {
     if (ok)
-        *ok = false;
-    const QDateTime dt = platform::regional::parseDateTime(value);
-    if (!dt.isValid())
-        return value;
-    if (ok)
         *ok = true;
-    return isoText(dt.date(), dt.time(), kind == DateTime);
+    // The server reads an empty text as its base date.
+    if (QStringView(value).trimmed().isEmpty())
+        return kind == DateTime ? QStringLiteral("1900-01-01 00:00:00") : QStringLiteral("1900-01-01");
+    QDate day;
+    QTime time;
+    if (!platform::regional::parseDateAndTime(value, &day, &time)) {
+        if (ok)
+            *ok = false;
+        return value;
+    }
+    return isoText(day, time, kind == DateTime);
 }
 
 QString isoText(QDate day, QTime time, bool withTime)
@@ -688,14 +693,8 @@ private:
 
     void convertDate(int i, int kind)
     {
-        const QString v = stringValue(t_[i]);
-        if (v.trimmed().isEmpty()) {
-            // the server reads an empty text as its base date
-            replace_[i] = kind == DateTime ? QStringLiteral("'1900-01-01 00:00:00'") : QStringLiteral("'1900-01-01'");
-            return;
-        }
         bool ok = false;
-        const QString iso = isoDate(v, kind, &ok);
+        const QString iso = isoDate(stringValue(t_[i]), kind, &ok);
         if (ok)
             replace_[i] = quoteString(iso);
     }

@@ -57,8 +57,11 @@ QList<Statement> translateBatch(const QString& text, const DateColumnLookup& dat
 // joined with "; " (transaction statements written as BEGIN/COMMIT/ROLLBACK).
 QString translate(const QString& text, const DateColumnLookup& dates = {});
 
-// A literal's value read as a date by the regional reader (platform::regional::parseDateTime)
-// and written as ISO text for the kind. ok=false when it is not a date.
+// A text written into a date column of the kind (DateOnly or DateTime), in the form the engine
+// stores: read by the regional reader as written, without the local time zone; a blank text is
+// the server's base date, 1900-01-01. ok=false (the value handed back) when it is no date.
+// The one rule for a date text going into a date column: a statement's literal, a voucher's
+// bound value, a stand-in procedure's date argument.
 QString isoDate(const QString& value, int kind, bool* ok);
 // yyyy-MM-dd (with " HH:mm:ss" when asked) of a day and time, as the engine stores them.
 QString isoText(QDate day, QTime time, bool withTime);

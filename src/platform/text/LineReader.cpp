@@ -3,9 +3,7 @@
 #include "platform/os/SafeFile.h"
 #include "platform/text/Windows1252.h"
 
-#include <cstring>
 #include <optional>
-
 
 namespace platform {
 namespace {
@@ -63,7 +61,7 @@ QByteArray Utf16ToUtf8::convert(const QByteArray& bytes, bool end)
 LineReader::LineReader() = default;
 LineReader::~LineReader() = default;
 
-bool LineReader::open(const QString& path, LineEnds ends)
+bool LineReader::open(const QString& path)
 {
     close();
     file_.setFileName(path);
@@ -80,38 +78,10 @@ bool LineReader::open(const QString& path, LineEnds ends)
         utf8_ = true;
         skip = 2;
     }
-    if (ends == LineEnds::FileKind) {
-        file_.skip(skip);
-        kind_ = scanKind(little ? std::make_unique<Utf16ToUtf8>(*little) : nullptr);
-        if (!file_.seek(0)) {
-            file_.close();
-            return false;
-        }
-    }
     file_.skip(skip);
     if (little)
         utf16_ = std::make_unique<Utf16ToUtf8>(*little);
     return true;
-}
-
-// One pass over the text: the first of CR LF, CR and LF that the file holds. A CR LF ends
-// the pass early; only a file without one is read to its end.
-LineReader::Kind LineReader::scanKind(std::unique_ptr<Utf16ToUtf8> utf16)
-{
-    bool cr = false, crPending = false;
-    for (;;) {
-        const QByteArray raw = file_.read(kChunk);
-        const bool end = raw.isEmpty();
-        const QByteArray b = utf16 ? utf16->convert(raw, end) : raw;
-        for (const char c : b) {
-            if (crPending && c == '\n')
-                return Kind::CrLf;
-            crPending = c == '\r';
-            cr = cr || crPending;
-        }
-        if (end)
-            return cr ? Kind::Cr : Kind::Lf;
-    }
 }
 
 void LineReader::close()
@@ -123,7 +93,6 @@ void LineReader::close()
     eof_ = false;
     utf8_ = false;
     sawInvalid_ = false;
-    kind_ = Kind::Any;
     utf16_.reset();
 }
 
@@ -184,43 +153,19 @@ qsizetype LineReader::findEnd(qsizetype from, int* length, qsizetype* resume) co
     const qsizetype n = buffer_.size();
     *resume = n;
     *length = 1;
-    switch (kind_) {
-    case Kind::Lf:
-    case Kind::Cr: {
-        const void* p = std::memchr(d + from, kind_ == Kind::Lf ? '\n' : '\r', size_t(n - from));
-        return p ? static_cast<const char*>(p) - d : -1;
-    }
-    case Kind::Any:
-        for (qsizetype i = from; i < n; ++i) {
-            if (d[i] == '\n')
-                return i;
-            if (d[i] == '\r') {
-                if (i + 1 < n) {
-                    *length = d[i + 1] == '\n' ? 2 : 1;
-                    return i;
-                }
-                if (eof_)
-                    return i;
-                *resume = i;
-                return -1;
-            }
-        }
-        return -1;
-    case Kind::CrLf:
-        for (qsizetype i = from; i < n; ++i) {
-            if (d[i] != '\r')
-                continue;
+    for (qsizetype i = from; i < n; ++i) {
+        if (d[i] == '\n')
+            return i;
+        if (d[i] == '\r') {
             if (i + 1 < n) {
-                if (d[i + 1] == '\n') {
-                    *length = 2;
-                    return i;
-                }
-            } else if (!eof_) {
-                *resume = i;
-                return -1;
+                *length = d[i + 1] == '\n' ? 2 : 1;
+                return i;
             }
+            if (eof_)
+                return i;
+            *resume = i;
+            return -1;
         }
-        return -1;
     }
     return -1;
 }

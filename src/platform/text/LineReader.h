@@ -35,12 +35,6 @@ public:
     // Fields a line may hold; a line with more is not a record of any layout read here.
     static constexpr int kMaxFields = 1000;
 
-    // Where lines end. Any: LF, CR LF and a lone CR each end a line. FileKind: the one kind
-    // the file uses, chosen before the first line: CR LF when the file holds one, else CR
-    // when it holds one, else LF; the other two are then part of the line (a stray LF in a
-    // CR LF file stays inside its line, as spreadsheet CSV exports need).
-    enum class LineEnds { Any, FileKind };
-
     struct Line {
         QString text;
         qsizetype bytes = 0;    // its length without its end (UTF-8 for UTF-16); 0 when tooLong
@@ -52,8 +46,9 @@ public:
     LineReader();
     ~LineReader();
     // False when the file cannot be opened or is not a regular file (a FIFO, a device, a
-    // folder: refused without waiting on it); errorString() tells why.
-    bool open(const QString& path, LineEnds ends = LineEnds::Any);
+    // folder: refused without waiting on it); errorString() tells why. LF, CR LF and a lone
+    // CR each end a line.
+    bool open(const QString& path);
     QString errorString() const { return why_.isEmpty() ? file_.errorString() : why_; }
     bool atEnd();
     // The next line; false at the end of the file. The end of the last line is optional: a
@@ -64,9 +59,7 @@ public:
     void close();
 
 private:
-    enum class Kind { Any, CrLf, Cr, Lf };
     bool fill();
-    Kind scanKind(std::unique_ptr<Utf16ToUtf8> utf16);
     qsizetype findEnd(qsizetype from, int* length, qsizetype* resume) const;
     void skipRest(qsizetype end, int length, qsizetype resume);
     void decode(const QByteArray& bytes, Line& line);
@@ -77,7 +70,6 @@ private:
     bool eof_ = false;
     bool utf8_ = false;
     bool sawInvalid_ = false;
-    Kind kind_ = Kind::Any;
     std::unique_ptr<Utf16ToUtf8> utf16_;
 };
 

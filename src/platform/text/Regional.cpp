@@ -4,7 +4,16 @@
 
 namespace platform::regional {
 
-QString formatDate(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString formatDate(const QDate& d)
+{
+    const int a = d.year(), m = d.month(), dia = d.day();
+    if (!d.isValid() || a < 1 || a > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    // Written by hand: every voucher's date is written this way several times.
+    const char b[10] = {char('0' + dia / 10), char('0' + dia % 10), '/', char('0' + m / 10), char('0' + m % 10), '/',
+                        char('0' + a / 1000), char('0' + a / 100 % 10), char('0' + a / 10 % 10), char('0' + a % 10)};
+    return QString::fromLatin1(b, 10);
+}
 
 QString formatDateTime(const QDateTime& dt) { return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
@@ -158,28 +167,33 @@ bool readDateTime(QStringView t, QDate* d, QTime* tm)
 }
 }  // namespace
 
-QDateTime parseDateTime(const QString& text)
+bool parseDateAndTime(const QString& text, QDate* date, QTime* time)
 {
     const QStringView t = QStringView(text).trimmed();
     // dd/MM/yyyy and the stored yyyy-MM-dd, with or without HH:mm:ss, are nearly every date
     // read.
-    if (FixedDate f; readFixedDate(t, &f))
-        return f.date().isValid() && f.time().isValid() ? QDateTime(f.date(), f.time()) : QDateTime();
+    if (FixedDate f; readFixedDate(t, &f)) {
+        *date = f.date();
+        *time = f.time();
+        return date->isValid() && time->isValid();
+    }
+    return readDateTime(t, date, time);
+}
+
+QDateTime parseDateTime(const QString& text)
+{
     QDate d;
     QTime tm;
-    return readDateTime(t, &d, &tm) ? QDateTime(d, tm) : QDateTime();
+    return parseDateAndTime(text, &d, &tm) ? QDateTime(d, tm) : QDateTime();
 }
 
 QDate parseDate(const QString& text)
 {
     // Read without a local-time conversion: a day whose midnight a clock change skips is
     // still that day.
-    const QStringView t = QStringView(text).trimmed();
-    if (FixedDate f; readFixedDate(t, &f))
-        return f.time().isValid() ? f.date() : QDate();
     QDate d;
     QTime tm;
-    return readDateTime(t, &d, &tm) ? d : QDate();
+    return parseDateAndTime(text, &d, &tm) ? d : QDate();
 }
 
 }  // namespace platform::regional

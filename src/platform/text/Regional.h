@@ -26,6 +26,9 @@ QDateTime parseDateTime(const QString& text);
 // The date part of parseDateTime, read without the local time zone (a day whose midnight a
 // clock change skips is still read). The one reader of the dates of files and control rows.
 QDate parseDate(const QString& text);
+// The date and the time of parseDateTime as written, without the local time zone (an hour a
+// clock change skips is still read). False when the text is no date.
+bool parseDateAndTime(const QString& text, QDate* date, QTime* time);
 // The fixed forms nearly every stored or exported date has: dd/MM/yyyy or yyyy-MM-dd, alone
 // or followed by a blank (or "T") and HH:mm:ss. False for any other text; the parts are not
 // checked as a calendar date.

@@ -8,6 +8,7 @@
 
 #include "data/ModGeneral.h"
 #include "platform/core/KtError.h"
+#include "platform/os/SafeFile.h"
 #include "platform/util/LibSistema.h"
 #include "platform/workbook/XlsWorkbook.h"
 
@@ -336,6 +337,12 @@ struct Libro {
     }
 };
 
+// The hidden name of this process's rewrite of the workbook (before "_2"... and ".xls").
+QString NombreVecino(const Libro& l)
+{
+    return PrefijoVecino(QFile::decodeName(l.nombre)) + QString::number(::getpid());
+}
+
 // The new file beside the workbook, open for reading and writing: unnamed (O_TMPFILE) where
 // the file system allows it, so a killed run leaves nothing; otherwise under a hidden name
 // of its own, created exclusively and never through a link (*nombre set).
@@ -344,36 +351,32 @@ int CrearVecino(const Libro& l, QByteArray* nombre)
     const int fd = ::openat(l.carpeta.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0)
         return fd;
-    const QString base = PrefijoVecino(QFile::decodeName(l.nombre)) + QString::number(::getpid());
-    for (int n = 0; n < 100; ++n) {
-        const QByteArray candidato = QFile::encodeName(base + QLatin1Char('-') + QString::number(n) + QLatin1String(".xls"));
-        const int f = ::openat(l.carpeta.fd, candidato.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               S_IRUSR | S_IWUSR);
-        if (f >= 0) {
-            *nombre = candidato;
-            return f;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return -1;
+    int f = -1;
+    const QString hecho = platform::firstFreeName(NombreVecino(l), QStringLiteral(".xls"), [&](const QString& candidato) {
+        f = ::openat(l.carpeta.fd, QFile::encodeName(candidato).constData(),
+                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        return f >= 0 ? 0 : errno;
+    });
+    if (hecho.isEmpty())
+        return -1;
+    *nombre = QFile::encodeName(hecho);
+    return f;
 }
 
 // Gives the unnamed file a hidden name of its own in the folder.
 bool Nombrar(const Libro& l, int fd, QByteArray* nombre)
 {
     const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-    const QString base = PrefijoVecino(QFile::decodeName(l.nombre)) + QString::number(::getpid());
-    for (int n = 0; n < 100; ++n) {
-        const QByteArray candidato = QFile::encodeName(base + QLatin1Char('-') + QString::number(n) + QLatin1String(".xls"));
-        if (::linkat(AT_FDCWD, proc.constData(), l.carpeta.fd, candidato.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            *nombre = candidato;
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
+    const QString hecho = platform::firstFreeName(NombreVecino(l), QStringLiteral(".xls"), [&](const QString& candidato) {
+        return ::linkat(AT_FDCWD, proc.constData(), l.carpeta.fd, QFile::encodeName(candidato).constData(),
+                        AT_SYMLINK_FOLLOW) == 0
+                   ? 0
+                   : errno;
+    });
+    if (hecho.isEmpty())
+        return false;
+    *nombre = QFile::encodeName(hecho);
+    return true;
 }
 
 // Removes the hidden name only while it still is the file `st` describes.

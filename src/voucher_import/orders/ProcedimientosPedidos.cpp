@@ -3,7 +3,7 @@
 #include "voucher_import/orders/ImportacionPedidos.h"
 
 #include "platform/core/KtError.h"
-#include "platform/text/Regional.h"
+#include "platform/sql/SqliteDialect.h"
 #include "platform/util/LibFunciones.h"
 
 #include <QFileInfo>
@@ -48,8 +48,11 @@ Conexion::Filas AltaCabecera(Conexion& cn, const QString& procedimiento, const Q
     const QString sucursal = Argumento(cn, args, desde + 1, procedimiento);
     const QString numero = Argumento(cn, args, desde + 2, procedimiento);
     const QString id = Argumento(cn, args, desde + 5, procedimiento);
-    const QDate dia = platform::regional::parseDate(fecha);
-    if (!dia.isValid())
+    // The procedure's date parameter takes the text as the server converts it. A null date
+    // comes as a blank text here: no order goes in dated 1900.
+    bool esFecha = false;
+    const QString dia = platform::sql::sqlite::isoDate(fecha, platform::sql::sqlite::DateTime, &esFecha);
+    if (!esFecha || fecha.trimmed().isEmpty())
         Fallar(cn, QStringLiteral("Conversion failed when converting date from character string '%1'.").arg(fecha),
                procedimiento);
     const Conexion::Filas nombre = cn.consultar(
@@ -57,7 +60,7 @@ Conexion::Filas AltaCabecera(Conexion& cn, const QString& procedimiento, const Q
     const QVariant razon = nombre.filas.isEmpty() ? QVariant(QStringLiteral("")) : nombre.filas.first().value(0);
     return cn.consultar(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, NOMBRE, FECHA, SUCURSAL, "
                                        "NUMERO, IMPORTE) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
-                        {tc, id, cuenta.trimmed(), razon, dia.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                        {tc, id, cuenta.trimmed(), razon, dia,
                          sucursal, numero});
 }
 
