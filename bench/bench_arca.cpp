@@ -6,8 +6,8 @@
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/UserInteraction.h"
-#include "voucher_import/CuentasPorOmision.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/booking/CuentasPorOmision.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QCoreApplication>
 #include <QDir>

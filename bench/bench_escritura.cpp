@@ -20,8 +20,8 @@
 #include "data/DB_Dll.h"
 #include "platform/os/LocalTimeZone.h"
 #include "platform/ui/UserInteraction.h"
-#include "voucher_import/MotorImportacion.h"
-#include "voucher_import/ProgresoConsola.h"
+#include "voucher_import/run/MotorImportacion.h"
+#include "voucher_import/run/ProgresoConsola.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
 #include "voucher_import/orders/ImportacionPedidos.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "data/CrearBase.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/UserInteraction.h"
-#include "voucher_import/LectorPxSolCaja.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/readers/LectorPxSolCaja.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 // file's layout, which reads its first lines; a refusal is a message, never a crash.
 #include "FuzzComun.h"
 #include "platform/util/LibSistema.h"
-#include "voucher_import/LectorArca.h"
-#include "voucher_import/LectorPersonalizado.h"
-#include "voucher_import/LectorPxSolCaja.h"
-#include "voucher_import/LectorPxSolVentas.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/readers/LectorArca.h"
+#include "voucher_import/readers/LectorPersonalizado.h"
+#include "voucher_import/readers/LectorPxSolCaja.h"
+#include "voucher_import/readers/LectorPxSolVentas.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QFile>
 #include <QTemporaryDir>

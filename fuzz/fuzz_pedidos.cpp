@@ -5,7 +5,7 @@
 #include "FuzzBaseDemo.h"
 #include "data/Conexion.h"
 #include "voucher_import/orders/ImportacionPedidos.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QDir>
 #include <QSqlDatabase>

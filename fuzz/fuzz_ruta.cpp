@@ -6,7 +6,7 @@
 // A broken rule aborts, which the fuzzer reports with the input.
 #include "FuzzBaseDemo.h"
 #include "support/ReglasDeLosLibros.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

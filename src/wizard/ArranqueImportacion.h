@@ -3,8 +3,8 @@
 // business-unit list, the default accounts of an import kind, the saved values the
 // unattended runs use, the hotel-system folder run and the tax-site run. No widget here:
 // the wizard binds to it, and the unattended modes run it on a QCoreApplication.
-#include "voucher_import/CuentasPorOmision.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/booking/CuentasPorOmision.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QHash>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "data/DB_Dll.h"
 #include "data/SentenciaParametros.h"
 #include "platform/text/Regional.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/run/MotorImportacion.h"
 #include "wizard/BorrarAltas.h"
 #include "wizard/InformesTransmision.h"
 

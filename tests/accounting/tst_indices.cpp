@@ -8,7 +8,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
 #include "support/PlanesDePrueba.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QDir>
 #include <QHash>

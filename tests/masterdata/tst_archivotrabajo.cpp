@@ -105,7 +105,7 @@ private slots:
     }
 
     // The work file's layout. How each line of a CSV is decoded is tested with the text
-    // files, in the one table of tests/voucher_import/tst_motor.cpp.
+    // files, in the one table of tests/voucher_import/run/tst_motor.cpp.
     void csv_data()
     {
         QTest::addColumn<QString>("nombre");

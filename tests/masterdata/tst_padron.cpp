@@ -10,7 +10,7 @@
 #include "startup/InstalacionConfig.h"
 #include "support/BaseDePrueba.h"
 #include "support/ServidorPadronFalso.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 // every new row bears its run's number; the rerun books nothing; the file is sound. The
 // fuzz target checks them after every input, and a test shows each one fires on books
 // broken on purpose, so that none can go quiet unseen.
-#include "voucher_import/LectorComprobantes.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/readers/LectorComprobantes.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QList>
 #include <QString>

@@ -5,10 +5,10 @@
 #include "grid/QzDbGrid.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
-#include "voucher_import/MotorImportacion.h"
+#include "voucher_import/run/MotorImportacion.h"
 #include "forms_support/FrmMsgBox.h"
 #include "forms_support/WidgetInteraction.h"
-#include "voucher_import/CuentasPorOmision.h"
+#include "voucher_import/booking/CuentasPorOmision.h"
 #include "wizard/ArranqueImportacion.h"
 #include "wizard/FrmControl.h"
 

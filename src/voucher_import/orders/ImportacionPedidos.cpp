@@ -12,8 +12,8 @@
 #include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/workbook/XlsWorkbook.h"
-#include "voucher_import/MotorImportacion.h"
-#include "voucher_import/RegistroTransmisiones.h"
+#include "voucher_import/run/MotorImportacion.h"
+#include "voucher_import/run/RegistroTransmisiones.h"
 #include "voucher_import/orders/GrabarPedido.h"
 
 #include <QFile>

@@ -17,9 +17,9 @@
 #include "platform/text/LineReader.h"
 #include "platform/ui/UserInteraction.h"
 #include "startup/ModInicio.h"
-#include "voucher_import/CuentasPorOmision.h"
-#include "voucher_import/MotorImportacion.h"
-#include "voucher_import/ProgresoConsola.h"
+#include "voucher_import/booking/CuentasPorOmision.h"
+#include "voucher_import/run/MotorImportacion.h"
+#include "voucher_import/run/ProgresoConsola.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
