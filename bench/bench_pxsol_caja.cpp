@@ -140,6 +140,8 @@ bool Medir(const QString& carpeta, int filasLibro, int lineas, Cifras& c)
     {
         MotorImportacion m(o);
         m.Estado().Tipo = TipoImportacion::PxSolCaja;
+        // A line the reader refuses gets its control row, which names a run.
+        m.Estado().NroTransmision = QStringLiteral("0");
         LectorPxSolCaja lector;
         QFile f(ruta);
         f.open(QIODevice::ReadOnly);
@@ -150,6 +152,8 @@ bool Medir(const QString& carpeta, int filasLibro, int lineas, Cifras& c)
             if (m.LeerLinea(lector, todas.at(i)))
                 movimientos << m.Cpte();
         }
+        if (movimientos.size() + 1 < todas.size())
+            out << (todas.size() - 1 - movimientos.size()) << " lines refused by the reader" << Qt::endl;
         QElapsedTimer t;
         t.start();
         for (const CpteImportado& c : std::as_const(movimientos))
