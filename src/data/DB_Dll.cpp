@@ -9,6 +9,7 @@
 #include "platform/sql/OracleDialect.h"
 #include "platform/sql/SqlTokenizer.h"
 #include "platform/text/Regional.h"
+#include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 
@@ -923,18 +924,6 @@ int DB_Dll::EvaluaPerdidaConexion(qint32 NumeroError, int& Contador, const QStri
     return 2;
 }
 
-namespace {
-void esperar(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-}
-}  // namespace
-
 bool DB_Dll::DialogoReconexion(int Intentos, const QString& Texto)
 {
     // A window only where a person can see it: an interactive seam and an application with widgets.
@@ -946,7 +935,7 @@ bool DB_Dll::DialogoReconexion(int Intentos, const QString& Texto)
     for (int i = 1; i <= Intentos; ++i) {
         if (ReintentaConectar())
             return true;
-        esperar(500);
+        platform::waitServingEvents(500);
     }
     return false;
 }

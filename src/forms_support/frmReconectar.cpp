@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "forms_support/ModEstilos.h"
+#include "platform/ui/PendingEvents.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,15 +53,6 @@ frmReconectar::frmReconectar(QWidget* parent) : QDialog(parent)
 }
 
 namespace {
-void esperar(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-}
 
 // The reconnection loop with the window: a cycle of attempts, then "Reintentar" starts another
 // and "Cerrar Sistema" gives up.
@@ -86,7 +78,7 @@ bool ReconectarConVentana(int Intentos, const QString& Texto, const std::functio
                 resultado = true;
                 break;
             }
-            esperar(500);
+            platform::waitServingEvents(500);
         }
         if (f.Cancelar) {
             f.close();

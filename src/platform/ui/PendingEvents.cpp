@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 namespace platform {
 
@@ -14,6 +15,16 @@ void processPendingEvents()
         return;
     QCoreApplication::processEvents();
     last.start();
+}
+
+void waitServingEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
 }
 
 }  // namespace platform

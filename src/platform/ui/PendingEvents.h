@@ -7,4 +7,8 @@ namespace platform {
 // 20 ms (fifty times a second: a click or a repaint never waits longer than that).
 void processPendingEvents();
 
+// Waits `ms` milliseconds while windows stay painted and clickable (a pause between
+// reconnection attempts).
+void waitServingEvents(int ms);
+
 }  // namespace platform
