@@ -185,7 +185,8 @@ void Comparar(FrmControl& fa, FrmControl& fb, Medidas& a, Medidas& b)
     for (int vez = 0; vez < 2; ++vez)
         for (int i = 0; i < 6; ++i)
             for (auto [f, m] : {std::pair{&fa, &a}, std::pair{&fb, &b}}) {
-                m->filtros[i] = Min(m->filtros[i], Ms([&] { f->OptTipo_Click(i); }));
+                auto* form = f;  // a structured binding is not captured by clang before 16
+                m->filtros[i] = Min(m->filtros[i], Ms([&] { form->OptTipo_Click(i); }));
                 grid::QzDbGrid& g = *f->QzDbGrid1;
                 m->filasFiltro[i] = g.TotalRegistros();
                 grid::ConsultaPaginada copia = g.consulta();
