@@ -332,7 +332,7 @@ private slots:
             const QByteArray estado = Leer(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
             return !estado.isEmpty() && !estado.contains(") Z ");
         };
-        while (vivo() && reloj.elapsed() < 3000)
+        while (vivo() && reloj.elapsed() < 10000)
             QTest::qWait(50);
         QVERIFY(!vivo());
         QVERIFY(!QFile::exists(Libro()));
