@@ -1,4 +1,5 @@
 #include "data/Conexion.h"
+#include "data/SelloSqlite.h"
 
 #include "data/ActualizarBase.h"
 #include "data/CrearBase.h"
@@ -720,6 +721,8 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
                     QStringLiteral("08001"), 0, QStringLiteral("ODBC")},
                    QStringLiteral("Open"));
     }
+    if (esLite)
+        instalarSelloSqlite();
     QSqlDatabase db = QSqlDatabase::addDatabase(esLite ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"),
                                                 nombreConexion_);
     if (esLite) {
@@ -1286,7 +1289,7 @@ constexpr off_t kInicioBloqueosIndice = 120;
 constexpr off_t kBloqueosIndice = 9;
 }  // namespace
 
-bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado)
+bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado, Sello& sello)
 {
     sqlite3_file* f = archivoPrincipal(manejador(baseAbierta()));
     if (!f)
@@ -1320,19 +1323,26 @@ bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& long
         memcpy(&escrito, p + 96, sizeof escrito);
         marcaLog = (quint64(sal[0] ^ sal[1]) << 32) | escrito;
     }
+    SelloSqlite s;
+    const bool conSello = leerSelloSqlite(rutaArchivo_, s);
     if (tomado)
         f->pMethods->xShmLock(f, kBloqueoPuntoDeControl, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
         return false;
     cabecera = QByteArray(buf, int(sizeof buf));
     longitud = conTamano && rc == SQLITE_OK ? qint64(tamano) : -1;
+    sello = !conSello ? Sello::Ninguno
+            : s.modificado == modificado && s.longitud == longitud && s.nodo == nodo_ ? Sello::Coincide
+                                                                                      : Sello::Difiere;
     return true;
 }
 
 void Conexion::recordarArchivo()
 {
-    if (!leerArchivo(cabecera_, marcaLog_, longitud_, modificado_))
+    Sello sello = Sello::Ninguno;
+    if (!leerArchivo(cabecera_, marcaLog_, longitud_, modificado_, sello))
         cabecera_.clear();
+    conSello_ = sello != Sello::Ninguno;
 }
 
 Conexion::CambioArchivo Conexion::revisarArchivo()
@@ -1350,7 +1360,8 @@ Conexion::CambioArchivo Conexion::revisarArchivo()
     qint64 longitud = -1, modificado = -1;
     // The file never gets shorter (nothing here shrinks a database): a copy over it
     // truncates it first, even one that ends up with the same bytes.
-    if (!leerArchivo(cabecera, marca, longitud, modificado) || longitud < longitud_)
+    Sello sello = Sello::Ninguno;
+    if (!leerArchivo(cabecera, marca, longitud, modificado, sello) || longitud < longitud_)
         return CambioArchivo::Reescrito;
     // With no checkpoint since (the index's mark as it was) nothing may have written the
     // file: its header does not tell, as the log leaves the change counter alone, but a
@@ -1358,6 +1369,11 @@ Conexion::CambioArchivo Conexion::revisarArchivo()
     if (marca == marcaLog_)
         return cabecera == cabecera_ && longitud == longitud_ && modificado == modificado_ ? CambioArchivo::Ninguno
                                                                                            : CambioArchivo::Reescrito;
+    // A checkpoint of this program stamps the file as it left it, before another connection
+    // may look: a file unlike its stamp, or whose stamp is gone, was written since by
+    // something else (a copy over it after the checkpoint).
+    if (sello == Sello::Difiere || (sello == Sello::Ninguno && conSello_))
+        return CambioArchivo::Reescrito;
     // A checkpoint brings a later state of the header: its change counter, page count and
     // schema cookie never go back (the counter need not grow: a connection that keeps page
     // 1 in its cache writes it again with the same count). An older header is another
@@ -1368,6 +1384,7 @@ Conexion::CambioArchivo Conexion::revisarArchivo()
         marcaLog_ = marca;
         longitud_ = longitud;
         modificado_ = modificado;
+        conSello_ = sello != Sello::Ninguno;
         return CambioArchivo::Ninguno;
     }
     return CambioArchivo::Reescrito;

@@ -341,7 +341,9 @@ private:
     CambioArchivo revisarArchivo();
     // The file's first 100 bytes, a mark of the log's checkpoints, the file's length and
     // time of change (-1 unknown), as they stand.
-    bool leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado);
+    // The stamp the program's last write left on the file, as against the file.
+    enum class Sello { Ninguno, Coincide, Difiere };
+    bool leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado, Sello& sello);
     void recordarArchivo();
     // Before a statement or a transaction's step (`siempre`: not only after an idle spell).
     void vigilarArchivo(bool siempre);
@@ -360,6 +362,7 @@ private:
     quint64 marcaLog_ = 0;  // the log's checkpoints as last seen
     qint64 longitud_ = -1;  // the file's length as last seen
     qint64 modificado_ = -1;  // its time of change (ns) as last seen
+    bool conSello_ = false;  // it had the stamp of the program's writes when last seen
     CambioArchivo cambioArchivo_ = CambioArchivo::Ninguno;  // what made the run stop
     bool escrituraSuelta_ = false;  // the statement just run committed a write on its own
     bool modoWal_ = false;

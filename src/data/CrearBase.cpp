@@ -1,4 +1,5 @@
 #include "data/CrearBase.h"
+#include "data/SelloSqlite.h"
 
 #include "data/ActualizarBase.h"
 #include "data/Conexion.h"
@@ -154,6 +155,7 @@ bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString
     bool ok = true;
     QString mensaje;
     {
+        instalarSelloSqlite();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
         db.setDatabaseName(archivo);
         if (!db.open()) {

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 class TstArchivoReemplazado : public QObject {
     Q_OBJECT
@@ -94,14 +95,23 @@ bool renombrar(const QString& de, const QString& a)
     return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
 }
 
-// `cp respaldo ruta`: the same file, its bytes rewritten.
-bool copiarEncima(const QString& respaldo, const QString& ruta)
+// `cp respaldo ruta`: the same file, its bytes rewritten; `cp -p` also gives it the
+// backup's times.
+bool copiarEncima(const QString& respaldo, const QString& ruta, bool conservaFecha = false)
 {
     QFile r(respaldo), d(ruta);
     if (!r.open(QIODevice::ReadOnly) || !d.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return false;
     const QByteArray b = r.readAll();
-    return d.write(b) == b.size() && d.flush();
+    if (d.write(b) != b.size() || !d.flush())
+        return false;
+    if (!conservaFecha)
+        return true;
+    struct stat st {};
+    if (::fstat(r.handle(), &st) != 0)
+        return false;
+    const struct timespec t[2] = {st.st_atim, st.st_mtim};
+    return ::futimens(d.handle(), t) == 0;
 }
 }  // namespace
 
@@ -226,14 +236,18 @@ void TstArchivoReemplazado::movidaMientrasOtroProcesoSigue()
 // before its next commit, and the restored file stays as restored, whole.
 void TstArchivoReemplazado::copiadaEncimaDuranteLaCorrida_data()
 {
-    QTest::addColumn<bool>("plegadoAntes");  // another connection folded the log into the file meanwhile
-    QTest::newRow("log sin plegar") << false;
-    QTest::newRow("log plegado por otra conexion") << true;
+    QTest::addColumn<bool>("plegadoAntes");  // another process wrote and folded the log into the file meanwhile
+    QTest::addColumn<bool>("conservaFecha");  // `cp -p`
+    QTest::newRow("log sin plegar") << false << false;
+    QTest::newRow("log sin plegar, cp -p") << false << true;
+    QTest::newRow("log plegado por otro proceso") << true << false;
+    QTest::newRow("log plegado por otro proceso, cp -p") << true << true;
 }
 
 void TstArchivoReemplazado::copiadaEncimaDuranteLaCorrida()
 {
     QFETCH(bool, plegadoAntes);
+    QFETCH(bool, conservaFecha);
     const QString ruta = base_->archivo();
     const QString copia = ruta + QStringLiteral(".respaldo");
     QVERIFY(QFile::copy(ruta, copia));
@@ -248,11 +262,7 @@ void TstArchivoReemplazado::copiadaEncimaDuranteLaCorrida()
             alta(QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')));
         if (plegadoAntes)
             QCOMPARE(AltasEnOtroProceso(ruta, 5, QStringLiteral("H"), true), 0);
-        QVERIFY(copiarEncima(copia, ruta));
-        // Not seen yet: the other process's writes began the log anew, so the pages the
-        // earlier checkpoint wrote are in no log to compare the file with.
-        if (plegadoAntes)
-            QEXPECT_FAIL("", "a copy after another process began the log anew is not seen", Abort);
+        QVERIFY(copiarEncima(copia, ruta, conservaFecha));
         QVERIFY(altaRechazada(QStringLiteral("Z999")));
         QVERIFY(gDB().gCnn->archivoReemplazado());
     }
