@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 class TstArchivoReemplazado : public QObject {
     Q_OBJECT
@@ -93,6 +95,16 @@ bool altaRechazada(const QString& codigo)
 bool renombrar(const QString& de, const QString& a)
 {
     return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
+}
+
+// Whether the file system of `ruta` keeps the stamp of the program's writes.
+bool guardaAtributos(const QString& ruta)
+{
+    const QByteArray prueba = QFile::encodeName(ruta + QStringLiteral(".atributos"));
+    QFile(QString::fromLocal8Bit(prueba)).open(QIODevice::WriteOnly);
+    const bool si = ::setxattr(prueba.constData(), "user.kt.prueba", "1", 1, 0) == 0;
+    ::unlink(prueba.constData());
+    return si;
 }
 
 // `cp respaldo ruta`: the same file, its bytes rewritten; `cp -p` also gives it the
@@ -250,6 +262,8 @@ void TstArchivoReemplazado::copiadaEncimaDuranteLaCorrida()
     QFETCH(bool, conservaFecha);
     const QString ruta = base_->archivo();
     const QString copia = ruta + QStringLiteral(".respaldo");
+    if (plegadoAntes && !guardaAtributos(ruta))
+        QSKIP("the file system keeps no extended attributes: only a copy with no fold since is seen");
     QVERIFY(QFile::copy(ruta, copia));
     {
         const CacheDeImportacion corrida(gDB().gCnn);
