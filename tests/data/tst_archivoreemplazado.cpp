@@ -14,7 +14,6 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -107,23 +106,16 @@ bool guardaAtributos(const QString& ruta)
     return si;
 }
 
-// `cp respaldo ruta`: the same file, its bytes rewritten; `cp -p` also gives it the
-// backup's times.
-bool copiarEncima(const QString& respaldo, const QString& ruta, bool conservaFecha = false)
+// `cp [-p] de a`, run by another process as a user's copy is: a descriptor of the database
+// opened and closed here would drop this process's locks on it, and another process could
+// then fold and remove the log under the connection.
+bool copiar(const QString& de, const QString& a, bool conservaFecha = false)
 {
-    QFile r(respaldo), d(ruta);
-    if (!r.open(QIODevice::ReadOnly) || !d.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        return false;
-    const QByteArray b = r.readAll();
-    if (d.write(b) != b.size() || !d.flush())
-        return false;
-    if (!conservaFecha)
-        return true;
-    struct stat st {};
-    if (::fstat(r.handle(), &st) != 0)
-        return false;
-    const struct timespec t[2] = {st.st_atim, st.st_mtim};
-    return ::futimens(d.handle(), t) == 0;
+    QStringList args;
+    if (conservaFecha)
+        args << QStringLiteral("-p");
+    args << QStringLiteral("--") << de << a;
+    return QProcess::execute(QStringLiteral("cp"), args) == 0;
 }
 }  // namespace
 
@@ -140,7 +132,7 @@ void TstArchivoReemplazado::commitSobreOtroArchivo()
     DB_Dll& db = gDB();
     const QString ruta = base_->archivo();
     const QString respaldo = ruta + QStringLiteral(".respaldo");
-    QVERIFY(QFile::copy(ruta, respaldo));
+    QVERIFY(copiar(ruta, respaldo));
 
     // Vouchers before the swap go to the file opened: they sit in its write-ahead log.
     alta(QStringLiteral("Z1"));
@@ -196,14 +188,14 @@ void TstArchivoReemplazado::movidaConTrabajoDeOtroProceso()
     const QString ruta = base_->archivo();
     const QString movida = ruta + QStringLiteral(".movida");
     const QString copia = ruta + QStringLiteral(".respaldo");
-    QVERIFY(QFile::copy(ruta, copia));
+    QVERIFY(copiar(ruta, copia));
     {
         const CacheDeImportacion corrida(gDB().gCnn);
         alta(QStringLiteral("Z1"));
         QCOMPARE(AltasEnOtroProceso(ruta, 100, QStringLiteral("H")), 0);
         QVERIFY(renombrar(ruta, movida));
         if (respaldo)
-            QVERIFY(QFile::copy(copia, ruta));
+            QVERIFY(copiar(copia, ruta));
         QVERIFY(altaRechazada(QStringLiteral("Z2")));
         QVERIFY(gDB().gCnn->archivoReemplazado());
     }
@@ -264,7 +256,7 @@ void TstArchivoReemplazado::copiadaEncimaDuranteLaCorrida()
     const QString copia = ruta + QStringLiteral(".respaldo");
     if (plegadoAntes && !guardaAtributos(ruta))
         QSKIP("the file system keeps no extended attributes: only a copy with no fold since is seen");
-    QVERIFY(QFile::copy(ruta, copia));
+    QVERIFY(copiar(ruta, copia));
     {
         const CacheDeImportacion corrida(gDB().gCnn);
         for (int i = 0; i < 30; ++i)
@@ -276,7 +268,7 @@ void TstArchivoReemplazado::copiadaEncimaDuranteLaCorrida()
             alta(QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')));
         if (plegadoAntes)
             QCOMPARE(AltasEnOtroProceso(ruta, 5, QStringLiteral("H"), true), 0);
-        QVERIFY(copiarEncima(copia, ruta, conservaFecha));
+        QVERIFY(copiar(copia, ruta, conservaFecha));
         QVERIFY(altaRechazada(QStringLiteral("Z999")));
         QVERIFY(gDB().gCnn->archivoReemplazado());
     }
@@ -294,7 +286,7 @@ void TstArchivoReemplazado::pausaEntreConfirmaciones()
     const QString ruta = base_->archivo();
     const QString copia = ruta + QStringLiteral(".respaldo");
     const QString vieja = ruta + QStringLiteral(".vieja");
-    QVERIFY(QFile::copy(ruta, copia));
+    QVERIFY(copiar(ruta, copia));
     {
         const CacheDeImportacion corrida(db.gCnn);
         alta(QStringLiteral("Z1"));
@@ -318,7 +310,7 @@ void TstArchivoReemplazado::fueraDeUnaCorridaTomaElArchivoNuevo()
     const QString ruta = base_->archivo();
     const QString copia = ruta + QStringLiteral(".respaldo");
     const QString vieja = ruta + QStringLiteral(".vieja");
-    QVERIFY(QFile::copy(ruta, copia));
+    QVERIFY(copiar(ruta, copia));
     alta(QStringLiteral("Z1"));
     QVERIFY(renombrar(ruta, vieja));
     QVERIFY(renombrar(copia, ruta));
