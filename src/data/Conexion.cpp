@@ -1299,10 +1299,16 @@ bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& long
     // the index: both are read while none runs, so they tell the same moment.
     bool tomado = false;
     for (int i = 0; conIndice && i < 500; ++i) {
-        if ((tomado = f->pMethods->xShmLock(f, kBloqueoPuntoDeControl, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE)
-                      == SQLITE_OK))
+        const int r = f->pMethods->xShmLock(f, kBloqueoPuntoDeControl, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE);
+        if ((tomado = r == SQLITE_OK) || r != SQLITE_BUSY)
             break;
         ::usleep(10000);
+    }
+    // A fold still running (a large one on a slow disk takes longer than this wait) leaves
+    // the file half written or not yet stamped: nothing can be told until it ends.
+    if (conIndice && !tomado) {
+        sello = Sello::SinVeredicto;
+        return true;
     }
     char buf[100];
     const int rc = f->pMethods->xRead(f, buf, int(sizeof buf), 0);
@@ -1340,9 +1346,9 @@ bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& long
 void Conexion::recordarArchivo()
 {
     Sello sello = Sello::Ninguno;
-    if (!leerArchivo(cabecera_, marcaLog_, longitud_, modificado_, sello))
-        cabecera_.clear();
-    conSello_ = sello != Sello::Ninguno;
+    if (!leerArchivo(cabecera_, marcaLog_, longitud_, modificado_, sello) || sello == Sello::SinVeredicto)
+        cabecera_.clear();  // taken at the next look
+    conSello_ = sello == Sello::Coincide || sello == Sello::Difiere;
 }
 
 Conexion::CambioArchivo Conexion::revisarArchivo()
@@ -1353,15 +1359,22 @@ Conexion::CambioArchivo Conexion::revisarArchivo()
         return CambioArchivo::Movido;
     // Only a checkpoint writes into the file of a log-mode database: anything else that
     // changed its header rewrote it under the connection.
-    if (!modoWal_ || cabecera_.isEmpty())
+    if (!modoWal_)
         return CambioArchivo::Ninguno;
+    if (cabecera_.isEmpty()) {
+        recordarArchivo();
+        return CambioArchivo::Ninguno;
+    }
     QByteArray cabecera;
     quint64 marca = 0;
     qint64 longitud = -1, modificado = -1;
     // The file never gets shorter (nothing here shrinks a database): a copy over it
     // truncates it first, even one that ends up with the same bytes.
     Sello sello = Sello::Ninguno;
-    if (!leerArchivo(cabecera, marca, longitud, modificado, sello) || longitud < longitud_)
+    const bool leido = leerArchivo(cabecera, marca, longitud, modificado, sello);
+    if (leido && sello == Sello::SinVeredicto)
+        return CambioArchivo::Ninguno;  // the next look tells
+    if (!leido || longitud < longitud_)
         return CambioArchivo::Reescrito;
     // With no checkpoint since (the index's mark as it was) nothing may have written the
     // file: its header does not tell, as the log leaves the change counter alone, but a

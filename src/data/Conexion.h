@@ -342,7 +342,7 @@ private:
     // The file's first 100 bytes, a mark of the log's checkpoints, the file's length and
     // time of change (-1 unknown), as they stand.
     // The stamp the program's last write left on the file, as against the file.
-    enum class Sello { Ninguno, Coincide, Difiere };
+    enum class Sello { Ninguno, Coincide, Difiere, SinVeredicto };
     bool leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado, Sello& sello);
     void recordarArchivo();
     // Before a statement or a transaction's step (`siempre`: not only after an idle spell).

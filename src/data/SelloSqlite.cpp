@@ -27,8 +27,11 @@ struct Archivo {
     const char* ruta;  // valid until the file closes
     bool principal;
     bool escrito;  // written since its last stamp
+    bool ajeno;    // changed by something else: this fold writes nothing into it
     dev_t dispositivo;
     ino_t nodo;
+    qint64 modificadoAlAbrir;  // ns
+    qint64 longitudAlAbrir;
 };
 
 Archivo* de(sqlite3_file* f)
@@ -41,20 +44,48 @@ const sqlite3_io_methods* m(sqlite3_file* f)
     return de(f)->real->pMethods;
 }
 
+qint64 nanosegundos(const struct timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 void sellar(Archivo* a)
 {
     a->escrito = false;
+    if (a->ajeno)
+        return;  // its old stamp keeps telling every connection
     struct stat st {};
     // The path, checked to be still this file: a file moved away keeps no stamp of ours
     // at the path, and whatever is there now is not stamped in its name.
     if (!a->ruta || ::stat(a->ruta, &st) != 0 || st.st_dev != a->dispositivo || st.st_ino != a->nodo)
         return;
     uchar b[kLargoSello];
-    qToLittleEndian<qint64>(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, b);
+    qToLittleEndian<qint64>(nanosegundos(st.st_mtim), b);
     qToLittleEndian<qint64>(qint64(st.st_size), b + 8);
     qToLittleEndian<quint64>(quint64(st.st_ino), b + 16);
     if (::setxattr(a->ruta, kAtributo, b, sizeof b, 0) != 0)
         ::removexattr(a->ruta, kAtributo);  // an old stamp would call the file rewritten
+}
+
+// Whether the file at the path, still this one, was written since by something else: it
+// matches neither its stamp nor what this connection found when it opened it (a file
+// changed between runs by another program is taken as it was then).
+bool esAjeno(const Archivo* a)
+{
+    struct stat st {};
+    SelloSqlite s;
+    if (!a->ruta || ::stat(a->ruta, &st) != 0 || st.st_dev != a->dispositivo || st.st_ino != a->nodo
+        || !leerSelloSqlite(QFile::decodeName(a->ruta), s))
+        return false;
+    const qint64 modificado = nanosegundos(st.st_mtim);
+    if (s.modificado == modificado && s.longitud == qint64(st.st_size) && s.nodo == quint64(st.st_ino))
+        return false;
+    return modificado != a->modificadoAlAbrir || qint64(st.st_size) != a->longitudAlAbrir;
+}
+
+bool cubrePuntoDeControl(int desde, int n)
+{
+    return desde <= kBloqueoPuntoDeControl && kBloqueoPuntoDeControl < desde + n;
 }
 
 void marcarEscrito(sqlite3_file* f)
@@ -75,11 +106,15 @@ int leer(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
 }
 int escribir(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
 {
+    if (de(f)->ajeno)
+        return SQLITE_IOERR_WRITE;
     marcarEscrito(f);
     return m(f)->xWrite(de(f)->real, b, n, o);
 }
 int truncar(sqlite3_file* f, sqlite3_int64 n)
 {
+    if (de(f)->ajeno)
+        return SQLITE_IOERR_TRUNCATE;
     marcarEscrito(f);
     return m(f)->xTruncate(de(f)->real, n);
 }
@@ -109,6 +144,10 @@ int reservado(sqlite3_file* f, int* r)
 }
 int controlar(sqlite3_file* f, int op, void* arg)
 {
+    // A fold about to write the log's pages into a file copied over since: they belong to
+    // the content that is gone, and would spoil the copy.
+    if (op == SQLITE_FCNTL_CKPT_START && de(f)->principal)
+        de(f)->ajeno = esAjeno(de(f));
     if (op == SQLITE_FCNTL_SIZE_HINT)
         marcarEscrito(f);  // may grow the file
     return m(f)->xFileControl(de(f)->real, op, arg);
@@ -131,9 +170,11 @@ int bloquearIndice(sqlite3_file* f, int desde, int n, int flags)
     if (m(f)->iVersion < 2 || !m(f)->xShmLock)
         return SQLITE_IOERR_SHMLOCK;
     // The checkpoint's writes are stamped while it still holds its lock.
-    if (de(f)->escrito && (flags & SQLITE_SHM_UNLOCK) && desde <= kBloqueoPuntoDeControl
-        && kBloqueoPuntoDeControl < desde + n)
-        sellar(de(f));
+    if ((flags & SQLITE_SHM_UNLOCK) && cubrePuntoDeControl(desde, n)) {
+        if (de(f)->escrito)
+            sellar(de(f));
+        de(f)->ajeno = false;
+    }
     return m(f)->xShmLock(de(f)->real, desde, n, flags);
 }
 void barreraIndice(sqlite3_file* f)
@@ -161,6 +202,10 @@ const sqlite3_io_methods kMetodos = {3,           cerrar,         leer,         
                                      sincronizar, tamano,         bloquear,       desbloquear,   reservado,
                                      controlar,   sector,         caracteristicas, mapearIndice, bloquearIndice,
                                      barreraIndice, soltarIndice, traer,          devolver};
+// For a file of the platform's layer that shares no index (no log mode on it).
+const sqlite3_io_methods kMetodos1 = {1,           cerrar, leer,     escribir,        truncar,  sincronizar,
+                                      tamano,      bloquear, desbloquear, reservado, controlar, sector,
+                                      caracteristicas, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 int abrir(sqlite3_vfs*, const char* ruta, sqlite3_file* f, int flags, int* salida)
 {
@@ -169,16 +214,20 @@ int abrir(sqlite3_vfs*, const char* ruta, sqlite3_file* f, int flags, int* salid
     a->ruta = ruta;
     a->principal = (flags & SQLITE_OPEN_MAIN_DB) != 0 && ruta;
     a->escrito = false;
+    a->ajeno = false;
     a->dispositivo = 0;
     a->nodo = 0;
+    a->modificadoAlAbrir = a->longitudAlAbrir = -1;
     const int rc = gReal->xOpen(gReal, ruta, a->real, flags, salida);
     // The engine calls the close of any file whose methods are set, even after a failure.
-    a->base.pMethods = a->real->pMethods ? &kMetodos : nullptr;
+    a->base.pMethods = !a->real->pMethods ? nullptr : a->real->pMethods->iVersion >= 3 ? &kMetodos : &kMetodos1;
     if (rc == SQLITE_OK && a->principal) {
         struct stat st {};
         if (::stat(ruta, &st) == 0) {
             a->dispositivo = st.st_dev;
             a->nodo = st.st_ino;
+            a->modificadoAlAbrir = nanosegundos(st.st_mtim);
+            a->longitudAlAbrir = st.st_size;
         } else {
             a->principal = false;
         }

@@ -29,6 +29,8 @@ private slots:
     void movidaMientrasOtroProcesoSigue();
     void copiadaEncimaDuranteLaCorrida_data();
     void copiadaEncimaDuranteLaCorrida();
+    void pliegueSobreUnaCopia();
+    void pliegueLentoDeOtroProceso();
     void pausaEntreConfirmaciones();
     void fueraDeUnaCorridaTomaElArchivoNuevo();
     void mismoArchivoSigue();
@@ -275,6 +277,61 @@ void TstArchivoReemplazado::copiadaEncimaDuranteLaCorrida()
     LiberarGDB();
     QCOMPARE(revisar(ruta), qMakePair(QStringLiteral("ok"), 0));
     QCOMPARE(revisar(ruta, QStringLiteral("H")).second, 0);
+}
+
+// A backup copied over the file after a connection's last look and before its fold: the
+// fold writes nothing into the copy (its pages belong to the content that is gone), and the
+// run stops at its next commit.
+void TstArchivoReemplazado::pliegueSobreUnaCopia()
+{
+    const QString ruta = base_->archivo();
+    const QString copia = ruta + QStringLiteral(".respaldo");
+    if (!guardaAtributos(ruta))
+        QSKIP("the file system keeps no extended attributes");
+    QVERIFY(copiar(ruta, copia));
+    const QString nombre = QStringLiteral("pliegue");
+    {
+        const CacheDeImportacion corrida(gDB().gCnn);
+        for (int i = 0; i < 30; ++i)
+            alta(QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')));
+        QCOMPARE(EjecutarEnOtraConexion(ruta, {QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")}), QString());
+        // A connection that looked before the copy and folds after it, with no look between.
+        QSqlDatabase otra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        otra.setDatabaseName(ruta);
+        QVERIFY(otra.open() && registrarColaciones(otra));
+        QVERIFY(QSqlQuery(otra).exec(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA")));
+        for (int i = 30; i < 60; ++i)
+            alta(QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY(copiar(copia, ruta));
+        QSqlQuery(otra).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        QVERIFY(altaRechazada(QStringLiteral("Z999")));
+        otra.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    LiberarGDB();
+    QCOMPARE(revisar(ruta), qMakePair(QStringLiteral("ok"), 0));
+}
+
+// Another process's fold takes longer than a look waits for it (a large one on a slow disk):
+// the file is half written and not yet stamped, which tells nothing; the run goes on.
+void TstArchivoReemplazado::pliegueLentoDeOtroProceso()
+{
+    const QString ruta = base_->archivo();
+    const CacheDeImportacion corrida(gDB().gCnn);
+    alta(QStringLiteral("Z1"));
+    QProcess otro;
+    otro.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kt_altas_prueba"),
+               {ruta, QStringLiteral("200"), QStringLiteral("H"), QStringLiteral("punto-de-control-lento")});
+    QVERIFY(otro.waitForReadyRead(60000));
+    QCOMPARE(otro.readLine().trimmed(), QByteArray("plegando"));
+    QTest::qWait(500);
+    QVERIFY(!altaRechazada(QStringLiteral("Z2")));
+    QVERIFY(otro.waitForFinished(60000));
+    QCOMPARE(otro.exitCode(), 0);
+    QVERIFY(!altaRechazada(QStringLiteral("Z3")));
+    QVERIFY(!gDB().gCnn->archivoReemplazado());
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'H%'")).toInt(), 200);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONDIVA WHERE Codigo LIKE 'Z%'")).toInt(), 3);
 }
 
 // A run paused between two vouchers while a backup is restored with `mv`: its next
