@@ -165,10 +165,7 @@ namespace {
 LecturaComprobante leerMovimiento(const QString& cabecera, const QStringList& campos, const ContextoLectura& ctx)
 {
     const auto campo = [&](const QString& nombre) { return pxsol::Campo(cabecera, campos, nombre); };
-    const auto valor = [&](const QString& nombre) {
-        const int i = pxsol::IndiceColumna(cabecera, nombre);
-        return i >= 0 && i < campos.size() ? campos.at(i).trimmed() : QString();
-    };
+    const auto valor = [&](const QString& nombre) { return pxsol::CampoOEnBlanco(cabecera, campos, nombre); };
 
     // The header row, a closing total and a row of empty cells hold no movement.
     const QString cuentaHotel = campos.isEmpty() ? QString() : campos.first().trimmed();

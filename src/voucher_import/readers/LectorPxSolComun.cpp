@@ -78,6 +78,12 @@ QString Campo(const QString& cabecera, const QStringList& campos, const QString&
     return campos.at(i);
 }
 
+QString CampoOEnBlanco(const QString& cabecera, const QStringList& campos, const QString& nombre)
+{
+    const int i = IndiceColumna(cabecera, nombre);
+    return i >= 0 && i < campos.size() ? campos.at(i).trimmed() : QString();
+}
+
 QString SinColumna(const QString& columna)
 {
     return QStringLiteral("sin la columna \"%1\"").arg(columna);

@@ -29,6 +29,8 @@ struct ColumnaFaltante : KtError {
 };
 // The field of `campos` under the column `nombre` of `cabecera`; throws ColumnaFaltante.
 QString Campo(const QString& cabecera, const QStringList& campos, const QString& nombre);
+// The same field trimmed, or "" when the line or the header lacks it.
+QString CampoOEnBlanco(const QString& cabecera, const QStringList& campos, const QString& nombre);
 // Why a line too short for its header is left out (the column it lacks).
 QString SinColumna(const QString& columna);
 // Whether one of the fields, trimmed, is `nombre` (a header line).

@@ -113,10 +113,7 @@ namespace {
 LecturaComprobante leerVenta(const QString& cabecera, const QStringList& campos, const ContextoLectura& ctx)
 {
     const auto campo = [&](const QString& nombre) { return pxsol::Campo(cabecera, campos, nombre).trimmed(); };
-    const auto valor = [&](const QString& nombre) {
-        const int i = pxsol::IndiceColumna(cabecera, nombre);
-        return i >= 0 && i < campos.size() ? campos.at(i).trimmed() : QString();
-    };
+    const auto valor = [&](const QString& nombre) { return pxsol::CampoOEnBlanco(cabecera, campos, nombre); };
 
     // A repeated header, a closing total and a row of empty cells hold no voucher.
     const QString primero = campos.isEmpty() ? QString() : campos.first().trimmed();
