@@ -1337,9 +1337,9 @@ bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& long
         return false;
     cabecera = QByteArray(buf, int(sizeof buf));
     longitud = conTamano && rc == SQLITE_OK ? qint64(tamano) : -1;
-    sello = !conSello ? Sello::Ninguno
-            : s.modificado == modificado && s.longitud == longitud && s.nodo == nodo_ ? Sello::Coincide
-                                                                                      : Sello::Difiere;
+    sello = !conSello                                    ? Sello::Ninguno
+            : s == SelloSqlite{modificado, longitud, nodo_} ? Sello::Coincide
+                                                             : Sello::Difiere;
     return true;
 }
 

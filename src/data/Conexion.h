@@ -339,10 +339,11 @@ private:
     // What became of the embedded file since the connection last looked at it.
     enum class CambioArchivo { Ninguno, Movido, Reescrito };
     CambioArchivo revisarArchivo();
-    // The file's first 100 bytes, a mark of the log's checkpoints, the file's length and
-    // time of change (-1 unknown), as they stand.
-    // The stamp the program's last write left on the file, as against the file.
+    // The stamp the program's last write left on the file, as against the file (no verdict
+    // while a fold runs longer than a look waits).
     enum class Sello { Ninguno, Coincide, Difiere, SinVeredicto };
+    // The file's first 100 bytes, a mark of the log's checkpoints, the file's length and
+    // time of change (-1 unknown), and its stamp, as they stand.
     bool leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado, Sello& sello);
     void recordarArchivo();
     // Before a statement or a transaction's step (`siempre`: not only after an idle spell).

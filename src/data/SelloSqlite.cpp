@@ -5,7 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -30,8 +29,7 @@ struct Archivo {
     bool ajeno;    // changed by something else: this fold writes nothing into it
     dev_t dispositivo;
     ino_t nodo;
-    qint64 modificadoAlAbrir;  // ns
-    qint64 longitudAlAbrir;
+    SelloSqlite alAbrir;  // the file as this connection found it
 };
 
 Archivo* de(sqlite3_file* f)
@@ -44,9 +42,21 @@ const sqlite3_io_methods* m(sqlite3_file* f)
     return de(f)->real->pMethods;
 }
 
-qint64 nanosegundos(const struct timespec& t)
+// What a stamp of the file as it stands would hold.
+SelloSqlite selloDe(const struct stat& st)
 {
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    return {qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size), quint64(st.st_ino)};
+}
+
+bool leerSello(const char* ruta, SelloSqlite& sello)
+{
+    uchar b[kLargoSello];
+    if (::getxattr(ruta, kAtributo, b, sizeof b) != kLargoSello)
+        return false;
+    sello.modificado = qFromLittleEndian<qint64>(b);
+    sello.longitud = qFromLittleEndian<qint64>(b + 8);
+    sello.nodo = qFromLittleEndian<quint64>(b + 16);
+    return true;
 }
 
 void sellar(Archivo* a)
@@ -59,10 +69,11 @@ void sellar(Archivo* a)
     // at the path, and whatever is there now is not stamped in its name.
     if (!a->ruta || ::stat(a->ruta, &st) != 0 || st.st_dev != a->dispositivo || st.st_ino != a->nodo)
         return;
+    const SelloSqlite sello = selloDe(st);
     uchar b[kLargoSello];
-    qToLittleEndian<qint64>(nanosegundos(st.st_mtim), b);
-    qToLittleEndian<qint64>(qint64(st.st_size), b + 8);
-    qToLittleEndian<quint64>(quint64(st.st_ino), b + 16);
+    qToLittleEndian<qint64>(sello.modificado, b);
+    qToLittleEndian<qint64>(sello.longitud, b + 8);
+    qToLittleEndian<quint64>(sello.nodo, b + 16);
     if (::setxattr(a->ruta, kAtributo, b, sizeof b, 0) != 0)
         ::removexattr(a->ruta, kAtributo);  // an old stamp would call the file rewritten
 }
@@ -73,14 +84,12 @@ void sellar(Archivo* a)
 bool esAjeno(const Archivo* a)
 {
     struct stat st {};
-    SelloSqlite s;
+    SelloSqlite sello;
     if (!a->ruta || ::stat(a->ruta, &st) != 0 || st.st_dev != a->dispositivo || st.st_ino != a->nodo
-        || !leerSelloSqlite(QFile::decodeName(a->ruta), s))
+        || !leerSello(a->ruta, sello))
         return false;
-    const qint64 modificado = nanosegundos(st.st_mtim);
-    if (s.modificado == modificado && s.longitud == qint64(st.st_size) && s.nodo == quint64(st.st_ino))
-        return false;
-    return modificado != a->modificadoAlAbrir || qint64(st.st_size) != a->longitudAlAbrir;
+    const SelloSqlite ahora = selloDe(st);
+    return ahora != sello && ahora != a->alAbrir;
 }
 
 bool cubrePuntoDeControl(int desde, int n)
@@ -217,7 +226,7 @@ int abrir(sqlite3_vfs*, const char* ruta, sqlite3_file* f, int flags, int* salid
     a->ajeno = false;
     a->dispositivo = 0;
     a->nodo = 0;
-    a->modificadoAlAbrir = a->longitudAlAbrir = -1;
+    a->alAbrir = SelloSqlite();
     const int rc = gReal->xOpen(gReal, ruta, a->real, flags, salida);
     // The engine calls the close of any file whose methods are set, even after a failure.
     a->base.pMethods = !a->real->pMethods ? nullptr : a->real->pMethods->iVersion >= 3 ? &kMetodos : &kMetodos1;
@@ -226,8 +235,7 @@ int abrir(sqlite3_vfs*, const char* ruta, sqlite3_file* f, int flags, int* salid
         if (::stat(ruta, &st) == 0) {
             a->dispositivo = st.st_dev;
             a->nodo = st.st_ino;
-            a->modificadoAlAbrir = nanosegundos(st.st_mtim);
-            a->longitudAlAbrir = st.st_size;
+            a->alAbrir = selloDe(st);
         } else {
             a->principal = false;
         }
@@ -336,13 +344,7 @@ void instalarSelloSqlite()
 
 bool leerSelloSqlite(const QString& ruta, SelloSqlite& sello)
 {
-    uchar b[kLargoSello];
-    if (::getxattr(QFile::encodeName(ruta).constData(), kAtributo, b, sizeof b) != kLargoSello)
-        return false;
-    sello.modificado = qFromLittleEndian<qint64>(b);
-    sello.longitud = qFromLittleEndian<qint64>(b + 8);
-    sello.nodo = qFromLittleEndian<quint64>(b + 16);
-    return true;
+    return leerSello(QFile::encodeName(ruta).constData(), sello);
 }
 
 namespace {

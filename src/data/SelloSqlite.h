@@ -11,6 +11,7 @@ struct SelloSqlite {
     qint64 modificado = -1;  // time of change, ns
     qint64 longitud = -1;
     quint64 nodo = 0;
+    bool operator==(const SelloSqlite&) const = default;
 };
 
 // Makes every database this process opens from here on stamp its writes (idempotent).
