@@ -2,6 +2,7 @@
 // crontab on PATH, the private credentials file, the outcomes, and the built program started
 // as the unit says.
 #include "support/BaseDePrueba.h"
+#include "platform/core/Log.h"
 
 #include "data/DB_Dll.h"
 #include "data/GlobalesDatos.h"
@@ -536,6 +537,49 @@ private slots:
             QVERIFY2(::stat(QFile::encodeName(casa.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
             QVERIFY2((st.st_mode & 0777) == 0700, qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sub)).arg(st.st_mode & 0777, 0, 8)));
         }
+    }
+
+    // Folders an earlier version left open to everyone are closed again when the program
+    // finds them, and the log says so: its own folders to 0700, the folders between the home
+    // folder and them to no writing by others.
+    void carpetasAbiertasDeAntes()
+    {
+        QTemporaryDir casa;
+        const QByteArray antesCasa = qgetenv("HOME"), antesConfig = qgetenv("XDG_CONFIG_HOME"),
+                         antesDatos = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", casa.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+        const QList<std::pair<const char*, int>> carpetas{
+            {"/.config", 0755}, {"/.config/systemd", 0755}, {"/.config/systemd/user", 0700},
+            {"/.config/KTImportarComprobantes", 0700}, {"/.config/KTImportarComprobantes/tareas", 0700},
+            {"/.local", 0755}, {"/.local/share", 0755}, {"/.local/share/KTImportarComprobantes", 0700}};
+        for (const auto& [sub, modo] : carpetas) {
+            QVERIFY(QDir().mkpath(casa.path() + QLatin1String(sub)));
+            QCOMPARE(::chmod(QFile::encodeName(casa.path() + QLatin1String(sub)).constData(), 0777), 0);
+        }
+        const QString log = casa.filePath(QStringLiteral("corrida.log"));
+        platform::setLogFile(log);
+        GrabarClaveArca(QStringLiteral("clave"));
+        {
+            platform::ScopedScript s;
+            Programar(platform::vbNo, s);
+        }
+        CarpetaDatosPrograma();
+        platform::setLogFile(QString());
+        qputenv("HOME", antesCasa);
+        qputenv("XDG_CONFIG_HOME", antesConfig);
+        qputenv("XDG_DATA_HOME", antesDatos);
+        for (const auto& [sub, modo] : carpetas) {
+            struct stat st {};
+            QVERIFY2(::stat(QFile::encodeName(casa.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
+            QVERIFY2(int(st.st_mode & 0777) == modo,
+                     qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sub)).arg(st.st_mode & 0777, 0, 8)));
+        }
+        const QString dicho = QString::fromUtf8(Leer(log));
+        QVERIFY2(dicho.contains(casa.path() + QStringLiteral("/.config/systemd/user estaba abierta a otros usuarios")),
+                 qPrintable(dicho));
+        QCOMPARE(dicho.count(QStringLiteral("estaba abierta a otros usuarios")), carpetas.size());
     }
 
     // Cancel writes nothing; No writes COMPARAR even when the program is missing.
