@@ -42,6 +42,9 @@ private:
     // failure); `modo` "--apagado" answers "ENCRYPT_OFF" and goes on in the clear after the login.
     QString iniciarServidorTls(QProcess& p, const QString& certificado, const QString& modo = QStringLiteral("--tls"),
                                int conexiones = 1);
+    // The main link's installation with `ajustes` in [BaseDeDatos], applied, and gDB set to
+    // open the server with its login.
+    DB_Dll& prepararPrincipal(const QString& servidor, const QByteArray& ajustes);
     // This process's FreeTDS configuration file, when one is left in the private temporary folder.
     QStringList configuracionesFreeTds() const;
     QStringList conexionesVistas();
@@ -81,6 +84,19 @@ bool TstEnlacesCifrados::iniciarServidor()
         return false;
     puerto_ = QString::fromLatin1(servidor_.readLine()).trimmed();
     return puerto_.toInt() > 0;
+}
+
+DB_Dll& TstEnlacesCifrados::prepararPrincipal(const QString& servidor, const QByteArray& ajustes)
+{
+    escribirInstalacion(ajustes);
+    InstalacionConfig::EstablecerArchivo(instalacion_);
+    InstalacionConfig::Aplicar();
+    DB_Dll& db = gDB();
+    db.gServidor = servidor;
+    db.gDBName = QStringLiteral("EMPRESA");
+    db.gUsuario = InstalacionConfig::UsuarioBase();
+    db.gUserPassWord = InstalacionConfig::ClaveBase();
+    return db;
 }
 
 QStringList TstEnlacesCifrados::configuracionesFreeTds() const
@@ -250,14 +266,7 @@ void TstEnlacesCifrados::certificadoVerificado()
     QVERIFY(!puerto.isEmpty());
     const QString servidor = QStringLiteral("127.0.0.1,") + puerto;
     if (enlace == u"principal") {
-        escribirInstalacion(ajustes);
-        InstalacionConfig::EstablecerArchivo(instalacion_);
-        InstalacionConfig::Aplicar();
-        DB_Dll& db = gDB();
-        db.gServidor = servidor;
-        db.gDBName = QStringLiteral("EMPRESA");
-        db.gUsuario = InstalacionConfig::UsuarioBase();
-        db.gUserPassWord = InstalacionConfig::ClaveBase();
+        DB_Dll& db = prepararPrincipal(servidor, ajustes);
         db.OpenServerADODB(false, 3, QString(), false, false);
         if (!rechazo.isEmpty()) {
             // Its own message, naming the server, the setting and what the check found.
@@ -307,14 +316,7 @@ void TstEnlacesCifrados::cifradoApagadoTrasElLogin()
     const QString puerto = iniciarServidorTls(apagado, pki_->servidorAutofirmado, QStringLiteral("--apagado"));
     QVERIFY(!puerto.isEmpty());
     const QString servidor = QStringLiteral("127.0.0.1,") + puerto;
-    escribirInstalacion(ajustes);
-    InstalacionConfig::EstablecerArchivo(instalacion_);
-    InstalacionConfig::Aplicar();
-    DB_Dll& db = gDB();
-    db.gServidor = servidor;
-    db.gDBName = QStringLiteral("EMPRESA");
-    db.gUsuario = InstalacionConfig::UsuarioBase();
-    db.gUserPassWord = InstalacionConfig::ClaveBase();
+    DB_Dll& db = prepararPrincipal(servidor, ajustes);
     platform::ScopedScript guion;
     guion->push(platform::vbNo);  // "Desea Intentarlo Nuevamente???"
     db.OpenServerADODB(false, 3, QString(), false, true);
@@ -367,14 +369,8 @@ void TstEnlacesCifrados::confianzaQueOtrosPuedenCambiar()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[KT_x]\n\thost = 127.0.0.1\n");
     }
-    escribirInstalacion(QByteArray("ValidarCertificado=si\nConfianzaTLS=") + QFile::encodeName(abierta) + "\n");
-    InstalacionConfig::EstablecerArchivo(instalacion_);
-    InstalacionConfig::Aplicar();
-    DB_Dll& db = gDB();
-    db.gServidor = QStringLiteral("127.0.0.1,") + puerto_;
-    db.gDBName = QStringLiteral("EMPRESA");
-    db.gUsuario = InstalacionConfig::UsuarioBase();
-    db.gUserPassWord = InstalacionConfig::ClaveBase();
+    DB_Dll& db = prepararPrincipal(QStringLiteral("127.0.0.1,") + puerto_,
+                                   QByteArray("ValidarCertificado=si\nConfianzaTLS=") + QFile::encodeName(abierta) + "\n");
     db.OpenServerADODB(false, 3, QString(), false, false);
     QVERIFY(!db.gOpenFlag);
     QCOMPARE(configuracionesFreeTds(), QStringList{});

@@ -51,6 +51,26 @@ void Escribir(const QString& ruta, const QByteArray& datos, QFile::Permissions p
         QVERIFY(f.setPermissions(permisos));
 }
 
+// A home folder of the test's own, with the default configuration and data folders under
+// it, for as long as it lives.
+struct CasaPropia {
+    QTemporaryDir dir;
+    const QByteArray antesCasa = qgetenv("HOME"), antesConfig = qgetenv("XDG_CONFIG_HOME"),
+                     antesDatos = qgetenv("XDG_DATA_HOME");
+    CasaPropia()
+    {
+        qputenv("HOME", dir.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+    }
+    ~CasaPropia()
+    {
+        qputenv("HOME", antesCasa);
+        qputenv("XDG_CONFIG_HOME", antesConfig);
+        qputenv("XDG_DATA_HOME", antesDatos);
+    }
+};
+
 // The words of an ExecStart= line, undoing systemd's quoting.
 QStringList PalabrasSystemd(const QString& linea)
 {
@@ -511,12 +531,7 @@ private slots:
     // its systemd and program folders, and the program's data folder.
     void carpetasConUmask000()
     {
-        QTemporaryDir casa;
-        const QByteArray antesCasa = qgetenv("HOME"), antesConfig = qgetenv("XDG_CONFIG_HOME"),
-                         antesDatos = qgetenv("XDG_DATA_HOME");
-        qputenv("HOME", casa.path().toUtf8());
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
+        const CasaPropia casa;
         const mode_t antes = ::umask(0);
         GrabarClaveArca(QStringLiteral("clave"));  // under the new folder's site key
         {
@@ -527,14 +542,11 @@ private slots:
         }
         CarpetaDatosPrograma();
         ::umask(antes);
-        qputenv("HOME", antesCasa);
-        qputenv("XDG_CONFIG_HOME", antesConfig);
-        qputenv("XDG_DATA_HOME", antesDatos);
         for (const char* sub : {"/.config", "/.config/systemd", "/.config/systemd/user", "/.config/KTImportarComprobantes",
                                 "/.config/KTImportarComprobantes/tareas", "/.local", "/.local/share",
                                 "/.local/share/KTImportarComprobantes"}) {
             struct stat st {};
-            QVERIFY2(::stat(QFile::encodeName(casa.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
+            QVERIFY2(::stat(QFile::encodeName(casa.dir.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
             QVERIFY2((st.st_mode & 0777) == 0700, qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sub)).arg(st.st_mode & 0777, 0, 8)));
         }
     }
@@ -544,21 +556,16 @@ private slots:
     // folder and them to no writing by others.
     void carpetasAbiertasDeAntes()
     {
-        QTemporaryDir casa;
-        const QByteArray antesCasa = qgetenv("HOME"), antesConfig = qgetenv("XDG_CONFIG_HOME"),
-                         antesDatos = qgetenv("XDG_DATA_HOME");
-        qputenv("HOME", casa.path().toUtf8());
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
+        const CasaPropia casa;
         const QList<std::pair<const char*, int>> carpetas{
             {"/.config", 0755}, {"/.config/systemd", 0755}, {"/.config/systemd/user", 0700},
             {"/.config/KTImportarComprobantes", 0700}, {"/.config/KTImportarComprobantes/tareas", 0700},
             {"/.local", 0755}, {"/.local/share", 0755}, {"/.local/share/KTImportarComprobantes", 0700}};
         for (const auto& [sub, modo] : carpetas) {
-            QVERIFY(QDir().mkpath(casa.path() + QLatin1String(sub)));
-            QCOMPARE(::chmod(QFile::encodeName(casa.path() + QLatin1String(sub)).constData(), 0777), 0);
+            QVERIFY(QDir().mkpath(casa.dir.path() + QLatin1String(sub)));
+            QCOMPARE(::chmod(QFile::encodeName(casa.dir.path() + QLatin1String(sub)).constData(), 0777), 0);
         }
-        const QString log = casa.filePath(QStringLiteral("corrida.log"));
+        const QString log = casa.dir.filePath(QStringLiteral("corrida.log"));
         platform::setLogFile(log);
         GrabarClaveArca(QStringLiteral("clave"));
         {
@@ -567,17 +574,14 @@ private slots:
         }
         CarpetaDatosPrograma();
         platform::setLogFile(QString());
-        qputenv("HOME", antesCasa);
-        qputenv("XDG_CONFIG_HOME", antesConfig);
-        qputenv("XDG_DATA_HOME", antesDatos);
         for (const auto& [sub, modo] : carpetas) {
             struct stat st {};
-            QVERIFY2(::stat(QFile::encodeName(casa.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
+            QVERIFY2(::stat(QFile::encodeName(casa.dir.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
             QVERIFY2(int(st.st_mode & 0777) == modo,
                      qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sub)).arg(st.st_mode & 0777, 0, 8)));
         }
         const QString dicho = QString::fromUtf8(Leer(log));
-        QVERIFY2(dicho.contains(casa.path() + QStringLiteral("/.config/systemd/user estaba abierta a otros usuarios")),
+        QVERIFY2(dicho.contains(casa.dir.path() + QStringLiteral("/.config/systemd/user estaba abierta a otros usuarios")),
                  qPrintable(dicho));
         QCOMPARE(dicho.count(QStringLiteral("estaba abierta a otros usuarios")), carpetas.size());
     }
