@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/os/SafeFile.h"
 #include "platform/sql/SqliteDialect.h"
+#include "platform/sql/TdsCertificateProbe.h"
 #include "platform/sql/SqlTokenizer.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibSistema.h"
@@ -29,6 +30,7 @@
 #include <QSqlResult>
 #include <QtEndian>
 #include <sqlite3.h>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -279,6 +281,10 @@ std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado
             porque = QStringLiteral("debe ser una ruta absoluta");
         else if (ca != u"system" && !(QFileInfo(ca).isFile() && QFileInfo(ca).isReadable()))
             porque = QStringLiteral("no es un archivo que este usuario pueda leer");
+        // Whoever may change the authorities may pose as the server.
+        else if (const QString r = ca != u"system" ? platform::untrustedPathReason(ca, ::geteuid()) : QString();
+                 !r.isEmpty())
+            porque = r;
         if (!porque.isEmpty()) {
             if (motivo)
                 *motivo = QStringLiteral("el archivo de autoridades de confianza \"%1\" ([Remoto] ConfianzaTLS) no "
@@ -672,14 +678,89 @@ bool SeccionFreeTds(ParametrosConexion& q, const QString& confianza, QString* ar
     t += QStringLiteral("\ttds version = 7.4\n\tencryption = require\n\tca file = ") + confianza
          + QStringLiteral("\n\tcheck certificate hostname = yes\n");
     // One file per process: another one's section never takes the place of this one's.
-    *archivo = LibSistema::CarpetaTemporal()
-               + QStringLiteral("freetds-enlaces-%1.conf").arg(QCoreApplication::applicationPid());
+    // FreeTDS reads it only while it connects: it goes as soon as the connect ends, and the
+    // file of a run killed meanwhile goes with the next run's first link.
+    const QString carpeta = LibSistema::CarpetaTemporal();
+    for (const QString& f : QDir(carpeta).entryList({QStringLiteral("freetds-enlaces-*.conf")}, QDir::Files)) {
+        const pid_t pid = pid_t(QStringView(f).mid(16, f.size() - 21).toInt());
+        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QFile::remove(carpeta + f);
+    }
+    *archivo = carpeta + QStringLiteral("freetds-enlaces-%1.conf").arg(QCoreApplication::applicationPid());
     if (!platform::writePrivateFile(*archivo, t.toUtf8())) {
         *motivo = QStringLiteral("no se pudo escribir %1").arg(*archivo);
         return false;
     }
     q.seccionFreeTds = seccion;
     return true;
+}
+}  // namespace
+
+namespace {
+QString atributo(const ParametrosConexion& p, const char16_t* a, const char16_t* b)
+{
+    for (auto it = p.extra.crbegin(); it != p.extra.crend(); ++it)
+        if (it->first.compare(a, Qt::CaseInsensitive) == 0 || it->first.compare(b, Qt::CaseInsensitive) == 0)
+            return it->second.trimmed();
+    return QString();
+}
+
+// The link's attributes ask for an encrypted session, not merely an encrypted login.
+bool cifradoExigido(const ParametrosConexion& p)
+{
+    const QString v = atributo(p, u"Encryption", u"Encrypt");
+    for (const char* si : {"require", "required", "strict", "yes", "true", "mandatory"})
+        if (v.compare(QLatin1String(si), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The authorities a checked link trusted, for its message.
+QString confianzaDe(const QString& confianza)
+{
+    return confianza.isEmpty() || confianza == u"system" ? QStringLiteral("las del sistema") : confianza;
+}
+
+// A driver told to require encryption may still go on in the clear after the login when
+// the server (or a relay rewriting its answer) says it does not encrypt: the server is
+// asked before the link carries anything of the program's. The message when it says the
+// link is in the clear; "" otherwise, also when the login may not see the answer (no VIEW
+// SERVER STATE: logged).
+QString EnlaceEnClaro(QSqlDatabase& db, const QString& servidor)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);  // one plain statement, no server cursor
+    if (!q.exec(QStringLiteral("SELECT encrypt_option FROM sys.dm_exec_connections WHERE session_id = @@SPID"))) {
+        platform::logLine(QStringLiteral("No se pudo confirmar que el enlace con el servidor %1 este cifrado: %2")
+                              .arg(servidor, q.lastError().text()));
+        return QString();
+    }
+    QString estado;
+    while (q.next())  // read to its end: nothing left for the driver to cancel
+        if (estado.isEmpty())
+            estado = q.value(0).toString().trimmed();
+    if (estado.compare(u"TRUE", Qt::CaseInsensitive) == 0)
+        return QString();
+    return QStringLiteral("El enlace con el servidor %1 no quedo cifrado despues del inicio de sesion (el servidor "
+                          "respondio \"%2\"): se cerro. Configure el servidor para forzar el cifrado (Force Encryption).")
+        .arg(servidor, estado.isEmpty() ? QStringLiteral("sin respuesta") : estado);
+}
+
+// The server's certificate refused by the link's check, told from other failures to
+// connect: FreeTDS says only that the connection failed, so the server is asked again as
+// the driver asked it (pre-login and certificate, no login); Microsoft's driver names the
+// certificate itself. *why says how it failed.
+bool CertificadoRechazado(const ParametrosConexion& p, const QString& confianza, const QString& texto, QString* why)
+{
+    if (!p.seccionFreeTds.isEmpty()) {
+        const platform::TdsCertificateCheck c = platform::probeTdsCertificate(p.servidor, confianza);
+        *why = c.why;
+        return c.result == platform::TdsCertificateCheck::Result::Refused;
+    }
+    static const QRegularExpression certificado(QStringLiteral("certificate"), QRegularExpression::CaseInsensitiveOption);
+    *why = texto;
+    return atributo(p, u"TrustServerCertificate", u"TrustServerCertificate").compare(u"no", Qt::CaseInsensitive) == 0
+           && certificado.match(texto).hasMatch();
 }
 }  // namespace
 
@@ -708,8 +789,8 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
     }
     // A certificate checked by FreeTDS: the server's section of a configuration of our own.
     QString configuracionFreeTds;
+    QString confianza;
     if (p.dialecto == Dialecto::SqlServer) {
-        QString confianza;
         for (qsizetype i = cifrada->extra.size() - 1; i >= 0; --i)
             if (cifrada->extra.at(i).first.compare(u"ConfianzaTLS", Qt::CaseInsensitive) == 0) {
                 confianza = cifrada->extra.at(i).second;
@@ -757,6 +838,7 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
                 qputenv("FREETDSCONF", antes);
             else
                 qunsetenv("FREETDSCONF");
+            QFile::remove(configuracionFreeTds);
         }
     }
     if (!abierta) {
@@ -768,6 +850,14 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         ErrorADO err{ErrAdo::Unspecified, texto, {}, 0, esLite ? QStringLiteral("SQLite") : QStringLiteral("ODBC")};
         err.NativeError = e.nativeErrorCode().toInt();
         err.SQLState = esLite ? QStringLiteral("08001") : e.nativeErrorCode();
+        if (QString porque; !esLite && CertificadoRechazado(*cifrada, confianza, texto, &porque)) {
+            err.Description = QStringLiteral("El servidor %1 presento un certificado que no pasa la verificacion "
+                                             "pedida por ValidarCertificado=si (%2): debe emitirlo una autoridad de "
+                                             "ConfianzaTLS (%3) y llevar el nombre del servidor. No se envio el inicio "
+                                             "de sesion.")
+                                  .arg(p.servidor, porque, confianzaDe(confianza));
+            err.NativeError = Nativo::CertificateRefused;
+        }
         fallar(err, QStringLiteral("Open"));
     }
     ++aperturasFisicas_;
@@ -832,11 +922,19 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         recordarArchivo();
         actividad_.start();
     } else if (p.dialecto == Dialecto::SqlServer) {
+        if (cifradoExigido(*cifrada))
+            if (const QString negado = EnlaceEnClaro(db, p.servidor); !negado.isEmpty()) {
+                db.close();
+                fallar({ErrAdo::Unspecified, negado, QStringLiteral("08001"), Nativo::LinkNotEncrypted,
+                        QStringLiteral("ODBC")},
+                       QStringLiteral("Open"));
+            }
         // The suite writes dates as dd/mm/yyyy whatever the login's language.
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET DATEFORMAT dmy"));
     }
 }
+
 
 void Conexion::cerrarFisico()
 {

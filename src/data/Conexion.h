@@ -55,6 +55,8 @@ constexpr qint32 TransactionLost = 3998;  // the transaction went with a lost li
 constexpr qint32 CannotOpenDatabase = 4060;
 constexpr qint32 FileReplaced = 4061;     // the embedded database file at the path is another one
 constexpr qint32 NotTranslated = 50000;   // a construct the embedded engine cannot answer as the server
+constexpr qint32 LinkNotEncrypted = 50001;     // a link asked to be encrypted went on in the clear
+constexpr qint32 CertificateRefused = 50002;   // the server's certificate did not pass the check
 }  // namespace Nativo
 
 // One entry of the connection's error collection.
