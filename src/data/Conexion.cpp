@@ -1283,10 +1283,6 @@ quint32 enteroCabecera(const QByteArray& c, int desde)
 
 // The log's checkpoint lock of the engine's shared index (its second lock).
 constexpr int kBloqueoPuntoDeControl = 1;
-// Where the engine's locks of the shared index begin, and how many bytes they take (the
-// last one held by every connection as long as it uses the log).
-constexpr off_t kInicioBloqueosIndice = 120;
-constexpr off_t kBloqueosIndice = 9;
 }  // namespace
 
 bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado, Sello& sello)
@@ -1408,17 +1404,7 @@ bool Conexion::otroProcesoEnElLog() const
     if (!modoWal_ || nodoIndice_ == 0)
         return false;
     const int fd = descriptorDe(dispositivoIndice_, nodoIndice_);
-    if (fd < 0)
-        return false;
-    // Another process's lock on the index (this process's own never show here).
-    struct flock l {};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    l.l_start = kInicioBloqueosIndice;
-    l.l_len = kBloqueosIndice;
-    if (::fcntl(fd, F_GETLK, &l) != 0)
-        return true;  // cannot tell: as if one did
-    return l.l_type != F_UNLCK;
+    return fd >= 0 && otroProcesoEnElIndice(fd);
 }
 
 void Conexion::soltarArchivo(CambioArchivo cambio)
@@ -1494,18 +1480,20 @@ bool Conexion::atenderCambio(CambioArchivo cambio)
 
 void Conexion::fallarArchivoCambiado()
 {
+    // The way out: between runs the file is the user's, taken as found.
+    const QString salida = QStringLiteral(" Verifique el archivo y vuelva a importar: la proxima importacion toma el "
+                                          "archivo que este en esa ruta tal como este, si ningun otro proceso lo tiene "
+                                          "abierto.");
     fallar({ErrAdo::Unspecified,
-            cambioArchivo_ == CambioArchivo::Movido
-                ? QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso (el archivo "
-                                 "abierto ya no esta en esa ruta): lo confirmado hasta aqui quedo en ese archivo, la "
-                                 "ultima operacion no se confirmo y no se escribe nada mas. Verifique el archivo y "
-                                 "vuelva a importar.")
-                      .arg(rutaArchivo_)
-                : QStringLiteral("La base de datos \"%1\" fue reemplazada o sobrescrita durante el proceso (otro "
-                                 "contenido en el mismo archivo, como al copiar un respaldo encima): la ultima "
-                                 "operacion no se confirmo y no se escribe nada mas en ese archivo. Verifique el "
-                                 "archivo y vuelva a importar.")
-                      .arg(rutaArchivo_),
+            (cambioArchivo_ == CambioArchivo::Movido
+                 ? QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso (el archivo "
+                                  "abierto ya no esta en esa ruta): lo confirmado hasta aqui quedo en ese archivo, la "
+                                  "ultima operacion no se confirmo y no se escribe nada mas.")
+                 : QStringLiteral("La base de datos \"%1\" fue reemplazada o sobrescrita durante el proceso (otro "
+                                  "contenido en el mismo archivo, como al copiar un respaldo encima): la ultima "
+                                  "operacion no se confirmo y no se escribe nada mas en ese archivo."))
+                    .arg(rutaArchivo_)
+                + salida,
             QStringLiteral("08001"), Nativo::FileReplaced, QStringLiteral("SQLite")},
            QStringLiteral("CommitTrans"));
 }
