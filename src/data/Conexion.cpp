@@ -599,13 +599,28 @@ bool Conexion::reposarSiInactiva(int inactivaMs)
 {
     if (!esSqlite() || enReposo_ || !(abiertaFisica() || archivoReemplazado_) || nivelTransaccion_ > 0
         || transaccionPerdida_ || importacionesEnCache_ > 0 || sentenciasEnCurso_ > 0
-        || (actividad_.isValid() && actividad_.elapsed() < inactivaMs))
+        || (actividad_.isValid() && actividad_.elapsed() < inactivaMs) || ocupadaEnElMotor())
         return false;
     // The last connection to close folds the log into the file and removes it.
     cerrarFisico();
     archivoReemplazado_ = false;
     enReposo_ = true;
     return true;
+}
+
+bool Conexion::ocupadaEnElMotor() const
+{
+    // A statement or a transaction begun on the handle itself, by whatever code (a long
+    // read that lets the window's events run, an upgrade), holds it as well.
+    sqlite3* h = manejador(baseAbierta());
+    if (!h)
+        return false;
+    if (!sqlite3_get_autocommit(h))
+        return true;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+        if (sqlite3_stmt_busy(s))
+            return true;
+    return false;
 }
 
 void Conexion::fallar(const ErrorADO& e, const QString& rutina)
@@ -685,6 +700,9 @@ bool SeccionFreeTds(ParametrosConexion& q, const QString& confianza, QString* ar
 
 void Conexion::abrirFisico(const ParametrosConexion& p)
 {
+    // The open runs statements of its own (an upgrade lets the window's events run): the
+    // connection is in use until it ends.
+    const EnCurso abriendo(sentenciasEnCurso_, actividad_);
     cerrarFisico();
     if (archivoReemplazado_)
         fallar({ErrAdo::Unspecified,
@@ -820,9 +838,15 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         for (const QString& control : ControlesFaltantes(db, true))
             if (!q.exec(control))
                 platform::logLine(QStringLiteral("Control de tipos no creado: %1").arg(q.lastError().text()));
-        // A file made by an earlier build gets the schema steps it lacks (the open goes on without them).
-        if (QString motivo; !ActualizarBaseSqlite(db, &motivo))
-            platform::logLine(QStringLiteral("Esquema no actualizado: %1").arg(motivo));
+        // A file made by an earlier build gets the schema steps it lacks (the open goes on
+        // without them). Once for the file: a reopen (after a rest, or on the file then at
+        // the path) never runs a cancelled or failed upgrade again behind the statement that
+        // reopened it; the next start offers it again.
+        if (actualizacionIntentada_ != rutaArchivo_) {
+            actualizacionIntentada_ = rutaArchivo_;
+            if (QString motivo; !ActualizarBaseSqlite(db, &motivo))
+                platform::logLine(QStringLiteral("Esquema no actualizado: %1").arg(motivo));
+        }
         dispositivoIndice_ = nodoIndice_ = 0;
         struct stat indice {};
         if (modoWal_ && ::stat(QFile::encodeName(rutaArchivo_ + QStringLiteral("-shm")).constData(), &indice) == 0) {

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 #include <QtTest>
 
@@ -181,6 +182,59 @@ private slots:
         Abrir(archivo_);
         QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), VersionEsquemaActual());
         QCOMPARE(IndicesDelVisor(m).size(), 18);
+    }
+
+    // The idle wizard's rest comes while an older file is upgraded: at the open, when the
+    // user cancels, and at the reopen after the rest. The upgrade is never cut; a cancelled
+    // one is not run again behind the next statement but at the next start, whole.
+    void elReposoNoCortaUnaActualizacion()
+    {
+        Monitor m(archivo_);
+        for (const QString& indice : IndicesDelVisor(m).keys())
+            if (indice != QLatin1String("IX_AUX_MV_CTROL_CPTE_TRANS"))
+                QVERIFY(m.ejecutar(QStringLiteral("DROP INDEX ") + indice));
+        QVERIFY(m.ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, TRANSMISION, MENSAJE, NOMBRE) "
+                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                                          "SELECT 'FC', i, i % 7, 'ERROR ' || i, 'Cliente ' || i FROM n")));
+        QVERIFY(m.ejecutar(QStringLiteral("PRAGMA user_version = 1")));
+        const auto cuenta = [](Conexion& cn) {
+            return cn.consultar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")).filas.value(0).value(0).toInt();
+        };
+        {
+            Conexion cn;
+            QTimer reposo;
+            int reposos = 0;
+            connect(&reposo, &QTimer::timeout, this, [&] { reposos += cn.reposarSiInactiva(0); });
+            reposo.start(5);
+            platform::ScopedScript guion;
+            guion->push(false);
+            guion->push(true);
+            cn.Open(QStringLiteral("Server=sqlite;Database=") + archivo_);
+            QCOMPARE(guion->pending(), 0);
+            QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+            QTRY_VERIFY(reposos > 0);
+            // The next statement opens the file again: no upgrade behind it.
+            QCOMPARE(cuenta(cn), 3);
+            QTRY_VERIFY(reposos > 1);
+            QCOMPARE(cuenta(cn), 3);
+            QCOMPARE(guion->ofKind(QStringLiteral("progress")).size(), 1);
+            QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+            QCOMPARE(IndicesDelVisor(m).size(), 1);
+        }
+        {
+            // The next start: the rest keeps coming while the whole upgrade runs.
+            Conexion cn;
+            QTimer reposo;
+            connect(&reposo, &QTimer::timeout, this, [&] { cn.reposarSiInactiva(0); });
+            reposo.start(5);
+            platform::ScopedScript guion;
+            cn.Open(QStringLiteral("Server=sqlite;Database=") + archivo_);
+            QCOMPARE(cuenta(cn), 3);
+            QCOMPARE(guion->ofKind(QStringLiteral("progress")).size(), 1);
+        }
+        QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), VersionEsquemaActual());
+        QCOMPARE(IndicesDelVisor(m).size(), 18);
+        QCOMPARE(m.valor(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
     // A file made by a later build is left as it is; a file of another schema (no customers'
