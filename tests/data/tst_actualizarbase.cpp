@@ -158,18 +158,12 @@ private slots:
         QCOMPARE(guion->shown.last().kind, QStringLiteral("progress-close"));
     }
 
-    // Cancel on the notice of a long upgrade leaves the file as it was; the next open upgrades it.
+    // Cancel on the notice of a long upgrade leaves the file as it was; the next start (a new
+    // connection) upgrades it.
     void unaActualizacionCanceladaNoDejaNada()
     {
         Monitor m(archivo_);
-        for (const QString& indice : IndicesDelVisor(m).keys())
-            if (indice != QLatin1String("IX_AUX_MV_CTROL_CPTE_TRANS"))
-                QVERIFY(m.ejecutar(QStringLiteral("DROP INDEX ") + indice));
-        // Rows enough for a step to run a while.
-        QVERIFY(m.ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, TRANSMISION, MENSAJE, NOMBRE) "
-                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
-                                          "SELECT 'FC', i, i % 7, 'ERROR ' || i, 'Cliente ' || i FROM n")));
-        QVERIFY(m.ejecutar(QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(AnteriorAlVisorYGrande(m));
         {
             platform::ScopedScript guion;
             guion->push(true);
@@ -190,13 +184,7 @@ private slots:
     void elReposoNoCortaUnaActualizacion()
     {
         Monitor m(archivo_);
-        for (const QString& indice : IndicesDelVisor(m).keys())
-            if (indice != QLatin1String("IX_AUX_MV_CTROL_CPTE_TRANS"))
-                QVERIFY(m.ejecutar(QStringLiteral("DROP INDEX ") + indice));
-        QVERIFY(m.ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, TRANSMISION, MENSAJE, NOMBRE) "
-                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
-                                          "SELECT 'FC', i, i % 7, 'ERROR ' || i, 'Cliente ' || i FROM n")));
-        QVERIFY(m.ejecutar(QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(AnteriorAlVisorYGrande(m));
         const auto cuenta = [](Conexion& cn) {
             return cn.consultar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")).filas.value(0).value(0).toInt();
         };
@@ -288,6 +276,18 @@ private slots:
     }
 
 private:
+    // A file made before the run viewer's indexes, with rows enough for their step to run a while.
+    static bool AnteriorAlVisorYGrande(const Monitor& m)
+    {
+        for (const QString& indice : IndicesDelVisor(m).keys())
+            if (indice != QLatin1String("IX_AUX_MV_CTROL_CPTE_TRANS") && !m.ejecutar(QStringLiteral("DROP INDEX ") + indice))
+                return false;
+        return m.ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, TRANSMISION, MENSAJE, NOMBRE) "
+                                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                                         "SELECT 'FC', i, i % 7, 'ERROR ' || i, 'Cliente ' || i FROM n"))
+               && m.ejecutar(QStringLiteral("PRAGMA user_version = 1"));
+    }
+
     // The control rows' indexes: name -> columns and condition, blanks simplified.
     static QMap<QString, QString> IndicesDelVisor(const Monitor& m)
     {
