@@ -29,7 +29,6 @@
 #include <QSqlResult>
 #include <QtEndian>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
