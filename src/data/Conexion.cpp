@@ -31,7 +31,6 @@
 #include <QtEndian>
 #include <sqlite3.h>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -605,13 +604,28 @@ bool Conexion::reposarSiInactiva(int inactivaMs)
 {
     if (!esSqlite() || enReposo_ || !(abiertaFisica() || archivoReemplazado_) || nivelTransaccion_ > 0
         || transaccionPerdida_ || importacionesEnCache_ > 0 || sentenciasEnCurso_ > 0
-        || (actividad_.isValid() && actividad_.elapsed() < inactivaMs))
+        || (actividad_.isValid() && actividad_.elapsed() < inactivaMs) || ocupadaEnElMotor())
         return false;
     // The last connection to close folds the log into the file and removes it.
     cerrarFisico();
     archivoReemplazado_ = false;
     enReposo_ = true;
     return true;
+}
+
+bool Conexion::ocupadaEnElMotor() const
+{
+    // A statement or a transaction begun on the handle itself, by whatever code (a long
+    // read that lets the window's events run, an upgrade), holds it as well.
+    sqlite3* h = manejador(baseAbierta());
+    if (!h)
+        return false;
+    if (!sqlite3_get_autocommit(h))
+        return true;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+        if (sqlite3_stmt_busy(s))
+            return true;
+    return false;
 }
 
 void Conexion::fallar(const ErrorADO& e, const QString& rutina)
@@ -766,6 +780,9 @@ bool CertificadoRechazado(const ParametrosConexion& p, const QString& confianza,
 
 void Conexion::abrirFisico(const ParametrosConexion& p)
 {
+    // The open runs statements of its own (an upgrade lets the window's events run): the
+    // connection is in use until it ends.
+    const EnCurso abriendo(sentenciasEnCurso_, actividad_);
     cerrarFisico();
     if (archivoReemplazado_)
         fallar({ErrAdo::Unspecified,
@@ -910,9 +927,15 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         for (const QString& control : ControlesFaltantes(db, true))
             if (!q.exec(control))
                 platform::logLine(QStringLiteral("Control de tipos no creado: %1").arg(q.lastError().text()));
-        // A file made by an earlier build gets the schema steps it lacks (the open goes on without them).
-        if (QString motivo; !ActualizarBaseSqlite(db, &motivo))
-            platform::logLine(QStringLiteral("Esquema no actualizado: %1").arg(motivo));
+        // A file made by an earlier build gets the schema steps it lacks (the open goes on
+        // without them). Once for the file: a reopen (after a rest, or on the file then at
+        // the path) never runs a cancelled or failed upgrade again behind the statement that
+        // reopened it; the next start offers it again.
+        if (actualizacionIntentada_ != rutaArchivo_) {
+            actualizacionIntentada_ = rutaArchivo_;
+            if (QString motivo; !ActualizarBaseSqlite(db, &motivo))
+                platform::logLine(QStringLiteral("Esquema no actualizado: %1").arg(motivo));
+        }
         dispositivoIndice_ = nodoIndice_ = 0;
         struct stat indice {};
         if (modoWal_ && ::stat(QFile::encodeName(rutaArchivo_ + QStringLiteral("-shm")).constData(), &indice) == 0) {
@@ -1381,10 +1404,6 @@ quint32 enteroCabecera(const QByteArray& c, int desde)
 
 // The log's checkpoint lock of the engine's shared index (its second lock).
 constexpr int kBloqueoPuntoDeControl = 1;
-// Where the engine's locks of the shared index begin, and how many bytes they take (the
-// last one held by every connection as long as it uses the log).
-constexpr off_t kInicioBloqueosIndice = 120;
-constexpr off_t kBloqueosIndice = 9;
 }  // namespace
 
 bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado, Sello& sello)
@@ -1506,17 +1525,7 @@ bool Conexion::otroProcesoEnElLog() const
     if (!modoWal_ || nodoIndice_ == 0)
         return false;
     const int fd = descriptorDe(dispositivoIndice_, nodoIndice_);
-    if (fd < 0)
-        return false;
-    // Another process's lock on the index (this process's own never show here).
-    struct flock l {};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    l.l_start = kInicioBloqueosIndice;
-    l.l_len = kBloqueosIndice;
-    if (::fcntl(fd, F_GETLK, &l) != 0)
-        return true;  // cannot tell: as if one did
-    return l.l_type != F_UNLCK;
+    return fd >= 0 && otroProcesoEnElIndice(fd);
 }
 
 void Conexion::soltarArchivo(CambioArchivo cambio)
@@ -1592,18 +1601,20 @@ bool Conexion::atenderCambio(CambioArchivo cambio)
 
 void Conexion::fallarArchivoCambiado()
 {
+    // The way out: between runs the file is the user's, taken as found.
+    const QString salida = QStringLiteral(" Verifique el archivo y vuelva a importar: la proxima importacion toma el "
+                                          "archivo que este en esa ruta tal como este, si ningun otro proceso lo tiene "
+                                          "abierto.");
     fallar({ErrAdo::Unspecified,
-            cambioArchivo_ == CambioArchivo::Movido
-                ? QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso (el archivo "
-                                 "abierto ya no esta en esa ruta): lo confirmado hasta aqui quedo en ese archivo, la "
-                                 "ultima operacion no se confirmo y no se escribe nada mas. Verifique el archivo y "
-                                 "vuelva a importar.")
-                      .arg(rutaArchivo_)
-                : QStringLiteral("La base de datos \"%1\" fue reemplazada o sobrescrita durante el proceso (otro "
-                                 "contenido en el mismo archivo, como al copiar un respaldo encima): la ultima "
-                                 "operacion no se confirmo y no se escribe nada mas en ese archivo. Verifique el "
-                                 "archivo y vuelva a importar.")
-                      .arg(rutaArchivo_),
+            (cambioArchivo_ == CambioArchivo::Movido
+                 ? QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso (el archivo "
+                                  "abierto ya no esta en esa ruta): lo confirmado hasta aqui quedo en ese archivo, la "
+                                  "ultima operacion no se confirmo y no se escribe nada mas.")
+                 : QStringLiteral("La base de datos \"%1\" fue reemplazada o sobrescrita durante el proceso (otro "
+                                  "contenido en el mismo archivo, como al copiar un respaldo encima): la ultima "
+                                  "operacion no se confirmo y no se escribe nada mas en ese archivo."))
+                    .arg(rutaArchivo_)
+                + salida,
             QStringLiteral("08001"), Nativo::FileReplaced, QStringLiteral("SQLite")},
            QStringLiteral("CommitTrans"));
 }

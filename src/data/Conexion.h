@@ -218,9 +218,10 @@ public:
     // file first, as one that writes always does.
     static constexpr int kInactividadMs = 1000;
     // Closes the embedded database while nothing uses it (no transaction, no run holding the
-    // connection, no statement being read) and it has been idle for `inactivaMs`: no log or
-    // shared index of it stays beside the file between runs. The next use opens it again, on
-    // the file then at the path. True when it was closed.
+    // connection, no statement in progress, whoever began it, the open's own upgrade
+    // included) and it has been idle for `inactivaMs`: no log or shared index of it stays
+    // beside the file between runs. The next use opens it again, on the file then at the
+    // path. True when it was closed.
     bool reposarSiInactiva(int inactivaMs);
 
     // An import touches the same index pages for every voucher, spread over the whole
@@ -335,6 +336,7 @@ private:
     quint64 dispositivo_ = 0;
     quint64 nodo_ = 0;
     QString rutaArchivo_;
+    QString actualizacionIntentada_;  // the file whose upgrade this connection has run, whatever came of it
     bool archivoReemplazado_ = false;
     int importacionesEnCache_ = 0;
     void aplicarCache();
@@ -359,6 +361,8 @@ private:
     // Lets go of a file that changed under the connection (see archivoReemplazado).
     void soltarArchivo(CambioArchivo cambio);
     bool otroProcesoEnElLog() const;
+    // A statement in progress or a transaction open on the engine's handle, begun by any code.
+    bool ocupadaEnElMotor() const;
     void reabrirSiReposa();
     QSqlDatabase baseAbierta() const;  // the Qt connection as it stands, never reopened
     QByteArray cabecera_;   // the file's header as last seen
