@@ -526,6 +526,7 @@ std::optional<FinImportacion> MotorImportacion::prepararArchivo(const Paso& paso
                 if (convertido != ruta) {
                     copias_ << convertido;
                     estado_.ArchivoTrabajo = convertido;
+                    estado_.LineasPrevias = FilasAntesDelTrabajo(ruta);
                 }
             }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
@@ -651,7 +652,7 @@ bool MotorImportacion::abrirTransmision(const Paso& paso)
 bool MotorImportacion::contarLineas(const Paso& paso, bool& ultimaSinFin)
 {
     // 11. Count pass: the lines, and how the file writes its amounts.
-    estado_.Linea = 0;
+    estado_.Linea = estado_.LineasPrevias;
     LectorLineas l;
     if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
         return false;
@@ -676,7 +677,7 @@ std::optional<FinImportacion> MotorImportacion::leerArchivo(const Paso& paso, QS
     // 12. Read loop. A record is one line, or two a hotel export broke; it is named by the
     // file line it begins on.
     estado_.Linea = 0;
-    qint64 fisica = 0;
+    qint64 fisica = estado_.LineasPrevias;
     LectorLineas l;
     LineasSiguientes siguientes(l, fisica);
     if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)

@@ -147,6 +147,10 @@ struct EstadoImportacion {
     QString CuentaProveedoresVarios, CuentaConsumidorFinal;
     QString ArchivoTrabajo, ArchivoInforme;
     qint64 Linea = 0;          // the file line being read (1-based)
+    // Lines of the chosen file before the work file's first: a workbook's row of column
+    // names, which its work file lacks. Counted and numbered as the file has them, so one
+    // list counts alike as CSV and as workbook.
+    qint64 LineasPrevias = 0;
     QString TextoLinea;
     qint64 TotalLineas = 0, YaExiste = 0, NoEncontrados = 0, Altas = 0;
     qint64 Rechazados = 0;     // vouchers the checks or the database refused
