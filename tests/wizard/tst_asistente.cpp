@@ -570,7 +570,7 @@ private slots:
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")).toInt(), corridas);
         f.SSTab1->setCurrentIndex(2);
         QCOMPARE(f.LstImportacion->count(), corridas);
-        QVERIFY2(f.LstImportacion->item(0)->text().contains(QStringLiteral(" / Lineas: 6, solo comparo (no grabo nada) / ")),
+        QVERIFY2(f.LstImportacion->item(0)->text().contains(QStringLiteral(" / Lineas: 6, solo comparo (no grabo nada), 5 no registrados / ")),
                  qPrintable(f.LstImportacion->item(0)->text()));
     }
 
