@@ -128,7 +128,8 @@ void FrmMsgBox::Form_Load()
     const QRect disponible = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
     // The decorations the window manager adds, as the window below has them.
     const QSize marco = ventana ? ventana->frameGeometry().size() - ventana->size() : QSize(0, 0);
-    AjustarAlTexto(disponible.width() - marco.width());
+    // Most of the screen's width at most, so the window below still shows beside it.
+    AjustarAlTexto((disponible.width() - marco.width()) * 9 / 10);
     QPoint p;
     if (ventana) {
         const QRect r = ventana->frameGeometry();

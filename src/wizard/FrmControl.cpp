@@ -17,11 +17,13 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,6 +127,7 @@ FrmControl::FrmControl(QWidget* parent) : QDialog(parent)
         return ImporteConSigno(g.TextMatrix(fila, QzDbGrid1->IndexColGrid(QStringLiteral("TC"))), valor);
     };
     connect(QzDbGrid1, &grid::QzDbGrid::ColumnasAjustadas, this, &FrmControl::AjustarMensaje);
+    QzDbGrid1->MsFlexGrid()->vista()->viewport()->installEventFilter(this);
     raiz->addWidget(QzDbGrid1, 1);
     LblMensaje = new QLabel(this);
     LblMensaje->hide();
@@ -185,16 +188,21 @@ void FrmControl::AjustarMensaje()
                 w += v->columnWidth(c);
         return w;
     };
+    // Rows a narrower reason made taller, back to their height.
+    QHeaderView* filas = v->verticalHeader();
+    for (int r = 0; r < g.modelo()->rowCount(); ++r)
+        if (filas->sectionSize(r) != filas->defaultSectionSize())
+            filas->resizeSection(r, filas->defaultSectionSize());
+    // The reason as wide as its longest text when that fits; else the columns before it as
+    // wide as their texts (the fitting counts wide letters), and then the room left.
     const int mensaje = anchoTexto(cm);
-    if (antes() + v->columnWidth(cm) <= disponible)
-        return;
-    // The columns before it as wide as their texts (the fitting counts wide letters).
-    for (int c = 1; c < g.Cols(); ++c)
-        if (c != cm && h->visualIndex(c) < h->visualIndex(cm) && v->columnWidth(c) > 0)
-            v->setColumnWidth(c, std::min(v->columnWidth(c), anchoTexto(c)));
+    if (antes() + mensaje > disponible)
+        for (int c = 1; c < g.Cols(); ++c)
+            if (c != cm && h->visualIndex(c) < h->visualIndex(cm) && v->columnWidth(c) > 0)
+                v->setColumnWidth(c, std::min(v->columnWidth(c), anchoTexto(c)));
     const int resto = disponible - antes();
     if (mensaje <= resto) {
-        v->setColumnWidth(cm, std::min(v->columnWidth(cm), resto));
+        v->setColumnWidth(cm, mensaje);
         return;
     }
     // Still wider than the room left: as wide as the room (a few words at least), its
@@ -206,10 +214,18 @@ void FrmControl::AjustarMensaje()
             v->resizeRowToContents(r - 1);
 }
 
-void FrmControl::resizeEvent(QResizeEvent* e)
+bool FrmControl::eventFilter(QObject* o, QEvent* e)
 {
-    QDialog::resizeEvent(e);
-    paso([&] { AjustarMensaje(); });
+    // The grid's width changed (the form shown, resized, maximised): the reason fitted again,
+    // once the changes of this turn are done.
+    if (e->type() == QEvent::Resize && !ajustePendiente_) {
+        ajustePendiente_ = true;
+        QTimer::singleShot(0, this, [this] {
+            ajustePendiente_ = false;
+            paso([&] { AjustarMensaje(); });
+        });
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void FrmControl::cargarTotal(int indice)

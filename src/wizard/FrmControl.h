@@ -45,13 +45,14 @@ public:
     void AjustarMensaje();
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void cargarSentencia(const QString& sql);
     void cargarTransmision();
     void cargarTotal(int indice);
     qint64 nro_ = -1;
+    bool ajustePendiente_ = false;
     QString informe_;
 };
 

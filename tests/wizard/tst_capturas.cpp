@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <QDate>
@@ -36,8 +37,8 @@ void Guardar(QWidget* w, const QString& carpeta, const QString& nombre)
 {
     w->grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
     if (!qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     carpeta + u'/' + nombre + QStringLiteral("-pantalla.png")});
+        if (QScreen* s = w->screen())
+            s->grabWindow(0).save(carpeta + u'/' + nombre + QStringLiteral("-pantalla.png"));
 }
 }  // namespace
 
@@ -352,7 +353,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         f.QzDbGrid1->Toolbar1_ButtonClick(QStringLiteral("AJUSTACOL"));
         QTest::qWait(150);
-        f.grab().save(carpeta + QStringLiteral("/frmcontrol-1366-ajustado.png"));
+        Guardar(&f, carpeta, QStringLiteral("frmcontrol-1366-ajustado"));
     }
 
     // A search over all pages that finds nothing: the empty grid under the header.
