@@ -373,7 +373,7 @@ void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::funct
         c->archivo = std::make_unique<ArchivoTrabajo>(c->momento, c->contador);
         return *c->archivo;
     };
-    const bool esCsv = Ruta.contains(QLatin1String(".csv"), Qt::CaseInsensitive);
+    const bool esCsv = FilasAntesDelTrabajo(Ruta) == 0;
     try {
         if (esCsv)
             convertirCsv(Ruta, crear, &ctx);
@@ -385,6 +385,11 @@ void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::funct
         throw;
     }
     Ruta = ctx.archivo->ruta();
+}
+
+int FilasAntesDelTrabajo(const QString& Ruta)
+{
+    return Ruta.contains(QLatin1String(".csv"), Qt::CaseInsensitive) ? 0 : 1;
 }
 
 void GrabarLineaErrores(const QString& Linea, const QString& Archivo)

@@ -328,7 +328,6 @@ ImportacionPedidos::Resultado ImportacionPedidos::ImportarNotasPedidos()
                                    "el libro no se renombro y la proxima importacion graba los pedidos que siguen")
                         .arg(filaDetenida);
         registro::ContarTransmision(run, QStringLiteral("N"), r.Grabados, r.Filas);
-        registro::MarcarTransmisionDetenida(run, QStringLiteral("N"), CaptionTipoImportacion(TipoImportacion::Pedidos));
         c.estado(QStringLiteral(" Detenido"));
         if (!c.noEscritos.isEmpty())
             ui().messageBox(c.noEscritos, platform::vbCritical, QStringLiteral("Atencion"));

@@ -610,7 +610,7 @@ private slots:
         QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "999700000001X TR: N 1", ""}));
         QCOMPARE(FilasTexto(QStringLiteral("SELECT registros_recibidos, registros_enviados, observaciones FROM "
                                            "MV_TRANSMISIONES")),
-                 QStringList{QStringLiteral("1|2|DETENIDA: ") + CaptionTipoImportacion(TipoImportacion::Pedidos)});
+                 QStringList{QStringLiteral("1|2|") + CaptionTipoImportacion(TipoImportacion::Pedidos)});
 
         const Corrida otra = Correr(ruta);
         QCOMPARE(otra.r.Altas, 1);
@@ -1071,7 +1071,7 @@ print(json.dumps({
         QCOMPARE(VerificarLibro(ruta, filas), grabados);
         QCOMPARE(FilasTexto(QStringLiteral("SELECT registros_recibidos, observaciones FROM MV_TRANSMISIONES WHERE "
                                            "Tipo = 'N'")),
-                 QStringList{QString::number(grabados) + QStringLiteral("|DETENIDA: ") + CaptionTipoImportacion(TipoImportacion::Pedidos)});
+                 QStringList{QString::number(grabados) + QStringLiteral("|") + CaptionTipoImportacion(TipoImportacion::Pedidos)});
 
         LiberarGDB();
         const ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());
