@@ -126,6 +126,16 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     }
     errorCorrida_ = false;
     archivoErrores_.clear();
+    // A run that does not reach its end leaves no "Procesando..." behind.
+    struct FinCorrida {
+        ImportacionMaestros& imp;
+        bool finalizada = false;
+        ~FinCorrida()
+        {
+            if (!finalizada)
+                imp.Progreso(QStringLiteral("..."));
+        }
+    } fin{*this};
 
     const QString origen = ruta;
     QString carpeta;
@@ -250,10 +260,14 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     } while (!archivo.atEnd() || primera);
 
     archivo.close();
+    fin.finalizada = true;
     Progreso(QStringLiteral("Finalizado"));
-    if (errorCorrida_ && !archivoErrores_.isEmpty()) {
-        AvisoFinal();
-        AbrirDocumento(archivoErrores_);
+    // Every form says so when lines were left out, wherever the error file is shown.
+    if (!archivoErrores_.isEmpty()) {
+        platform::ui().timedNotice(QStringLiteral("se detectaron errores, verifique el archivo ") + archivoErrores_, 0,
+                                   QStringLiteral("ATENCION"), 5);
+        if (errorCorrida_)
+            AbrirDocumento(archivoErrores_);
     }
     return true;
 }
@@ -303,6 +317,8 @@ QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& ca
     });
     if (d != Desenlace::Hecho)
         return QString();
-    AbrirDocumento(copia);
+    if (!AbrirDocumento(copia))
+        platform::ui().messageBox(QStringLiteral("No se pudo abrir el archivo ") + copia, platform::vbExclamation,
+                                  QStringLiteral("Aviso"));
     return copia;
 }
