@@ -41,10 +41,11 @@ namespace {
 class InteraccionReal : public InteraccionFormularios {
 public:
     QStringList abiertos;
+    bool abre = true;  // false: no program opens anything
     bool openDocument(const QString& ruta) override
     {
         abiertos << ruta;
-        return true;
+        return abre;
     }
 };
 
@@ -387,7 +388,8 @@ private slots:
     void dialogosNoCierranElFormulario_data()
     {
         QTest::addColumn<QString>("modo");
-        QTest::addColumn<QByteArray>("contenido");  // "-" : a file that does not exist
+        QTest::addColumn<QByteArray>("contenido");  // "-" : a file that does not exist; "modelo": "Archivo
+                                                    // Modelo" pressed where nothing opens the copy
         QTest::addColumn<bool>("porCuit");
         QTest::addColumn<QString>("mensaje");       // part of the dialog's text
         QTest::addColumn<QString>("boton");         // "" : nothing pressed, the notice times out
@@ -405,6 +407,8 @@ private slots:
                                                   << "se detectaron errores" << "" << "Finalizado";
         QTest::newRow("end notice times out") << "CLIPROV" << QByteArray("2110100001\tOTRO TITULO\r\n") << false
                                               << "se detectaron errores" << "" << "Finalizado";
+        QTest::newRow("model copy nothing opens") << "ARTICULOS" << QByteArray("modelo") << false
+                                                  << "No se pudo abrir el archivo " << "Aceptar" << "...";
     }
     void dialogosNoCierranElFormulario()
     {
@@ -423,7 +427,28 @@ private slots:
         });
         QTemporaryDir dir;
         QString ruta = dir.filePath(QStringLiteral("no-existe.txt"));
-        if (contenido != "-") {
+        const bool modelo = contenido == "modelo";
+        const QString archivoModelo = QCoreApplication::applicationDirPath() + QStringLiteral("/MODELO_IMPORTACION_")
+                                      + modo + QStringLiteral(".xls");
+        const QByteArray hogar = qgetenv("HOME");
+        const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+        const auto casa = qScopeGuard([&] {
+            if (!modelo)
+                return;
+            QFile::remove(archivoModelo);
+            qputenv("HOME", hogar);
+            if (!xdg.isEmpty())
+                qputenv("XDG_CONFIG_HOME", xdg);
+        });
+        if (modelo) {
+            // The copy goes to a home of the test's own.
+            QFile m(archivoModelo);
+            QVERIFY(m.open(QIODevice::WriteOnly));
+            m.write("modelo");
+            qputenv("HOME", dir.path().toUtf8());
+            qunsetenv("XDG_CONFIG_HOME");
+            real->abre = false;
+        } else if (contenido != "-") {
             ruta = dir.filePath(QStringLiteral("datos.txt"));
             QFile a(ruta);
             QVERIFY(a.open(QIODevice::WriteOnly));
@@ -471,10 +496,14 @@ private slots:
         bool vivo = false;
         QString tras;
         QTimer::singleShot(0, [&] {
-            f->findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
+            f->findChild<QPushButton*>(modelo ? QStringLiteral("cmdVerEjemplo") : QStringLiteral("cmdImportar"))->click();
             vivo = f && f->isVisible();
             if (f)
                 tras = f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text();
+            const QString capturas = qEnvironmentVariable("KT_CAPTURAS");
+            if (f && !capturas.isEmpty())
+                f->grab().save(capturas + QStringLiteral("/%1-%2-despues.png")
+                                              .arg(modo, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
             QTimer::singleShot(300, [&] {
                 // Still up after the dialogs are gone; "Salir" ends the program.
                 vivo = vivo && f && f->isVisible();

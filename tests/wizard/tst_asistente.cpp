@@ -815,6 +815,12 @@ private slots:
             guardar(f, "asistente_tipo_personalizado.png");
             f.optOpcion[3]->click();
             guardar(f, "asistente_tipo_arca.png");
+            // A hotel kind after a purchase kind: its page shows the sales accounts.
+            f.optOpcion[2]->click();
+            f.optOpcion[4]->click();
+            f.Command1->click();
+            guardar(f, "asistente_cuentas_hotel.png");
+            f.Command2->click();
             f.optOpcion[0]->click();
             f.Command1->click();
             f.txtruta->setText(QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) +
