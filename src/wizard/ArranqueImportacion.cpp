@@ -250,7 +250,7 @@ QStringList ArranqueImportacion::CargarUnidadesNegocio(bool todas)
 
 void ArranqueImportacion::ElegirTipo(TipoImportacion t)
 {
-    if (TocaCuentas(t))
+    if (TieneCuentasPorOmision(t))
         cuentas = CuentasDeTipo(t);
 }
 
@@ -266,7 +266,7 @@ CuentasImportacion ArranqueImportacion::CuentasDeTipo(TipoImportacion t) const
 
 void ArranqueImportacion::RecordarCuentas(TipoImportacion t, const CuentasImportacion& mostradas)
 {
-    if (!TocaCuentas(t))
+    if (!TieneCuentasPorOmision(t))
         return;
     const CuentasImportacion omision = CuentasPorOmision(t).value_or(CuentasImportacion{});
     CuentasImportacion propias;

@@ -100,7 +100,6 @@ public:
     // The data side of optOpcion_Click: the kind's accounts (CuentasDeTipo) into `cuentas`;
     // the orders kind takes none and leaves them.
     void ElegirTipo(TipoImportacion tipo);
-    static bool TocaCuentas(TipoImportacion t) { return TieneCuentasPorOmision(t); }
     // A kind's accounts: box by box, what the user typed for the kind, else motive 1 of the
     // kind's side; a box that has neither is empty (never another side's account).
     CuentasImportacion CuentasDeTipo(TipoImportacion t) const;

@@ -506,7 +506,7 @@ void frmKTImportarComprobantes::optOpcion_Click(int Index)
     AjustaVista();
     ActualizarPreProcesoArca(Index);
     const std::optional<TipoImportacion> tipo = TipoImportacionDeNumero(Index);
-    if (tipo && ArranqueImportacion::TocaCuentas(*tipo)) {
+    if (tipo && TieneCuentasPorOmision(*tipo)) {
         const bool compras = CuentasDeCompra(*tipo);
         Label6->setText(compras ? QStringLiteral("Se tomaran las siguientes cuentas. Las mismas corresponden al motivo de "
                                                  "compras 1 (Archivo > Tablas > Tablas de Motivos de Compras)")
