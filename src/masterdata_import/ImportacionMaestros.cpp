@@ -126,13 +126,13 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     }
     errorCorrida_ = false;
     archivoErrores_.clear();
-    // A run that does not reach its end leaves no "Procesando..." behind.
+    // A run ended from the error dialog inside its loop leaves no "Procesando..." behind.
     struct FinCorrida {
         ImportacionMaestros& imp;
-        bool finalizada = false;
+        bool enBucle = false;
         ~FinCorrida()
         {
-            if (!finalizada)
+            if (enBucle)
                 imp.Progreso(QStringLiteral("..."));
         }
     } fin{*this};
@@ -201,6 +201,7 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
                    .arg(libro ? numero + 1 : numero)
                + origen;
     };
+    fin.enBucle = true;
     do {
         QCoreApplication::processEvents();
         Progreso(QStringLiteral("Procesando..."));
@@ -260,7 +261,7 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     } while (!archivo.atEnd() || primera);
 
     archivo.close();
-    fin.finalizada = true;
+    fin.enBucle = false;
     Progreso(QStringLiteral("Finalizado"));
     // Every form says so when lines were left out, wherever the error file is shown.
     if (!archivoErrores_.isEmpty()) {
