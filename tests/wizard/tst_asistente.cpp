@@ -57,6 +57,21 @@ void Escribir(const QString& ruta, const QByteArray& datos)
     f.write(datos);
 }
 
+// "Importar" on `ruta` (the box as it is when empty): the options the engine got. With
+// `correr` the real engine runs; otherwise nothing is read or booked.
+OpcionesImportacion Importar(frmKTImportarComprobantes& f, const QString& ruta = QString(), bool correr = false)
+{
+    OpcionesImportacion o;
+    f.Arranque().correrMotor = [&](MotorImportacion& m) {
+        o = m.Opciones();
+        return correr ? m.ControlImportacion() : ResultadoImportacion{};
+    };
+    if (!ruta.isEmpty())
+        f.txtruta->setText(ruta);
+    f.cmdImportar->click();
+    return o;
+}
+
 // A reader that hands every line to the test and books nothing.
 class LectorQueSale : public LectorComprobantes {
 public:
@@ -197,13 +212,8 @@ private slots:
         const int lineas = Valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")).toInt();
         f.Command1->click();
         f.OptAfip[1]->click();
-        f.txtruta->setText(QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/") + muestra);
-        OpcionesImportacion o;
-        f.Arranque().correrMotor = [&](MotorImportacion& m) {
-            o = m.Opciones();
-            return m.ControlImportacion();
-        };
-        f.cmdImportar->click();
+        const OpcionesImportacion o =
+            Importar(f, QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/") + muestra, true);
         QCOMPARE(NumeroDeTipo(o.tipo), venta);
         QCOMPARE(o.ctaCompra, Cuenta(f, 0));
         QCOMPARE(o.ctaIva, Cuenta(f, 1));
@@ -243,7 +253,7 @@ private slots:
             QCOMPARE(Cuenta(f, 1), QStringLiteral("113010002"));
             f.CmdSalir->click();
         }
-        // Saved with the kind last shown (2); an older wizard's boxes are not taken for it.
+        // Saved with the kind last shown (2); each kind's own come back with it.
         frmKTImportarComprobantes f;
         f.Cargar();
         QVERIFY(f.optOpcion[2]->isChecked());
@@ -256,13 +266,7 @@ private slots:
         f.optOpcion[1]->click();
         QCOMPARE(Cuenta(f, 1), QStringLiteral("113010001"));
         f.optOpcion[4]->click();
-        OpcionesImportacion o;
-        f.Arranque().correrMotor = [&](MotorImportacion& m) {
-            o = m.Opciones();
-            return ResultadoImportacion{};
-        };
-        f.txtruta->setText(QStringLiteral("/tmp/hotel.txt"));
-        f.cmdImportar->click();
+        const OpcionesImportacion o = Importar(f, QStringLiteral("/tmp/hotel.txt"));
         QCOMPARE(o.tipo, TipoImportacion::PxSolVentas);
         QCOMPARE(o.ctaCompra, QStringLiteral("411010002"));
         QCOMPARE(o.ctaIva, QStringLiteral("213010001"));
@@ -448,13 +452,7 @@ private slots:
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QCOMPARE(f.cboUnegocio->count(), 0);
         QVERIFY(f.txtruta->isVisible() && f.cmdImportar->isVisible());
-        OpcionesImportacion o;
-        f.Arranque().correrMotor = [&](MotorImportacion& m) {
-            o = m.Opciones();
-            return ResultadoImportacion{};
-        };
-        f.txtruta->setText(QStringLiteral("/tmp/pedidos.txt"));
-        f.cmdImportar->click();
+        const OpcionesImportacion o = Importar(f, QStringLiteral("/tmp/pedidos.txt"));
         QCOMPARE(o.tipo, TipoImportacion::Pedidos);
         QVERIFY(o.ImpBrumas);
         QCOMPARE(o.ruta, QStringLiteral("/tmp/pedidos.txt"));
@@ -650,12 +648,7 @@ private slots:
         f.OptAfip[1]->click();
         f.txtruta->setText(QStringLiteral("/tmp/ventas.txt"));
         f.cboUnegocio->setCurrentIndex(1);
-        OpcionesImportacion o;
-        f.Arranque().correrMotor = [&](MotorImportacion& m) {
-            o = m.Opciones();
-            return ResultadoImportacion{};
-        };
-        f.cmdImportar->click();
+        const OpcionesImportacion o = Importar(f);
         QCOMPARE(o.tipo, TipoImportacion::VentasPersonalizado);
         QVERIFY(!o.soloComparar);
         QCOMPARE(o.ruta, QStringLiteral("/tmp/ventas.txt"));
