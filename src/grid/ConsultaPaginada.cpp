@@ -880,7 +880,7 @@ Sentencia ConsultaPaginada::SentenciaConteo()
         // What the Excel key exports: the listed columns with the search, read from the
         // source itself where it gives the key the list ends with, else from its table.
         QString exportar;
-        if (dadaPorLaFuente(PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey)) {
+        if (dadaPorLaFuente(NombreExpuesto(PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey))) {
             exportar = QStringLiteral("SELECT ") + listaSeleccion(*this, false) + QStringLiteral(" FROM (") + cortada
                        + QLatin1Char(')') + nombreDerivada(QStringLiteral("Paginacion")) + donde;
         } else {

@@ -1138,7 +1138,8 @@ void QzDbGrid::CargarGrid()
     Pbar->setValue(50);
     Recordset rs;
     if (!abrir(s, rs, true) && detenida_) {
-        // Stopped by the user: the page shown stays; a search that made it long is dropped.
+        // Stopped by the user: the page shown stays; a search that made it long gives way to
+        // the one in force before it (or to none).
         if (!c_.FiltroBusqueda.isEmpty()) {
             soltarBusqueda();
             c_.TotalRegistros = 0;
@@ -1225,8 +1226,8 @@ void QzDbGrid::CargarPaginas()
         }
         QApplication::restoreOverrideCursor();
         if (detenida_) {
-            // Stopped by the user: a search is dropped and the rows counted without it;
-            // otherwise the grid stays as it was.
+            // Stopped by the user: a search gives way to the one in force before it (or to
+            // none) and the rows are counted again; otherwise the grid stays as it was.
             cancelarCarga_ = false;
             if (!c_.FiltroBusqueda.isEmpty()) {
                 soltarBusqueda();
