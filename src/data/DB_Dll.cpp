@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QFileInfo>
 #include <cstdlib>
+#include <utility>
 
 using namespace platform;
 namespace ps = platform::sql;
@@ -753,6 +754,17 @@ void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Val
     abrirRecordset(s, &Valores, LRCS, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
 }
 
+void DB_Dll::AbrirRecordsetSinAviso(const QString& SentenciaSQL, const QVariantList& Valores, Recordset& LRCS)
+{
+    struct Restaurar {
+        bool& b;
+        bool antes;
+        ~Restaurar() { b = antes; }
+    } restaurar{rechazoAlLlamador_, std::exchange(rechazoAlLlamador_, true)};
+    QString s = SentenciaSQL;
+    abrirRecordset(s, &Valores, LRCS, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+}
+
 void DB_Dll::RecorrerFilas(QString& SentenciaSQL, const QVariantList& Valores, Conexion::LectorFilas& lector)
 {
     std::shared_ptr<Conexion> cn = gCnn;
@@ -832,6 +844,8 @@ void DB_Dll::abrirRecordset(QString& SentenciaSQL, const QVariantList* Valores, 
         // A statement the link lost shows as the unusable connection.
         if (!gCnn->Errors.items().isEmpty() && gCnn->Errors.Item(0).NativeError == Nativo::LinkLost)
             numero = ErrAdo::ConnectionUnusable;
+        if (rechazoAlLlamador_ && numero == ErrAdo::Command)
+            return int(vbAbort);
         return tratarPerdidaConexion(e, numero, contadorAbrirRecordset_, rutina, terminado);
     };
     for (const auto& p : pasos)

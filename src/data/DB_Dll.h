@@ -120,6 +120,9 @@ public:
     // The same with `Valores` bound to the "?" marks of the text, as Conexion::consultar
     // binds them; a failure is reported as above.
     void AbrirRecordset(const QString& SentenciaSQL, const QVariantList& Valores, Recordset& LRCS);
+    // The same for a statement its caller can do without: one the server refuses is left in
+    // gCnn->Errors, with no error dialog (a lost link is recovered as ever).
+    void AbrirRecordsetSinAviso(const QString& SentenciaSQL, const QVariantList& Valores, Recordset& LRCS);
     // The rows of a statement read once forward and handed to `lector` without being kept,
     // the text prepared as AbrirRecordset prepares it (and written back); a failure is
     // reported as there.
@@ -175,6 +178,7 @@ private:
     bool leerSoloColumna(const QString& sql, const QString& columna, const QVariantList& valores, Recordset& rs);
 
     int contadorAbrirRecordset_ = 0;
+    bool rechazoAlLlamador_ = false;  // AbrirRecordsetSinAviso: a refused statement is the caller's
     int contadorAsegurarConexion_ = 0;
     // Reconnections since the last statement that ran: a link that comes back only to fail
     // the same statement again is given up after as many as the reconnection dialog tries.

@@ -86,6 +86,16 @@ void ConsultaPaginada::Equias()
 {
     TablaAlias = {ParAlias{}};
     expuestas_.clear();
+    // Oracle keeps a name written without quotes in upper case, and one in quotes as written;
+    // bracketed, the name goes out quoted.
+    const auto comoLoGuarda = [this](QString n) {
+        if (dialecto != Dialecto::Oracle)
+            return n;
+        n = n.trimmed();
+        if (n.size() > 1 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))
+            return QLatin1Char('[') + n.mid(1, n.size() - 2) + QLatin1Char(']');
+        return n.contains(QLatin1Char('[')) ? n : n.toUpper();
+    };
     QString w = sql;
     const QString as = QStringLiteral(" as ");
     int p;
@@ -106,7 +116,7 @@ void ConsultaPaginada::Equias()
         }
         QString alias = aliasEscrito;
         alias.remove(QLatin1Char(','));
-        alias = entreCorchetes(alias);
+        alias = entreCorchetes(comoLoGuarda(alias));
 
         // The expression written before it.
         const QString antes = w.left(p + 1).trimmed();
@@ -120,7 +130,7 @@ void ConsultaPaginada::Equias()
         }
         QString expr = exprEscrita;
         expr.remove(QLatin1Char(',')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-        expr = entreCorchetes(expr);
+        expr = entreCorchetes(comoLoGuarda(expr));
 
         TablaAlias.last() = ParAlias{expr, alias};
         TablaAlias.append(ParAlias{});
@@ -496,6 +506,8 @@ Sentencia ConsultaPaginada::SentenciaPagina(qint64 pagina, Movimiento mov)
         return Sentencia{sql, {}};
     if (dialecto == Dialecto::Sqlite)
         return paginaSqlite(pagina, mov);
+    if (PaginaDeLaFuente())
+        return paginaServidorDeFuente(pagina);
 
     Sentencia r;
     QString s = QStringLiteral("SELECT ") + QLatin1Char(' ') + listaSeleccion(*this);
@@ -564,25 +576,9 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
 {
     Sentencia r;
     const QString lista = listaSeleccion(*this, false).replace(QLatin1Char('|'), QLatin1Char(','));
-    const QString K = PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey;
     bool expresion = false, mixto = false;
-    QList<ItemOrden> items = itemsOrden(&expresion, &mixto);
-    const bool desc = !items.isEmpty() && !mixto && items.first().desc;
-    items << ItemOrden{QStringLiteral("Paginacion.[") + K + QLatin1Char(']'), K, K, desc};
-    // The page reads the source as a subquery: outside it only the names the source gives
-    // its columns exist, so a column the source renames is ordered by its new name.
-    expresion = false;
-    for (ItemOrden& it : items) {
-        // A column sorted from its header is the one the source gives that name, even where
-        // the expression behind it is the name of another (two names swapped).
-        const QString encabezado = expuestas_.value(it.texto.toLower());
-        const QString n = !encabezado.isEmpty() ? encabezado : NombreExpuesto(it.nombre.isEmpty() ? it.texto : it.nombre);
-        if (!n.isEmpty()) {
-            it.nombre = n;
-            it.expresion = QStringLiteral("Paginacion.[") + n + QLatin1Char(']');
-        }
-        expresion = expresion || it.nombre.isEmpty();
-    }
+    const QList<ItemOrden> items = ordenSobreFuente(&expresion, &mixto);
+    const bool desc = items.last().desc;  // the key's direction
 
     // The order key's columns, returned after the shown ones (dates as their stored text).
     QString ocultas;
@@ -608,8 +604,7 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     if (!FiltroBusqueda.isEmpty()) {
         // Outside the source only its result names exist: an aliased column is searched
         // by its alias, never by the expression behind it.
-        const QString filtro = filtroExterior_.isEmpty() ? FiltroBusqueda : filtroExterior_;
-        where = QStringLiteral(" WHERE (") + filtro + QLatin1Char(')');
+        where = QStringLiteral(" WHERE (") + filtroSobreFuente() + QLatin1Char(')');
         valores += ValoresFiltro;
     }
     bool invertir = false;
@@ -721,6 +716,100 @@ Sentencia ConsultaPaginada::paginaSqlite(qint64 pagina, Movimiento mov)
     return r;
 }
 
+QList<ConsultaPaginada::ItemOrden> ConsultaPaginada::ordenSobreFuente(bool* expresion, bool* mixto) const
+{
+    const QString K = PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey;
+    QList<ItemOrden> items = itemsOrden(expresion, mixto);
+    const bool desc = !items.isEmpty() && !*mixto && items.first().desc;
+    items << ItemOrden{QStringLiteral("Paginacion.[") + K + QLatin1Char(']'), K, K, desc};
+    // The page reads the source as a subquery: outside it only the names the source gives
+    // its columns exist, so a column the source renames is ordered by its new name.
+    *expresion = false;
+    for (ItemOrden& it : items) {
+        // A column sorted from its header is the one the source gives that name, even where
+        // the expression behind it is the name of another (two names swapped).
+        const QString encabezado = expuestas_.value(it.texto.toLower());
+        const QString n = !encabezado.isEmpty() ? encabezado : NombreExpuesto(it.nombre.isEmpty() ? it.texto : it.nombre);
+        if (!n.isEmpty()) {
+            it.nombre = n;
+            it.expresion = QStringLiteral("Paginacion.[") + n + QLatin1Char(']');
+        }
+        *expresion = *expresion || it.nombre.isEmpty();
+    }
+    return items;
+}
+
+bool ConsultaPaginada::dadaPorLaFuente(const QString& nombre) const
+{
+    for (const CampoSonda& c : tipos_)
+        if (c.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool ConsultaPaginada::PaginaDeLaFuente() const
+{
+    bool expresion = false, mixto = false;
+    const QList<ItemOrden> items = ordenSobreFuente(&expresion, &mixto);
+    if (expresion)
+        return false;
+    for (const ItemOrden& it : items)
+        if (!dadaPorLaFuente(it.nombre))
+            return false;
+    return true;
+}
+
+QString ConsultaPaginada::filtroSobreFuente() const
+{
+    return filtroExterior_.isEmpty() ? FiltroBusqueda : filtroExterior_;
+}
+
+QString ConsultaPaginada::nombreDerivada(const QString& nombre) const
+{
+    return (dialecto == Dialecto::Oracle ? QStringLiteral(" ") : QStringLiteral(" AS ")) + nombre;
+}
+
+Sentencia ConsultaPaginada::paginaServidorDeFuente(qint64 pagina)
+{
+    bool expresion = false, mixto = false;
+    QList<ItemOrden> items = ordenSobreFuente(&expresion, &mixto);
+    const QString clave = items.last().expresion;
+    // The server refuses a column named twice in an order.
+    for (int i = 0; i + 1 < items.size(); ++i)
+        if (items[i].nombre.compare(items.last().nombre, Qt::CaseInsensitive) == 0) {
+            items.removeLast();
+            break;
+        }
+    QStringList partes;
+    for (const ItemOrden& it : std::as_const(items))
+        partes << it.expresion + (it.desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    const QString orden = QStringLiteral(" ORDER BY ") + partes.join(QStringLiteral(", ")) + QLatin1Char(' ');
+    const QString lista = listaSeleccion(*this, false).replace(QLatin1Char('|'), QLatin1Char(','));
+    const QString fuente = QLatin1Char('(') + fuenteSinOrden() + QLatin1Char(')') + nombreDerivada(QStringLiteral("Paginacion"));
+    const QString filtro = FiltroBusqueda.isEmpty() ? QString() : QLatin1Char('(') + filtroSobreFuente() + QLatin1Char(')');
+    const QString donde = filtro.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro;
+    const qint64 N = PageSize;
+    const qint64 S = N * pagina - N;
+    Sentencia r;
+    if (dialecto == Dialecto::Oracle) {
+        // Rows S+1..S+N of the ordered source: ROWNUM is taken outside the ordered subquery.
+        r.texto = QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT * FROM (SELECT KT_Q.*, ROWNUM AS KT_FILA FROM "
+                                                                     "(SELECT * FROM ")
+                  + fuente + donde + orden + QStringLiteral(") KT_Q WHERE ROWNUM<=") + QString::number(S + N)
+                  + QStringLiteral(") WHERE KT_FILA>") + QString::number(S) + QStringLiteral(") Paginacion") + orden;
+        if (!filtro.isEmpty())
+            r.valores = ValoresFiltro;
+        return r;
+    }
+    r.texto = QStringLiteral("SELECT TOP ") + QString::number(N) + QLatin1Char(' ') + lista + QStringLiteral(" FROM ") + fuente
+              + QStringLiteral(" WHERE ") + (filtro.isEmpty() ? QString() : filtro + QStringLiteral(" AND ")) + clave
+              + QStringLiteral(" NOT IN (SELECT TOP ") + QString::number(S) + QLatin1Char(' ') + clave + QStringLiteral(" FROM ")
+              + fuente + donde + orden + QLatin1Char(')') + orden;
+    if (!filtro.isEmpty())
+        r.valores = ValoresFiltro + ValoresFiltro;
+    return r;
+}
+
 QString ConsultaPaginada::NombreExpuesto(const QString& columna) const
 {
     QString nombre = columna.trimmed();
@@ -735,6 +824,16 @@ QString ConsultaPaginada::NombreExpuesto(const QString& columna) const
         if (a.startsWith(QLatin1Char('[')) && a.endsWith(QLatin1Char(']')))
             a = a.mid(1, a.size() - 2);
         return a;
+    }
+    // A column named with its table's alias: the source gives it by its own name.
+    const int punto = int(nombre.lastIndexOf(QLatin1Char('.')));
+    if (punto > 0 && !nombre.contains(QLatin1Char('('))) {
+        QString propio = nombre.mid(punto + 1).trimmed();
+        if (propio.startsWith(QLatin1Char('[')) && propio.endsWith(QLatin1Char(']')))
+            propio = propio.mid(1, propio.size() - 2);
+        for (const CampoSonda& c : tipos_)
+            if (c.nombre.compare(propio, Qt::CaseInsensitive) == 0)
+                return c.nombre;
     }
     // Not renamed: the name itself, when it is one.
     for (QChar ch : std::as_const(nombre))
@@ -769,24 +868,35 @@ Sentencia ConsultaPaginada::SentenciaConteo()
         return r;
     }
     const QString cortada = fuenteSinOrden();
-    QString fuente = cortada;
+    // The search is made on the names the source gives its columns, outside it: an item
+    // that is an expression, or a column named with its table's alias, is searched by the
+    // name the grid shows.
+    const QString donde =
+        FiltroBusqueda.isEmpty() ? QString() : QStringLiteral(" WHERE (") + filtroSobreFuente() + QLatin1Char(')');
     if (FiltroBusqueda.isEmpty()) {
         SqlExportar = sql;
         ValoresExportar.clear();
     } else {
-        fuente = conFiltro(cortada);
-        // What the Excel key exports: the listed columns with the search.
-        QString copia = CamposSel.isEmpty() ? Campos : CamposSel;
-        QString exportar = QStringLiteral("SELECT ") + AplicarAlias(copia);
-        const int f = idx(fuente, QStringLiteral(" FROM "));
-        exportar += f >= 0 ? fuente.mid(f) : QString();
+        // What the Excel key exports: the listed columns with the search, read from the
+        // source itself where it gives the key the list ends with, else from its table.
+        QString exportar;
+        if (dadaPorLaFuente(NombreExpuesto(PrimaryKey.isEmpty() ? QStringLiteral("ID") : PrimaryKey))) {
+            exportar = QStringLiteral("SELECT ") + listaSeleccion(*this, false) + QStringLiteral(" FROM (") + cortada
+                       + QLatin1Char(')') + nombreDerivada(QStringLiteral("Paginacion")) + donde;
+        } else {
+            QString copia = CamposSel.isEmpty() ? Campos : CamposSel;
+            exportar = QStringLiteral("SELECT ") + AplicarAlias(copia);
+            const QString fuente = conFiltro(cortada);
+            const int f = idx(fuente, QStringLiteral(" FROM "));
+            exportar += f >= 0 ? fuente.mid(f) : QString();
+        }
         exportar.replace(QLatin1Char('|'), QLatin1Char(','));
         SqlExportar = exportar;
         ValoresExportar = ValoresFiltro;
         r.valores = ValoresFiltro;
     }
-    r.texto = QStringLiteral("SELECT COUNT(*) AS KT_TOTAL FROM (") + fuente
-              + (dialecto == Dialecto::Oracle ? QStringLiteral(") Conteo") : QStringLiteral(") AS Conteo"));
+    r.texto = QStringLiteral("SELECT COUNT(*) AS KT_TOTAL FROM (") + cortada + QLatin1Char(')')
+              + nombreDerivada(QStringLiteral("Conteo")) + donde;
     return r;
 }
 
@@ -906,6 +1016,13 @@ void ConsultaPaginada::AgregarCondicion(const CondicionBusqueda& c)
     const QString exterior = c.condicionExterior.isEmpty() ? c.condicion : c.condicionExterior;
     filtroExterior_ += (filtroExterior_.trimmed().isEmpty() ? QString() : QStringLiteral(" and ")) + exterior;
     ValoresFiltro += c.valores;
+}
+
+void ConsultaPaginada::PonerBusqueda(const Busqueda& b)
+{
+    FiltroBusqueda = b.filtro;
+    filtroExterior_ = b.exterior;
+    ValoresFiltro = b.valores;
 }
 
 void ConsultaPaginada::LimpiarFiltro()

@@ -126,6 +126,10 @@ public:
     bool SinPaginar() const;
     bool EsProcedimiento() const;
     static qint64 Paginas(qint64 total, qint64 tamano);
+    // The source gives the key and every column of the order: the server pages read the
+    // source itself, as the embedded engine's do (any select item then pages by the name
+    // it is given); otherwise they read its table.
+    bool PaginaDeLaFuente() const;
 
     // ---- order ----
     // Builds OrderBy for the column whose header is `encabezado` (ColumnaOrden is the
@@ -140,6 +144,14 @@ public:
                                      const QStringList& encabezados) const;
     void AgregarCondicion(const CondicionBusqueda& c);
     void LimpiarFiltro();
+    // The search in force, kept to be put back when one made over it is stopped.
+    struct Busqueda {
+        QString filtro;
+        QString exterior;
+        QVariantList valores;
+    };
+    Busqueda BusquedaVigente() const { return {FiltroBusqueda, filtroExterior_, ValoresFiltro}; }
+    void PonerBusqueda(const Busqueda& b);
 
     // ---- the embedded engine's seek ----
     // Remembers the order key of the loaded page's first and last rows (the trailing key
@@ -159,6 +171,14 @@ private:
     // of the select list, a date's text).
     QString ordenServidor(bool fuera) const;
     Sentencia paginaSqlite(qint64 pagina, Movimiento mov);
+    // The server page read from the source itself (PaginaDeLaFuente).
+    Sentencia paginaServidorDeFuente(qint64 pagina);
+    // The search on the names the source gives its columns.
+    QString filtroSobreFuente() const;
+    // A derived table's name: Oracle takes no AS before it.
+    QString nombreDerivada(const QString& nombre) const;
+    // A column the probe saw.
+    bool dadaPorLaFuente(const QString& nombre) const;
     // The name under which the page's source gives a column of the order (the source's
     // alias for a renamed one); "" for an expression it does not give as a column.
     QString NombreExpuesto(const QString& columna) const;
@@ -170,6 +190,9 @@ private:
         bool desc = false;
     };
     QList<ItemOrden> itemsOrden(bool* expresion, bool* mixto) const;
+    // The page order on the names the source gives its columns, the key last; `expresion`
+    // tells whether some item is not one of them.
+    QList<ItemOrden> ordenSobreFuente(bool* expresion, bool* mixto) const;
 
     // The order's expressions (lower case, as ArmarOrden wrote them) and the header each was
     // sorted from: the name the page's source gives that column.

@@ -810,6 +810,8 @@ void QzDbGrid::LoadQzDBGrid()
     c_.ClausulaWhere.clear();
     c_.ColumnasFecha.clear();
     c_.OlvidarClaves();
+    textoVigente_.clear();
+    avisoSinPaginas_ = false;
     ordenPendiente_ = true;
     CargarCampos();
     cancelarCarga_ = false;
@@ -989,7 +991,7 @@ void QzDbGrid::inicializa()
     paso([&] { AplicarEstiloForm(this, true, -1); });
 }
 
-bool QzDbGrid::abrir(const Sentencia& s, Recordset& rs)
+bool QzDbGrid::abrir(const Sentencia& s, Recordset& rs, bool sinAviso)
 {
     DB_Dll& db = gDB();
     c_.dialecto = db.gCnn->dialecto();
@@ -1005,7 +1007,7 @@ bool QzDbGrid::abrir(const Sentencia& s, Recordset& rs)
             return detenerSentencia_;
         });
         try {
-            db.AbrirRecordset(s.texto, s.valores, rs);
+            sinAviso ? db.AbrirRecordsetSinAviso(s.texto, s.valores, rs) : db.AbrirRecordset(s.texto, s.valores, rs);
         } catch (const KtError&) {
         }
         esperando_ = false;
@@ -1135,10 +1137,11 @@ void QzDbGrid::CargarGrid()
     movimiento_ = Movimiento::Salto;
     Pbar->setValue(50);
     Recordset rs;
-    if (!abrir(s, rs) && detenida_) {
-        // Stopped by the user: the page shown stays; a search that made it long is dropped.
+    if (!abrir(s, rs, true) && detenida_) {
+        // Stopped by the user: the page shown stays; a search that made it long gives way to
+        // the one in force before it (or to none).
         if (!c_.FiltroBusqueda.isEmpty()) {
-            c_.LimpiarFiltro();
+            soltarBusqueda();
             c_.TotalRegistros = 0;
             recontar_ = true;
         }
@@ -1147,9 +1150,12 @@ void QzDbGrid::CargarGrid()
     }
     if (!rs.isOpen()) {
         DB_Dll& db = gDB();
-        if (db.gCnn->Errors.Count() > 0 && db.gCnn->Errors[0].NativeError == Nativo::InvalidColumn) {
-            // A page statement naming a column the source lacks: the source as it is.
+        if (db.gCnn->Errors.Count() > 0 && db.gCnn->Errors[0].Number == ErrAdo::Command) {
+            // A page the source cannot give (a column it lacks, an order or a select list
+            // its table cannot take): the source as it is, said once.
             db.gCnn->Errors.Clear();
+            if (!std::exchange(avisoSinPaginas_, true))
+                platform::ui().messageBox(AvisoSinPaginas(), platform::vbInformation, QStringLiteral("Aviso al Usuario"));
             s = Sentencia{c_.sql, {}};
             abrir(s, rs);
         }
@@ -1220,11 +1226,11 @@ void QzDbGrid::CargarPaginas()
         }
         QApplication::restoreOverrideCursor();
         if (detenida_) {
-            // Stopped by the user: a search is dropped and the rows counted without it;
-            // otherwise the grid stays as it was.
+            // Stopped by the user: a search gives way to the one in force before it (or to
+            // none) and the rows are counted again; otherwise the grid stays as it was.
             cancelarCarga_ = false;
             if (!c_.FiltroBusqueda.isEmpty()) {
-                c_.LimpiarFiltro();
+                soltarBusqueda();
                 CargarPaginas();
                 return;
             }
@@ -1650,9 +1656,11 @@ void QzDbGrid::BuscarEnGrilla()
                 }
             }
     } else {
+        busquedaPrevia_.emplace(c_.BusquedaVigente(), textoVigente_);
         if (!t.trimmed().isEmpty()) {
             const CondicionBusqueda cond = c_.ArmarCondicion(t, campo, CboFiltroCampo->currentIndex(), encabezados());
             if (cond.fechaInvalida) {
+                busquedaPrevia_.reset();
                 platform::ui().messageBox(QStringLiteral("Debe Ingresar un Formato de Fecha V\u00e1lido."),
                                           platform::vbInformation, QStringLiteral("Aviso al Usuario"));
                 return;
@@ -1662,9 +1670,28 @@ void QzDbGrid::BuscarEnGrilla()
         c_.TotalRegistros = 0;
         cancelarCarga_ = false;
         CargarPaginas();
+        // Stopped: the box already shows the search in force.
+        if (!busquedaPrevia_)
+            return;
+        busquedaPrevia_.reset();
+        if (!c_.FiltroBusqueda.isEmpty())
+            textoVigente_ = t;
     }
     // The box keeps what was searched, so the rows shown can be told by it.
     txtBuscar_->setText(t.trimmed().isEmpty() ? Placeholder() : t);
+}
+
+void QzDbGrid::soltarBusqueda()
+{
+    if (busquedaPrevia_) {
+        c_.PonerBusqueda(busquedaPrevia_->first);
+        textoVigente_ = busquedaPrevia_->second;
+        busquedaPrevia_.reset();
+    } else {
+        c_.LimpiarFiltro();
+        textoVigente_.clear();
+    }
+    txtBuscar_->setText(c_.FiltroBusqueda.isEmpty() || textoVigente_.isEmpty() ? Placeholder() : textoVigente_);
 }
 
 // ---------------------------------------------------------------- order and keys
@@ -1696,6 +1723,7 @@ void QzDbGrid::Toolbar1_ButtonClick(const QString& clave)
         BuscarEnGrilla();
     } else if (clave.compare(QStringLiteral("ACTUALIZAR"), Qt::CaseInsensitive) == 0) {
         c_.LimpiarFiltro();
+        textoVigente_.clear();
         txtBuscar_->setText(Placeholder());
         c_.TotalRegistros = 0;
         cancelarCarga_ = false;

@@ -14,6 +14,8 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QAbstractListModel;
 class QComboBox;
@@ -243,6 +245,11 @@ public:
 
     static QString Marcador() { return QStringLiteral("\u00bb "); }
     static QString Placeholder() { return QStringLiteral("Ingrese el texto a buscar..."); }
+    // Said once a load when the source cannot be read a page at a time.
+    static QString AvisoSinPaginas()
+    {
+        return QStringLiteral("Esta consulta no se puede mostrar por p\u00e1ginas: se muestran todas sus filas juntas.");
+    }
 
 signals:
     void propertyChanged(const QString& nombre);
@@ -299,7 +306,11 @@ private:
     void aplicarDisposicion();
     void marcarMenu(QMenu* menu, qint16 n);
     void menuClick(QMenu* menu, int indice, qint16& destino);
-    bool abrir(const Sentencia& s, Recordset& rs);
+    // `sinAviso`: a statement the server refuses is left to the caller, with no dialog.
+    bool abrir(const Sentencia& s, Recordset& rs, bool sinAviso = false);
+    // A stopped statement dropped the search it ran with: the one in force before it comes
+    // back (none, when there was none), with its text in the box.
+    void soltarBusqueda();
     void llenarGrilla(Recordset& rs, const Sentencia& s);
     void grillaVacia(const QStringList& nombres, bool cambiarColumnas);
     void EnterCellPintar(bool pintar);
@@ -321,6 +332,11 @@ private:
     bool detenerSentencia_ = false;  // "Cancelar carga..." pressed while one runs
     bool detenida_ = false;          // the last statement opened was stopped so
     bool recontar_ = false;          // a stopped page dropped the search: count again
+    bool avisoSinPaginas_ = false;   // told this load that the source is shown whole
+    // The search in force and the text it was made with; while a search is being made,
+    // those it was made over.
+    QString textoVigente_;
+    std::optional<std::pair<ConsultaPaginada::Busqueda, QString>> busquedaPrevia_;
     bool llenandoCombos_ = false;
     Movimiento movimiento_ = Movimiento::Salto;
     bool ordenPendiente_ = true;  // the next page load takes the order from the current column

@@ -4,6 +4,7 @@
 #include "platform/sql/OracleDialect.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QtTest>
 
 using grid::ConsultaPaginada;
@@ -27,6 +28,8 @@ private slots:
     void paginaSqlServer_data();
     void paginaSqlServer();
     void paginaOracle();
+    void paginaDeExpresiones_data();
+    void paginaDeExpresiones();
     void textosPorDialecto_data();
     void textosPorDialecto();
     void paginaSqlite();
@@ -247,6 +250,96 @@ void TstConsultaPaginada::paginaOracle()
     QVERIFY2(!porTc.contains(QStringLiteral("\"id\"")), qPrintable(porTc));
 }
 
+// Select items that are not bare columns, through the statements each server receives:
+// the page reads the host's statement whole as its source and names outside it only the
+// columns the source gives (an expression by its alias, a column without its table's
+// alias). On Oracle no name goes out quoted in another case than the one Oracle keeps.
+void TstConsultaPaginada::paginaDeExpresiones_data()
+{
+    QTest::addColumn<int>("dialecto");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("sonda");  // the probe's names as the server gives them
+    QTest::addColumn<QString>("columna");    // searched and sorted
+    QTest::addColumn<bool>("subconsulta");   // the source gives the key: paged from it whole
+    QTest::addColumn<QStringList>("fuera");  // never outside the source
+    const std::pair<Dialecto, const char*> servidores[] = {{Dialecto::SqlServer, "sql server"}, {Dialecto::Oracle, "oracle"}};
+    for (const auto& [d, n] : servidores) {
+        const bool ora = d == Dialecto::Oracle;
+        auto fila = [&](const char* caso) -> QTestData& { return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(caso), QLatin1String(n)))); };
+        fila("funcion") << int(d)
+                        << "SELECT id, ISNULL(NOMBRE,'') AS Cliente, IMPORTE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 61 ORDER BY id "
+                        << (ora ? QStringList{"ID", "CLIENTE", "IMPORTE"} : QStringList{"id", "Cliente", "IMPORTE"})
+                        << (ora ? "CLIENTE" : "Cliente") << true << QStringList{"ISNULL", "''", "NOMBRE"};
+        fila("alias de tabla") << int(d)
+                               << "SELECT c.id, c.NOMBRE, c.FECHA FROM AUX_MV_CTROL_CPTE c WHERE c.TRANSMISION = 61 ORDER BY c.FECHA "
+                               << QStringList{ora ? "ID" : "id", "NOMBRE", "FECHA"} << "NOMBRE" << true
+                               << QStringList{"c.", "TRANSMISION"};
+        fila("alias con coma") << int(d)
+                               << QString::fromUtf8("SELECT id, NOMBRE AS [Nombre, Raz\u00f3n], TC FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 61 ORDER BY id ")
+                               << QStringList{ora ? "ID" : "id", QString::fromUtf8("Nombre, Raz\u00f3n"), "TC"}
+                               << QString::fromUtf8("Nombre, Raz\u00f3n") << true << QStringList{"NOMBRE", "[Nombre Raz"};
+        fila("minusculas") << int(d) << "select id, nombre as cliente, importe from aux_mv_ctrol_cpte where transmision = 61 order by fecha"
+                           << (ora ? QStringList{"ID", "CLIENTE", "IMPORTE"} : QStringList{"id", "cliente", "importe"})
+                           << (ora ? "CLIENTE" : "cliente") << true << QStringList{"nombre"};
+        // The source does not give the key: its table is paged, with the names behind the
+        // aliases (on Oracle as Oracle keeps them).
+        fila("minusculas sin clave") << int(d) << "select nombre as cliente, importe from aux_mv_ctrol_cpte where transmision = 61"
+                                     << (ora ? QStringList{"CLIENTE", "IMPORTE"} : QStringList{"cliente", "importe"})
+                                     << (ora ? "CLIENTE" : "cliente") << false << QStringList{};
+    }
+}
+
+void TstConsultaPaginada::paginaDeExpresiones()
+{
+    QFETCH(int, dialecto);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, sonda);
+    QFETCH(QString, columna);
+    QFETCH(bool, subconsulta);
+    QFETCH(QStringList, fuera);
+    const bool ora = Dialecto(dialecto) == Dialecto::Oracle;
+    ConsultaPaginada c{Dialecto(dialecto)};
+    c.sql = sql + QLatin1Char(' ');
+    c.Equias();
+    c.PrimaryKey = QStringLiteral("id");
+    c.PageSize = 10;
+    QList<grid::CampoSonda> campos;
+    for (const QString& n : sonda)
+        campos << grid::CampoSonda{n, n == QLatin1String("FECHA") ? 135 : 200};
+    c.CargarCampos(campos);
+    c.OrdenSent = 2;
+    c.ArmarOrden(columna);
+    c.AgregarCondicion(c.ArmarCondicion(QStringLiteral("ab"), columna, int(sonda.indexOf(columna)) + 1, sonda));
+    const grid::Sentencia s = c.SentenciaPagina(3);
+    const grid::Sentencia n = c.SentenciaConteo();
+    QCOMPARE(s.valores.size(), int(s.texto.count(u'?')));
+    QCOMPARE(n.valores.size(), int(n.texto.count(u'?')));
+    const QString fuente = c.sql.left(grid::idx(c.sql, QStringLiteral("order by"))).trimmed();
+    for (const QString& t : {s.texto, n.texto, c.SqlExportar}) {
+        if (subconsulta) {
+            QVERIFY2(t.contains(QLatin1Char('(') + fuente + QLatin1Char(')')), qPrintable(t));
+            const QString afuera = QString(t).remove(fuente);
+            for (const QString& f : fuera)
+                QVERIFY2(!afuera.contains(f), qPrintable(t));
+        }
+        if (ora) {
+            // Names the host wrote unquoted go out in Oracle's case.
+            static const QRegularExpression citado(QStringLiteral("\"([^\"]*)\""));
+            const QString oracle = platform::sql::oracle::rewriteStatement(t);
+            if (!sql.contains(u'['))
+                for (auto m = citado.globalMatch(oracle); m.hasNext();) {
+                    const QString nombre = m.next().captured(1);
+                    QVERIFY2(nombre == nombre.toUpper(), qPrintable(oracle));
+                }
+            QVERIFY2(!oracle.contains(QStringLiteral(" AS Paginacion")), qPrintable(oracle));
+        }
+    }
+    // Ordered by the column sorted, then the key, both by the names the source gives.
+    if (subconsulta)
+        QVERIFY2(s.texto.endsWith(QStringLiteral("ORDER BY Paginacion.[%1] DESC, Paginacion.[%2] DESC ").arg(columna, sonda.first())),
+                 qPrintable(s.texto));
+}
+
 // What every dialect's page and count must say, whatever blanks surround it.
 void TstConsultaPaginada::textosPorDialecto_data()
 {
@@ -260,27 +353,27 @@ void TstConsultaPaginada::textosPorDialecto_data()
     const int ss = int(Dialecto::SqlServer), ora = int(Dialecto::Oracle), lite = int(Dialecto::Sqlite);
     const QString conOr = QStringLiteral("SELECT * FROM T WHERE A =1 OR B =2 ORDER BY FECHA ");
     const QString like = QStringLiteral("CONVERT(NVARCHAR(MAX), [TC]) LIKE ?");
-    // A host's OR never takes the search as its last term, in the count or the page.
+    // A host's OR never takes the search as its last term, in the count or the page: the
+    // source is read whole and searched outside.
+    const QStringList fuenteConOr{QStringLiteral("(SELECT * FROM T WHERE A =1 OR B =2)")};
     for (const int d : {ss, ora})
         QTest::newRow(qPrintable(QStringLiteral("OR %1").arg(d)))
-            << d << conOr << QString() << true
-            << QStringList{QStringLiteral("WHERE (A =1 OR B =2) AND  ") + like}
+            << d << conOr << QString() << true << fuenteConOr + QStringList{QStringLiteral("Paginacion WHERE ( ") + like}
             << QStringList{QStringLiteral("B =2 AND"), QStringLiteral("B =2 and")}
-            << QStringList{QStringLiteral("WHERE (A =1 OR B =2) and  ") + like};
+            << fuenteConOr + QStringList{QStringLiteral("Conteo WHERE ( ") + like};
     QTest::newRow("OR sqlite") << lite << conOr << QString() << true
                                << QStringList{QStringLiteral("FROM (SELECT * FROM T WHERE A =1 OR B =2) AS Paginacion WHERE ( ") + like}
-                               << QStringList{} << QStringList{QStringLiteral("WHERE (A =1 OR B =2) and  ") + like};
+                               << QStringList{} << fuenteConOr + QStringList{QStringLiteral("Conteo WHERE ( ") + like};
     // The server pages keep the key as the last order column and order the outer
     // selection by the column, not by the date's text of the same name.
     QTest::newRow("fecha desc ss") << ss << kFuente << QStringLiteral("FECHA") << false
-                                   << QStringList{QStringLiteral("ORDER BY [FECHA] DESC, id DESC ) "),
-                                                  QStringLiteral("AS Paginacion  WHERE TRANSMISION =7  ORDER BY Paginacion.[FECHA] DESC, "
-                                                                 "Paginacion.[id] DESC ")}
-                                   << QStringList{QStringLiteral("Paginacion  WHERE TRANSMISION =7  ORDER BY [FECHA]")} << QStringList{};
+                                   << QStringList{QStringLiteral("AS Paginacion ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC ) "
+                                                                 "ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC ")}
+                                   << QStringList{QStringLiteral("ORDER BY [FECHA]")} << QStringList{};
     QTest::newRow("fecha desc oracle") << ora << kFuente << QStringLiteral("FECHA") << false
-                                       << QStringList{QStringLiteral("ORDER BY [FECHA] DESC, id DESC ) KT_Q"),
-                                                      QStringLiteral("ORDER BY Paginacion.FECHA DESC, Paginacion.id DESC ")}
-                                       << QStringList{} << QStringList{};
+                                       << QStringList{QStringLiteral("ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC ) KT_Q"),
+                                                      QStringLiteral(") Paginacion ORDER BY Paginacion.[FECHA] DESC, Paginacion.[id] DESC ")}
+                                       << QStringList{QStringLiteral("ORDER BY [FECHA]")} << QStringList{};
     // Sorted on the key itself: the key is not named twice (the server refuses that).
     QTest::newRow("por la clave") << ss << kFuente << QStringLiteral("id") << false
                                   << QStringList{QStringLiteral("ORDER BY Paginacion.[id] DESC ")}
@@ -288,8 +381,9 @@ void TstConsultaPaginada::textosPorDialecto_data()
                                   << QStringList{};
     // No order at all: the key still gives the pages one.
     QTest::newRow("sin orden") << ss << QStringLiteral("SELECT * FROM T WHERE A =1 ") << QString() << false
-                               << QStringList{QStringLiteral("(SELECT TOP 20 id FROM T WHERE A =1  ORDER BY id ASC )"),
-                                              QStringLiteral("ORDER BY Paginacion.[id] ASC ")}
+                               << QStringList{QStringLiteral("NOT IN (SELECT TOP 20 Paginacion.[id] FROM (SELECT * FROM T WHERE A =1) "
+                                                             "AS Paginacion ORDER BY Paginacion.[id] ASC )"),
+                                              QStringLiteral(") ORDER BY Paginacion.[id] ASC ")}
                                << QStringList{} << QStringList{};
 }
 
@@ -322,7 +416,7 @@ void TstConsultaPaginada::textosPorDialecto()
     for (const QString& t : enConteo)
         QVERIFY2(n.texto.contains(t), qPrintable(n.texto));
     if (busqueda)
-        QVERIFY2(c.SqlExportar.contains(QStringLiteral("WHERE (A =1 OR B =2) and")), qPrintable(c.SqlExportar));
+        QVERIFY2(c.SqlExportar.contains(QStringLiteral("FROM (SELECT * FROM T WHERE A =1 OR B =2)")), qPrintable(c.SqlExportar));
 }
 
 void TstConsultaPaginada::paginaSqlite()
@@ -406,7 +500,7 @@ void TstConsultaPaginada::paginaSqlite()
 void TstConsultaPaginada::busquedaSqliteConAlias()
 {
     // The embedded engine's page reads the source as a subquery: outside it an aliased
-    // column exists only by its alias. The count keeps the condition inside the source.
+    // column exists only by its alias. So does the count.
     const QString fuente = QStringLiteral("SELECT id, NOMBRE AS Cliente FROM T WHERE X =1 ORDER BY id ");
     for (const bool todos : {true, false}) {
         ConsultaPaginada c(Dialecto::Sqlite);
@@ -426,7 +520,8 @@ void TstConsultaPaginada::busquedaSqliteConAlias()
         QVERIFY2(!fuera.contains(QStringLiteral("NOMBRE")), qPrintable(s.texto));
         QCOMPARE(s.valores, QVariantList{QStringLiteral("%ab%")});
         const grid::Sentencia n = c.SentenciaConteo();
-        QVERIFY2(n.texto.contains(QStringLiteral("CONVERT(NVARCHAR(MAX), [NOMBRE]) LIKE ?")), qPrintable(n.texto));
+        QVERIFY2(n.texto.contains(QStringLiteral("AS Conteo WHERE (")), qPrintable(n.texto));
+        QVERIFY2(n.texto.contains(QStringLiteral("CONVERT(NVARCHAR(MAX), [Cliente]) LIKE ?")), qPrintable(n.texto));
     }
 }
 
@@ -529,7 +624,8 @@ void TstConsultaPaginada::conteoYPaginas()
     c.AgregarCondicion(c.ArmarCondicion(QStringLiteral("y"), QStringLiteral("TC"), 2, {}));
     s = c.SentenciaConteo();
     // Two searches narrow each other.
-    QVERIFY(s.texto.contains(QStringLiteral("WHERE (TRANSMISION =7) and  CONVERT(NVARCHAR(MAX), [TC]) LIKE ? and  CONVERT")));
+    QVERIFY(s.texto.contains(QStringLiteral("(SELECT * FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =7) AS Conteo WHERE ( "
+                                            "CONVERT(NVARCHAR(MAX), [TC]) LIKE ? and  CONVERT")));
     QCOMPARE(s.valores, (QVariantList{QStringLiteral("%x%"), QStringLiteral("%y%")}));
     QVERIFY(c.SqlExportar.startsWith(QStringLiteral("SELECT [id], [TC] FROM AUX_MV_CTROL_CPTE WHERE")));
     c.sql = QStringLiteral("exec SP 1 ");

@@ -176,6 +176,64 @@ private slots:
         QCOMPARE(v.ultima, esperado.mid(50));
     }
 
+    // Hosts whose select items are not bare columns (a function, a table's alias, an alias
+    // holding a comma) page, sort and search alike on every engine, with nothing to answer.
+    void expresionesPorDialecto_data()
+    {
+        QTest::addColumn<int>("dialecto");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("columna");
+        const std::pair<Dialecto, const char*> dialectos[] = {
+            {Dialecto::Sqlite, "sqlite"}, {Dialecto::SqlServer, "sql server"}, {Dialecto::Oracle, "oracle"}};
+        for (const auto& [d, n] : dialectos) {
+            QTest::newRow(qPrintable(QStringLiteral("funcion %1").arg(QLatin1String(n))))
+                << int(d) << "SELECT id, ISNULL(NOMBRE,'') AS Cliente, IMPORTE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =1 ORDER BY id "
+                << "Cliente";
+            QTest::newRow(qPrintable(QStringLiteral("alias de tabla %1").arg(QLatin1String(n))))
+                << int(d) << "SELECT c.id, c.NOMBRE, c.IMPORTE FROM AUX_MV_CTROL_CPTE c WHERE c.TRANSMISION = 1 ORDER BY c.id "
+                << "NOMBRE";
+            QTest::newRow(qPrintable(QStringLiteral("alias con coma %1").arg(QLatin1String(n))))
+                << int(d)
+                << QString::fromUtf8("SELECT id, NOMBRE AS [Nombre, Raz\u00f3n], IMPORTE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION =1 ORDER BY id ")
+                << QString::fromUtf8("Nombre, Raz\u00f3n");
+        }
+    }
+
+    void expresionesPorDialecto()
+    {
+        QFETCH(int, dialecto);
+        QFETCH(QString, sql);
+        QFETCH(QString, columna);
+        const QString run1 = QStringLiteral("SELECT NOMBRE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = 1 ORDER BY ");
+        const QStringList porId = FilasTexto(run1 + QStringLiteral("id"));
+        const QStringList desc = FilasTexto(run1 + QStringLiteral("NOMBRE DESC, id DESC"));
+        platform::ScopedScript guion;
+        recorrido::PonerDialecto(Dialecto(dialecto), base_->archivo());
+        auto g = Cargar(sql, 5);
+        QCOMPARE(g->TotalRegistros(), 25);
+        QCOMPARE(Columna(*g, columna), porId.mid(0, 5));
+        g->cmdSiguiente_Click();
+        g->cmdSiguiente_Click();
+        QCOMPARE(Columna(*g, columna), porId.mid(10, 5));
+        g->MsFlexGrid()->setRow(1);
+        g->MsFlexGrid()->setCol(g->IndexColGrid(columna));
+        g->ImgOrdenDesc_Click();
+        g->CargarPagina(1);
+        QCOMPARE(Columna(*g, columna), desc.mid(0, 5));
+        g->cmdSiguiente_Click();
+        QCOMPARE(Columna(*g, columna), desc.mid(5, 5));
+        g->cboFiltroCampo()->setCurrentText(columna);
+        QCOMPARE(g->cboFiltroCampo()->currentText(), columna);
+        g->txtBuscar()->setText(QStringLiteral("Cliente 1"));
+        g->BuscarEnGrilla();
+        QCOMPARE(g->TotalRegistros(), 11);
+        const QStringList hallados = Columna(*g, columna);
+        QCOMPARE(hallados.size(), 5);
+        for (const QString& h : hallados)
+            QVERIFY2(h.startsWith(QStringLiteral("Cliente 1")), qPrintable(h));
+        QCOMPARE(guion->shown.size(), 0);
+    }
+
     // A search that runs long keeps the window alive; meanwhile only "Cancelar carga..." is
     // taken (a page move is not): it stops the search, which is dropped, and the grid counts
     // its rows without it, with no error to answer.
@@ -206,10 +264,38 @@ private slots:
         QCOMPARE(g->MsFlexGrid()->Rows() - 1, 10);
         QVERIFY(!g->cmdCancel()->isVisible());
         QCOMPARE(guion->shown.size(), 0);
+        // No search is in force: the box says so, not the text of the one stopped.
+        QCOMPARE(g->txtBuscar()->text(), QzDbGrid::Placeholder());
         // The next search runs as usual.
         g->txtBuscar()->setText(QStringLiteral("Cliente 1"));
         g->BuscarEnGrilla();
         QCOMPARE(g->TotalRegistros(), 11);
+        // A search stopped over one in force puts that one back, rows and text.
+        const QString enVigor = g->consulta().FiltroBusqueda;
+        doble.sentenciasLentas = 1;
+        QTimer::singleShot(300, g.get(), [&] { QTest::mouseClick(g->cmdCancel(), Qt::LeftButton); });
+        g->txtBuscar()->setText(QStringLiteral("ERROR"));
+        g->BuscarEnGrilla();
+        QCOMPARE(doble.lentasDetenidas, 2);
+        QCOMPARE(g->consulta().FiltroBusqueda, enVigor);
+        QCOMPARE(g->TotalRegistros(), 11);
+        QCOMPARE(g->MsFlexGrid()->Rows() - 1, 10);
+        for (const QString& n : Columna(*g, QStringLiteral("NOMBRE")))
+            QVERIFY2(n.startsWith(QStringLiteral("Cliente 1")), qPrintable(n));
+        QCOMPARE(g->txtBuscar()->text(), QStringLiteral("Cliente 1"));
+        const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+        if (!carpeta.isEmpty())
+            QVERIFY(g->grab().save(carpeta + QStringLiteral("/qzdbgrid_busqueda_detenida.png")));
+        // Refresh drops it; a search stopped then leaves the placeholder again.
+        g->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        doble.sentenciasLentas = 1;
+        QTimer::singleShot(300, g.get(), [&] { QTest::mouseClick(g->cmdCancel(), Qt::LeftButton); });
+        g->txtBuscar()->setText(QStringLiteral("ERROR"));
+        g->BuscarEnGrilla();
+        QCOMPARE(doble.lentasDetenidas, 3);
+        QCOMPARE(g->TotalRegistros(), 25);
+        QCOMPARE(g->txtBuscar()->text(), QzDbGrid::Placeholder());
+        QCOMPARE(guion->shown.size(), 0);
     }
 
     // A renamed column sorts through every page as the column behind it does.
@@ -728,8 +814,18 @@ private slots:
         QCOMPARE(g->consulta().ColumnasFecha, QStringLiteral("|1|"));
     }
 
+    void columnaInexistenteYConexion_data()
+    {
+        QTest::addColumn<int>("dialecto");
+        QTest::newRow("sqlite") << int(Dialecto::Sqlite);
+        QTest::newRow("sql server") << int(Dialecto::SqlServer);
+        QTest::newRow("oracle") << int(Dialecto::Oracle);
+    }
+
     void columnaInexistenteYConexion()
     {
+        QFETCH(int, dialecto);
+        recorrido::PonerDialecto(Dialecto(dialecto), base_->archivo());
         {
             platform::ScopedScript s;
             auto g = std::make_unique<QzDbGrid>();
@@ -738,9 +834,14 @@ private slots:
             g->setPageSize(10);
             g->setCamposSel(QStringLiteral("[id],[NOEXISTE]"));
             g->LoadQzDBGrid();
-            // The page names a column the source lacks: the source is shown whole.
+            // The page names a column the source lacks: the source is shown whole, and the
+            // user is told so once, in plain words, with nothing to answer about it.
             QCOMPARE(g->MsFlexGrid()->Rows() - 1, 25);
             QVERIFY(g->IndexColGrid(QStringLiteral("MENSAJE")) < g->MsFlexGrid()->Cols());
+            g->cmdSiguiente_Click();
+            QCOMPARE(g->MsFlexGrid()->Rows() - 1, 25);
+            QCOMPARE(s->shown.size(), 1);
+            QCOMPARE(s->shown.first().text, QzDbGrid::AvisoSinPaginas());
         }
         // The grid is gone; the program's connection is not.
         QVERIFY(gDB().gOpenFlag);
