@@ -158,9 +158,9 @@ void convertirLibro(const QString& ruta, const QString& hoja, ArchivoTrabajo& (*
 
 // ---------------------------------------------------------------- CSV
 
-// The field separator, from the first line: ";" when it holds one, else ",", else TAB,
-// else ";". Separators inside double quotes do not count while one stands outside them.
-QChar separadorCsv(const QString& primera)
+}  // namespace
+
+QChar SeparadorCsv(const QString& primera)
 {
     bool fuera[3] = {false, false, false}, dentro[3] = {false, false, false};
     bool comillas = false;
@@ -182,6 +182,8 @@ QChar separadorCsv(const QString& primera)
             return kSep[k];
     return u';';
 }
+
+namespace {
 
 // One CSV line as a work-file line: the separator becomes TAB outside double quotes; a
 // quote opens or closes a quoted stretch ("" inside it is one quote); quotes are dropped;
@@ -277,7 +279,7 @@ private:
     void escribirLinea(const QString& l)
     {
         if (!haySep_) {
-            sep_ = separadorCsv(l);
+            sep_ = SeparadorCsv(l);
             haySep_ = true;
         }
         if (invalido_)

@@ -28,6 +28,10 @@
 inline constexpr qint32 kErrConversionDetenida = 18;  // interrupted by the user
 void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::function<bool()>& Detener = {});
 
+// A CSV file's field separator, from its first line: ";" when it holds one, else ",", else
+// TAB, else ";". Separators inside double quotes do not count while one stands outside them.
+QChar SeparadorCsv(const QString& primera);
+
 // The work file's name for a moment and counter ("importar_20240131_174502_902337.txt").
 QString NombreArchivoTrabajo(const QDateTime& momento, int contador);
 

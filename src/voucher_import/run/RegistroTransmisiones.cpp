@@ -122,10 +122,15 @@ void registro::ContarTransmision(qint64 Nro, const QString& Tipo, qint64 grabado
 
 void registro::MarcarTransmisionDetenida(qint64 Nro, const QString& Tipo, const QString& observaciones)
 {
+    AnotarTransmision(Nro, Tipo, QStringLiteral("DETENIDA: ") + observaciones);
+}
+
+void registro::AnotarTransmision(qint64 Nro, const QString& Tipo, const QString& observaciones)
+{
     try {
         EjecutaSentenciaParametros(
             gDB(), QStringLiteral("update mv_transmisiones set observaciones = ? where transmision = ? and Tipo = ?"),
-            {LibFunciones::CortarTextoMaximo(QStringLiteral("DETENIDA: ") + observaciones, 50), Nro, Tipo});
+            {LibFunciones::CortarTextoMaximo(observaciones, 50), Nro, Tipo});
     } catch (const KtError&) {
         gDB().gCnn->Errors.Clear();
     }

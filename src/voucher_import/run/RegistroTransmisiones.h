@@ -13,5 +13,8 @@ QString NuevaTransmision(const QString& Tipo, const QString& ruta, const QString
 void ContarTransmision(qint64 Nro, const QString& Tipo, qint64 grabados, qint64 enviados);
 // The row of a run stopped before its end says so where the run list shows it.
 void MarcarTransmisionDetenida(qint64 Nro, const QString& Tipo, const QString& observaciones);
+// Stores `observaciones` (cut to its column) on the run's row of type `Tipo`; errors are
+// dropped.
+void AnotarTransmision(qint64 Nro, const QString& Tipo, const QString& observaciones);
 
 }  // namespace registro
