@@ -28,6 +28,16 @@
 inline constexpr qint32 kErrConversionDetenida = 18;  // interrupted by the user
 void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::function<bool()>& Detener = {});
 
+// Where a CSV record stands after each character, as the conversion reads it: a double quote
+// at the start of a field opens a quoted stretch ("" inside it is one quote), where a line
+// end belongs to the field and the record goes on.
+struct ComillasCsv {
+    bool entre = false, pendiente = false, inicio = true;
+    // `sep` the file's separator; 0 while it is not known (";", "," and TAB each start a field).
+    void mirar(char16_t c, char16_t sep);
+    bool abierto() const { return entre && !pendiente; }
+};
+
 // A CSV file's field separator, from its first line: ";" when it holds one, else ",", else
 // TAB, else ";". Separators inside double quotes do not count while one stands outside them.
 QChar SeparadorCsv(const QString& primera);

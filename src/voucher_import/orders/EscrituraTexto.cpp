@@ -167,33 +167,6 @@ QByteArray ConCampo(const QByteArray& registro, const LineasCrudas& lc, char16_t
     return r.replace(desde, hasta - desde, nuevo);
 }
 
-// The quote state of a CSV record after one more unit, as the conversion follows it to tell
-// a line end inside a quoted field from the record's end.
-struct EstadoCsv {
-    bool entre = false, pendiente = false, inicio = true;
-    void mirar(char16_t c, char16_t sep, bool primero)
-    {
-        if (entre) {
-            if (pendiente) {
-                pendiente = false;
-                if (c == u'"')
-                    return;
-                entre = false;
-            } else {
-                if (c == u'"')
-                    pendiente = true;
-                return;
-            }
-        }
-        if (c == u'"' && inicio) {
-            entre = true;
-            inicio = false;
-            return;
-        }
-        inicio = primero ? (c == u';' || c == u',' || c == u'\t') : c == sep;
-    }
-};
-
 // The file as the import reads it: a CSV file through its conversion (removed afterwards).
 struct ComoSeLee {
     QString ruta, trabajo;
@@ -278,7 +251,7 @@ QString ReescribirTexto(const QString& origen, const QString& destino, FormaPedi
     const bool csv = forma == FormaPedidos::Csv;
     char16_t sep = u'\t';
     bool haySep = !csv;
-    EstadoCsv estado;
+    ComillasCsv estado;
     QByteArray registro, linea, fin;
     int numero = 1;
     bool bien = salida.write(lc.marca) == lc.marca.size();
@@ -287,7 +260,7 @@ QString ReescribirTexto(const QString& origen, const QString& destino, FormaPedi
         const QByteArray b = (v == valores.cend() ? r : ConCampo(r, lc, sep, csv, *v)) + f;
         bien = bien && salida.write(b) == b.size();
         registro.clear();
-        estado = EstadoCsv{};
+        estado = ComillasCsv{};
         ++numero;
     };
     while (bien && lc.siguiente(linea, fin)) {
@@ -301,9 +274,9 @@ QString ReescribirTexto(const QString& origen, const QString& destino, FormaPedi
         registro += linea;
         if (csv)
             for (qsizetype i = 0; i + lc.cod.ancho <= linea.size(); i += lc.cod.ancho)
-                estado.mirar(lc.unidad(linea, i), sep, numero == 1);
+                estado.mirar(lc.unidad(linea, i), numero == 1 ? char16_t(0) : sep);
         // A line end inside a quoted CSV field belongs to the record.
-        if (csv && estado.entre && !estado.pendiente && !fin.isEmpty()) {
+        if (csv && estado.abierto() && !fin.isEmpty()) {
             registro += fin;
             if (registro.size() > kMaxRegistro)
                 lc.error = QStringLiteral("una fila del archivo tiene mas de %1 bytes").arg(kMaxRegistro);
