@@ -395,7 +395,7 @@ void GrabarLineaErrores(const QString& Linea, const QString& Archivo)
     // UTF-8 like the work file the line came from: no character of it is lost.
     QByteArray b = Linea.toUtf8();
     b.append("\r\n", 2);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(b) != b.size() || !f.flush())
+    if (!platform::openNoFollow(f, QIODevice::WriteOnly | QIODevice::Append) || f.write(b) != b.size() || !f.flush())
         throw KtError(kErrAccesoRuta, QStringLiteral("Error de acceso a la ruta o el archivo: ") + Archivo,
                       QStringLiteral("KT_ImportacionMaestros"), QStringLiteral("GrabarLineaErrores"));
 }

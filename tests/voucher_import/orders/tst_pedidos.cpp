@@ -669,6 +669,24 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("otro"));
     }
 
+    // A link at the new name, even one pointing nowhere, holds that name too: the run says
+    // so, and the link's target is never created through it.
+    void enlaceEnElNombreNuevo()
+    {
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        const QString nuevo = pedidos::NombreProcesado(ruta, QDate(2024, 3, 5));
+        QTemporaryDir fuera;
+        const QString blanco = fuera.filePath(QStringLiteral("authorized_keys"));
+        QVERIFY(QFile::link(blanco, nuevo));
+        const Corrida c = Correr(ruta);
+        QCOMPARE(c.mensajes.size(), 1);
+        QVERIFY2(c.mensajes.first().contains(QStringLiteral("ya existe un enlace simbolico con ese nombre")),
+                 qPrintable(c.mensajes.first()));
+        QVERIFY(!QFileInfo::exists(blanco));
+        QVERIFY(QFileInfo(nuevo).isSymLink());
+        QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "999700000001X TR: N 1", "999700000002X TR: N 1"}));
+    }
+
     // The write-back on its own.
     void escrituraCelda()
     {
