@@ -1196,6 +1196,47 @@ print(json.dumps({
         QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(NombreProcesado2(ruta)).fileName()});
     }
 
+    // The text rewrite on its own: where the eighth field of a record is, as the readers see
+    // it, and a row the file lacks.
+    void reescrituraDeTexto_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<QByteArray>("antes");
+        QTest::addColumn<int>("fila");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QByteArray>("despues");  // empty: refused, the reason says so
+        QTest::newRow("texto, CR solos") << false << QByteArray("a\tb\rc\td\r") << 2 << "V"
+                                         << QByteArray("a\tb\rc\td\t\t\t\t\t\tV\r");
+        QTest::newRow("texto, linea vacia antes") << false << QByteArray("a\n\nb\n") << 3 << "V"
+                                                  << QByteArray("a\n\nb\t\t\t\t\t\t\tV\n");
+        QTest::newRow("csv, campo 8 entre comillas y uno mas")
+            << true << QByteArray("c;b;c;d;e;f;g;h;i\n1;;;;;;;\"vie;jo\";9\n") << 2 << "x;y"
+            << QByteArray("c;b;c;d;e;f;g;h;i\n1;;;;;;;\"x;y\";9\n");
+        QTest::newRow("csv, valor con comillas") << true << QByteArray("c;b;c;d;e;f;g;h\n1;;;;;;;\n") << 2
+                                                 << "dijo \"si\"" << QByteArray("c;b;c;d;e;f;g;h\n1;;;;;;;\"dijo \"\"si\"\"\"\n");
+        QTest::newRow("fila que falta") << false << QByteArray("a\n") << 3 << "V" << QByteArray();
+    }
+    void reescrituraDeTexto()
+    {
+        QFETCH(bool, csv);
+        QFETCH(QByteArray, antes);
+        QFETCH(int, fila);
+        QFETCH(QString, valor);
+        QFETCH(QByteArray, despues);
+        const QString extension = csv ? QStringLiteral(".csv") : QStringLiteral(".txt");
+        const QString origen = carpeta_->filePath(QStringLiteral("origen") + extension);
+        const QString destino = carpeta_->filePath(QStringLiteral("destino") + extension);
+        QVERIFY(EscribirBytes(origen, antes));
+        const QString motivo = pedidos::ReescribirTexto(
+            origen, destino, csv ? pedidos::FormaPedidos::Csv : pedidos::FormaPedidos::Texto, {{fila, valor}});
+        if (despues.isEmpty()) {
+            QVERIFY(motivo.contains(QStringLiteral("fila %1").arg(fila)));
+            return;
+        }
+        QVERIFY2(motivo.isEmpty(), qPrintable(motivo));
+        QCOMPARE(Bytes(destino), despues);
+    }
+
     // An order with an article the books lack is refused whole, its row named; mended (in a
     // fresh copy, as a user does) it is booked once, each article once.
     void articuloDesconocido()
@@ -1389,13 +1430,13 @@ print(json.dumps({
         const QString base = base_->archivo();
         LiberarGDB();
         const QString linea = LineaUsuarioDemo(bin, base);
-        // The first run's log, all of it, so the limit leaves room for a few orders only.
+        // Past what the set-up left in the log, room for a few orders only (7 of 40 here).
         const qint64 log = QFileInfo(base + QStringLiteral("-wal")).size();
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), temporal_.path());
         p.setProcessEnvironment(env);
-        const rlim_t limite = rlim_t(std::max<qint64>(log, 0) + 160 * 1024);
+        const rlim_t limite = rlim_t(std::max<qint64>(log, 0) + 640 * 1024);
         p.setChildProcessModifier([limite] {
             ::signal(SIGXFSZ, SIG_IGN);
             const struct rlimit l {limite, limite};
