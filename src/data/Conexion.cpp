@@ -1681,10 +1681,15 @@ void Conexion::RollbackTrans()
                 QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."),
                 QStringLiteral("25000"), 3903, {}});
     nivelTransaccion_ = 0;
-    if (esSqlite())
+    if (esSqlite()) {
+        // A full disk or an I/O error makes the engine undo the whole transaction itself:
+        // what is left to undo then is this count, and no error.
+        if (sqlite3* h = manejador(baseAbierta()); h && sqlite3_get_autocommit(h))
+            return;
         ejecutarControl(QStringLiteral("ROLLBACK"));
-    else
+    } else {
         baseQt().rollback();
+    }
 }
 
 void Conexion::RollbackSiAbierta()

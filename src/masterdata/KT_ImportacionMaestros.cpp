@@ -158,9 +158,31 @@ void convertirLibro(const QString& ruta, const QString& hoja, ArchivoTrabajo& (*
 
 // ---------------------------------------------------------------- CSV
 
-// The field separator, from the first line: ";" when it holds one, else ",", else TAB,
-// else ";". Separators inside double quotes do not count while one stands outside them.
-QChar separadorCsv(const QString& primera)
+}  // namespace
+
+void ComillasCsv::mirar(char16_t c, char16_t sep)
+{
+    if (entre) {
+        if (pendiente) {
+            pendiente = false;
+            if (c == u'"')
+                return;  // "" inside quotes is one quote
+            entre = false;
+        } else {
+            if (c == u'"')
+                pendiente = true;
+            return;
+        }
+    }
+    if (c == u'"' && inicio) {
+        entre = true;
+        inicio = false;
+        return;
+    }
+    inicio = sep ? c == sep : (c == u';' || c == u',' || c == u'\t');
+}
+
+QChar SeparadorCsv(const QString& primera)
 {
     bool fuera[3] = {false, false, false}, dentro[3] = {false, false, false};
     bool comillas = false;
@@ -182,6 +204,8 @@ QChar separadorCsv(const QString& primera)
             return kSep[k];
     return u';';
 }
+
+namespace {
 
 // One CSV line as a work-file line: the separator becomes TAB outside double quotes; a
 // quote opens or closes a quoted stretch ("" inside it is one quote); quotes are dropped;
@@ -239,8 +263,8 @@ public:
         bytes_ += l.bytes;
         invalido_ = invalido_ || l.invalid;
         for (const QChar c : l.text)
-            mirar(c);
-        abierto_ = entreComillas_ && !comillaPendiente_;
+            comillas_.mirar(c.unicode(), haySep_ ? sep_.unicode() : char16_t(0));
+        abierto_ = comillas_.abierto();
         if (!abierto_)
             emitir();
         else if (bytes_ > platform::LineReader::kMaxLineBytes)
@@ -251,33 +275,11 @@ public:
     void terminar() { soltarPendientes(); }
 
 private:
-    // The quote state after one more character of the record.
-    void mirar(QChar c)
-    {
-        if (entreComillas_) {
-            if (comillaPendiente_) {
-                comillaPendiente_ = false;
-                if (c == u'"')
-                    return;  // "" inside quotes is one quote
-                entreComillas_ = false;
-            } else {
-                if (c == u'"')
-                    comillaPendiente_ = true;
-                return;
-            }
-        }
-        if (c == u'"' && inicioCampo_) {
-            entreComillas_ = true;
-            inicioCampo_ = false;
-            return;
-        }
-        inicioCampo_ = haySep_ ? c == sep_ : (c == u';' || c == u',' || c == u'\t');
-    }
 
     void escribirLinea(const QString& l)
     {
         if (!haySep_) {
-            sep_ = separadorCsv(l);
+            sep_ = SeparadorCsv(l);
             haySep_ = true;
         }
         if (invalido_)
@@ -292,8 +294,8 @@ private:
         registro_.clear();
         saltos_.clear();
         bytes_ = 0;
-        invalido_ = abierto_ = entreComillas_ = comillaPendiente_ = false;
-        inicioCampo_ = true;
+        invalido_ = abierto_ = false;
+        comillas_ = ComillasCsv{};
     }
 
     void emitir()
@@ -331,7 +333,7 @@ private:
     qsizetype bytes_ = 0;
     bool invalido_ = false;
     bool abierto_ = false;  // the record goes on past its line end
-    bool inicioCampo_ = true, entreComillas_ = false, comillaPendiente_ = false;
+    ComillasCsv comillas_;
     QChar sep_;
     bool haySep_ = false;
     qint64 lineas_ = 0;

@@ -32,6 +32,20 @@ void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::funct
 // (its first row, the column names, is not written), 0 for a CSV file (every line is).
 int FilasAntesDelTrabajo(const QString& Ruta);
 
+// Where a CSV record stands after each character, as the conversion reads it: a double quote
+// at the start of a field opens a quoted stretch ("" inside it is one quote), where a line
+// end belongs to the field and the record goes on.
+struct ComillasCsv {
+    bool entre = false, pendiente = false, inicio = true;
+    // `sep` the file's separator; 0 while it is not known (";", "," and TAB each start a field).
+    void mirar(char16_t c, char16_t sep);
+    bool abierto() const { return entre && !pendiente; }
+};
+
+// A CSV file's field separator, from its first line: ";" when it holds one, else ",", else
+// TAB, else ";". Separators inside double quotes do not count while one stands outside them.
+QChar SeparadorCsv(const QString& primera);
+
 // The work file's name for a moment and counter ("importar_20240131_174502_902337.txt").
 QString NombreArchivoTrabajo(const QDateTime& momento, int contador);
 

@@ -319,7 +319,8 @@ ResultadoImportacion ArranqueImportacion::Importar(const QString& unegocioCombo)
         ~Fin() { m = nullptr; }
     } fin{motorEnCurso_};
     const ResultadoImportacion r = correrMotor ? correrMotor(motor) : motor.ControlImportacion();
-    if (!r.NroTransmision.isEmpty() && !r.ArchivoInforme.isEmpty() && QFileInfo::exists(r.ArchivoInforme))
+    // The viewer lists voucher runs: an orders run's number is of another series.
+    if (!ImpBrumas && !r.NroTransmision.isEmpty() && !r.ArchivoInforme.isEmpty() && QFileInfo::exists(r.ArchivoInforme))
         RecordarInformeTransmision(r.NroTransmision, r.ArchivoInforme);
     return r;
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
+#include "voucher_import/orders/ImportacionPedidos.h"
 #include "wizard/FrmControl.h"
 
 #include <QCheckBox>
@@ -448,7 +449,7 @@ void frmKTImportarComprobantes::Cargar()
         CargarUnidadesNegocio(true);
     // The user's accounts of each kind first: the restored kind shows its own.
     arranque_.cuentasPropias = LeerValoresGuardados(LeerParametrosForm(objectName())).cuentasPropias;
-    CargaParametrosForm(this, QString());
+    CargaParametrosForm(this, SufijoParametros());
     // The boxes as last saved belong to no kind of their own (an earlier version kept there
     // whatever the last kind left): the restored kind's accounts replace them below.
     tipoCuentas_.reset();
@@ -486,6 +487,7 @@ void frmKTImportarComprobantes::Cargar()
                            static_cast<QWidget*>(cboUnegocio), static_cast<QWidget*>(Label11),
                            static_cast<QWidget*>(lblaviso), static_cast<QWidget*>(chkExistencia), static_cast<QWidget*>(Label6)})
             w->setVisible(false);
+        mostrarColumnasPedidos();
         AjustaVista();
         return;
     }
@@ -500,6 +502,34 @@ void frmKTImportarComprobantes::Cargar()
     }
     SSTab1->setCurrentIndex(0);
     AjustaVista();
+}
+
+void frmKTImportarComprobantes::mostrarColumnasPedidos()
+{
+    if (lblColumnasPedidos)
+        return;
+    QWidget* pagina = txtruta->parentWidget();
+    lblColumnasPedidos = new QLabel(
+        QStringLiteral("Pedidos: ademas de un libro de Excel 97-2003 (.xls, hoja \"Datos\"), se leen un archivo .csv "
+                       "con la fila de titulos y un texto separado por TAB (.txt) sin ella. Columnas:\n"
+                       "A cuenta: codigo del cliente, en la primera fila de cada pedido\n"
+                       "B sucursal: sucursal del cliente; vacia si el pedido es para el cliente\n"
+                       "C razon social: nombre del cliente (no se usa)\n"
+                       "D fecha: fecha del pedido, en su primera fila\n"
+                       "E codigo: codigo del articulo; una fila sin codigo no se lee\n"
+                       "F descripcion: descripcion del articulo (se muestra al grabar)\n"
+                       "G cantidad: cantidad pedida; 0 no agrega la linea\n"
+                       "H Verificar: el estado que escribe la importacion; una fila con texto aqui no se graba de "
+                       "nuevo"),
+        pagina);
+    lblColumnasPedidos->setObjectName(QStringLiteral("lblColumnasPedidos"));
+    lblColumnasPedidos->setWordWrap(true);
+    lblColumnasPedidos->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Under the file's box, where the voucher kinds' options stand.
+    if (auto* v = qobject_cast<QBoxLayout*>(pagina->layout()))
+        v->insertWidget(v->indexOf(Frame1), lblColumnasPedidos);
+    // The last progress line and the run's counts under it.
+    lblStatus->setMinimumHeight(4 * lblStatus->fontMetrics().lineSpacing() + 4);
 }
 
 void frmKTImportarComprobantes::optOpcion_Click(int Index)
@@ -774,6 +804,12 @@ void frmKTImportarComprobantes::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
+QString frmKTImportarComprobantes::SufijoParametros() const
+{
+    // The orders mode keeps its values apart: its hidden kind never becomes the wizard's.
+    return modo_ == ModoArranque::Pedidos ? QStringLiteral("_PEDIDOS") : QString();
+}
+
 void frmKTImportarComprobantes::CmdSalir_Click()
 {
     // During a run: asked to stop; the window closes when the run has ended.
@@ -784,7 +820,7 @@ void frmKTImportarComprobantes::CmdSalir_Click()
     txtArcaClave->clear();
     if (tipoCuentas_)
         arranque_.RecordarCuentas(*tipoCuentas_, cuentasMostradas());
-    GuardaParametrosForm(this, QString(), RegistrosCuentasPropias(arranque_.cuentasPropias));
+    GuardaParametrosForm(this, SufijoParametros(), RegistrosCuentasPropias(arranque_.cuentasPropias));
     close();
 }
 
@@ -814,6 +850,16 @@ void frmKTImportarComprobantes::cmdImportar_Click()
     const ResultadoImportacion r = arranque_.Importar(cboUnegocio->currentText());
     if (r.NroTransmision.isEmpty() && !r.mensaje.isEmpty() && arranque_.alMostrarEstado)
         arranque_.alMostrarEstado(r.mensaje, false);
+    // An orders run: its counts under its last line, and the file as it is named now.
+    if (arranque_.ImpBrumas && !r.NroTransmision.isEmpty()) {
+        if (!r.RutaFinal.isEmpty())
+            txtruta->setText(r.RutaFinal);
+        if (arranque_.alMostrarEstado)
+            arranque_.alMostrarEstado(lblStatus->text() + QLatin1Char('\n')
+                                          + ImportacionPedidos::TextoCuentas(r.TotalLineas, r.Altas, r.YaExiste,
+                                                                             r.Rechazados),
+                                      false);
+    }
     if (!r.ArchivoInforme.isEmpty() && QFileInfo::exists(r.ArchivoInforme)) {
         informe_ = r.ArchivoInforme;
         cmdVerInforme->setEnabled(true);

@@ -120,6 +120,7 @@ public:
     QPushButton* cmdVerInforme = nullptr;
     QLabel* lblStatus = nullptr;
     BarraEstado* sbStatusBar = nullptr;
+    QLabel* lblColumnasPedidos = nullptr;  // orders mode: what an orders file holds
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -130,6 +131,8 @@ private:
     QWidget* paginaControl();
     QLineEdit* cuenta(const QString& dataField);
     void conectarPreProceso();
+    void mostrarColumnasPedidos();
+    QString SufijoParametros() const;
     void aFormulario();    // state -> boxes
     void desdeFormulario();// boxes -> state
     CuentasImportacion cuentasMostradas();

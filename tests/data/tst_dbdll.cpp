@@ -451,6 +451,22 @@ private slots:
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IdCajas IN ('  20', '  21')")).toInt(), 1);
     }
 
+    // A transaction the engine undid itself (as on a full disk or an I/O error) is rolled
+    // back quietly: the count follows the engine and the next transaction works.
+    void rollbackOfATransactionTheEngineUndidIsQuiet()
+    {
+        DB_Dll& db = gDB();
+        db.gCnn->BeginTrans();
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  20')"));
+        QVERIFY(QSqlQuery(db.gCnn->baseQt()).exec(QStringLiteral("ROLLBACK")));
+        QVERIFY_THROWS_NO_EXCEPTION(db.gCnn->RollbackSiAbierta());
+        QCOMPARE(db.gCnn->nivelTransaccion(), 0);
+        db.gCnn->BeginTrans();
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_CAJAS (IdCajas) VALUES ('  21')"));
+        db.gCnn->CommitTrans();
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_CAJAS WHERE IdCajas IN ('  20', '  21')")).toInt(), 1);
+    }
+
     void lostLinkGivesOneSilentReconnectionThenTheQuestion()
     {
         DB_Dll& db = gDB();

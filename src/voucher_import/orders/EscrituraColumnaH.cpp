@@ -1,9 +1,9 @@
-// The write-back of the orders' statuses into their workbook: cells of column H set by a
-// short program run with the system python3 (xlrd reads the workbook with its formatting,
-// xlwt writes it again) on a copy in the private temporary folder. The result goes beside
-// the workbook through descriptors only, is read back, and takes the workbook's place only
-// when the name then holds that very file: a shared folder's other users can swap no name
-// under it.
+// The write-back of the orders' statuses into their file: cells of column H of a workbook
+// set by a short program run with the system python3 (xlrd reads the workbook with its
+// formatting, xlwt writes it again), or the eighth field of a CSV or text file's records
+// (EscrituraTexto.cpp), on a copy in the private temporary folder. The result goes beside
+// the file through descriptors only, is read back, and takes the file's place only when the
+// name then holds that very file: a shared folder's other users can swap no name under it.
 #include "voucher_import/orders/ImportacionPedidos.h"
 
 #include "data/ModGeneral.h"
@@ -118,6 +118,10 @@ def main():
         for r in range(sh.nrows):
             fila_ws = ws.row(r)
             for c in range(sh.row_len(r)):
+                # A cell set below is written once: xlwt keeps both writes of a cell written
+                # over, and such a workbook is one the reader refuses.
+                if i == destino_hoja and c == 7 and r in celdas:
+                    continue
                 cell = sh.cell(r, c)
                 t = cell.ctype
                 if t == xlrd.XL_CELL_EMPTY:
@@ -311,7 +315,7 @@ QString PrefijoVecino(const QString& nombreLibro)
     return QLatin1String(".") + nombreLibro + QLatin1String(".escritura-");
 }
 
-// The workbook being rewritten, held open from its folder: every later step works on these
+// The file being rewritten, held open from its folder: every later step works on these
 // descriptors, never on a name another user of a shared folder could swap.
 struct Libro {
     Descriptor carpeta, libro;
@@ -325,7 +329,7 @@ struct Libro {
         nombre = QFile::encodeName(info.fileName());
         libro.fd = ::openat(carpeta.fd, nombre.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (libro.fd < 0 || ::fstat(libro.fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return QStringLiteral("el libro no es un archivo comun: ") + info.absoluteFilePath();
+            return QStringLiteral("no es un archivo comun: ") + info.absoluteFilePath();
         return {};
     }
     // Still the file that was read, unchanged: neither replaced nor saved over meanwhile.
@@ -337,22 +341,33 @@ struct Libro {
     }
 };
 
-// The hidden name of this process's rewrite of the workbook (before "_2"... and ".xls").
+// The hidden name of this process's rewrite of the file (before "_2"... and its extension).
 QString NombreVecino(const Libro& l)
 {
     return PrefijoVecino(QFile::decodeName(l.nombre)) + QString::number(::getpid());
 }
 
-// The new file beside the workbook, open for reading and writing: unnamed (O_TMPFILE) where
+// The extension the file's rewrites take, so that they are read as the file is.
+QString Extension(pedidos::FormaPedidos forma)
+{
+    switch (forma) {
+    case pedidos::FormaPedidos::Csv: return QStringLiteral(".csv");
+    case pedidos::FormaPedidos::Texto: return QStringLiteral(".txt");
+    case pedidos::FormaPedidos::Libro: break;
+    }
+    return QStringLiteral(".xls");
+}
+
+// The new file beside the file it replaces, open for reading and writing: unnamed (O_TMPFILE) where
 // the file system allows it, so a killed run leaves nothing; otherwise under a hidden name
 // of its own, created exclusively and never through a link (*nombre set).
-int CrearVecino(const Libro& l, QByteArray* nombre)
+int CrearVecino(const Libro& l, const QString& extension, QByteArray* nombre)
 {
     const int fd = ::openat(l.carpeta.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0)
         return fd;
     int f = -1;
-    const QString hecho = platform::firstFreeName(NombreVecino(l), QStringLiteral(".xls"), [&](const QString& candidato) {
+    const QString hecho = platform::firstFreeName(NombreVecino(l), extension, [&](const QString& candidato) {
         f = ::openat(l.carpeta.fd, QFile::encodeName(candidato).constData(),
                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         return f >= 0 ? 0 : errno;
@@ -364,10 +379,10 @@ int CrearVecino(const Libro& l, QByteArray* nombre)
 }
 
 // Gives the unnamed file a hidden name of its own in the folder.
-bool Nombrar(const Libro& l, int fd, QByteArray* nombre)
+bool Nombrar(const Libro& l, int fd, const QString& extension, QByteArray* nombre)
 {
     const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-    const QString hecho = platform::firstFreeName(NombreVecino(l), QStringLiteral(".xls"), [&](const QString& candidato) {
+    const QString hecho = platform::firstFreeName(NombreVecino(l), extension, [&](const QString& candidato) {
         return ::linkat(AT_FDCWD, proc.constData(), l.carpeta.fd, QFile::encodeName(candidato).constData(),
                         AT_SYMLINK_FOLLOW) == 0
                    ? 0
@@ -387,7 +402,7 @@ void QuitarSiEs(const Libro& l, const QByteArray& nombre, const struct stat& st)
         ::unlinkat(l.carpeta.fd, nombre.constData(), 0);
 }
 
-// Puts the new file (open as `fd`, named `nombre` in the folder) in the workbook's place.
+// Puts the new file (open as `fd`, named `nombre` in the folder) in the old one's place.
 // The two names are exchanged in one step where the file system allows it, and the
 // workbook's name is then checked to be that very file: another user who swapped the
 // hidden name meanwhile gets the old workbook back in place, and the write fails.
@@ -395,13 +410,13 @@ QString Reemplazar(const Libro& l, int fd, const QByteArray& nombre)
 {
     struct stat nuevo {};
     if (::fstat(fd, &nuevo) != 0)
-        return QStringLiteral("no se pudo leer el libro escrito");
+        return QStringLiteral("no se pudo leer el archivo escrito");
     bool intercambiado = ::renameat2(l.carpeta.fd, nombre.constData(), l.carpeta.fd, l.nombre.constData(),
                                      RENAME_EXCHANGE)
         == 0;
     if (!intercambiado && ::renameat(l.carpeta.fd, nombre.constData(), l.carpeta.fd, l.nombre.constData()) != 0) {
         QuitarSiEs(l, nombre, nuevo);
-        return QStringLiteral("no se pudo reemplazar el libro");
+        return QStringLiteral("no se pudo reemplazar el archivo");
     }
     struct stat puesto {};
     if (Entrada(l.carpeta.fd, l.nombre, puesto) && MismoArchivo(puesto, nuevo)) {
@@ -414,18 +429,15 @@ QString Reemplazar(const Libro& l, int fd, const QByteArray& nombre)
         struct stat extrano {};
         if (Entrada(l.carpeta.fd, nombre, extrano) && !MismoArchivo(extrano, l.st))
             ::unlinkat(l.carpeta.fd, nombre.constData(), 0);
-        return QStringLiteral("otro usuario cambio el archivo nuevo mientras se escribia; el libro quedo como estaba");
+        return QStringLiteral("otro usuario cambio el archivo nuevo mientras se escribia; el archivo quedo como estaba");
     }
-    return QStringLiteral("otro usuario cambio el archivo nuevo mientras se escribia y quedo en lugar del libro");
+    return QStringLiteral("otro usuario cambio el archivo nuevo mientras se escribia y quedo en lugar del archivo");
 }
 
-// Runs the rewrite program on a private copy of the workbook; the new workbook is left in
+// Runs the rewrite program on the private copy of the workbook; the new workbook is left in
 // `destino` (private too). Empty when it went well, else why not.
-QString Reescribir(const Libro& l, const QList<QPair<int, QString>>& celdas, QTemporaryFile& origen,
-                   QTemporaryFile& destino)
+QString Reescribir(const QList<QPair<int, QString>>& celdas, QTemporaryFile& origen, QTemporaryFile& destino)
 {
-    if (!Copiar(l.libro.fd, origen.handle()) || !origen.flush())
-        return QStringLiteral("no se pudo copiar el libro a la carpeta temporal");
     QStringList argumentos{QStringLiteral("-I"), QStringLiteral("-c"), pedidos::ProgramaCelda(), origen.fileName(),
                            destino.fileName(), QStringLiteral("Datos")};
     for (const auto& [fila, valor] : celdas)
@@ -479,7 +491,7 @@ bool pedidos::EscribirColumnaH(const QString& ruta, const QList<QPair<int, QStri
             return falla(QStringLiteral("fila %1 fuera de la hoja").arg(fila));
     const QFileInfo info(ruta);
     if (!info.isFile())
-        return falla(QStringLiteral("no se encontro el libro ") + ruta);
+        return falla(QStringLiteral("no se encontro el archivo ") + ruta);
     Libro l;
     if (const QString m = l.abrir(info); !m.isEmpty())
         return falla(m);
@@ -491,20 +503,27 @@ bool pedidos::EscribirColumnaH(const QString& ruta, const QList<QPair<int, QStri
     } catch (const KtError& e) {
         return falla(e.description);
     }
-    QTemporaryFile origen(privada + QStringLiteral("escritura_XXXXXX.xls"));
-    QTemporaryFile destino(privada + QStringLiteral("escritura_XXXXXX.xls"));
+    const FormaPedidos forma = FormaDeArchivo(ruta);
+    const QString extension = Extension(forma);
+    QTemporaryFile origen(privada + QStringLiteral("escritura_XXXXXX") + extension);
+    QTemporaryFile destino(privada + QStringLiteral("escritura_XXXXXX") + extension);
     if (!origen.open() || !destino.open())
         return falla(QStringLiteral("no se puede escribir en la carpeta temporal ") + privada);
-    if (const QString m = Reescribir(l, celdas, origen, destino); !m.isEmpty())
+    if (!Copiar(l.libro.fd, origen.handle()) || !origen.flush())
+        return falla(QStringLiteral("no se pudo copiar el archivo a la carpeta temporal"));
+    const QString m = forma == FormaPedidos::Libro
+        ? Reescribir(celdas, origen, destino)
+        : ReescribirTexto(origen.fileName(), destino.fileName(), forma, celdas);
+    if (!m.isEmpty())
         return falla(m);
     // Reopened: the program wrote the file by its name.
     Descriptor escrito(::open(QFile::encodeName(destino.fileName()).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (escrito.fd < 0)
-        return falla(QStringLiteral("no se pudo leer el libro escrito"));
+        return falla(QStringLiteral("no se pudo leer el archivo escrito"));
 
-    // Beside the workbook, through descriptors only.
+    // Beside the file, through descriptors only.
     QByteArray nombre;
-    Descriptor nuevo(CrearVecino(l, &nombre));
+    Descriptor nuevo(CrearVecino(l, extension, &nombre));
     if (nuevo.fd < 0)
         return falla(QStringLiteral("no se puede escribir en la carpeta ") + info.absolutePath());
     struct stat stNuevo {};
@@ -514,12 +533,12 @@ bool pedidos::EscribirColumnaH(const QString& ruta, const QList<QPair<int, QStri
         return falla(m);
     };
     if (!Copiar(escrito.fd, nuevo.fd) || ::fchmod(nuevo.fd, l.st.st_mode & 0777) != 0 || ::fsync(nuevo.fd) != 0)
-        return deshacer(QStringLiteral("no se pudo escribir el libro nuevo en la carpeta ") + info.absolutePath());
+        return deshacer(QStringLiteral("no se pudo escribir el archivo nuevo en la carpeta ") + info.absolutePath());
     if (!Iguales(escrito.fd, nuevo.fd))
-        return deshacer(QStringLiteral("el libro nuevo no se leyo igual al escrito"));
+        return deshacer(QStringLiteral("el archivo nuevo no se leyo igual al escrito"));
     if (!l.intacto())
-        return deshacer(QStringLiteral("el libro cambio mientras se escribian los estados"));
-    if (nombre.isEmpty() && !Nombrar(l, nuevo.fd, &nombre))
+        return deshacer(QStringLiteral("el archivo cambio mientras se escribian los estados"));
+    if (nombre.isEmpty() && !Nombrar(l, nuevo.fd, extension, &nombre))
         return falla(QStringLiteral("no se puede escribir en la carpeta ") + info.absolutePath());
     if (const QString m = Reemplazar(l, nuevo.fd, nombre); !m.isEmpty())
         return falla(m);

@@ -1,6 +1,6 @@
-// The orders run: the workbook's layout, its rows gathered into orders, each order booked
-// once (GrabarPedido.cpp), the statuses written into column H in one rewrite at the end and
-// the workbook renamed.
+// The orders run: the file's layout, its rows gathered into orders, each order booked once
+// (GrabarPedido.cpp), the statuses written into column H in one rewrite at the end and the
+// file renamed.
 #include "voucher_import/orders/ImportacionPedidos.h"
 
 #include "data/DB_Dll.h"
@@ -35,19 +35,33 @@ public:
                           QStringLiteral("ImportarNotasPedidos"));
     }
     bool fin() { return lector_.atEnd(); }
-    // The next line; *larga tells a line over the limit (handed back empty).
-    QString leer(bool* larga = nullptr)
+    // The next line; *ilegible tells why it cannot be read (a line over the limit is handed
+    // back empty), or stays empty.
+    QString leer(QString* ilegible = nullptr)
     {
         platform::LineReader::Line l;
         lector_.next(l);
-        if (larga)
-            *larga = l.tooLong;
+        if (ilegible && l.tooLong)
+            *ilegible = QStringLiteral("la fila tiene mas de %1 bytes y no se pudo leer")
+                            .arg(platform::LineReader::kMaxLineBytes);
+        else if (ilegible && l.invalid)
+            *ilegible = QStringLiteral("la fila tiene caracteres que no se pueden leer");
         return l.text;
     }
 
 private:
     platform::LineReader lector_;
 };
+
+// The message of a file whose layout cannot be checked.
+bool NoValida(const QString& detalle)
+{
+    platform::ui().messageBox(QStringLiteral("? No se pudo validar el archivo. Verifique que exista la hoja 'Datos' y que "
+                                             "sea un archivo Excel valido.")
+                                  + QStringLiteral("\r\n") + QStringLiteral("Detalle: ") + detalle,
+                              platform::vbCritical, kTitulo);
+    return false;
+}
 
 // The work file goes with the run, however it ends.
 struct BorrarAlSalir {
@@ -68,6 +82,11 @@ struct ImportacionPedidos::Corrida {
     DB_Dll& db;
     pedidos::GrabadorPedidos grabador;
     qint64 linea = 0, conArticulo = 0;
+    // How the work file's lines are the file's rows: the first is a CSV file's header, and
+    // a line is the row after it (a workbook's header is not in the work file; a text file
+    // has none).
+    bool conEncabezado = false;
+    int desplazamiento = 1;
     QString textoEstado;
     // Column H statuses, written into the workbook together once the orders are booked.
     QList<QPair<int, QString>> pendientes;
@@ -92,8 +111,17 @@ struct ImportacionPedidos::Corrida {
             platform::ui().progressShow({t});
     }
 
+    // One line of the run's report.
+    void informar(const QString& texto)
+    {
+        if (imp.alInformar)
+            imp.alInformar(texto);
+    }
+
     void procesar(const pedidos::Pedido& p);
     void leer(const QString& trabajo, int& filaDetenida);
+    // The register row's counts, whatever the end.
+    void registrar(qint64 run);
     void escribirEstados(const QString& ruta);
     void avisar(const QString& ruta);
 };
@@ -103,19 +131,29 @@ void ImportacionPedidos::Corrida::procesar(const pedidos::Pedido& p)
     using T = pedidos::Desenlace::Tipo;
     const pedidos::Desenlace d = grabador.Grabar(p);
     const QString tr = QStringLiteral(" TR: N ");
+    const QString pedido = QStringLiteral("Fila %1: el pedido de la cuenta %2").arg(p.fila).arg(p.cuenta.trimmed());
     switch (d.tipo) {
     case T::Marcado: return;
     case T::Grabado:
         ++r.Grabados;
         pendientes << qMakePair(p.fila, d.estado + tr + d.transmision);
+        informar(pedido + QStringLiteral(" se grabo: ") + d.id);
+        return;
+    case T::Ampliado:
+        ++r.Grabados;
+        pendientes << qMakePair(p.fila, d.estado + tr + d.transmision);
+        informar(pedido + QStringLiteral(" es el pedido %1 ya grabado con lineas de mas; se le agregaron: %2")
+                              .arg(d.id, d.agregadas.join(QStringLiteral(", "))));
         return;
     case T::YaGrabado:
         ++r.YaGrabados;
         pendientes << qMakePair(p.fila, d.id + tr + d.transmision);
+        informar(pedido + QStringLiteral(" ya estaba grabado: %1 (TR: N %2); no se grabo otra vez").arg(d.id, d.transmision));
         return;
     case T::SinCuenta:
     case T::SinArticulos:
         pendientes << qMakePair(p.fila, d.estado + tr + r.NroTransmision);
+        informar(pedido + QStringLiteral(" no se grabo: ") + d.estado.trimmed());
         estado(d.estado);
         return;
     case T::Rechazado:
@@ -127,8 +165,16 @@ void ImportacionPedidos::Corrida::procesar(const pedidos::Pedido& p)
     const QString texto = donde + QStringLiteral(": el pedido de la cuenta %1 no se grabo: %2")
                                       .arg(p.cuenta.trimmed(), d.motivo);
     fallas << texto;
+    informar(texto);
     platform::logLine(QStringLiteral("ImportarNotasPedidos: ") + texto);
     estado(QString());
+}
+
+// The register keeps the counts its columns hold; the orders found booked are in the run's
+// report and its closing line (its observaciones stay the kind's caption).
+void ImportacionPedidos::Corrida::registrar(qint64 run)
+{
+    registro::ContarTransmision(run, QStringLiteral("N"), r.Grabados, r.Filas);
 }
 
 // The second pass: rows gathered into orders by the sheet's own structure (column H plays
@@ -156,21 +202,24 @@ void ImportacionPedidos::Corrida::leer(const QString& trabajo, int& filaDetenida
     };
     linea = 0;
     LineasTrabajo lt(trabajo);
+    if (conEncabezado && !lt.fin())
+        lt.leer();
     while (!lt.fin()) {
         if (detenida())
             return;
-        bool larga = false;
-        const QStringList c = lt.leer(&larga).split(QLatin1Char('\t'));
+        QString ilegible;
+        const QStringList c = lt.leer(&ilegible).split(QLatin1Char('\t'));
         ++linea;
-        const int fila = int(linea + 1);
-        if (larga) {
+        const int fila = int(linea + desplazamiento);
+        if (!ilegible.isEmpty()) {
             // Its cells were never read: the order it may belong to is not booked.
-            if (hay && actual.ilegible == 0)
+            if (hay && actual.ilegible == 0) {
                 actual.ilegible = fila;
-            else if (!hay)
-                fallas << QStringLiteral("Fila %1: la fila tiene mas de %2 bytes y no se pudo leer")
-                              .arg(fila)
-                              .arg(platform::LineReader::kMaxLineBytes);
+                actual.porqueIlegible = ilegible;
+            } else if (!hay) {
+                fallas << QStringLiteral("Fila %1: ").arg(fila) + ilegible;
+                informar(fallas.last());
+            }
         } else if (!c.value(4).trimmed().isEmpty()) {
             const bool marcada = !c.value(7).trimmed().isEmpty();
             const bool conCuenta = !c.value(0).trimmed().isEmpty() && !c.value(3).trimmed().isEmpty();
@@ -183,7 +232,7 @@ void ImportacionPedidos::Corrida::leer(const QString& trabajo, int& filaDetenida
                 if (conCuenta)
                     cuenta = c.value(0);
                 sucursal = c.value(1);
-                actual = pedidos::Pedido{fila, cuenta, sucursal, c.value(3), {articulo}, marcada, 0};
+                actual = pedidos::Pedido{fila, cuenta, sucursal, c.value(3), {articulo}, c.value(7), 0, {}};
                 hay = true;
             } else if (hay && !marcada) {
                 actual.filas << articulo;
@@ -202,32 +251,41 @@ void ImportacionPedidos::Corrida::escribirEstados(const QString& ruta)
         if (!pedidos::EscribirColumnaH(ruta, pendientes.mid(i, pedidos::kCeldasPorEscritura), &detalle)) {
             // Counted as refused: the run did not reach its end whole.
             ++r.Rechazados;
-            noEscritos = QStringLiteral("No se pudieron escribir los estados de %1 filas del libro: %2.\r\n"
+            noEscritos = QStringLiteral("No se pudieron escribir los estados de %1 filas del archivo: %2.\r\n"
                                         "Los pedidos grabados quedaron marcados en la base de datos: la proxima "
-                                        "importacion del libro no los graba otra vez y escribe sus estados. El libro "
-                                        "no se renombro.")
+                                        "importacion del archivo no los graba otra vez y escribe sus estados. El "
+                                        "archivo no se renombro.")
                              .arg(pendientes.size() - i)
                              .arg(detalle);
-            estado(QStringLiteral(" No se pudieron escribir los estados del libro"));
+            estado(QStringLiteral(" No se pudieron escribir los estados del archivo"));
             break;
         }
     }
     pendientes.clear();
 }
 
-// The closing messages of orders not booked, naming the workbook as it is named now.
+// The closing messages of orders not booked, naming the file as it is named now.
 void ImportacionPedidos::Corrida::avisar(const QString& ruta)
 {
     if (fallas.isEmpty())
         return;
     platform::ui().messageBox(
         QStringLiteral("Hubo pedidos que no se grabaron: no quedo en el sistema ninguna de sus lineas, y la primera "
-                       "fila de cada uno quedo sin estado en la columna H del libro ")
+                       "fila de cada uno quedo sin estado en la columna H del archivo ")
             + ruta
-            + QStringLiteral(". Corrija lo que se indica e importe ese libro otra vez: se graban solo los pedidos que "
-                             "faltan.\r\n")
+            + QStringLiteral(". Corrija lo que se indica e importe ese archivo otra vez: se graban solo los pedidos "
+                             "que faltan.\r\n")
             + fallas.join(QStringLiteral("\r\n")),
         platform::vbExclamation, QStringLiteral("Atencion"));
+}
+
+QString ImportacionPedidos::TextoCuentas(qint64 filas, qint64 grabados, qint64 yaGrabados, qint64 rechazados)
+{
+    return QStringLiteral("Filas: %1 Pedidos grabados: %2 Ya grabados: %3 Rechazados: %4")
+        .arg(filas)
+        .arg(grabados)
+        .arg(yaGrabados)
+        .arg(rechazados);
 }
 
 ImportacionPedidos::ImportacionPedidos(QString ruta, const std::atomic<bool>& detener)
@@ -248,22 +306,16 @@ ImportacionPedidos::Resultado ImportacionPedidos::ImportarNotasPedidos()
                         QStringLiteral("Aviso"));
         return r;
     }
-    // Only a workbook can take the statuses.
+    r.rutaFinal = ruta;
     const QFileInfo info(ruta);
-    if (info.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) != 0) {
-        ui().messageBox(QStringLiteral("El archivo de pedidos debe ser un libro de Excel 97-2003 (.xls): el estado de "
-                                       "cada pedido se escribe en su columna H. No se importo nada."),
-                        platform::vbExclamation, QStringLiteral("Aviso"));
-        return r;
-    }
     if (!info.isFile()) {
         ui().messageBox(QStringLiteral("No se encontró el archivo ") + ruta, platform::vbExclamation,
                         QStringLiteral("Aviso"));
         return r;
     }
     if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable()) {
-        ui().messageBox(QStringLiteral("No se puede escribir en el libro ") + ruta
-                            + QStringLiteral(" o en su carpeta: el estado de cada pedido se escribe en el libro. No se "
+        ui().messageBox(QStringLiteral("No se puede escribir en el archivo ") + ruta
+                            + QStringLiteral(" o en su carpeta: el estado de cada pedido se escribe en el archivo. No se "
                                              "importo nada."),
                         platform::vbExclamation, QStringLiteral("Aviso"));
         return r;
@@ -280,12 +332,29 @@ ImportacionPedidos::Resultado ImportacionPedidos::ImportarNotasPedidos()
     }
     pedidos::LimpiarEscriturasHuerfanas(ruta);
 
-    // 2. The layout, then the sheet as a work file.
-    if (!ValidarModeloPedidos(ruta))
+    // 2. The layout, then the rows as a work file: a workbook's sheet or a CSV file through
+    // the conversion (a CSV file's header is read from there), a text file as it is.
+    const pedidos::FormaPedidos forma = pedidos::FormaDeArchivo(ruta);
+    if (forma == pedidos::FormaPedidos::Libro && !ValidarModeloPedidos(ruta))
         return r;
     QString trabajo = ruta;
-    ConvertirArchivoATexto(trabajo, QStringLiteral("Datos$"));
+    if (forma != pedidos::FormaPedidos::Texto) {
+        try {
+            ConvertirArchivoATexto(trabajo, QStringLiteral("Datos$"));
+        } catch (const KtError& e) {
+            if (forma == pedidos::FormaPedidos::Libro)
+                throw;
+            NoValida(e.description);
+            return r;
+        }
+    }
     const BorrarAlSalir borrar{trabajo != ruta ? trabajo : QString()};
+    if (forma == pedidos::FormaPedidos::Csv) {
+        const QStringList encabezado = LineasTrabajo(trabajo).leer().split(QLatin1Char('\t'));
+        const int columnas = encabezado.size() == 1 && encabezado.first().isEmpty() ? 0 : int(encabezado.size());
+        if (!ValidarEncabezado(ruta, encabezado, columnas))
+            return r;
+    }
 
     // 3. The run. Control rows of the orders kind left under its number go; a voucher
     // run's rows under the same number are that run's.
@@ -299,10 +368,14 @@ ImportacionPedidos::Resultado ImportacionPedidos::ImportarNotasPedidos()
         db.gCnn->Errors.Clear();
     }
     Corrida c(*this, r, db, run);
+    c.conEncabezado = forma == pedidos::FormaPedidos::Csv;
+    c.desplazamiento = forma == pedidos::FormaPedidos::Texto ? 0 : 1;
 
     // 4. First pass: the lines that carry an article.
     {
         LineasTrabajo lt(trabajo);
+        if (c.conEncabezado && !lt.fin())
+            lt.leer();
         while (!lt.fin()) {
             if (lt.leer().split(QLatin1Char('\t')).value(4).trimmed().isEmpty())
                 continue;
@@ -317,17 +390,19 @@ ImportacionPedidos::Resultado ImportacionPedidos::ImportarNotasPedidos()
     try {
         c.leer(trabajo, filaDetenida);
     } catch (...) {
+        r.Filas = c.linea;
         c.escribirEstados(ruta);
+        c.registrar(run);
         throw;
     }
     r.Filas = c.linea;
     c.escribirEstados(ruta);
+    c.registrar(run);
     if (filaDetenida >= 0) {
         r.fin = Fin::Detenida;
-        r.mensaje = QStringLiteral("Importacion de pedidos detenida por el usuario despues de la fila %1 del libro; "
-                                   "el libro no se renombro y la proxima importacion graba los pedidos que siguen")
+        r.mensaje = QStringLiteral("Importacion de pedidos detenida por el usuario despues de la fila %1 del archivo; "
+                                   "el archivo no se renombro y la proxima importacion graba los pedidos que siguen")
                         .arg(filaDetenida);
-        registro::ContarTransmision(run, QStringLiteral("N"), r.Grabados, r.Filas);
         c.estado(QStringLiteral(" Detenido"));
         if (!c.noEscritos.isEmpty())
             ui().messageBox(c.noEscritos, platform::vbCritical, QStringLiteral("Atencion"));
@@ -341,16 +416,17 @@ ImportacionPedidos::Resultado ImportacionPedidos::ImportarNotasPedidos()
         return r;
     }
 
-    // 8. The workbook's new name; an existing file of that name is never replaced.
+    // 8. The file's new name; an existing file of that name is never replaced.
     const QString nuevo = pedidos::NombreProcesado(ruta, pedidos::FechaLocal());
     if (QString porque; !platform::renameNoReplace(ruta, nuevo, &porque)) {
         c.estado(QStringLiteral(" FIN. No se cambio el nombre del archivo"));
-        ui().messageBox(QStringLiteral("No se pudo cambiar el nombre del libro por ") + nuevo + QStringLiteral(": ")
-                            + porque + QStringLiteral(". Los estados de los pedidos quedaron escritos en el libro ")
+        ui().messageBox(QStringLiteral("No se pudo cambiar el nombre del archivo por ") + nuevo + QStringLiteral(": ")
+                            + porque + QStringLiteral(". Los estados de los pedidos quedaron escritos en el archivo ")
                             + ruta + QStringLiteral("."),
                         platform::vbExclamation, QStringLiteral("Atencion"));
         c.avisar(ruta);
     } else {
+        r.rutaFinal = nuevo;
         c.estado(QStringLiteral(" FIN. Se cambio el nombre del archivo por: ") + QFileInfo(nuevo).fileName());
         c.avisar(nuevo);
     }
@@ -359,28 +435,25 @@ ImportacionPedidos::Resultado ImportacionPedidos::ImportarNotasPedidos()
 
 bool ImportacionPedidos::ValidarModeloPedidos(const QString& ruta)
 {
-    using platform::ui;
-    const auto noValida = [&](const QString& detalle) {
-        ui().messageBox(QStringLiteral("? No se pudo validar el archivo. Verifique que exista la hoja 'Datos' y que sea "
-                                       "un archivo Excel valido.")
-                            + QStringLiteral("\r\n") + QStringLiteral("Detalle: ") + detalle,
-                        platform::vbCritical, kTitulo);
-        return false;
-    };
     // The header row, read by the converter: a damaged workbook ends that process only.
     QStringList encabezado;
     const platform::XlsSheetCopy c = platform::readXlsRow(ruta, QStringLiteral("Datos"), 0, &encabezado);
     switch (c.result) {
     case platform::XlsSheetCopy::Result::Ok: break;
-    case platform::XlsSheetCopy::Result::NotFound: return noValida(QStringLiteral("No se encontró el archivo ") + ruta);
+    case platform::XlsSheetCopy::Result::NotFound: return NoValida(QStringLiteral("No se encontró el archivo ") + ruta);
     case platform::XlsSheetCopy::Result::NotXls:
-        return noValida(QStringLiteral("El archivo no es un libro de Excel 97-2003 (.xls)."));
-    case platform::XlsSheetCopy::Result::Unreadable: return noValida(c.why);
-    case platform::XlsSheetCopy::Result::NoSheet: return noValida(QStringLiteral("No se encontró la hoja \"Datos\"."));
+        return NoValida(QStringLiteral("El archivo no es un libro de Excel 97-2003 (.xls)."));
+    case platform::XlsSheetCopy::Result::Unreadable: return NoValida(c.why);
+    case platform::XlsSheetCopy::Result::NoSheet: return NoValida(QStringLiteral("No se encontró la hoja \"Datos\"."));
     case platform::XlsSheetCopy::Result::WriteFailed:
-        return noValida(QStringLiteral("no se pudo escribir en la carpeta temporal"));
+        return NoValida(QStringLiteral("no se pudo escribir en la carpeta temporal"));
     }
-    const int columnas = c.rows == 0 ? 0 : c.columns;
+    return ValidarEncabezado(ruta, encabezado, c.rows == 0 ? 0 : c.columns);
+}
+
+bool ImportacionPedidos::ValidarEncabezado(const QString& ruta, const QStringList& encabezado, int columnas)
+{
+    using platform::ui;
     if (columnas != 7 && columnas != 8) {
         ui().messageBox(QStringLiteral("? El archivo no cumple con el modelo: deben existir exactamente 8 columnas en la "
                                        "hoja 'Datos'."),
@@ -404,7 +477,7 @@ bool ImportacionPedidos::ValidarModeloPedidos(const QString& ruta)
     if (octava.compare(kVerificar, Qt::CaseInsensitive) != 0) {
         QString detalle;
         if (!pedidos::ModificarCeldaExcel(ruta, 1, kVerificar, &detalle)) {
-            ui().messageBox(QStringLiteral("No se pudo escribir \"Verificar\" en la celda H1 del libro ") + ruta
+            ui().messageBox(QStringLiteral("No se pudo escribir \"Verificar\" en la celda H1 del archivo ") + ruta
                                 + QStringLiteral(": ") + detalle + QStringLiteral(". No se importo nada."),
                             platform::vbCritical, kTitulo);
             return false;

@@ -1,5 +1,5 @@
-// The order procedures' stand-ins on the embedded engine, and the imported workbook's new
-// name.
+// The order procedures' stand-ins on the embedded engine, and the orders file's form and
+// new name.
 #include "voucher_import/orders/ImportacionPedidos.h"
 
 #include "platform/core/KtError.h"
@@ -65,6 +65,15 @@ Conexion::Filas AltaCabecera(Conexion& cn, const QString& procedimiento, const Q
 }
 
 }  // namespace
+
+FormaPedidos FormaDeArchivo(const QString& ruta)
+{
+    if (ruta.contains(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return FormaPedidos::Csv;
+    if (ruta.contains(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return FormaPedidos::Libro;
+    return FormaPedidos::Texto;
+}
 
 QString NombreProcesado(const QString& ruta, const QDate& fecha)
 {

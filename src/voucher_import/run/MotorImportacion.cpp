@@ -325,6 +325,7 @@ ResultadoImportacion MotorImportacion::ControlImportacion()
     // Both count as refused for the caller: a line left out and a voucher not written.
     r.Rechazados = estado_.Rechazados + estado_.LineasRechazadas;
     r.ArchivoInforme = estado_.ArchivoInforme;
+    r.RutaFinal = rutaFinal_;
     return r;
 }
 
@@ -401,6 +402,7 @@ void MotorImportacion::reiniciarRun()
     cpte_ = CpteImportado();
     asiento_.Reiniciar();
     ultimoMostradoMs_ = -1;
+    rutaFinal_.clear();
     controlesPendientes_.clear();
     controlesDeLinea_ = 0;
     cerrarInforme();
@@ -417,8 +419,20 @@ FinImportacion MotorImportacion::importarPedidos(const Paso& paso, QString& mens
         else
             platform::ui().progressShow({t});
     };
+    // Each order's outcome goes to the run's report, as a voucher's does; a run that read no
+    // order leaves none.
+    if (paso([&] { estado_.ArchivoInforme = CrearArchivoInforme(CarpetaInformes(), FechaServidor()); })
+        != Desenlace::Hecho)
+        return FinImportacion::Abortada;
+    pedidos.alInformar = [this](const QString& t) { grabarInexistentes(t, estado_.ArchivoInforme); };
     ImportacionPedidos::Resultado p;
     const Desenlace d = paso([&] { p = pedidos.ImportarNotasPedidos(); });
+    cerrarInforme();
+    if (QFileInfo(estado_.ArchivoInforme).size() == 0) {
+        QFile::remove(estado_.ArchivoInforme);
+        estado_.ArchivoInforme.clear();
+    }
+    rutaFinal_ = p.rutaFinal;
     // The orders run's counts are the run's.
     estado_.NroTransmision = p.NroTransmision;
     estado_.TotalLineas = p.Filas;

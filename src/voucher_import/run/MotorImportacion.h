@@ -268,6 +268,7 @@ struct ResultadoImportacion {
     qint64 TotalLineas = 0, YaExiste = 0, NoEncontrados = 0, Altas = 0, Rechazados = 0;
     QString ArchivoInforme;
     QString mensaje;   // the refusal or stop message, when there was one
+    QString RutaFinal;  // an orders run's file as named at its end (renamed or not)
 };
 
 class MotorImportacion {
@@ -444,6 +445,7 @@ private:
     std::shared_ptr<LectorComprobantes> lector_;
     QStringList copias_;          // work copies the run made, deleted at its end
     QString textoProgreso_;
+    QString rutaFinal_;  // the orders file's name at the run's end
     QString ultimoEstadoMostrado_;
     qint64 ultimoMostradoMs_ = -1;
     bool rojo_ = false;

@@ -20,6 +20,7 @@
 #include "platform/util/Argumentos.h"
 #include "startup/ModInicio.h"
 #include "voucher_import/booking/CuentasPorOmision.h"
+#include "voucher_import/orders/ImportacionPedidos.h"
 #include "voucher_import/run/MotorImportacion.h"
 #include "voucher_import/run/ProgresoConsola.h"
 
@@ -186,8 +187,9 @@ int importar(const QStringList& lista)
     const bool registrado = RunRegistrado(r.NroTransmision, o.ImpBrumas);
     std::printf("Transmision: %s\n", registrado ? Imprimible(r.NroTransmision).constData() : "ninguna");
     if (o.ImpBrumas)
-        std::printf("Filas: %lld Pedidos grabados: %lld Rechazados: %lld\n", static_cast<long long>(r.TotalLineas),
-                    static_cast<long long>(r.Altas), static_cast<long long>(r.Rechazados));
+        std::printf("%s\n", ImportacionPedidos::TextoCuentas(r.TotalLineas, r.Altas, r.YaExiste, r.Rechazados)
+                                .toUtf8()
+                                .constData());
     else
         std::printf("Lineas: %lld Ya existe: %lld No encontrados: %lld Altas: %lld Rechazados: %lld\n",
                     static_cast<long long>(r.TotalLineas), static_cast<long long>(r.YaExiste),

@@ -36,7 +36,10 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QtTest>
+#include <QLabel>
+#include <QRadioButton>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +153,8 @@ private slots:
     {
         QVERIFY(libros_.isValid() && temporal_.isValid());
         LibSistema::EstablecerBaseTemporal(temporal_.path());
+        // The wizard's saved values stay in this test's folder.
+        qputenv("XDG_CONFIG_HOME", temporal_.filePath(QStringLiteral("config")).toUtf8());
         const ResultadoHijo py =
             CorrerPython({qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/generar_libros.py"),
                           libros_.path(), Fixture(QStringLiteral("pedidos.json"))});
@@ -189,10 +194,6 @@ private slots:
         QTest::newRow("su unica linea con cantidad 0: ningun pedido")
             << "solo_cantidad_cero.xls" << QStringList{} << QStringList{}
             << QStringList{v, "PEDIDO SIN ARTICULOS, NO SE GRABO" + t1};
-        QTest::newRow("articulo desconocido")
-            << "articulo_desconocido.xls" << QStringList{p1 + "|112010002|2763.05" + u}
-            << QStringList{p1 + "|PED-NOEXISTE|2|0|0|1", p1 + "|8|1|2500.5|0|1"}
-            << QStringList{v, p1 + t1, ""};
         QTest::newRow("cuenta inexistente") << "cuenta_inexistente.xls" << QStringList{} << QStringList{}
                                             << QStringList{v, "NO EXISTE LA CUENTA" + t1, ""};
         QTest::newRow("sucursal inexistente") << "sucursal_inexistente.xls" << QStringList{} << QStringList{}
@@ -281,9 +282,9 @@ private slots:
                                                              "hoja 'Datos' y que sea un archivo Excel valido.\r\n"
                                                              "Detalle: No se encontró la hoja \"Datos\".");
         QTest::newRow("sin ruta") << "" << "Debe seleccionar un archivo a importar";
-        QTest::newRow("csv") << "pedidos.csv"
-                             << "El archivo de pedidos debe ser un libro de Excel 97-2003 (.xls): el estado de cada "
-                                "pedido se escribe en su columna H. No se importo nada.";
+        QTest::newRow("csv con otro encabezado") << "pedidos.csv"
+                                                 << "? Error en el encabezado de la columna 5\r\nSe esperaba: 'codigo' "
+                                                    "pero se encontro: 'articulo'";
     }
     void rechazados()
     {
@@ -296,7 +297,7 @@ private slots:
             ruta = carpeta_->filePath(libro);
             QFile f(ruta);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("cuenta;sucursal;razon social;fecha;codigo;descripcion;cantidad;Verificar\r\n"
+            f.write("cuenta;sucursal;razon social;fecha;articulo;descripcion;cantidad;Verificar\r\n"
                     "112010002;;X;05/03/2024;8;DULCE;1;\r\n");
         } else {
             ruta = Copia(libro);
@@ -394,7 +395,9 @@ private slots:
         QCOMPARE(FilasConImportes(QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, TRANSMISION, "
                                                  "MENSAJE, LENGTH(NOMBRE) FROM AUX_MV_CTROL_CPTE ORDER BY id")),
                  (QStringList{"NP|9997|00000001|X|2763.05|112010002|0|PEDIDO IMPORTADO TR: N 1|40",
-                              "NP|9997|00000002|X|1207.48|112010002|0|PEDIDO IMPORTADO TR: N 1|40"}));
+                              "NP|9997|00000001|X|2763.05|112010002|0|PEDIDO IMPORTADO, CLIENTE Y FECHA TR: N 1|40",
+                              "NP|9997|00000002|X|1207.48|112010002|0|PEDIDO IMPORTADO TR: N 1|40",
+                              "NP|9997|00000002|X|1207.48|112010002|0|PEDIDO IMPORTADO, CLIENTE Y FECHA TR: N 1|40"}));
     }
 
     // Statuses that cannot be written: every order is still booked once and marked in the
@@ -408,7 +411,7 @@ private slots:
         const Corrida c = Correr(ruta);
         pedidos::FijarInterpreteCelda(QString());
         QCOMPARE(c.mensajes.size(), 1);
-        QVERIFY2(c.mensajes.first().startsWith(QStringLiteral("No se pudieron escribir los estados de 2 filas del libro")),
+        QVERIFY2(c.mensajes.first().startsWith(QStringLiteral("No se pudieron escribir los estados de 2 filas del archivo")),
                  qPrintable(c.mensajes.first()));
         // Not a clean run: the tool's status says so.
         QCOMPARE(c.r.Rechazados, 1);
@@ -456,7 +459,7 @@ private slots:
         QCOMPARE(c.mensajes.size(), 1);
         // Each refusal names the row at fault, and the notice the workbook as it is named now.
         for (const QString& parte :
-             {QStringLiteral("columna H del libro ") + procesado,
+             {QStringLiteral("columna H del archivo ") + procesado,
               QStringLiteral("Fila 2: el pedido de la cuenta 112010001 no se grabo: la cantidad \"dos\" del articulo 7 "
                              "no es un numero"),
               QStringLiteral("Fila 6 (pedido de la fila 5): el pedido de la cuenta 112010002 no se grabo: la cantidad "
@@ -481,8 +484,8 @@ private slots:
     }
 
     // An order is its content: identical orders of one workbook are counted, so a copy
-    // inserted later is booked once more and the ones booked stay booked. Two workbooks whose
-    // orders share their first row are two orders.
+    // inserted later is booked once more and the ones booked stay booked. An order holding
+    // the lines of booked orders alike, and more, adds its lines to the first of them.
     void pedidosIguales()
     {
         const FilaLibro a{"112010002", "", "2024-03-05", "7", 1};
@@ -496,8 +499,10 @@ private slots:
                               "999700000004X TR: N 2"}));
         const Corrida tres = Correr(Libro(QStringLiteral("misma_primera.xls"), {a, {"", "", "", "8", 2}}));
         QCOMPARE(tres.r.Altas, 1);
+        QCOMPARE(tres.mensajes, QStringList{});
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).toInt(), 4);
         QCOMPARE(FilasConImportes(QStringLiteral("SELECT idarticulo FROM V_MV_CPTEINSUMOS WHERE IDCOMPROBANTE = "
-                                                 "'999700000005X' ORDER BY ID")),
+                                                 "'999700000001X' ORDER BY ID")),
                  (QStringList{"7", "8"}));
     }
 
@@ -604,7 +609,7 @@ private slots:
         QCOMPARE(r.fin, FinImportacion::DetenidaPorUsuario);
         QCOMPARE(r.Altas, 1);
         QVERIFY2(r.mensaje.startsWith(QStringLiteral("Importacion de pedidos detenida por el usuario despues de la "
-                                                     "fila 2 del libro")),
+                                                     "fila 2 del archivo")),
                  qPrintable(r.mensaje));
         QVERIFY(!f.isVisible());
         QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "999700000001X TR: N 1", ""}));
@@ -878,7 +883,7 @@ print(json.dumps({
         QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
         QVERIFY2(r.salida.contains("Transmision: 1\n"), r.salida.constData());
         // Its counters count orders.
-        QVERIFY2(r.salida.contains("Filas: 3 Pedidos grabados: 1 Rechazados: 0\n"), r.salida.constData());
+        QVERIFY2(r.salida.contains("Filas: 3 Pedidos grabados: 1 Ya grabados: 0 Rechazados: 0\n"), r.salida.constData());
         QVERIFY(AbrirBaseCompartida(base));
         QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE")),
                  QStringList{"999700000001X|15125.04|1"});
@@ -949,7 +954,7 @@ print(json.dumps({
         for (const QString& ruta : {a, b}) {
             const ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());
             QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
-            QVERIFY2(r.salida.contains("Pedidos grabados: 1 Rechazados: 0\n"), r.salida.constData());
+            QVERIFY2(r.salida.contains("Pedidos grabados: 1 Ya grabados: 0 Rechazados: 0\n"), r.salida.constData());
         }
         QVERIFY(AbrirBaseCompartida(base));
         QCOMPARE(VerificarLibro(Hoy(a), uno), 1);
@@ -1081,7 +1086,475 @@ print(json.dumps({
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS")).toInt(), 3 * n);
     }
 
+    // A CSV file (header row, as the workbook's) and a TAB text file (no header) booked by
+    // the tool: the statuses go into each row's eighth field with every other byte kept
+    // (encoding, line ends, a row short of its eighth field), the file is renamed, and a
+    // rerun books nothing.
+    void csvYTexto_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QByteArray>("antes");
+        QTest::addColumn<QByteArray>("despues");
+        const QByteArray t1 = "999700000001X TR: N 1", t2 = "999700000002X TR: N 1";
+        QTest::newRow("csv, punto y coma, CR LF")
+            << "pedidos.csv"
+            << QByteArray("cuenta;sucursal;razon social;fecha;codigo;descripcion;cantidad;Verificar\r\n"
+                          "112010002;;CLIENTE;05/03/2024;7;ALFAJOR;2;\r\n"
+                          ";;;;9;LICOR;1;\r\n"
+                          "112010001;;OTRO;06/03/2024;8;DULCE;3\r\n")
+            << QByteArray("cuenta;sucursal;razon social;fecha;codigo;descripcion;cantidad;Verificar\r\n"
+                          "112010002;;CLIENTE;05/03/2024;7;ALFAJOR;2;" + t1 + "\r\n"
+                          ";;;;9;LICOR;1;\r\n"
+                          "112010001;;OTRO;06/03/2024;8;DULCE;3;" + t2 + "\r\n");
+        QTest::newRow("texto TAB, Windows-1252, LF, ultima linea sin fin")
+            << "pedidos.txt"
+            << QByteArray("112010002\t\tCLIENTE\t05/03/2024\t7\tALFAJOR \xF1\t2\n"
+                          "\t\t\t\t9\tLICOR\t1\n"
+                          "112010001\t\tOTRO\t06/03/2024\t8\tDULCE\t3\t")
+            << QByteArray("112010002\t\tCLIENTE\t05/03/2024\t7\tALFAJOR \xF1\t2\t" + t1 + "\n"
+                          "\t\t\t\t9\tLICOR\t1\n"
+                          "112010001\t\tOTRO\t06/03/2024\t8\tDULCE\t3\t" + t2);
+    }
+    void csvYTexto()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QByteArray, antes);
+        QFETCH(QByteArray, despues);
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString ruta = carpeta_->filePath(nombre);
+        QVERIFY(EscribirBytes(ruta, antes));
+        const QString base = base_->archivo();
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        const ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+        QVERIFY2(r.salida.contains("Filas: 3 Pedidos grabados: 2 Ya grabados: 0 Rechazados: 0\n"), r.salida.constData());
+        const QString nuevo = Hoy(ruta);
+        QVERIFY(!QFileInfo::exists(ruta));
+        QCOMPARE(Bytes(nuevo), despues);
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT IDCOMPROBANTE, idarticulo, Cantidad FROM V_MV_CPTEINSUMOS "
+                                                 "ORDER BY ID")),
+                 (QStringList{"999700000001X|7|2", "999700000001X|9|1", "999700000002X|8|3"}));
+
+        LiberarGDB();
+        const ResultadoHijo otra = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", nuevo}, temporal_.path());
+        QVERIFY2(otra.bien(), qPrintable(otra.descripcion() + QString::fromUtf8(otra.salida)));
+        QVERIFY2(otra.salida.contains("Pedidos grabados: 0 "), otra.salida.constData());
+        QCOMPARE(Bytes(Hoy(nuevo)), despues);
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS")).toInt(), 3);
+    }
+
+    // What the write-back keeps of other CSV and text files: a UTF-8 mark, commas and quoted
+    // fields (a line break inside one), a header whose "Verificar" is missing, Excel's
+    // "Unicode text" (UTF-16 with CR LF).
+    void formasDeTexto_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QByteArray>("antes");
+        QTest::addColumn<QByteArray>("despues");
+        const QByteArray t1 = "999700000001X TR: N 1";
+        QTest::newRow("csv UTF-8 con marca, comas y comillas")
+            << "comas.csv"
+            << QByteArray("\xEF\xBB\xBF" "cuenta,sucursal,razon social,fecha,codigo,descripcion,cantidad,Verificar\n"
+                          "112010002,,\"CLIENTE, S.A.\",05/03/2024,7,\"ALFAJOR\nde ma\xC3\xADz\",2,\n"
+                          ",,,,9,LICOR,1,\n")
+            << QByteArray("\xEF\xBB\xBF" "cuenta,sucursal,razon social,fecha,codigo,descripcion,cantidad,Verificar\n"
+                          "112010002,,\"CLIENTE, S.A.\",05/03/2024,7,\"ALFAJOR\nde ma\xC3\xADz\",2," + t1 + "\n"
+                          ",,,,9,LICOR,1,\n");
+        QTest::newRow("csv de siete columnas")
+            << "siete.csv"
+            << QByteArray("cuenta;sucursal;razon social;fecha;codigo;descripcion;cantidad\r\n"
+                          "112010002;;CLIENTE;05/03/2024;8;DULCE;1\r\n")
+            << QByteArray("cuenta;sucursal;razon social;fecha;codigo;descripcion;cantidad;Verificar\r\n"
+                          "112010002;;CLIENTE;05/03/2024;8;DULCE;1;" + t1 + "\r\n");
+        const auto utf16 = [](const QString& t) {
+            QByteArray b("\xFF\xFE", 2);
+            for (const QChar c : t)
+                b.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+            return b;
+        };
+        QTest::newRow("texto Unicode (UTF-16)")
+            << "unicode.txt"
+            << utf16(QStringLiteral("112010002\t\t\"CLIENTE\"\t05/03/2024\t8\tDULCE \u00D1\t1\t\r\n"))
+            << utf16(QStringLiteral("112010002\t\t\"CLIENTE\"\t05/03/2024\t8\tDULCE \u00D1\t1\t999700000001X TR: N 1\r\n"));
+    }
+    void formasDeTexto()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QByteArray, antes);
+        QFETCH(QByteArray, despues);
+        const QString ruta = carpeta_->filePath(nombre);
+        QVERIFY(EscribirBytes(ruta, antes));
+        const Corrida c = Correr(ruta);
+        QCOMPARE(c.mensajes, QStringList{});
+        QCOMPARE(c.r.Altas, 1);
+        QCOMPARE(Bytes(NombreProcesado2(ruta)), despues);
+        QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(NombreProcesado2(ruta)).fileName()});
+    }
+
+    // The text rewrite on its own: where the eighth field of a record is, as the readers see
+    // it, and a row the file lacks.
+    void reescrituraDeTexto_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<QByteArray>("antes");
+        QTest::addColumn<int>("fila");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QByteArray>("despues");  // empty: refused, the reason says so
+        QTest::newRow("texto, CR solos") << false << QByteArray("a\tb\rc\td\r") << 2 << "V"
+                                         << QByteArray("a\tb\rc\td\t\t\t\t\t\tV\r");
+        QTest::newRow("texto, linea vacia antes") << false << QByteArray("a\n\nb\n") << 3 << "V"
+                                                  << QByteArray("a\n\nb\t\t\t\t\t\t\tV\n");
+        QTest::newRow("csv, campo 8 entre comillas y uno mas")
+            << true << QByteArray("c;b;c;d;e;f;g;h;i\n1;;;;;;;\"vie;jo\";9\n") << 2 << "x;y"
+            << QByteArray("c;b;c;d;e;f;g;h;i\n1;;;;;;;\"x;y\";9\n");
+        QTest::newRow("csv, valor con comillas") << true << QByteArray("c;b;c;d;e;f;g;h\n1;;;;;;;\n") << 2
+                                                 << "dijo \"si\"" << QByteArray("c;b;c;d;e;f;g;h\n1;;;;;;;\"dijo \"\"si\"\"\"\n");
+        QTest::newRow("fila que falta") << false << QByteArray("a\n") << 3 << "V" << QByteArray();
+    }
+    void reescrituraDeTexto()
+    {
+        QFETCH(bool, csv);
+        QFETCH(QByteArray, antes);
+        QFETCH(int, fila);
+        QFETCH(QString, valor);
+        QFETCH(QByteArray, despues);
+        const QString extension = csv ? QStringLiteral(".csv") : QStringLiteral(".txt");
+        const QString origen = carpeta_->filePath(QStringLiteral("origen") + extension);
+        const QString destino = carpeta_->filePath(QStringLiteral("destino") + extension);
+        QVERIFY(EscribirBytes(origen, antes));
+        const QString motivo = pedidos::ReescribirTexto(
+            origen, destino, csv ? pedidos::FormaPedidos::Csv : pedidos::FormaPedidos::Texto, {{fila, valor}});
+        if (despues.isEmpty()) {
+            QVERIFY(motivo.contains(QStringLiteral("fila %1").arg(fila)));
+            return;
+        }
+        QVERIFY2(motivo.isEmpty(), qPrintable(motivo));
+        QCOMPARE(Bytes(destino), despues);
+    }
+
+    // An order with an article the books lack is refused whole, its row named; mended (in a
+    // fresh copy, as a user does) it is booked once, each article once.
+    void articuloDesconocido()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString ruta = Copia(QStringLiteral("articulo_desconocido.xls"));
+        const QString base = base_->archivo();
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        const ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());
+        QCOMPARE(r.codigo, 4);
+        QVERIFY2(r.salida.contains("Pedidos grabados: 0 Ya grabados: 0 Rechazados: 1\n"), r.salida.constData());
+        const QByteArray motivo = "Fila 2: el pedido de la cuenta 112010002 no se grabo: el articulo PED-NOEXISTE no "
+                                  "esta en la tabla de articulos";
+        QVERIFY2(r.errores.contains(motivo), r.errores.constData());
+        QVERIFY2(Informe(r.salida).contains(motivo), Informe(r.salida).constData());
+        QCOMPARE(ColumnaH(Hoy(ruta), 3), (QStringList{"Verificar", "", ""}));
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).toInt(), 0);
+
+        const QList<FilaLibro> corregido{{"112010002", "", "2024-03-05", "7", 2}, {"", "", "", "8", 1}};
+        const QString otra = Libro(QStringLiteral("corregido.xls"), corregido);
+        LiberarGDB();
+        const ResultadoHijo s = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", otra}, temporal_.path());
+        QVERIFY2(s.bien(), qPrintable(s.descripcion() + QString::fromUtf8(s.salida)));
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(VerificarLibro(Hoy(otra), corregido), 1);
+        QCOMPARE(FilasConImportes(QStringLiteral("SELECT idarticulo, Cantidad FROM V_MV_CPTEINSUMOS ORDER BY ID")),
+                 (QStringList{"7|2", "8|1"}));
+    }
+
+    // Prices that cannot be read refuse the order whole too; nothing of it is booked.
+    void sinPrecio_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("clase sin columna de precio")
+            << "UPDATE MA_CUENTASADIC SET CLASE = '11' WHERE CODIGO = '112010002'"
+            << "Fila 2: el pedido de la cuenta 112010002 no se grabo: la clase de precio \"11\" de la cuenta 112010002 "
+               "no es una columna de precio de la tabla de articulos";
+        QTest::newRow("precio nulo")
+            << "UPDATE V_MA_ARTICULOS SET Precio1 = NULL WHERE LTRIM(IDARTICULO) = '9'"
+            << "Fila 4 (pedido de la fila 2): el pedido de la cuenta 112010002 no se grabo: el articulo 9 no tiene "
+               "precio en la columna Precio1 (clase de la cuenta 112010002)";
+    }
+    void sinPrecio()
+    {
+        QFETCH(QString, cambio);
+        QFETCH(QString, motivo);
+        Ejecutar(cambio);
+        const Corrida c = Correr(Copia(QStringLiteral("tres_filas.xls")));
+        QCOMPARE(c.r.Rechazados, 1);
+        QCOMPARE(c.mensajes.size(), 1);
+        QVERIFY2(c.mensajes.first().contains(motivo), qPrintable(c.mensajes.first()));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).toInt(), 0);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS")).toInt(), 0);
+    }
+
+    // A booked order (7 x2, 9 x1) edited with a forgotten line (8 x2) inside it, in a fresh
+    // workbook or in the one the first run wrote: the line goes onto the booked order, in its
+    // own transaction, and nothing is booked twice; a fresh copy of the edit is found booked.
+    void pedidoEditado_data()
+    {
+        QTest::addColumn<bool>("procesado");
+        QTest::newRow("libro nuevo") << false;
+        QTest::newRow("libro procesado") << true;
+    }
+    void pedidoEditado()
+    {
+        QFETCH(bool, procesado);
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const QString base = base_->archivo();
+        const QString uno = Libro(QStringLiteral("pedido.xls"), {{"112010002", "", "2024-03-05", "7", 2}, {"", "", "", "9", 1}});
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", uno}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+
+        const QList<FilaLibro> editado{{"112010002", "", "2024-03-05", "7", 2, procesado ? "999700000001X TR: N 1" : ""},
+                                       {"", "", "", "8", 2},
+                                       {"", "", "", "9", 1}};
+        const QString dos = Libro(QStringLiteral("editado.xls"), editado);
+        r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", dos}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+        QVERIFY2(r.salida.contains("Filas: 3 Pedidos grabados: 1 Ya grabados: 0 Rechazados: 0\n"), r.salida.constData());
+        QVERIFY2(Informe(r.salida).contains("999700000001X ya grabado con lineas de mas; se le agregaron: 8 x 2"),
+                 Informe(r.salida).constData());
+        QCOMPARE(ColumnaH(Hoy(dos), 4), (QStringList{"Verificar", "999700000001X TR: N 2", "", ""}));
+        QVERIFY(AbrirBaseCompartida(base));
+        const QString sqlCpte = QStringLiteral("SELECT IDCOMPROBANTE, IMPORTE, TRANSMISION FROM V_MV_CPTE");
+        // 7 x2 (2414.96) and 9 x1 (5976.50), then 8 x2 (5526.105): the running total rounded.
+        const QStringList cpte{"999700000001X|13917.56|1"};
+        const QString sqlLineas = QStringLiteral("SELECT idarticulo, Cantidad, TRANSMISION FROM V_MV_CPTEINSUMOS ORDER BY ID");
+        const QStringList lineas{"7|2|1", "9|1|1", "8|2|2"};
+        QCOMPARE(FilasConImportes(sqlCpte), cpte);
+        QCOMPARE(FilasConImportes(sqlLineas), lineas);
+
+        // The edit again, from a fresh copy: found booked, nothing added.
+        QList<FilaLibro> copia = editado;
+        copia.first().h.clear();
+        const QString tres = Libro(QStringLiteral("otra_vez.xls"), copia);
+        LiberarGDB();
+        r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", tres}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+        QVERIFY2(r.salida.contains("Pedidos grabados: 0 Ya grabados: 1 Rechazados: 0\n"), r.salida.constData());
+        QCOMPARE(ColumnaH(Hoy(tres), 2), (QStringList{"Verificar", "999700000001X TR: N 1"}));
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(FilasConImportes(sqlCpte), cpte);
+        QCOMPARE(FilasConImportes(sqlLineas), lineas);
+    }
+
+    // Edits that cannot be told apart, or that change a booked line, are refused with the
+    // booked orders they name; nothing is booked.
+    void edicionRechazada_data()
+    {
+        QTest::addColumn<bool>("procesado");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("las lineas de dos pedidos grabados")
+            << false
+            << "tiene todas las lineas de los pedidos ya grabados 999700000001X (agregaria 9 x 1, 8 x 5) y "
+               "999700000002X (agregaria 7 x 2, 8 x 5) de la misma cuenta, sucursal y fecha: no se sabe cual de ellos "
+               "se edito";
+        QTest::newRow("una cantidad cambiada en el libro procesado")
+            << true
+            << "el pedido 999700000001X ya esta grabado con lineas que el libro ya no tiene (una cantidad cambiada o "
+               "una linea quitada); un pedido grabado no se cambia desde el libro";
+    }
+    void edicionRechazada()
+    {
+        QFETCH(bool, procesado);
+        QFETCH(QString, motivo);
+        const QList<FilaLibro> segundo =
+            procesado ? QList<FilaLibro>{{"112010002", "", "2024-03-05", "7", 3, "999700000001X TR: N 1"}, {"", "", "", "8", 1}}
+                      : QList<FilaLibro>{{"112010002", "", "2024-03-05", "7", 2}, {"", "", "", "9", 1}, {"", "", "", "8", 5}};
+        // Two orders of one customer and day: 7 x2, and 9 x1.
+        const Corrida uno = Correr(Libro(QStringLiteral("dos_del_dia.xls"), {{"112010002", "", "2024-03-05", "7", 2},
+                                                                              {"112010002", "", "2024-03-05", "9", 1}}));
+        QCOMPARE(uno.r.Altas, 2);
+        const Corrida c = Correr(Libro(QStringLiteral("edicion.xls"), segundo));
+        QCOMPARE(c.r.Altas, 0);
+        QCOMPARE(c.r.Rechazados, 1);
+        QVERIFY2(c.mensajes.value(0).contains(motivo), qPrintable(c.mensajes.value(0)));
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS")).toInt(), 2);
+    }
+
+    // An order equal to one booked from another workbook is counted as found, named in the
+    // run's report and in the register, and its column H names the booked order.
+    void yaGrabadoDeOtroLibro()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        const FilaLibro a{"112010002", "", "2024-03-05", "7", 1};
+        const QString uno = Libro(QStringLiteral("uno.xls"), {a});
+        const QString dos = Libro(QStringLiteral("dos.xls"), {{"112010001", "", "2024-03-06", "8", 1}, a});
+        const QString base = base_->archivo();
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", uno}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+        r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", dos}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+        QVERIFY2(r.salida.contains("Filas: 2 Pedidos grabados: 1 Ya grabados: 1 Rechazados: 0\n"), r.salida.constData());
+        QVERIFY2(Informe(r.salida).contains("Fila 3: el pedido de la cuenta 112010002 ya estaba grabado: 999700000001X "
+                                            "(TR: N 1); no se grabo otra vez"),
+                 Informe(r.salida).constData());
+        QCOMPARE(ColumnaH(Hoy(dos), 3), (QStringList{"Verificar", "999700000002X TR: N 2", "999700000001X TR: N 1"}));
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT Transmision, registros_recibidos, registros_enviados, observaciones "
+                                           "FROM MV_TRANSMISIONES WHERE Tipo = 'N' ORDER BY Transmision")),
+                 (QStringList{"1|1|1|" + CaptionTipoImportacion(TipoImportacion::Pedidos),
+                              "2|1|2|" + CaptionTipoImportacion(TipoImportacion::Pedidos)}));
+    }
+
+    // A disk that fills after a few orders: each order whose transaction fails is refused
+    // with its cause, those booked are counted, the run keeps its register row; the rerun on
+    // room again books the rest, each order once. The tool's files may not grow past a
+    // limit (RLIMIT_FSIZE), which the engine meets as a full disk meets it: the transaction
+    // undone by the engine itself.
+    void discoLleno()
+    {
+        const QString bin = qEnvironmentVariable("KT_BUILD_DIR");
+        if (bin.isEmpty())
+            QSKIP("KT_BUILD_DIR is not set");
+        constexpr int n = 40;
+        const QList<FilaLibro> filas = Pedidos(n);
+        const QString ruta = Libro(QStringLiteral("lleno.xls"), filas);
+        const QString base = base_->archivo();
+        LiberarGDB();
+        const QString linea = LineaUsuarioDemo(bin, base);
+        // Past what the set-up left in the log, room for a few orders only (7 of 40 here).
+        const qint64 log = QFileInfo(base + QStringLiteral("-wal")).size();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temporal_.path());
+        p.setProcessEnvironment(env);
+        const rlim_t limite = rlim_t(std::max<qint64>(log, 0) + 640 * 1024);
+        p.setChildProcessModifier([limite] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit l {limite, limite};
+            ::setrlimit(RLIMIT_FSIZE, &l);
+        });
+        p.start(bin + QStringLiteral("/KTImportarArchivo"), {linea, "--tipo", "6", "--archivo", ruta});
+        QVERIFY(p.waitForFinished(120000));
+        const QByteArray salida = p.readAllStandardOutput(), errores = p.readAllStandardError();
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 4, qPrintable(salida + errores));
+        QVERIFY(AbrirBaseCompartida(base));
+        const int grabados = Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).toInt();
+        if (grabados == 0 || grabados == n)
+            QSKIP(qPrintable(QStringLiteral("the limit let %1 of %2 orders in").arg(grabados).arg(n)));
+        qInfo("%d de %d pedidos grabados antes de llenarse el disco", grabados, n);
+        QVERIFY2(salida.contains("Transmision: 1\n"), salida.constData());
+        QVERIFY2(salida.contains(QStringLiteral("Filas: %1 Pedidos grabados: %2 Ya grabados: 0 Rechazados: %3\n")
+                                     .arg(3 * n)
+                                     .arg(grabados)
+                                     .arg(n - grabados)
+                                     .toUtf8()),
+                 salida.constData());
+        // The cause, as the engine says it, for each order refused.
+        QVERIFY2(errores.contains("no se grabo: ")
+                     && (errores.contains("disk I/O error") || errores.contains("database or disk is full")),
+                 errores.right(2000).constData());
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'N'")).toInt(), 1);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS")).toInt(), 3 * grabados);
+
+        LiberarGDB();
+        const QString procesado = QFileInfo::exists(ruta) ? ruta : Hoy(ruta);
+        const ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", procesado}, temporal_.path());
+        QVERIFY2(r.bien(), qPrintable(r.descripcion() + QString::fromUtf8(r.salida)));
+        QVERIFY(AbrirBaseCompartida(base));
+        QCOMPARE(VerificarLibro(Hoy(procesado), filas), n);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).toInt(), n);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS")).toInt(), 3 * n);
+    }
+
+    // The shipped sample workbook books on the demo database.
+    void muestra()
+    {
+        const QString muestra = qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/samples/pedidos_demo.xls");
+        QVERIFY(QFile::exists(muestra));
+        const QString ruta = carpeta_->filePath(QStringLiteral("pedidos_demo.xls"));
+        QVERIFY(QFile::copy(muestra, ruta));
+        QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+        const Corrida c = Correr(ruta);
+        QCOMPARE(c.mensajes, QStringList{});
+        QCOMPARE(c.r.fin, FinImportacion::Finalizada);
+        QVERIFY(c.r.Altas >= 2);
+        QCOMPARE(c.r.Rechazados, 0);
+        QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).toInt(), int(c.r.Altas));
+    }
+
+    // The orders mode of the wizard, driven offscreen: the page lists the columns A to H;
+    // after a run the path box holds the renamed file and the counts stand under the last
+    // line; its "Salir" keeps the wizard's own saved kind.
+    void asistenteDePedidos()
+    {
+        {
+            platform::ScopedScript s;
+            frmKTImportarComprobantes normal;
+            normal.Cargar();
+            normal.optOpcion[1]->click();
+            normal.CmdSalir->click();
+        }
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        {
+            platform::ScopedScript s;
+            frmKTImportarComprobantes f(ModoArranque::Pedidos);
+            f.Cargar();
+            f.alMostrarControl = {};
+            f.show();
+            QLabel* columnas = f.findChild<QLabel*>(QStringLiteral("lblColumnasPedidos"));
+            QVERIFY(columnas && columnas->isVisible());
+            const QStringList lineas = columnas->text().split(QLatin1Char('\n'));
+            QCOMPARE(lineas.size(), 9);
+            for (int i = 0; i < 8; ++i)
+                QVERIFY2(lineas[i + 1].startsWith(QChar(u'A' + i) + QStringLiteral(" ")), qPrintable(lineas[i + 1]));
+            f.txtruta->setText(ruta);
+            f.cmdImportar->click();
+            QCOMPARE(s->ofKind(QStringLiteral("message")).size(), 0);
+            QCOMPARE(f.txtruta->text(), pedidos::NombreProcesado(ruta, QDate(2024, 3, 5)));
+            QVERIFY2(f.lblStatus->text().endsWith(QStringLiteral("\nFilas: 2 Pedidos grabados: 2 Ya grabados: 0 Rechazados: 0")),
+                     qPrintable(f.lblStatus->text()));
+            // A picture of the page after the run, for looking at (KT_CAPTURAS names the folder).
+            if (const QString capturas = qEnvironmentVariable("KT_CAPTURAS"); !capturas.isEmpty())
+                QVERIFY(f.grab().save(QDir(capturas).filePath(QStringLiteral("pedidos_despues.png"))));
+            f.CmdSalir->click();
+        }
+        platform::ScopedScript s;
+        frmKTImportarComprobantes otra;
+        otra.Cargar();
+        QVERIFY(otra.optOpcion[1]->isChecked());
+        QVERIFY(!otra.optOpcion[6]->isChecked());
+    }
+
 private:
+    static bool EscribirBytes(const QString& ruta, const QByteArray& bytes)
+    {
+        QFile f(ruta);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+    static QByteArray Bytes(const QString& ruta)
+    {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no se pudo leer>");
+    }
+    // The report a tool's output names.
+    static QByteArray Informe(const QByteArray& salida)
+    {
+        const qsizetype i = salida.indexOf("Informe: ");
+        if (i < 0)
+            return {};
+        return Bytes(QString::fromUtf8(salida.mid(i + 9, salida.indexOf('\n', i) - i - 9)));
+    }
+
     // The name a second run on 5 March 2024 gives an already renamed workbook.
     static QString NombreProcesado2(const QString& ruta) { return pedidos::NombreProcesado(ruta, QDate(2024, 3, 5)); }
     // The name the tool, which runs on today's date, gives a workbook.

@@ -1517,7 +1517,10 @@ private slots:
         };
         const qint64 antes = runs();
         QVERIFY2(antes > 0, qPrintable(QString::number(antes)));
-        c = correr({linea, "--tipo", "6", "--archivo", muestra});
+        // A voucher file taken for an orders workbook.
+        const QString noLibro = datos_.filePath(QStringLiteral("pedidos.xls"));
+        QVERIFY(QFile::copy(muestra, noLibro));
+        c = correr({linea, "--tipo", "6", "--archivo", noLibro});
         QCOMPARE(c.codigo, 1);
         QVERIFY2(c.salida.contains("Transmision: ninguna\n"), c.salida.constData());
         c = correr({linea, "--tipo", "0", "--archivo", datos_.filePath("no-esta.txt")});
