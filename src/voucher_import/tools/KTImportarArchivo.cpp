@@ -181,7 +181,8 @@ int importar(const QStringList& lista)
     if (gDB().gCnn && gDB().gCnn->archivoReemplazado()) {
         std::fprintf(stderr,
                      "KTImportarArchivo: la base de datos fue reemplazada o borrada durante la importacion; se detuvo "
-                     "sin escribir en otro archivo. Verifique la base y vuelva a importar.\n");
+                     "sin escribir en otro archivo. Verifique la base y vuelva a importar: la proxima importacion toma "
+                     "el archivo que este en esa ruta tal como este, si ningun otro proceso lo tiene abierto.\n");
         return SinInicio;
     }
     const bool registrado = RunRegistrado(r.NroTransmision, o.ImpBrumas);
