@@ -29,7 +29,7 @@ QDate FechaDeTexto(const QString& texto)
 Moneda ImporteDeControl(const QString& tc, const Moneda& importe)
 {
     const std::optional<TipoComprobante> tipo = BuscarTipo(tc);
-    return tipo && tipo->clase == ClaseComprobante::NotaCredito ? -importe.abs() : importe;
+    return tipo && tipo->signoLibro() < 0 ? -importe.abs() : importe;
 }
 
 QString MotorImportacion::MarcaDeModo(const QString& Tipo) const
