@@ -197,9 +197,18 @@ QString LeerNumeracion(const QStringList& campos, Numeracion& r)
         if (p <= 5) {
             tipo = combinado.left(p).trimmed();
             const QString resto = combinado.mid(p - 1).trimmed();
-            suc = resto.mid(0, 4).trimmed();
-            nro = resto.mid(5, 8).trimmed();
             letra = resto.right(1).trimmed();
+            // Branch, one separator and number, read as every voucher number is: the
+            // separator (the fifth character) is a hyphen when it is no digit.
+            QString numero = resto.chopped(1).trimmed();
+            if (!numero.contains(u'-') && numero.size() > 4 && !numero.at(4).isDigit())
+                numero[4] = u'-';
+            const platform::VoucherNumberReading v = platform::splitVoucherNumber(numero);
+            if (!v.ok() || v.branch.isEmpty())
+                return rechazar(QStringLiteral("campo combinado \"%1\": %2")
+                                    .arg(t(21), v.ok() ? QStringLiteral("sin sucursal") : v.reason));
+            suc = v.branch;
+            nro = v.number;
         }
     }
     if (nro.isEmpty())
