@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -74,27 +75,38 @@ struct TituloColumna {
     int posicion;
     const char* titulo;  // UTF-8
 };
-const TituloColumna kTitulosEmitidos17[] = {
-    {0, "Fecha de Emisión"},      {1, "Tipo de Comprobante"}, {2, "Punto de Venta"},       {3, "Número Desde"},
-    {5, "Cód. Autorización"},     {6, "Tipo Doc. Receptor"},  {7, "Nro. Doc. Receptor"},   {8, "Denominación Receptor"},
-    {9, "Tipo Cambio"},           {10, "Moneda"},             {11, "Imp. Neto Gravado"},   {12, "Imp. Neto No Gravado"},
-    {13, "Imp. Op. Exentas"},     {14, "Otros Tributos"},     {15, "IVA"},                 {16, "Imp. Total"},
+// Every list's first columns, then the other party's (the receiver in the issued lists, the
+// issuer in the received one), then each layout's amounts.
+const TituloColumna kTitulosComunes[] = {
+    {0, "Fecha de Emisión"}, {1, "Tipo de Comprobante"}, {2, "Punto de Venta"}, {3, "Número Desde"},
+    {5, "Cód. Autorización"},
 };
-const TituloColumna kTitulosEmitidosAncho[] = {
-    {0, "Fecha de Emisión"},      {1, "Tipo de Comprobante"}, {2, "Punto de Venta"},       {3, "Número Desde"},
-    {5, "Cód. Autorización"},     {6, "Tipo Doc. Receptor"},  {7, "Nro. Doc. Receptor"},   {8, "Denominación Receptor"},
-    {9, "Tipo Cambio"},           {10, "Moneda"},             {12, "IVA 2,5%"},            {14, "IVA 5%"},
-    {16, "IVA 10,5%"},            {18, "IVA 21%"},            {20, "IVA 27%"},             {22, "Imp. Neto Gravado Total"},
-    {23, "Imp. Neto No Gravado"}, {24, "Imp. Op. Exentas"},   {25, "Otros Tributos"},      {27, "Imp. Total"},
+const TituloColumna kTitulosReceptor[] = {
+    {6, "Tipo Doc. Receptor"}, {7, "Nro. Doc. Receptor"}, {8, "Denominación Receptor"}, {9, "Tipo Cambio"},
+    {10, "Moneda"},
 };
-const TituloColumna kTitulosRecibidos[] = {
-    {0, "Fecha de Emisión"},       {1, "Tipo de Comprobante"},       {2, "Punto de Venta"},     {3, "Número Desde"},
-    {5, "Cód. Autorización"},      {6, "Tipo Doc. Emisor"},          {7, "Nro. Doc. Emisor"},   {8, "Denominación Emisor"},
-    {11, "Tipo Cambio"},           {12, "Moneda"},                   {13, "Imp. Neto Gravado IVA 0%"},
-    {14, "IVA 2,5%"},              {16, "IVA 5%"},                   {18, "IVA 10,5%"},         {20, "IVA 21%"},
-    {22, "IVA 27%"},               {24, "Imp. Neto Gravado Total"},  {25, "Imp. Neto No Gravado"},
-    {26, "Imp. Op. Exentas"},      {27, "Otros Tributos"},           {29, "Imp. Total"},
+const TituloColumna kTitulosEmisor[] = {
+    {6, "Tipo Doc. Emisor"}, {7, "Nro. Doc. Emisor"}, {8, "Denominación Emisor"}, {11, "Tipo Cambio"}, {12, "Moneda"},
 };
+const TituloColumna kImportesEmitidos17[] = {
+    {11, "Imp. Neto Gravado"}, {12, "Imp. Neto No Gravado"}, {13, "Imp. Op. Exentas"}, {14, "Otros Tributos"},
+    {15, "IVA"},               {16, "Imp. Total"},
+};
+const TituloColumna kImportesEmitidosAncho[] = {
+    {12, "IVA 2,5%"},  {14, "IVA 5%"},  {16, "IVA 10,5%"}, {18, "IVA 21%"},
+    {20, "IVA 27%"},   {22, "Imp. Neto Gravado Total"},    {23, "Imp. Neto No Gravado"},
+    {24, "Imp. Op. Exentas"}, {25, "Otros Tributos"},      {27, "Imp. Total"},
+};
+const TituloColumna kImportesRecibidos[] = {
+    {13, "Imp. Neto Gravado IVA 0%"}, {14, "IVA 2,5%"},         {16, "IVA 5%"},
+    {18, "IVA 10,5%"},                {20, "IVA 21%"},          {22, "IVA 27%"},
+    {24, "Imp. Neto Gravado Total"},  {25, "Imp. Neto No Gravado"}, {26, "Imp. Op. Exentas"},
+    {27, "Otros Tributos"},           {29, "Imp. Total"},
+};
+using Titulos = std::span<const TituloColumna>;
+const Titulos kTitulosEmitidos17[] = {kTitulosComunes, kTitulosReceptor, kImportesEmitidos17};
+const Titulos kTitulosEmitidosAncho[] = {kTitulosComunes, kTitulosReceptor, kImportesEmitidosAncho};
+const Titulos kTitulosRecibidos[] = {kTitulosComunes, kTitulosEmisor, kImportesRecibidos};
 
 // A title cell as the list writes it, without the quotes a CSV may leave.
 QString TextoTitulo(const QStringList& campos, int i)
@@ -106,12 +118,12 @@ QString TextoTitulo(const QStringList& campos, int i)
 }
 
 // The first of the layout's titles that the row does not give, or nullptr when it gives them all.
-template <size_t N>
-const TituloColumna* PrimeraDistinta(const QStringList& campos, const TituloColumna (&titulos)[N])
+const TituloColumna* PrimeraDistinta(const QStringList& campos, std::span<const Titulos> formato)
 {
-    for (const TituloColumna& t : titulos)
-        if (!MismoNombre(TextoTitulo(campos, t.posicion), QString::fromUtf8(t.titulo)))
-            return &t;
+    for (const Titulos& parte : formato)
+        for (const TituloColumna& t : parte)
+            if (!MismoNombre(TextoTitulo(campos, t.posicion), QString::fromUtf8(t.titulo)))
+                return &t;
     return nullptr;
 }
 
