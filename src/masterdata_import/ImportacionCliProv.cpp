@@ -72,8 +72,9 @@ bool ImportacionCliProv::AntesDelBucle()
 
 void ImportacionCliProv::AvisoFinal()
 {
+    // It names the file to look at: it stays until the user closes it.
     platform::ui().timedNotice(QStringLiteral("se detectaron errores, verifique el archivo ") + ArchivoErrores(), 0,
-                               QStringLiteral("ATENCION"), 5);
+                               QStringLiteral("ATENCION"), 0);
 }
 
 void ImportacionCliProv::CompletarPorCuit(QStringList& c, const QString& cuenta)

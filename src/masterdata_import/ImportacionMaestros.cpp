@@ -289,10 +289,11 @@ QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& ca
         QFile f;
         const QString nombre = platform::createUnique(f, base, QStringLiteral(".xls"));
         if (!nombre.isEmpty()) {
-            const bool bien = platform::copyRest(fuente, f);
+            // The mode set on the open file: by its name it could be another file by then.
+            const bool bien = platform::copyRest(fuente, f)
+                              && f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
             f.close();
             if (bien) {
-                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
                 copia = nombre;
                 return;
             }

@@ -363,10 +363,11 @@ QString ArranqueImportacion::CopiarExportacion(const QString& original, const QS
         return QString();
     bool bien = platform::copyRest(fuente, destino);
     destino.close();
-    // The copy must read back as the export does before the export goes.
+    // The copy must read back as the export does before the export goes; read by its name
+    // only as the file this run made (never through a link put there since).
     if (bien) {
         QFile relectura(copia);
-        bien = relectura.open(QIODevice::ReadOnly) && fuente.seek(0);
+        bien = platform::openNoFollow(relectura, QIODevice::ReadOnly) && fuente.seek(0);
         while (bien && !fuente.atEnd())
             bien = fuente.read(1 << 16) == relectura.read(1 << 16);
         bien = bien && relectura.atEnd();
@@ -422,12 +423,13 @@ int ArranqueImportacion::CorrerPxSol()
             salida = SalidaIncompleta;
         // The run keeps its copy when a voucher of it is not booked (compared only, refused,
         // left out): the export goes back under its own name, for the next run to take.
-        if (QFileInfo::exists(copia)) {
+        if (!platform::whatHoldsName(copia).isEmpty()) {
             salida = SalidaIncompleta;
-            if (!QFileInfo::exists(fi.absoluteFilePath()) && !QFile::rename(copia, fi.absoluteFilePath()))
-                platform::logLine(QStringLiteral("Importacion tipo %1: %2 queda como %3")
+            QString porque;
+            if (!platform::renameNoReplace(copia, fi.absoluteFilePath(), &porque))
+                platform::logLine(QStringLiteral("Importacion tipo %1: %2 queda como %3 (%4)")
                                       .arg(NumeroDeTipo(*t))
-                                      .arg(fi.absoluteFilePath(), copia));
+                                      .arg(fi.absoluteFilePath(), copia, porque));
         }
         tipo.reset();
     }

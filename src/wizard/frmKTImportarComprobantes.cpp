@@ -69,10 +69,11 @@ QLabel* banda(const QString& texto, QWidget* padre)
     return l;
 }
 
-QByteArray Resumen(const QString& ruta)
+// `sinEnlace`: a file of the user's folder, never read through a link put in its place.
+QByteArray Resumen(const QString& ruta, bool sinEnlace = false)
 {
     QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!(sinEnlace ? platform::openNoFollow(f, QIODevice::ReadOnly) : f.open(QIODevice::ReadOnly)))
         return {};
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(&f);
@@ -653,14 +654,14 @@ QString frmKTImportarComprobantes::CopiarModelo(const QString& modelo, const QSt
         resumenModelo.isEmpty() || !fuente.open(QIODevice::ReadOnly)
             ? QString()
             : platform::createUnique(destino, base, QStringLiteral(".xls"), nullptr,
-                                     [&](const QString& otra) { return Resumen(otra) == resumenModelo; });
+                                     [&](const QString& otra) { return Resumen(otra, true) == resumenModelo; });
     bool bien = !copia.isEmpty();
     if (bien && destino.isOpen()) {
-        bien = platform::copyRest(fuente, destino);
+        // The mode set on the open file: by its name it could be another file by then.
+        bien = platform::copyRest(fuente, destino)
+               && destino.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         destino.close();
-        if (bien)
-            destino.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        else
+        if (!bien)
             QFile::remove(copia);
     }
     if (bien)

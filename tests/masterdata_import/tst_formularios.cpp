@@ -302,7 +302,7 @@ private slots:
         QTest::addColumn<QByteArray>("contenido");  // "-" : a file that does not exist
         QTest::addColumn<bool>("porCuit");
         QTest::addColumn<QString>("mensaje");       // part of the dialog's text
-        QTest::addColumn<QString>("boton");         // "" : nothing pressed, the notice times out
+        QTest::addColumn<QString>("boton");         // the button pressed
         QTest::addColumn<QString>("estado");        // the progress label after the run
         QTest::newRow("registry without certificate, Aceptar")
             << "CLIPROV" << QByteArray("15\tCLIENTE QUINCE\t\t\t80\t20-12345678-6\r\n") << true
@@ -311,8 +311,9 @@ private slots:
                                               << "Anular" << "...";
         QTest::newRow("empty file, Omitir") << "ARTICULOS" << QByteArray() << false << "El archivo esta vacio"
                                             << "Omitir" << "Finalizado";
-        QTest::newRow("end notice times out") << "CLIPROV" << QByteArray("2110100001\tOTRO TITULO\r\n") << false
-                                              << "se detectaron errores" << "" << "Finalizado";
+        // The end notice names the error file: it waits for Aceptar.
+        QTest::newRow("end notice, Aceptar") << "CLIPROV" << QByteArray("2110100001\tOTRO TITULO\r\n") << false
+                                             << "se detectaron errores" << "Aceptar" << "Finalizado";
     }
     void dialogosNoCierranElFormulario()
     {

@@ -652,6 +652,8 @@ private slots:
             QCOMPARE(script->shown[0].title, QStringLiteral("ATENCION"));
             QCOMPARE(script->shown[0].text,
                      QStringLiteral("se detectaron errores, verifique el archivo ") + imp.ArchivoErrores());
+            // It names the file: it stays until closed.
+            QCOMPARE(script->shown[0].answer.toInt(), 0);
             QCOMPARE(script->shown[1].kind, QStringLiteral("open"));
 
             // Automatic accounts: one more than the next free code, so they advance by two;

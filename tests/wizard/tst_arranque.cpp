@@ -381,6 +381,36 @@ private slots:
         QCOMPARE(hay, quedan);
     }
 
+    // An export that goes back under its own name never goes through a link put at that
+    // name while the run had it (a dangling one either): the copy stays, the log says why,
+    // and the link's target is never created.
+    void exportacionDevueltaSinSeguirEnlaces()
+    {
+        QTemporaryDir d, fuera;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        const QString exportacion = d.filePath(QStringLiteral("ventas.txt"));
+        Escribir(exportacion, CabeceraVentas);
+        const QString blanco = fuera.filePath(QStringLiteral(".bash_aliases"));
+        ArranqueImportacion a;
+        QString copia;
+        a.correrMotor = [&](MotorImportacion& m) {
+            copia = m.Opciones().ruta;
+            QFile::link(blanco, exportacion);
+            ResultadoImportacion r;
+            r.fin = FinImportacion::Finalizada;
+            r.Rechazados = 1;  // the copy is kept: it goes back under the export's name
+            return r;
+        };
+        int salida = -1;
+        const QString log = Registro([&] { salida = a.CorrerPxSol(); });
+        QCOMPARE(salida, int(SalidaIncompleta));
+        QVERIFY(!QFileInfo::exists(blanco));
+        QVERIFY(QFileInfo(exportacion).isSymLink());
+        QCOMPARE(Leer(copia), CabeceraVentas);
+        QVERIFY2(log.contains(QStringLiteral("queda como %1 (ya existe un enlace simbolico con ese nombre)").arg(copia)),
+                 qPrintable(log));
+    }
+
     // A run that rejects a voucher or stops early gives 6; the others still run.
     void corridaIncompleta()
     {

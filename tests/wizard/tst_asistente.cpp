@@ -570,7 +570,7 @@ private slots:
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")).toInt(), corridas);
         f.SSTab1->setCurrentIndex(2);
         QCOMPARE(f.LstImportacion->count(), corridas);
-        QVERIFY2(f.LstImportacion->item(0)->text().contains(QStringLiteral(" / Lineas: 6, solo comparo (no grabo nada) / ")),
+        QVERIFY2(f.LstImportacion->item(0)->text().contains(QStringLiteral(" / Lineas: 6, solo comparo (no grabo nada), 5 no registrados / ")),
                  qPrintable(f.LstImportacion->item(0)->text()));
     }
 
@@ -619,18 +619,13 @@ private slots:
         if (detener) {
             QCOMPARE(r.fin, FinImportacion::DetenidaPorUsuario);
             QCOMPARE(leidas, (QList<qint64>{1, 2}));
-            QCOMPARE(Valor(QStringLiteral("SELECT registros_enviados FROM MV_TRANSMISIONES WHERE Transmision = %1")
-                               .arg(r.NroTransmision))
-                         .toInt(),
-                     2);
-            // The report and the register say the run was stopped, and where.
+            // The report says the run was stopped, and where; the register keeps no counts.
+            QVERIFY(Valor(QStringLiteral("SELECT registros_enviados FROM MV_TRANSMISIONES WHERE Transmision = %1")
+                              .arg(r.NroTransmision))
+                        .isNull());
             QFile informe(r.ArchivoInforme);
             QVERIFY(informe.open(QIODevice::ReadOnly));
             QVERIFY(informe.readAll().endsWith("Importacion detenida por el usuario despues de la linea 2 de 4\r\n"));
-            QVERIFY(Valor(QStringLiteral("SELECT observaciones FROM MV_TRANSMISIONES WHERE Transmision = %1")
-                              .arg(r.NroTransmision))
-                        .toString()
-                        .startsWith(QStringLiteral("DETENIDA: ")));
             QVERIFY(!f.isVisible());
         } else {
             QCOMPARE(r.fin, FinImportacion::Finalizada);

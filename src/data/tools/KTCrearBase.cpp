@@ -1,6 +1,7 @@
 // Creates an embedded database file from db/schema.sql, and with --demo db/demo.sql too.
 //   KTCrearBase [--demo] [--db-dir DIR] FILE
 #include "data/CrearBase.h"
+#include "platform/os/Process.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::keepMemoryPrivate();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     bool demo = false;

@@ -8,6 +8,7 @@
 // already (its creator chose where); it is emptied first and never followed as a link.
 // Prints "<rows>\t<columns>" of the sheet. Exit status: see platform::XlsSheetCopy.
 #include "platform/workbook/XlsWorkbook.h"
+#include "platform/os/Process.h"
 #include "platform/text/Windows1252.h"
 
 #include <QFile>
@@ -33,6 +34,7 @@ QString campo(QString v)
 
 int main(int argc, char** argv)
 {
+    platform::keepMemoryPrivate();
     if (argc != 6) {
         std::fprintf(stderr, "uso: KTLeerLibro LIBRO HOJA SALIDA DESDE HASTA\n");
         return Uso;

@@ -7,6 +7,7 @@
 #include "data/DB_Dll.h"
 #include "data/SentenciaParametros.h"
 #include "platform/util/LibSistema.h"
+#include "platform/os/Process.h"
 #include "platform/util/PasswordHash.h"
 #include "startup/InstalacionConfig.h"
 
@@ -54,6 +55,7 @@ int uso()
 
 int main(int argc, char** argv)
 {
+    platform::keepMemoryPrivate();
     QCoreApplication app(argc, argv);
     LibSistema::IdentificarPrograma();
     const QStringList args = app.arguments().mid(1);

@@ -119,12 +119,12 @@ std::optional<TipoComprobante> BuscarTipo(const QString& tc)
     return std::nullopt;
 }
 
-QList<TipoComprobante> TiposDeLaTabla()
+QList<TipoComprobante> TablaDeTipos()
 {
-    QList<TipoComprobante> r;
+    QList<TipoComprobante> t;
     for (const FilaTipo& f : kTipos)
-        r.append(Tipo(f));
-    return r;
+        t << Tipo(f);
+    return t;
 }
 
 TipoComprobante TipoCompraSinTabla(const QString& tc)
@@ -246,4 +246,17 @@ std::optional<QString> CodigoMonedaDeTexto(const QString& moneda)
             if (t && Igual(m, t))
                 return QString::fromLatin1(f.codigo);
     return std::nullopt;
+}
+
+QList<QPair<QString, QStringList>> TablaDeMonedas()
+{
+    QList<QPair<QString, QStringList>> t;
+    for (const FilaMoneda& f : kMonedas) {
+        QStringList textos;
+        for (const char* x : f.textos)
+            if (x)
+                textos << QString::fromLatin1(x);
+        t.append({QString::fromLatin1(f.codigo), textos});
+    }
+    return t;
 }

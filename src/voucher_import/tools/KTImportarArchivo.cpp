@@ -14,6 +14,7 @@
 #include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
 #include "platform/os/LocalTimeZone.h"
+#include "platform/os/Process.h"
 #include "platform/text/LineReader.h"
 #include "platform/ui/UserInteraction.h"
 #include "startup/ModInicio.h"
@@ -245,6 +246,7 @@ int importar(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    platform::keepMemoryPrivate();
     platform::settleLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));

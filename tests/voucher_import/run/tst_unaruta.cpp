@@ -1127,7 +1127,7 @@ private slots:
             {"FPC", "NCCP"}, {"PG", "!"},     {"OPG", "!"},     {"RC", "!"},       {"OSFC", "OSDC"}, {"OSCC", "!"},
             {"OSDC", "OSDC"}, {"CCLP", "!"},  {"LQC", "!"},     {"TKC", "!"},      {"FCCE", "!"},    {"XYZ", "!"}};
         QStringList enTabla{QStringLiteral("XYZ")};
-        for (const TipoComprobante& t : TiposDeLaTabla())
+        for (const TipoComprobante& t : TablaDeTipos())
             enTabla << t.tc;
         enTabla.sort();
         QCOMPARE(enTabla, negativo.keys());
