@@ -25,13 +25,16 @@ void EscribirLista(const QString& ruta, int n)
 {
     QFile f(ruta);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QStringList cab;
-    for (int i = 0; i < 30; ++i)
-        cab << QStringLiteral("\"Columna %1\"").arg(i);
-    cab[0] = QStringLiteral("\"Fecha de Emisión\"");
-    cab[8] = QStringLiteral("\"Denominación Emisor\"");
-    cab[29] = QStringLiteral("\"Imp. Total\"");
-    f.write(cab.join(QLatin1Char(';')).toUtf8() + "\r\n");
+    // The list's own titles: the reader knows the layout by them.
+    f.write(QStringLiteral("\"Fecha de Emisión\";\"Tipo de Comprobante\";\"Punto de Venta\";\"Número Desde\";\"Número Hasta\";"
+                           "\"Cód. Autorización\";\"Tipo Doc. Emisor\";\"Nro. Doc. Emisor\";\"Denominación Emisor\";"
+                           "\"Tipo Doc. Receptor\";\"Nro. Doc. Receptor\";\"Tipo Cambio\";\"Moneda\";"
+                           "\"Imp. Neto Gravado IVA 0%\";\"IVA 2,5%\";\"Imp. Neto Gravado IVA 2,5%\";\"IVA 5%\";"
+                           "\"Imp. Neto Gravado IVA 5%\";\"IVA 10,5%\";\"Imp. Neto Gravado IVA 10,5%\";\"IVA 21%\";"
+                           "\"Imp. Neto Gravado IVA 21%\";\"IVA 27%\";\"Imp. Neto Gravado IVA 27%\";"
+                           "\"Imp. Neto Gravado Total\";\"Imp. Neto No Gravado\";\"Imp. Op. Exentas\";\"Otros Tributos\";"
+                           "\"Total IVA\";\"Imp. Total\"\r\n")
+                .toUtf8());
     for (int i = 1; i <= n; ++i) {
         QStringList c(30, QString());
         c[0] = QStringLiteral("2025-10-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));

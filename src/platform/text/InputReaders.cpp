@@ -271,6 +271,7 @@ AmountReading readLeadingAmount(QStringView text, AmountPolicy policy)
     AmountReading r = readAmount(t.left(i), policy);
     if (r.status == AmountStatus::Empty)
         r.status = AmountStatus::NotANumber;  // "USD 12": no number where it should start
+    r.rest = t.mid(i).trimmed().toString();
     return r;
 }
 

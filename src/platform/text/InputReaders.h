@@ -43,6 +43,8 @@ struct AmountReading {
     // when the text had none. Ambiguous: decimalSeparator is the one separator the text has.
     QChar decimalSeparator;
     QChar groupSeparator;
+    // readLeadingAmount: what follows the number, trimmed ("USD" of "100.00 USD").
+    QString rest;
 
     bool ok() const { return status == AmountStatus::Ok; }
 };
@@ -58,8 +60,8 @@ struct AmountReading {
 AmountReading readAmount(QStringView text, AmountPolicy policy = AmountPolicy::Default);
 
 // The amount a text starts with, as hotel-system exports write them: blanks, an optional
-// sign, then digits, "." and ","; whatever follows ("USD", "ARS 12") is not read. The
-// leading number is read as readAmount reads it. Empty for a blank text, NotANumber when
+// sign, then digits, "." and ","; whatever follows ("USD", "ARS 12") is not read, and is
+// handed back in `rest`. The leading number is read as readAmount reads it. Empty for a blank text, NotANumber when
 // the text does not start with a number.
 AmountReading readLeadingAmount(QStringView text, AmountPolicy policy = AmountPolicy::Default);
 

@@ -117,6 +117,28 @@ const EstadoImportacion::DatosCuentaAdicional* DatosAdicionales(EstadoImportacio
     return &it.value();
 }
 
+// Why the entry's counterpart and its VAT book disagree in sign ("" when they agree): a sale
+// that debits its customer books positive and one that credits it negative; a purchase that
+// credits its supplier positive and one that debits it negative. The line carrying the book is
+// the counterpart's whenever the voucher has a total.
+QString MotivoSignoDelLibro(const QList<LineaAsientoImportado>& lineas)
+{
+    for (const LineaAsientoImportado& l : lineas) {
+        if (!l.Cabecera)
+            continue;
+        const auto& cab = *l.Cabecera;
+        if (cab.TipoLibro.isEmpty() || cab.Total.isZero())
+            return QString();
+        const bool ventas = cab.TipoLibro == QLatin1String("Ventas");
+        const bool alDebe = l.DebeHaber == QLatin1String("D");
+        if ((alDebe == ventas) == (cab.Total > Moneda()))
+            return QString();
+        return QStringLiteral("el libro de IVA (%1) y la cuenta %2 al %3 no coinciden en signo")
+            .arg(cab.Total.toString(2), l.Cuenta.trimmed(), alDebe ? QStringLiteral("debe") : QStringLiteral("haber"));
+    }
+    return QString();
+}
+
 // The ledger's document column (MV_ASIENTOS.CabCUIT).
 constexpr int kLargoDocumento = 13;
 
@@ -222,13 +244,6 @@ bool MotorImportacion::agregarLineas(const std::optional<TipoComprobante>& clase
     const bool caja = tipo == TipoImportacion::PxSolCaja;
     // 7. The lines, in order (a zero amount adds none).
     const Moneda total = c.Total;
-    // A debit note that lowers the balance is a credit note under another type's number: its
-    // book row would be negative and its entry a debit note's.
-    if (!caja && clase->clase == ClaseComprobante::NotaDebito && total.isNegative()) {
-        RechazarAsiento(QStringLiteral("nota de debito con total negativo (%1); registrela como nota de credito")
-                            .arg(total.toString(2)));
-        return false;
-    }
     if (caja) {
         // A movement is one amount: the customer on one side, the counter account on the other.
         AgregarLineaAsiento(c.Cuenta, primero, total);
@@ -318,6 +333,10 @@ void MotorImportacion::verificarAsiento()
     // An account is never created for a CUIT the tax site refuses: its VAT book would carry it.
     if (cuentaPorCrear_ && DigitosDocumento(c.Cuit).size() == 11 && !DigitoVerificadorCuit(c.Cuit)) {
         RechazarAsiento(QStringLiteral("CUIT %1 con digito verificador incorrecto: no se crea su cuenta").arg(c.Cuit.trimmed()));
+        return;
+    }
+    if (const QString motivo = MotivoSignoDelLibro(asiento_.Lineas); !motivo.isEmpty()) {
+        RechazarAsiento(motivo);
         return;
     }
     for (const LineaAsientoImportado& l : std::as_const(asiento_.Lineas)) {

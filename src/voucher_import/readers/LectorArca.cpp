@@ -5,11 +5,13 @@
 #include "voucher_import/record/UtilColumnas.h"
 #include "platform/core/KtError.h"
 #include "platform/text/InputReaders.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibFunciones.h"
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -68,17 +70,70 @@ const Posiciones& PosicionesDeAncho(int ancho)
                                                   : kEmitidosAncho;
 }
 
-// Whether the cell names the column it should (a header of the tax site's lists).
-bool Nombra(const QStringList& campos, int i, const char* nombre)
+// The title the list gives each column the reader uses, by layout.
+struct TituloColumna {
+    int posicion;
+    const char* titulo;  // UTF-8
+};
+// Every list's first columns, then the other party's (the receiver in the issued lists, the
+// issuer in the received one), then each layout's amounts.
+const TituloColumna kTitulosComunes[] = {
+    {0, "Fecha de Emisión"}, {1, "Tipo de Comprobante"}, {2, "Punto de Venta"}, {3, "Número Desde"},
+    {5, "Cód. Autorización"},
+};
+const TituloColumna kTitulosReceptor[] = {
+    {6, "Tipo Doc. Receptor"}, {7, "Nro. Doc. Receptor"}, {8, "Denominación Receptor"}, {9, "Tipo Cambio"},
+    {10, "Moneda"},
+};
+const TituloColumna kTitulosEmisor[] = {
+    {6, "Tipo Doc. Emisor"}, {7, "Nro. Doc. Emisor"}, {8, "Denominación Emisor"}, {11, "Tipo Cambio"}, {12, "Moneda"},
+};
+const TituloColumna kImportesEmitidos17[] = {
+    {11, "Imp. Neto Gravado"}, {12, "Imp. Neto No Gravado"}, {13, "Imp. Op. Exentas"}, {14, "Otros Tributos"},
+    {15, "IVA"},               {16, "Imp. Total"},
+};
+const TituloColumna kImportesEmitidosAncho[] = {
+    {12, "IVA 2,5%"},  {14, "IVA 5%"},  {16, "IVA 10,5%"}, {18, "IVA 21%"},
+    {20, "IVA 27%"},   {22, "Imp. Neto Gravado Total"},    {23, "Imp. Neto No Gravado"},
+    {24, "Imp. Op. Exentas"}, {25, "Otros Tributos"},      {27, "Imp. Total"},
+};
+const TituloColumna kImportesRecibidos[] = {
+    {13, "Imp. Neto Gravado IVA 0%"}, {14, "IVA 2,5%"},         {16, "IVA 5%"},
+    {18, "IVA 10,5%"},                {20, "IVA 21%"},          {22, "IVA 27%"},
+    {24, "Imp. Neto Gravado Total"},  {25, "Imp. Neto No Gravado"}, {26, "Imp. Op. Exentas"},
+    {27, "Otros Tributos"},           {29, "Imp. Total"},
+};
+using Titulos = std::span<const TituloColumna>;
+const Titulos kTitulosEmitidos17[] = {kTitulosComunes, kTitulosReceptor, kImportesEmitidos17};
+const Titulos kTitulosEmitidosAncho[] = {kTitulosComunes, kTitulosReceptor, kImportesEmitidosAncho};
+const Titulos kTitulosRecibidos[] = {kTitulosComunes, kTitulosEmisor, kImportesRecibidos};
+
+// A title cell as the list writes it, without the quotes a CSV may leave.
+QString TextoTitulo(const QStringList& campos, int i)
 {
-    return i < campos.size() && campos.at(i).contains(QLatin1String(nombre), Qt::CaseInsensitive);
+    QString t = i < campos.size() ? QString(campos.at(i)).remove(QChar(0xFEFF)).trimmed() : QString();
+    if (t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"'))
+        t = t.mid(1, t.size() - 2).trimmed();
+    return t;
 }
 
-// A layout's last column is the voucher's total: "Total IVA" or "Imp. Neto Gravado Total" name
-// others, and a title row cut after one of them is no layout's.
-bool NombraTotal(const QStringList& campos, int i)
+// The first of the layout's titles that the row does not give, or nullptr when it gives them all.
+const TituloColumna* PrimeraDistinta(const QStringList& campos, std::span<const Titulos> formato)
 {
-    return Nombra(campos, i, "Total") && !Nombra(campos, i, "IVA") && !Nombra(campos, i, "Neto");
+    for (const Titulos& parte : formato)
+        for (const TituloColumna& t : parte)
+            if (!MismoNombre(TextoTitulo(campos, t.posicion), QString::fromUtf8(t.titulo)))
+                return &t;
+    return nullptr;
+}
+
+// The spreadsheet's name of a column (0 is A, 26 AA).
+QString LetraColumna(int i)
+{
+    QString r;
+    for (int n = i + 1; n > 0; n = (n - 1) / 26)
+        r.prepend(QChar(u'A' + (n - 1) % 26));
+    return r;
 }
 
 }  // namespace
@@ -106,13 +161,34 @@ int LectorArca::AnchoFormato(const QStringList& campos, bool emitidos)
     return kCamposEmitidos;
 }
 
-int LectorArca::AnchoDeCabecera(const QStringList& campos, bool emitidos)
+int LectorArca::AnchoDeCabecera(const QStringList& campos, bool emitidos, QString* motivo)
 {
-    if (!emitidos)
-        return NombraTotal(campos, kCamposRecibidos - 1) ? kCamposRecibidos : 0;
-    if (NombraTotal(campos, kCamposEmitidosAncho - 1) && Nombra(campos, 22, "Gravado"))
-        return kCamposEmitidosAncho;
-    return NombraTotal(campos, kCamposEmitidos - 1) ? kCamposEmitidos : 0;
+    // The titles of every column read: a column the tax site inserted, removed or renamed
+    // would move the amounts under other titles.
+    const TituloColumna* distinta = nullptr;
+    if (!emitidos) {
+        distinta = PrimeraDistinta(campos, kTitulosRecibidos);
+        if (!distinta)
+            return kCamposRecibidos;
+    } else {
+        const TituloColumna* ancho = PrimeraDistinta(campos, kTitulosEmitidosAncho);
+        if (!ancho)
+            return kCamposEmitidosAncho;
+        const TituloColumna* corto = PrimeraDistinta(campos, kTitulosEmitidos17);
+        if (!corto)
+            return kCamposEmitidos;
+        distinta = corto->posicion > ancho->posicion ? corto : ancho;
+    }
+    if (motivo) {
+        const int p = distinta->posicion;
+        const QString esperado = QString::fromUtf8(distinta->titulo);
+        *motivo = p < campos.size()
+                      ? QStringLiteral("la columna %1 (%2) se titula \"%3\" y se esperaba \"%4\"")
+                            .arg(p + 1)
+                            .arg(LetraColumna(p), TextoTitulo(campos, p), esperado)
+                      : QStringLiteral("falta la columna %1 (%2) \"%3\"").arg(p + 1).arg(LetraColumna(p), esperado);
+    }
+    return 0;
 }
 
 int LectorArca::ancho(const QStringList& campos) const
@@ -131,9 +207,10 @@ QString LectorArca::MotivoFormato(const QStringList& campos, bool emitidos)
     return QStringLiteral("%1 columnas de %2").arg(n).arg(esperado);
 }
 
-void LectorArca::tomarCabecera(const QStringList& campos)
+QString LectorArca::tomarCabecera(const QStringList& campos)
 {
-    anchoCabecera_ = AnchoDeCabecera(campos, emitidos_);
+    QString motivo;
+    anchoCabecera_ = AnchoDeCabecera(campos, emitidos_, &motivo);
     int ocupadas = int(campos.size());
     while (ocupadas > 0 && campos.at(ocupadas - 1).trimmed().isEmpty())
         --ocupadas;
@@ -143,26 +220,35 @@ void LectorArca::tomarCabecera(const QStringList& campos)
                                 "columnas conocidas y se ignoraron las demas")
                      .arg(ocupadas - anchoCabecera_)
                      .arg(anchoCabecera_);
+    return motivo.isEmpty() ? QString() : kFormatoIncorrecto.chopped(1) + QStringLiteral(": ") + motivo + u'.';
 }
 
-bool LectorArca::verificarFormato(const QString& primeraLinea, const ContextoLectura&, QString* mensaje)
+bool LectorArca::EsTitulo(const QStringList& campos)
+{
+    return !campos.isEmpty() && campos.first().contains(QLatin1String("fecha"), Qt::CaseInsensitive);
+}
+
+bool LectorArca::verificarFormato(const QString& primeraLinea, const ContextoLectura& ctx, QString* mensaje)
 {
     const QStringList campos = primeraLinea.split(QLatin1Char('\t'));
-    const bool titulo = campos.first().contains(QLatin1String("fecha"), Qt::CaseInsensitive);
-    if (titulo)
-        tomarCabecera(campos);
-    bool ok = MotivoFormato(campos, emitidos_).isEmpty() || (titulo && anchoCabecera_ > 0);
-    // A title row names the other party: the issuer in the received list ("Emisor"), the
-    // receiver only in the issued one ("Receptor").
-    if (ok && titulo) {
-        const bool emisor = primeraLinea.contains(QLatin1String("Emisor"), Qt::CaseInsensitive);
-        const bool receptor = primeraLinea.contains(QLatin1String("Receptor"), Qt::CaseInsensitive);
-        ok = emitidos_ ? receptor && !emisor : emisor;
+    // A list without its title row is known by its width; one with it, by its titles.
+    QString motivo = EsTitulo(campos) ? tomarCabecera(campos)
+                     : MotivoFormato(campos, emitidos_).isEmpty() ? QString()
+                                                                  : kFormatoIncorrecto;
+    // A title row further down (two lists in one file) is checked too: nothing is written
+    // from a list whose later part has other columns.
+    platform::LineReader lineas;
+    if (motivo.isEmpty() && !ctx.rutaTrabajo.isEmpty() && lineas.open(ctx.rutaTrabajo)) {
+        platform::LineReader::Line l;
+        LectorArca otro(emitidos_);
+        while (motivo.isEmpty() && lineas.next(l))
+            if (const QStringList c = l.text.split(QLatin1Char('\t')); !l.tooLong && EsTitulo(c))
+                motivo = otro.tomarCabecera(c);
     }
-    if (ok)
+    if (motivo.isEmpty())
         return true;
     if (mensaje)
-        *mensaje = kFormatoIncorrecto;
+        *mensaje = motivo;
     return false;
 }
 
@@ -246,8 +332,14 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
     if (std::all_of(campos.cbegin(), campos.cend(), [](const QString& f) { return f.trimmed().isEmpty(); }))
         return LecturaComprobante::Nada();
     const QString textoFecha = pos(0);
-    if (textoFecha.contains(QLatin1String("fecha"), Qt::CaseInsensitive)) {
-        tomarCabecera(campos);
+    if (EsTitulo(campos)) {
+        // Checked with the file: a list whose titles changed since stops here, never read at the old places.
+        if (const QString motivo = tomarCabecera(campos); !motivo.isEmpty()) {
+            LecturaComprobante r;
+            r.resultado = LecturaComprobante::Resultado::Detener;
+            r.motivo = motivo;
+            return r;
+        }
         return LecturaComprobante::Nada();
     }
 
@@ -346,6 +438,15 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
     c.PercepcionIva = enPesos(p.percepcion);
     if (letraC) {
         c.Alicuota21 = QStringLiteral("0");
+        // Its total is all the list gives of it: a total of zero beside amounts (in any column
+        // after the currency, past the layout's last too) is a row read at the wrong places,
+        // never a voucher of nothing.
+        if (c.Total.isZero())
+            for (int q = p.moneda + 1; q < int(campos.size()); ++q)
+                if (q != p.total && !ctx.convencion.read(pos(q)).value.isZero())
+                    return rechazar(QStringLiteral("comprobante C de total cero con importes en la fila (columna %1: %2)")
+                                        .arg(q + 1)
+                                        .arg(pos(q)));
     } else if (const QString motivo = LeerIvaDiscriminado(c, p, enPesos, fueraDeRango); !motivo.isEmpty()) {
         return rechazar(motivo);
     }

@@ -1,9 +1,10 @@
 #pragma once
 // The tax site's "Mis Comprobantes" lists: received vouchers (kind 2, purchases) and issued
-// vouchers (kind 3, sales). The layout is told by the number of fields: the 17-field issued
-// list (Oct 2023 - Aug 2025), the wide issued list (28 columns) and the received list
-// (30 columns). The 16-column lists up to 2023, the 17-column received list and a list of
-// the other kind are refused.
+// vouchers (kind 3, sales). The layout is told by the title row's titles (by the number of
+// fields when the list has none): the 17-field issued list (Oct 2023 - Aug 2025), the wide
+// issued list (28 columns) and the received list (30 columns). The 16-column lists up to 2023,
+// the 17-column received list, a list of the other kind and a list whose columns moved are
+// refused.
 #include "voucher_import/readers/LectorComprobantes.h"
 
 #include <QString>
@@ -29,8 +30,12 @@ public:
     // The layout's width the line fits (17 or 28 issued, 30 received; cells past the widest
     // layout are not read, only empty ones may follow the 17-field one), or 0 when it fits none.
     static int AnchoFormato(const QStringList& campos, bool emitidos);
-    // The layout a title row names (its total where the layout has it), or 0.
-    static int AnchoDeCabecera(const QStringList& campos, bool emitidos);
+    // The layout a title row names: every column the reader uses titled as that list titles
+    // it (trimmed, any case, accents aside). 0 when it names none, *motivo naming the first
+    // column that differs.
+    static int AnchoDeCabecera(const QStringList& campos, bool emitidos, QString* motivo = nullptr);
+    // Whether the line is a title row (its first cell names the date).
+    static bool EsTitulo(const QStringList& campos);
     // Columns past the layout the file's title row names: said once in the run's report.
     QString avisoDelArchivo() const override { return aviso_; }
     void reiniciar() override
@@ -44,7 +49,8 @@ public:
 private:
     // The layout of a line: the title row's, else by its width.
     int ancho(const QStringList& campos) const;
-    void tomarCabecera(const QStringList& campos);
+    // Takes a title row's layout; the run's message when it names none.
+    QString tomarCabecera(const QStringList& campos);
     bool emitidos_;
     int anchoCabecera_ = 0;
     QString aviso_;

@@ -197,9 +197,18 @@ QString LeerNumeracion(const QStringList& campos, Numeracion& r)
         if (p <= 5) {
             tipo = combinado.left(p).trimmed();
             const QString resto = combinado.mid(p - 1).trimmed();
-            suc = resto.mid(0, 4).trimmed();
-            nro = resto.mid(5, 8).trimmed();
             letra = resto.right(1).trimmed();
+            // Branch, one separator and number, read as every voucher number is: the
+            // separator (the fifth character) is a hyphen when it is no digit.
+            QString numero = resto.chopped(1).trimmed();
+            if (!numero.contains(u'-') && numero.size() > 4 && !numero.at(4).isDigit())
+                numero[4] = u'-';
+            const platform::VoucherNumberReading v = platform::splitVoucherNumber(numero);
+            if (!v.ok() || v.branch.isEmpty())
+                return rechazar(QStringLiteral("campo combinado \"%1\": %2")
+                                    .arg(t(21), v.ok() ? QStringLiteral("sin sucursal") : v.reason));
+            suc = v.branch;
+            nro = v.number;
         }
     }
     if (nro.isEmpty())
@@ -323,30 +332,19 @@ LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&
                 return importes[i];
         return Moneda();
     };
-    const Moneda importeTotal = importe(kPosTotal);
     if (!t(17).isEmpty())
         tipo = t(17);
 
-    // A line without a type is the side's invoice; a negative invoice is the side's credit
-    // note, with its amounts as they stand on one. The line before never decides.
-    const QString factura = ventas ? QStringLiteral("FC") : QStringLiteral("FCC");
+    // A line without a type is the side's invoice (a negative one its credit note, by the
+    // table of types). The line before never decides.
     if (tipo.trimmed().isEmpty())
-        tipo = factura;
-    bool invertir = false;
-    if (importeTotal.isNegative() && tipo.trimmed().compare(factura, Qt::CaseInsensitive) == 0) {
-        tipo = ventas ? QStringLiteral("NC") : QStringLiteral("NCC");
-        invertir = true;
-    }
+        tipo = ventas ? QStringLiteral("FC") : QStringLiteral("FCC");
     if (const QString motivo = MotivoTipoNoAdmitido(tipo, ventas); !motivo.isEmpty())
         return rechazar(motivo);
     QString aviso;
     if (!BuscarTipo(tipo))
         aviso = QStringLiteral("Tipo de comprobante %1 sin regla propia, se asienta como factura de compras")
                     .arg(tipo.trimmed());
-    const auto valor = [&](int p) {
-        const Moneda m = importe(p);
-        return invertir && m.isNegative() ? m.abs() : m;
-    };
 
     CpteImportado c;
     c.LineaArchivo = ctx.linea;
@@ -357,17 +355,17 @@ LecturaComprobante LectorPersonalizado::leer(const QString& linea, FuenteLineas&
     c.Suc = num.suc;
     c.Nro = num.nro;
     c.Razon = Cortar(t(1), 50);
-    c.Total = valor(kPosTotal);
-    c.TotalTexto = invertir ? c.Total.toString() : t(kPosTotal);
-    c.NetoGravado = valor(9);
-    c.NoGravado = valor(10);
+    c.Total = importe(kPosTotal);
+    c.TotalTexto = t(kPosTotal);
+    c.NetoGravado = importe(9);
+    c.NoGravado = importe(10);
     c.TC = tipo;
     c.Alicuota21 = QStringLiteral("21");
-    c.Iva21 = valor(11);
+    c.Iva21 = importe(11);
     c.Alicuota105 = QStringLiteral("10.5");
-    c.Iva105 = valor(12);
-    c.PercepcionIva = valor(13);
-    c.PercepcionIibb = valor(14);
+    c.Iva105 = importe(12);
+    c.PercepcionIva = importe(13);
+    c.PercepcionIibb = importe(14);
     c.Cuenta = t(0);
     c.Calle = t(3);
     const QString tc = c.TC.trimmed();

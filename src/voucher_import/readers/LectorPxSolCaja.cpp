@@ -121,9 +121,23 @@ QString LectorPxSolCaja::LeerImportes(const QString& cargos, const QString& cred
     }
     // A foreign movement writes its currency after the amount ("100.00 USD").
     const bool extranjera = !codigo->isEmpty();
-    const platform::AmountReading credito = extranjera ? convencion.readLeading(creditos) : convencion.read(creditos);
+    platform::AmountReading credito = extranjera ? convencion.readLeading(creditos) : convencion.read(creditos);
+    if (!extranjera && credito.status == platform::AmountStatus::NotANumber) {
+        const platform::AmountReading conMoneda = convencion.readLeading(creditos);
+        if (conMoneda.ok() && CodigoMonedaDeTexto(conMoneda.rest))
+            credito = conMoneda;
+    }
     if (const QString m = motivo("Creditos", credito, creditos); !m.isEmpty())
         return m;
+    // An amount that names its currency names the row's, or one the table takes for it.
+    if (!credito.rest.isEmpty()) {
+        const std::optional<QString> propia = CodigoMonedaDeTexto(credito.rest);
+        if (!propia)
+            return QStringLiteral("Creditos \"%1\": moneda \"%2\" sin equivalencia").arg(creditos.trimmed(), credito.rest);
+        if (*propia != *codigo)
+            return QStringLiteral("Creditos \"%1\" en %2 y la moneda de la cuenta es %3")
+                .arg(creditos.trimmed(), credito.rest, moneda.trimmed().isEmpty() ? QStringLiteral("pesos") : moneda.trimmed());
+    }
     if (credito.value.isZero()) {
         mov.omitir = true;
         return QString();

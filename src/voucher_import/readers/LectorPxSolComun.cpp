@@ -11,46 +11,9 @@
 
 namespace pxsol {
 
-namespace {
-
-QString sinAcentos(const QString& s)
-{
-    const QString d = s.normalized(QString::NormalizationForm_D);
-    QString r;
-    r.reserve(d.size());
-    for (const QChar c : d)
-        if (c.category() != QChar::Mark_NonSpacing)
-            r.append(c);
-    return r;
-}
-
-QString soloAscii(const QString& s)
-{
-    QString r;
-    r.reserve(s.size());
-    for (const QChar c : s)
-        if (c.unicode() < 0x80)
-            r.append(c);
-    return r;
-}
-
-}  // namespace
-
 QString ColumnaFechaCreacion()
 {
     return QStringLiteral("Fecha de Creaci\u00f3n");
-}
-
-bool MismoNombreColumna(const QString& a, const QString& b)
-{
-    const QString x = a.trimmed();
-    const QString y = b.trimmed();
-    if (x.compare(y, Qt::CaseInsensitive) == 0)
-        return true;
-    if (sinAcentos(x).compare(sinAcentos(y), Qt::CaseInsensitive) == 0)
-        return true;
-    const QString ax = soloAscii(x).trimmed();
-    return !ax.isEmpty() && ax.compare(soloAscii(y).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 int IndiceColumna(const QString& cabecera, const QString& nombre)
@@ -60,7 +23,7 @@ int IndiceColumna(const QString& cabecera, const QString& nombre)
         return exacta;
     const QStringList nombres = cabecera.split(QLatin1Char(','));
     for (int i = 0; i < nombres.size(); ++i)
-        if (MismoNombreColumna(nombres.at(i), nombre))
+        if (MismoNombre(nombres.at(i), nombre))
             return i;
     return -1;
 }

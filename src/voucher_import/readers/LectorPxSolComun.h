@@ -16,11 +16,8 @@ namespace pxsol {
 // letter it reads "Fecha de Creacin", and either form (or "Fecha de Creacion") is found.
 QString ColumnaFechaCreacion();
 
-// Whether two column names are the same: trimmed, any case, and equal once accented letters
-// are folded or once non-ASCII characters are dropped.
-bool MismoNombreColumna(const QString& a, const QString& b);
 // The 0-based position of `nombre` among the comma-separated names of `cabecera` (as
-// obtenerIndiceColumna, with MismoNombreColumna's folding); -1 when absent.
+// obtenerIndiceColumna, names compared by MismoNombre); -1 when absent.
 int IndiceColumna(const QString& cabecera, const QString& nombre);
 // A column the line does not reach (or the header lacks): KtError 9, subscript out of range.
 struct ColumnaFaltante : KtError {

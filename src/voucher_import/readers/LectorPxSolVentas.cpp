@@ -120,7 +120,7 @@ LecturaComprobante leerVenta(const QString& cabecera, const QStringList& campos,
     if (primero.compare(u"ID", Qt::CaseInsensitive) == 0 || primero.compare(u"Total", Qt::CaseInsensitive) == 0
         || Vacia(campos))
         return LecturaComprobante::Nada();
-    if (pxsol::MismoNombreColumna(valor(pxsol::ColumnaFechaCreacion()), pxsol::ColumnaFechaCreacion()))
+    if (MismoNombre(valor(pxsol::ColumnaFechaCreacion()), pxsol::ColumnaFechaCreacion()))
         return LecturaComprobante::Nada();
 
     // What identifies the voucher, as far as it reads, for the control row of a refused line.
@@ -163,6 +163,11 @@ LecturaComprobante leerVenta(const QString& cabecera, const QStringList& campos,
     if (!numero.branch.isEmpty())
         return rechazar(QStringLiteral("Numero Comprobante de mas de 8 digitos: ") + campo(QStringLiteral("Numero Comprobante")));
 
+    // A credit or debit note the table does not name is never taken for a receipt.
+    if (c.TC.isEmpty())
+        return rechazar(QStringLiteral("Comprobante \"%1\": nota de credito o debito que la tabla de tipos no tiene "
+                                       "(se admiten Factura, Nota de Credito y Nota de Debito)")
+                            .arg(campo(QStringLiteral("Comprobante"))));
     // The letter of "Tipo"; a receipt "FP" is an internal voucher, letter X.
     QString letra = LetraDeTipoHotel(campo(QStringLiteral("Tipo")));
     if (c.TC == u"FP")

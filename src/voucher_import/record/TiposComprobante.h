@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+struct CpteImportado;
+
 enum class LadoComprobante { Ventas, Compras };
 enum class ClaseComprobante { Factura, NotaDebito, NotaCredito, Recibo };
 
@@ -18,8 +20,12 @@ struct TipoComprobante {
     ClaseComprobante clase;
     bool sinCabecera;         // its entry carries no header or VAT-book fields
     bool contraparteAlDebe;   // the customer's or supplier's line goes on the debit side
-    // A credit note's VAT-book amounts are negative.
-    int signoLibro() const { return clase == ClaseComprobante::NotaCredito ? -1 : 1; }
+    // What a negative total is: an invoice with a credit-note twin of its side becomes that
+    // credit note ("" no twin). A credit note stays itself; anything else is refused.
+    QString gemelo;
+    // The VAT book's sign is the entry's: what debits a customer or credits a supplier books
+    // positive, what credits a customer or debits a supplier (a credit note) negative.
+    int signoLibro() const { return contraparteAlDebe == (lado == LadoComprobante::Ventas) ? 1 : -1; }
 };
 
 // The suite's type `tc` (trimmed, any case); nullopt when the table does not hold it.
@@ -43,6 +49,11 @@ std::optional<TipoComprobante> TipoDelLado(const QString& tc, bool ventas);
 // The types whose entry carries no header or VAT-book fields.
 bool EsTipoSinCabecera(const QString& tc);
 
+// A voucher of negative total as its type's row has it: an invoice with a twin becomes that
+// credit note with every amount negated; a credit note stays as the file writes it. Why it
+// cannot be taken otherwise ("" when it is); the record is changed only when it is taken.
+QString TomarSigno(CpteImportado& c, bool ventas);
+
 // ---- the tax site's voucher codes ----
 
 // The suite's type and letter of a tax-site voucher code (the cell's text before its first "-",
@@ -56,7 +67,8 @@ TipoArca TipoDeCodigoArca(const QString& celda, bool ventas);
 // ---- the hotel system's names ----
 
 // The type of the hotel export's "Comprobante" ("Factura", "Nota de Credito", "Nota de
-// Debito"; any other name is a receipt "FP").
+// Debito", compared as names are; any other name is a receipt "FP"). "" for a name that reads
+// as a credit or debit note the table does not hold ("Nota de Credito B", "N/C"): never a receipt.
 QString TipoDeNombreHotel(const QString& nombre);
 // The letter of the hotel export's "Tipo" ("Factura B", "Nota de Debito B", "Factura" alone
 // is "A"): the voucher's name dropped, the last word left. "" when more than one word is left.

@@ -2,6 +2,7 @@
 #include "voucher_import/record/UtilColumnas.h"
 
 #include <QStringList>
+#include <algorithm>
 
 int obtenerIndiceColumna(const QString& Columnas, const QString& buscado)
 {
@@ -13,6 +14,37 @@ int obtenerIndiceColumna(const QString& Columnas, const QString& buscado)
         if (nombres[i].trimmed().compare(b, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+QString PlegarNombre(const QString& nombre)
+{
+    const bool ascii = std::all_of(nombre.cbegin(), nombre.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+    if (ascii)
+        return nombre.simplified().toLower();
+    const QString d = nombre.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(d.size());
+    for (const QChar ch : d)
+        if (ch.category() != QChar::Mark_NonSpacing)
+            r.append(ch);
+    return r.simplified().toLower();
+}
+
+bool MismoNombre(const QString& a, const QString& b)
+{
+    const QString x = PlegarNombre(a), y = PlegarNombre(b);
+    if (x == y)
+        return true;
+    const auto soloAscii = [](const QString& s) {
+        QString r;
+        r.reserve(s.size());
+        for (const QChar ch : s)
+            if (ch.unicode() < 0x80)
+                r.append(ch);
+        return r.simplified().toLower();
+    };
+    const QString ax = soloAscii(a);
+    return !ax.isEmpty() && ax == soloAscii(b);
 }
 
 QString obtenerTipo(const QString& tipo)

@@ -7,6 +7,14 @@
 // and `buscado` trimmed; empty names count as positions), or -1.
 int obtenerIndiceColumna(const QString& Columnas, const QString& buscado);
 
+// A name as every name is compared (a column's title, a voucher type's, a currency's):
+// trimmed, inner blanks made one, lower case, accents dropped ("Nota de  Crédito " is
+// "nota de credito").
+QString PlegarNombre(const QString& nombre);
+// Whether two names are the same once folded, or once what is not ASCII is dropped from both
+// (a file read in another encoding loses its accented letters: "Fecha de Creacin").
+bool MismoNombre(const QString& a, const QString& b);
+
 // The text of a voucher-type cell before its first "-", trimmed ("1 - Factura A" gives "1");
 // "" when the cell holds no "-".
 QString obtenerTipo(const QString& tipo);

@@ -872,6 +872,12 @@ bool MotorImportacion::tomarLectura(LecturaComprobante& lectura)
         RechazarLectura(lectura.motivo, lectura.lineaInforme);
         return false;
     }
+    // A negative total is what the voucher's type says it is: its credit note, or refused.
+    if (estado_.Tipo != TipoImportacion::PxSolCaja)
+        if (const QString motivo = TomarSigno(cpte_, EsDeVentas(estado_.Tipo)); !motivo.isEmpty()) {
+            RechazarLectura(motivo, QStringLiteral("Linea %1: %2, no se importo").arg(estado_.Linea).arg(motivo));
+            return false;
+        }
     estado_.TextoEstado = TextoProcesando(estado_.Tipo, cpte_);
     MostrarProgresoImportacion();
     if (!lectura.aviso.isEmpty())

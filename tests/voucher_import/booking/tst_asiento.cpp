@@ -235,10 +235,11 @@ private slots:
         QTest::newRow("credit note") << 0 << "NC" << QStringList{"121", "100", "", "21", "", "", "", "", ""} << 3 << "D 21";
         QTest::newRow("credit note, exempt") << 0 << "NC" << QStringList{"131", "100", "", "21", "", "", "10", "", ""} << 4
                                              << "D 10";
-        QTest::newRow("negative total") << 0 << "FC" << QStringList{"-121", "-100", "", "-21", "", "", "", "", ""} << 3
-                                        << "H 21";
-        QTest::newRow("negative total, positive parts") << 0 << "FC" << QStringList{"-121", "100", "", "21", "", "", "", "", ""}
-                                                        << 3 << "H 21";
+        // A negative invoice reaches the entry as its credit note (the type table's rule).
+        QTest::newRow("negative total") << 0 << "NC" << QStringList{"-121", "-100", "", "-21", "", "", "", "", ""} << 3
+                                        << "D 21";
+        QTest::newRow("negative total, positive parts") << 0 << "NC" << QStringList{"-121", "100", "", "21", "", "", "", "", ""}
+                                                        << 3 << "D 21";
         QTest::newRow("cents off") << 0 << "FC" << QStringList{"121.03", "100", "", "21", "", "", "", "", ""} << 4 << "H 0.03";
         QTest::newRow("cents short") << 0 << "FC" << QStringList{"120.98", "100", "", "21", "", "", "", "", ""} << 4
                                      << "D 0.02";
@@ -286,6 +287,33 @@ private slots:
         QCOMPARE(f.size(), lineas);
         QCOMPARE(QStringLiteral("%1 %2").arg(f.last()[0].toString(), QString::number(f.last()[1].toDouble())), ultimo);
         verificarBalanceados();
+    }
+
+    // An entry whose counterpart disagrees with its VAT book's sign is never written: an
+    // invoice record of negative total that did not go through the type table's sign rule
+    // (a sale debiting its customer with a book of -121, a purchase crediting its supplier).
+    void libroContraAsiento_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("tc");
+        QTest::newRow("sales invoice") << 0 << "FC";
+        QTest::newRow("tax-site received invoice") << 2 << "FCC";
+    }
+    void libroContraAsiento()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, tc);
+        platform::ScopedScript guion;
+        motor(tipo);
+        Cpte v = De(tc, QStringLiteral("A"), QStringLiteral("-121"));
+        v.neto = QStringLiteral("-100");
+        v.iva21 = QStringLiteral("-21");
+        llenar(v);
+        grabar();
+        QCOMPARE(m_->Estado().Altas, 0);
+        QCOMPARE(m_->Estado().Rechazados, 1);
+        QVERIFY2(textoInforme().contains(QLatin1String("el libro de IVA (-121.00) y la cuenta")), qPrintable(textoInforme()));
+        QCOMPARE(Contar("SELECT COUNT(*) FROM MV_ASIENTOS"), 0);
     }
 
     // The VAT-book columns of the first line.

@@ -15,6 +15,9 @@
 #include "voucher_import/run/MotorImportacion.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
@@ -73,6 +76,28 @@ void SembrarControl(const QString& fila)
                             "TRANSMISION, MENSAJE, NOMBRE) VALUES ('%1', '%2', '%3', '%4', %5, '%6', '%7 00:00:00', 7, "
                             "'%8', 'ARCHIVO')")
                  .arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6], mensaje));
+}
+
+// A fixture list with one column changed at `posicion` on every row: "+" a column inserted
+// (titled "Nueva"), "-" one removed, "=" its title renamed "Otro titulo". The rows as cells.
+QList<QStringList> ListaCambiada(const QString& archivo, char cambio, int posicion)
+{
+    QList<QStringList> filas;
+    for (const QString& l : LeerTexto(Fixture(archivo)).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
+        QStringList f = l.split(QLatin1Char(';'));
+        for (QString& x : f)
+            if (x.startsWith(u'"') && x.endsWith(u'"'))
+                x = x.mid(1, x.size() - 2);
+        const bool titulo = filas.isEmpty();
+        if (cambio == '+')
+            f.insert(posicion, titulo ? QStringLiteral("Nueva") : QString());
+        else if (cambio == '-')
+            f.removeAt(posicion);
+        else if (titulo)
+            f[posicion] = QStringLiteral("Otro titulo");
+        filas << f;
+    }
+    return filas;
 }
 
 // The options of a run of the kind, the others as the wizard starts.
@@ -166,6 +191,39 @@ private slots:
                           dir_.path(), Fixture(QStringLiteral("libros_arca.json"))});
         QVERIFY(py.termino);
         QVERIFY2(py.codigo == 0, py.errores.constData());
+        // The lists whose columns moved, as the tax site's CSV and as its workbook (a title in
+        // A1, the column titles in row 2).
+        struct Cambio {
+            const char* nombre;
+            const char* archivo;
+            char cambio;
+            int posicion;
+        };
+        const Cambio cambios[] = {
+            {"emitidos_insertada", "arca_emitidos_28.csv", '+', 12},  {"emitidos_quitada", "arca_emitidos_28.csv", '-', 20},
+            {"emitidos_renombrada", "arca_emitidos_28.csv", '=', 27}, {"recibidos_insertada", "arca_recibidos_30.csv", '+', 5},
+            {"recibidos_quitada", "arca_recibidos_30.csv", '-', 29},  {"recibidos_renombrada", "arca_recibidos_30.csv", '=', 24},
+        };
+        QJsonObject libros;
+        for (const Cambio& k : cambios) {
+            const QList<QStringList> filas = ListaCambiada(QString::fromLatin1(k.archivo), k.cambio, k.posicion);
+            QFile csv(libro(QString::fromLatin1(k.nombre) + QStringLiteral(".csv")));
+            QVERIFY(csv.open(QIODevice::WriteOnly));
+            QJsonArray hoja{QJsonArray{QStringLiteral("Mis Comprobantes - CUIT 30712345671")}};
+            for (const QStringList& f : filas) {
+                csv.write((f.join(u';') + QStringLiteral("\r\n")).toUtf8());
+                hoja.append(QJsonArray::fromStringList(f));
+            }
+            libros.insert(QString::fromLatin1(k.nombre) + QStringLiteral(".xls"), QJsonObject{{"Sheet1", hoja}});
+        }
+        QFile json(libro(QStringLiteral("cambiadas.json")));
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write(QJsonDocument(libros).toJson());
+        json.close();
+        const ResultadoHijo xls =
+            CorrerPython({qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/generar_libros.py"), dir_.path(),
+                          json.fileName()});
+        QVERIFY2(xls.termino && xls.codigo == 0, xls.errores.constData());
     }
 
     void tipos_data()
@@ -232,7 +290,8 @@ private slots:
         LectorArca lector(tipo == 3);
         QString mensaje;
         QCOMPARE(lector.verificarFormato(lineas.first(), ContextoLectura(), &mensaje), aceptado);
-        QCOMPARE(mensaje, aceptado ? QString() : QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
+        QVERIFY2(aceptado ? mensaje.isEmpty() : mensaje.startsWith(QStringLiteral("El archivo seleccionado no tiene el formato correcto")),
+                 qPrintable(mensaje));
         // An issued line of 18 to 27 fields reaches no layout; past the wide layout's 28 the tax
         // site's added columns are not read; empty cells past a layout do not count.
         if (tipo == 3) {
@@ -896,24 +955,49 @@ private slots:
         QCOMPARE(QString(cab.first()).replace(QLatin1Char('|'), QLatin1Char(' ')) + QLatin1Char(' ') + alic, libro);
     }
 
-    // A list of no layout of this reader is refused before anything is written.
+    // A list of no layout of this reader is refused before anything is written: one of
+    // another time or kind, and one whose columns moved (a column inserted, removed or
+    // renamed, as CSV and as the workbook), its message naming the first column that differs.
     void motorRechazada_data()
     {
         QTest::addColumn<QString>("archivo");
         QTest::addColumn<int>("tipo");
-        QTest::newRow("emitidos de 16 columnas") << "arca_emitidos_16.csv" << 3;
-        QTest::newRow("recibidos de 17 columnas") << "arca_recibidos_17.csv" << 2;
-        QTest::newRow("recibidos como emitidos") << "arca_recibidos_30.csv" << 3;
-        QTest::newRow("emitidos como recibidos") << "arca_emitidos_28.csv" << 2;
+        QTest::addColumn<QString>("motivo");  // what the message says after its first sentence
+        QTest::newRow("emitidos de 16 columnas") << Fixture("arca_emitidos_16.csv") << 3
+                                                 << "la columna 15 (O) se titula \"IVA\" y se esperaba \"Otros Tributos\"";
+        QTest::newRow("recibidos de 17 columnas") << Fixture("arca_recibidos_17.csv") << 2
+                                                  << "la columna 12 (L) se titula \"Imp. Neto Gravado\" y se esperaba "
+                                                     "\"Tipo Cambio\"";
+        QTest::newRow("recibidos como emitidos") << Fixture("arca_recibidos_30.csv") << 3
+                                                 << "la columna 7 (G) se titula \"Tipo Doc. Emisor\" y se esperaba \"Tipo "
+                                                    "Doc. Receptor\"";
+        QTest::newRow("emitidos como recibidos") << Fixture("arca_emitidos_28.csv") << 2
+                                                 << "la columna 7 (G) se titula \"Tipo Doc. Receptor\" y se esperaba "
+                                                    "\"Tipo Doc. Emisor\"";
+        for (const QString& ext : {QStringLiteral("csv"), QStringLiteral("xls")}) {
+            const auto fila = [&](const char* nombre, int tipo, const char* motivo) {
+                QTest::addRow("%s %s", nombre, qPrintable(ext))
+                    << libro(QString::fromLatin1(nombre) + u'.' + ext) << tipo << QString::fromUtf8(motivo);
+            };
+            fila("emitidos_insertada", 3, "la columna 13 (M) se titula \"Nueva\" y se esperaba \"IVA 2,5%\"");
+            fila("emitidos_quitada", 3,
+                 "la columna 21 (U) se titula \"Imp. Neto Gravado IVA 27%\" y se esperaba \"IVA 27%\"");
+            fila("emitidos_renombrada", 3, "la columna 28 (AB) se titula \"Otro titulo\" y se esperaba \"Imp. Total\"");
+            fila("recibidos_insertada", 2, "la columna 6 (F) se titula \"Nueva\" y se esperaba \"Cód. Autorización\"");
+            fila("recibidos_quitada", 2, "falta la columna 30 (AD) \"Imp. Total\"");
+            fila("recibidos_renombrada", 2,
+                 "la columna 25 (Y) se titula \"Otro titulo\" y se esperaba \"Imp. Neto Gravado Total\"");
+        }
     }
     void motorRechazada()
     {
         QFETCH(QString, archivo);
         QFETCH(int, tipo);
+        QFETCH(QString, motivo);
         platform::ScopedScript guion;
-        const ResultadoImportacion r = correr(opciones(tipo, Fixture(archivo), false));
+        const ResultadoImportacion r = correr(opciones(tipo, archivo, false));
         QCOMPARE(r.fin, FinImportacion::RechazadaEnControl);
-        QCOMPARE(r.mensaje, QStringLiteral("El archivo seleccionado no tiene el formato correcto."));
+        QCOMPARE(r.mensaje, QStringLiteral("El archivo seleccionado no tiene el formato correcto: ") + motivo + u'.');
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")), qint64(0));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE")), qint64(0));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), qint64(0));

@@ -195,6 +195,16 @@ private slots:
             << QVariantMap{{"TC", "FC"}, {"Suc", "0001"}, {"Nro", "00000123"}, {"Letra", "A"}} << 1 << "";
         QTest::newRow("combined field too short") << Linea({{17, ""}, {21, "NC 0002-99B"}}, 22) << true << "NC" << listo
                                                   << QVariantMap{{"TC", "FC"}, {"Suc", "0001"}} << 1 << "";
+        // The combined field's branch and number go through the one voucher-number reader.
+        QTest::newRow("combined field, a 7-digit number padded")
+            << Linea({{17, ""}, {21, "FC 0095-0000013A"}}, 22) << true << "" << listo
+            << QVariantMap{{"TC", "FC"}, {"Suc", "0095"}, {"Nro", "00000013"}, {"Letra", "A"}} << 1 << "";
+        QTest::newRow("combined field, a slash between branch and number")
+            << Linea({{17, ""}, {21, "NC 0002/00000099B"}}, 22) << true << "" << listo
+            << QVariantMap{{"TC", "NC"}, {"Suc", "0002"}, {"Nro", "00000099"}, {"Letra", "B"}} << 1 << "";
+        QTest::newRow("combined field, a letter in its branch")
+            << Linea({{21, "FC 00X5-00000014A"}}, 22) << true << "" << omitir << QVariantMap{} << 1
+            << mal.arg("campo combinado \"FC 00X5-00000014A\": numero de comprobante no numerico: 00X5-00000014");
         QTest::newRow("combined field without a blank")
             << Linea({{21, "NCC0002-00000099B"}}, 22) << true << "FC" << omitir << QVariantMap{{"TC", "FC"}} << 1
             << mal.arg("campo combinado sin blanco: NCC0002-00000099B");

@@ -218,8 +218,17 @@ private slots:
         QTest::newRow("credit") << "Nota de Credito" << "NC";
         QTest::newRow("debit") << "NOTA DE DEBITO" << "ND";
         QTest::newRow("with letter") << "Factura B" << "FP";
-        QTest::newRow("untrimmed") << "Factura " << "FP";
+        QTest::newRow("untrimmed") << "Factura " << "FC";
         QTest::newRow("other") << "Recibo" << "FP";
+        // Compared as names are: accents aside. A credit or debit note the table does not name
+        // is no receipt.
+        QTest::newRow("credit, accented") << QStringLiteral("Nota de Cr\u00e9dito") << "NC";
+        QTest::newRow("debit, accented, doubled blank") << QStringLiteral("nota de  D\u00c9BITO") << "ND";
+        QTest::newRow("credit with its letter") << QStringLiteral("Nota de Cr\u00e9dito B") << "";
+        QTest::newRow("N/C") << "N/C" << "";
+        QTest::newRow("NC") << "NC" << "";
+        QTest::newRow("debit without de") << "Nota Debito" << "";
+        QTest::newRow("credit invoice") << QStringLiteral("Factura de Cr\u00e9dito Electr\u00f3nica") << "";
     }
     void tipoComprobante()
     {
@@ -550,6 +559,12 @@ private slots:
         QTest::newRow("CLP below a rate of 1") << con({{"Creditos", "5000 CLP"}, {"Tipo de cambio", "0.95"},
                                                        {"Moneda Original de la Cuenta", "CLP"}})
                                                << L << "111010001" << "5000" << "-";
+        QTest::newRow("euros in a dollar row") << con({{"Creditos", "100.00 EUR"}, {"Tipo de cambio", "1050"},
+                                                       {"Moneda Original de la Cuenta", "USD"}})
+                                               << O << "" << "" << "-";
+        QTest::newRow("U$S in a dollar row") << con({{"Creditos", "100.00 U$S"}, {"Tipo de cambio", "1050"},
+                                                     {"Moneda Original de la Cuenta", "USD"}})
+                                             << L << "111010001" << "100" << "-";
         QTest::newRow("a currency the table does not know") << con({{"Creditos", "100.00 BRL"}, {"Tipo de cambio", "200"},
                                                                     {"Moneda Original de la Cuenta", "BRL"}})
                                                             << O << "" << "" << "-";

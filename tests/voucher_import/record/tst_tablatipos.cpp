@@ -55,6 +55,14 @@ QString Clase(ClaseComprobante c)
     return QString();
 }
 
+// What a voucher of the type with a negative total is.
+QString Negativo(const TipoComprobante& t)
+{
+    if (!t.gemelo.isEmpty())
+        return t.gemelo;
+    return t.clase == ClaseComprobante::NotaCredito ? QStringLiteral("itself") : QStringLiteral("refused");
+}
+
 }  // namespace
 
 class TstTablaTipos : public QObject {
@@ -65,12 +73,13 @@ private slots:
         const QList<QStringList> filas = Tabla(QStringLiteral("Voucher types"));
         QStringList enLaPagina;
         for (const QStringList& f : filas) {
-            QCOMPARE(f.size(), 6);
+            QCOMPARE(f.size(), 7);
             const std::optional<TipoComprobante> t = BuscarTipo(f[0]);
             QVERIFY2(t, qPrintable(f[0]));
             QCOMPARE(f.join(u'|'), QStringList({t->tc, t->lado == LadoComprobante::Ventas ? "sales" : "purchases",
                                                 Clase(t->clase), t->signoLibro() < 0 ? "-" : "+",
-                                                t->contraparteAlDebe ? "debit" : "credit", t->sinCabecera ? "no" : "yes"})
+                                                t->contraparteAlDebe ? "debit" : "credit", t->sinCabecera ? "no" : "yes",
+                                                Negativo(*t)})
                                        .join(u'|'));
             enLaPagina << f[0];
         }

@@ -8,6 +8,7 @@
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
 #include "voucher_import/readers/LectorPxSolCaja.h"
+#include "voucher_import/record/TiposComprobante.h"
 #include "voucher_import/run/MotorImportacion.h"
 
 #include <QFile>
@@ -1007,6 +1008,76 @@ private slots:
                                                     {{"Neto Gravado", "1000.00"}, {"IVA", "210.00"}, {"Total", "1210.00"}})),
                            LineaCon(cabVentas_, Con(VentaHotel(QStringLiteral("9")), milCien))}
             << "!la suma de las partes";
+
+        // A negative total is what its type's row says: an invoice with a credit-note twin is
+        // that credit note, with its amounts positive; one without a twin is refused; a credit
+        // note written negative stays itself. Every kind alike.
+        const QList<QPair<int, QString>> menos{{9, "-100"}, {11, "-21"}, {16, "-121"}};
+        const auto conTipo = [&](const char* tc) {
+            QList<QPair<int, QString>> c = menos;
+            c.append({17, QString::fromLatin1(tc)});
+            return c;
+        };
+        QTest::newRow("custom sale FC -121: its credit note") << 0 << venta(conTipo("FC")) << "NC|A|H|-121|1|1";
+        QTest::newRow("custom sale NC -121: itself") << 0 << venta(conTipo("NC")) << "NC|A|H|-121|1|1";
+        QTest::newRow("custom sale OSF -121: OSD") << 0 << venta(conTipo("OSF")) << "OSD|A|H|-121|1|1";
+        QTest::newRow("custom sale FP -121: NCFP") << 0 << venta(conTipo("FP")) << "NCFP|A|H||1|1";
+        QTest::newRow("custom sale CVLP -121: no twin") << 0 << venta(conTipo("CVLP")) << "!CVLP con total negativo";
+        QTest::newRow("custom sale CB -121: a receipt") << 0 << venta(conTipo("CB")) << "!recibo CB con total negativo";
+        QTest::newRow("custom purchase FPC -121: NCCP") << 1 << compra(conTipo("FPC")) << "NCCP|A|D||1|1";
+        QTest::newRow("custom purchase OSFC -121: OSDC") << 1 << compra(conTipo("OSFC")) << "OSDC|A|D|-121|1|1";
+        QTest::newRow("custom purchase TKC -121: no twin") << 1 << compra(conTipo("TKC")) << "!TKC con total negativo";
+        QTest::newRow("custom purchase FCCE -121: no twin") << 1 << compra(conTipo("FCCE")) << "!FCCE con total negativo";
+        const QMap<int, QString> emitidaMenos{{18, "-21"}, {19, "-100"}, {22, "-100"}, {26, "-21"}, {27, "-121"}};
+        const QMap<int, QString> recibidaMenos{{20, "-21"}, {21, "-100"}, {24, "-100"}, {28, "-21"}, {29, "-121"}};
+        QTest::newRow("tax site 1 issued -121: NC") << 3 << QStringList{FilaArca(true, "1", "9", emitidaMenos)}
+                                                    << "NC|A|H|-121|1|1";
+        QTest::newRow("tax site 1 received -121: NCC") << 2 << QStringList{FilaArca(false, "1", "9", recibidaMenos)}
+                                                       << "NCC|A|D|-121|1|1";
+        QTest::newRow("tax site 60 issued -121: no twin") << 3 << QStringList{FilaArca(true, "60", "9", emitidaMenos)}
+                                                          << "!CVLP con total negativo";
+        const QVariantMap hotelMenos{{"Neto Gravado", "-1000"}, {"IVA", "-210"}, {"Total", "-1210"}};
+        QTest::newRow("hotel Factura B -1210: NC") << 4 << hotel(hotelMenos) << "NC|B|H|-1210|1|1";
+        QTest::newRow("hotel receipt -1210: NCFP")
+            << 4 << hotel(Con(hotelMenos, {{"Comprobante", "Recibo"}})) << "NCFP|X|H||1|1";
+        QTest::newRow("hotel debit note -1210")
+            << 4 << hotel(Con(hotelMenos, {{"Comprobante", "Nota de Debito"}, {"Tipo", "Nota de Debito B"}}))
+            << "!nota de debito con total negativo";
+
+        // The hotel's type texts are compared as names are: trimmed, any case, accents aside.
+        // A credit or debit note the table does not name is refused, never a receipt.
+        const QString credito = QStringLiteral("Nota de Cr\u00e9dito"), debito = QStringLiteral("Nota de D\u00e9bito");
+        QTest::newRow("hotel Nota de Crédito B")
+            << 4 << hotel({{"Comprobante", credito}, {"Tipo", credito + QStringLiteral(" B")}}) << "NC|B|H|-1210|1|1";
+        QTest::newRow("hotel NOTA DE CRÉDITO, blanks and small letters")
+            << 4
+            << hotel({{"Comprobante", QStringLiteral(" NOTA DE CR\u00c9DITO ")}, {"Tipo", QStringLiteral("nota de cr\u00e9dito  b")}})
+            << "NC|B|H|-1210|1|1";
+        QTest::newRow("hotel Nota de Débito B")
+            << 4 << hotel({{"Comprobante", debito}, {"Tipo", debito + QStringLiteral(" B")}}) << "ND|B|D|1210|1|1";
+        QTest::newRow("hotel credit note named with its letter")
+            << 4 << hotel({{"Comprobante", credito + QStringLiteral(" B")}}) << "!nota de credito o debito";
+        QTest::newRow("hotel N/C") << 4 << hotel({{"Comprobante", "N/C"}}) << "!nota de credito o debito";
+
+        // A cash amount that names its currency names the row's, or one the table takes for it.
+        const QVariantMap dolares{{"Tipo de cambio", "1050"}, {"Moneda Original de la Cuenta", "USD"}};
+        QTest::newRow("cash 100.00 EUR in a dollar row")
+            << 5 << caja(Con(dolares, {{"Creditos", "100.00 EUR"}}))
+            << "!Creditos \"100.00 EUR\" en EUR y la moneda de la cuenta es USD";
+        QTest::newRow("cash 100.00 U$S in a dollar row") << 5 << caja(Con(dolares, {{"Creditos", "100.00 U$S"}}))
+                                                         << "CJA|X|H|100|2|1050";
+
+        // The custom file's combined field goes through the one voucher-number reader.
+        const QString combinado = Venta(QStringLiteral("0001-00000001")) + QStringLiteral("\t\t\t");
+        QTest::newRow("combined field with a 7-digit number")
+            << 0 << QStringList{combinado + QStringLiteral("FC 0001-0000009A")} << "FC|A|D|121|1|1";
+        QTest::newRow("combined field with a letter in its branch")
+            << 0 << QStringList{combinado + QStringLiteral("FC 00X1-00000009A")} << "!campo combinado";
+
+        // A letter-C row whose total reads zero while the row holds its amount elsewhere (a
+        // column the site inserted) is refused, never "nothing to book".
+        QTest::newRow("tax site C, its total one column to the right")
+            << 3 << QStringList{FilaArca(true, "11", "9", {}) + QStringLiteral(";530")} << "!comprobante C de total cero";
     }
     void queEsUnComprobante()
     {
@@ -1040,6 +1111,71 @@ private slots:
                 + QStringLiteral(" AND Secuencia = 1"));
             QCOMPARE(fila, QStringList{esperado});
         }
+    }
+
+    // Every type of the one table, positive and negative, in a custom file of its side (a
+    // purchase type the table does not hold too): no entry is booked whose counterpart goes
+    // on another side than its VAT book's sign says, and a negative voucher is its type's
+    // credit note, the credit note itself, or refused naming its line.
+    void signoDeCadaTipo()
+    {
+        // What a negative voucher of each type is booked as ("!" refused).
+        const QMap<QString, QString> negativo{
+            {"FC", "NC"},    {"ND", "!"},     {"NC", "NC"},     {"FP", "NCFP"},    {"NCFP", "NCFP"}, {"CB", "!"},
+            {"CBCT", "!"},   {"CBFP", "!"},   {"RCV", "!"},     {"OSF", "OSD"},    {"OSC", "!"},     {"OSD", "OSD"},
+            {"CVLP", "!"},   {"LQV", "!"},    {"FCC", "NCC"},   {"NDC", "!"},      {"NCC", "NCC"},   {"NCCP", "NCCP"},
+            {"FPC", "NCCP"}, {"PG", "!"},     {"OPG", "!"},     {"RC", "!"},       {"OSFC", "OSDC"}, {"OSCC", "!"},
+            {"OSDC", "OSDC"}, {"CCLP", "!"},  {"LQC", "!"},     {"TKC", "!"},      {"FCCE", "!"},    {"XYZ", "!"}};
+        QStringList enTabla{QStringLiteral("XYZ")};
+        for (const TipoComprobante& t : TablaDeTipos())
+            enTabla << t.tc;
+        enTabla.sort();
+        QCOMPARE(enTabla, negativo.keys());
+        platform::ScopedScript guion;
+        for (const bool ventas : {true, false}) {
+            QStringList lineas;
+            QStringList esperados;  // by file line from 2: the type booked, or "!"
+            const int primero = ventas ? 1 : 101;  // the first voucher's number
+            for (const QString& tc : negativo.keys()) {
+                const std::optional<TipoComprobante> t = BuscarTipo(tc);
+                if ((t ? t->lado == LadoComprobante::Ventas : false) != ventas)
+                    continue;
+                for (const QString& signo : {QString(), QStringLiteral("-")}) {
+                    const QString nro = QStringLiteral("0001-%1").arg(primero + lineas.size(), 8, 10, QLatin1Char('0'));
+                    const QList<QPair<int, QString>> c{{9, signo + "100,00"}, {11, signo + "21,00"}, {16, signo + "121,00"}, {17, tc}};
+                    lineas << (ventas ? Venta(nro, c) : CompraDemo(nro, c));
+                    esperados << (signo.isEmpty() ? tc : negativo.value(tc));
+                }
+            }
+            const int tipo = ventas ? 0 : 1;
+            const ResultadoImportacion r = Correr(Opciones(tipo, archivoDeTipo(tipo, lineas)));
+            const QString texto = LeerTexto(r.ArchivoInforme);
+            QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+            for (int i = 0; i < esperados.size(); ++i) {
+                const QStringList tc = FilasTexto(QStringLiteral("SELECT TRIM(TC) FROM MV_ASIENTOS WHERE Secuencia = 1 AND "
+                                                                 "Numero = ?"),
+                                                  {QStringLiteral("%1").arg(primero + i, 8, 10, QLatin1Char('0'))});
+                if (esperados.at(i) == u"!") {
+                    QVERIFY2(tc.isEmpty(), qPrintable(lineas.at(i)));
+                    QVERIFY2(!LineasCon(r.ArchivoInforme, QStringLiteral("Linea %1: ").arg(i + 2)).filter(
+                                 QStringLiteral("con total negativo")).isEmpty(),
+                             qPrintable(QStringLiteral("line %1\n%2").arg(i + 2).arg(texto)));
+                } else {
+                    QVERIFY2(tc == QStringList{esperados.at(i)}, qPrintable(lineas.at(i) + u'\n' + texto));
+                }
+            }
+            QCOMPARE(r.Rechazados, esperados.count(QStringLiteral("!")));
+        }
+        // Sales debit the customer when their book is positive, purchases credit the supplier.
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT TC, Numero, [DEBE-HABER], LIVA_TIPO, LIVA_TOTAL FROM MV_ASIENTOS WHERE "
+                                           "Secuencia = 1 AND LIVA_TIPO IN ('Ventas', 'Compras') AND LIVA_TOTAL <> 0 AND "
+                                           "CASE WHEN (LIVA_TOTAL > 0) = (LIVA_TIPO = 'Ventas') THEN 'D' ELSE 'H' END "
+                                           "<> [DEBE-HABER]")),
+                 QStringList());
+        QCOMPARE(FilasConImportes(QStringLiteral(
+                     "SELECT TC, Numero FROM MV_ASIENTOS GROUP BY TC, Numero, [NUMERO ASIENTO] HAVING "
+                     "ABS(SUM(CASE WHEN [DEBE-HABER] = 'D' THEN Importe ELSE -Importe END)) > 0.001")),
+                 QStringList());
     }
 
     // A voucher refused for what it is never leaves an account behind: with creation on, a
