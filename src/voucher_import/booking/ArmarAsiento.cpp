@@ -355,11 +355,21 @@ void MotorImportacion::verificarAsiento()
             return;
         }
     }
-    // Another supplier's voucher of the number on the account (the sundry suppliers'):
-    // said here, in both modes, as the write would refuse it.
+    // What the write would refuse is said here, in both modes: another supplier's voucher of
+    // the number on the account (the sundry suppliers'), a series to number the voucher from.
     if (!caja && !EsDeVentas(tipo) && !cuentaPorCrear_ && !asiento_.Lineas.isEmpty())
-        if (const QString motivo = MotivoCabeceraAjena(); !motivo.isEmpty())
+        if (const QString motivo = MotivoCabeceraAjena(); !motivo.isEmpty()) {
             RechazarAsiento(motivo);
+            return;
+        }
+    const QString serie = c.TC.trimmed() + u'|' + c.Letra.trimmed();
+    if (c.NumeradoPorSerie && !asiento_.Lineas.isEmpty() && !e.SeriesHalladas.contains(serie)) {
+        if (const QString motivo = MotivoSinSerie(); !motivo.isEmpty()) {
+            RechazarAsiento(motivo);
+            return;
+        }
+        e.SeriesHalladas.insert(serie);
+    }
 }
 
 void MotorImportacion::RechazarAsiento(const QString& motivo)

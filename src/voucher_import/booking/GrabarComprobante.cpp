@@ -273,6 +273,22 @@ bool MotorImportacion::completarDocumento()
     return electronico;
 }
 
+QString MotorImportacion::MotivoSinSerie(QString* suc, QString* nro, QString* letra)
+{
+    const CpteImportado& c = cpte_;
+    QString s, n, l = c.Letra;
+    Lbc_Asiento().DatosComprobante(c.TC, s, n, l, QStringLiteral("   1"));
+    if (s.isEmpty() || n.isEmpty())
+        return QStringLiteral("No hay talonario configurado para ") + c.TC.trimmed() + QStringLiteral(" letra ") + c.Letra;
+    if (suc)
+        *suc = s;
+    if (nro)
+        *nro = n;
+    if (letra)
+        *letra = l;
+    return QString();
+}
+
 void MotorImportacion::numerarControles()
 {
     // The control rows of the voucher's line name it by the number it is booked under.
@@ -340,11 +356,9 @@ void MotorImportacion::tomarNumeroDeSerie()
     CpteImportado& c = cpte_;
     if (!c.NumeradoPorSerie)
         return;
-    QString suc, nro, letra = c.Letra;
-    Lbc_Asiento().DatosComprobante(c.TC, suc, nro, letra, QStringLiteral("   1"));
-    if (suc.isEmpty() || nro.isEmpty())
-        throw Rechazo{QStringLiteral("No hay talonario configurado para ") + c.TC.trimmed() + QStringLiteral(" letra ")
-                      + c.Letra};
+    QString suc, nro, letra;
+    if (const QString motivo = MotivoSinSerie(&suc, &nro, &letra); !motivo.isEmpty())
+        throw Rechazo{motivo};
     c.Suc = suc;
     c.Nro = nro;
     c.Letra = letra;

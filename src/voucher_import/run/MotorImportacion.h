@@ -188,6 +188,7 @@ struct EstadoImportacion {
         ComprobanteRegistrado registrado;
     };
     QMultiHash<QString, ComprobantePrevisto> Previstos;
+    QSet<QString> SeriesHalladas;  // "type|letter" of series found for vouchers numbered from them
 };
 
 // A control row's message for a voucher the file has and the books lack, and for one the
@@ -393,6 +394,9 @@ public:
     // the ledger or, in a compare-only run, among the vouchers it listed missing.
     // *existe: the ledger holds a header of the key on the account.
     QString MotivoCabeceraAjena(bool* existe = nullptr);
+    // Why a voucher numbered from its type's series cannot take a number ("" when it can:
+    // the series' branch, number and letter then given back).
+    QString MotivoSinSerie(QString* suc = nullptr, QString* nro = nullptr, QString* letra = nullptr);
     // The voucher's entry, step by step: its dates, period and register; its lines by the
     // type's sides; the rounding line; the checks every kind passes. A refusal or a zero
     // amount leaves it without lines, said in the report and the control row.

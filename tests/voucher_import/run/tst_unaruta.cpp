@@ -913,8 +913,8 @@ private slots:
     // Compare-only names every voucher booking would refuse, with the same words on the
     // same lines, and counts what booking counts: two unknown suppliers of one number on the
     // sundry account (in the file, and against a voucher booked there before), a voucher the
-    // file holds twice, a document type wider than its column. After booking, the repeat's
-    // control row says it was found, not booked.
+    // file holds twice, a document type wider than its column, a cash movement without its
+    // series. After booking, the repeat's control row says it was found, not booked.
     void soloCompararVeLoQueRechazaElAlta()
     {
         const auto recibida = [](const QString& nro, const QString& cuit) {
@@ -929,6 +929,7 @@ private slots:
         const QString ventas = archivoDeTipo(
             3, {FilaArca(true, "1", "803", {{18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}},
                          QStringLiteral("123456;30711111118;CLIENTE DEMO UNO S.R.L."))});
+        const QString caja = archivoDeTipo(5, {LineaCon(cabCaja_, Cobro(QStringLiteral("701")))});
         struct Corrida {
             QStringList motivos;
             ResultadoImportacion compras, ventas;
@@ -940,7 +941,9 @@ private slots:
                 return c;
             c.compras = Correr(Opciones(2, compras, soloComparar));
             c.ventas = Correr(Opciones(3, ventas, soloComparar));
-            c.motivos = MotivosPorLinea(c.compras.ArchivoInforme) + MotivosPorLinea(c.ventas.ArchivoInforme);
+            Ejecutar(QStringLiteral("DELETE FROM V_TA_CPTE WHERE CODIGO = ' CJA'"));
+            c.motivos = MotivosPorLinea(c.compras.ArchivoInforme) + MotivosPorLinea(c.ventas.ArchivoInforme)
+                        + MotivosPorLinea(Correr(Opciones(5, caja, soloComparar)).ArchivoInforme);
             return c;
         };
         platform::ScopedScript guion;
@@ -965,10 +968,11 @@ private slots:
         QStringList rechazadas;
         for (const QString& m : alta.motivos)
             rechazadas << m.section(u':', 0, 0);
-        QCOMPARE(rechazadas, (QStringList{"3", "5", "2"}));
+        QCOMPARE(rechazadas, (QStringList{"3", "5", "2", "2"}));
         QVERIFY2(alta.motivos.filter(QStringLiteral("de de alta al proveedor")).size() == 2, qPrintable(alta.motivos.join(u'\n')));
-        QVERIFY2(alta.motivos.last().contains(QStringLiteral("Tipo Doc. Receptor")), qPrintable(alta.motivos.last()));
-        QVERIFY2(!alta.motivos.join(u'\n').contains(QStringLiteral("Tipo_DOC")), qPrintable(alta.motivos.last()));
+        QVERIFY2(alta.motivos.at(2).contains(QStringLiteral("Tipo Doc. Receptor")), qPrintable(alta.motivos.at(2)));
+        QVERIFY2(!alta.motivos.join(u'\n').contains(QStringLiteral("Tipo_DOC")), qPrintable(alta.motivos.at(2)));
+        QVERIFY2(alta.motivos.last().contains(QStringLiteral("No hay talonario")), qPrintable(alta.motivos.last()));
         // Booking counts 1 booked, 1 found, 2 refused, 3 not found; compare-only the same but
         // the booked one, listed missing once.
         QCOMPARE(alta.compras.Altas, 1);
