@@ -5,7 +5,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc qt6-translations-l10n
   libsqlite3-dev sqlite3 libfreexl-dev libxlsxwriter-dev libssl-dev libcurl4-openssl-dev
-  unixodbc-dev tdsodbc python3 python3-xlwt python3-xlrd xvfb xauth ca-certificates
+  unixodbc-dev tdsodbc python3 python3-xlwt python3-xlrd xvfb xauth ca-certificates strace
 )
 missing=()
 for p in "${PKGS[@]}"; do

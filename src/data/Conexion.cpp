@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/os/SafeFile.h"
 #include "platform/sql/SqliteDialect.h"
+#include "platform/sql/TdsCertificateProbe.h"
 #include "platform/sql/SqlTokenizer.h"
 #include "platform/text/Regional.h"
 #include "platform/util/LibSistema.h"
@@ -29,7 +30,7 @@
 #include <QSqlResult>
 #include <QtEndian>
 #include <sqlite3.h>
-#include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -279,6 +280,10 @@ std::optional<QString> AtributosCifrado(const QString& controlador, bool cifrado
             porque = QStringLiteral("debe ser una ruta absoluta");
         else if (ca != u"system" && !(QFileInfo(ca).isFile() && QFileInfo(ca).isReadable()))
             porque = QStringLiteral("no es un archivo que este usuario pueda leer");
+        // Whoever may change the authorities may pose as the server.
+        else if (const QString r = ca != u"system" ? platform::untrustedPathReason(ca, ::geteuid()) : QString();
+                 !r.isEmpty())
+            porque = r;
         if (!porque.isEmpty()) {
             if (motivo)
                 *motivo = QStringLiteral("el archivo de autoridades de confianza \"%1\" ([Remoto] ConfianzaTLS) no "
@@ -599,13 +604,28 @@ bool Conexion::reposarSiInactiva(int inactivaMs)
 {
     if (!esSqlite() || enReposo_ || !(abiertaFisica() || archivoReemplazado_) || nivelTransaccion_ > 0
         || transaccionPerdida_ || importacionesEnCache_ > 0 || sentenciasEnCurso_ > 0
-        || (actividad_.isValid() && actividad_.elapsed() < inactivaMs))
+        || (actividad_.isValid() && actividad_.elapsed() < inactivaMs) || ocupadaEnElMotor())
         return false;
     // The last connection to close folds the log into the file and removes it.
     cerrarFisico();
     archivoReemplazado_ = false;
     enReposo_ = true;
     return true;
+}
+
+bool Conexion::ocupadaEnElMotor() const
+{
+    // A statement or a transaction begun on the handle itself, by whatever code (a long
+    // read that lets the window's events run, an upgrade), holds it as well.
+    sqlite3* h = manejador(baseAbierta());
+    if (!h)
+        return false;
+    if (!sqlite3_get_autocommit(h))
+        return true;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+        if (sqlite3_stmt_busy(s))
+            return true;
+    return false;
 }
 
 void Conexion::fallar(const ErrorADO& e, const QString& rutina)
@@ -672,8 +692,15 @@ bool SeccionFreeTds(ParametrosConexion& q, const QString& confianza, QString* ar
     t += QStringLiteral("\ttds version = 7.4\n\tencryption = require\n\tca file = ") + confianza
          + QStringLiteral("\n\tcheck certificate hostname = yes\n");
     // One file per process: another one's section never takes the place of this one's.
-    *archivo = LibSistema::CarpetaTemporal()
-               + QStringLiteral("freetds-enlaces-%1.conf").arg(QCoreApplication::applicationPid());
+    // FreeTDS reads it only while it connects: it goes as soon as the connect ends, and the
+    // file of a run killed meanwhile goes with the next run's first link.
+    const QString carpeta = LibSistema::CarpetaTemporal();
+    for (const QString& f : QDir(carpeta).entryList({QStringLiteral("freetds-enlaces-*.conf")}, QDir::Files)) {
+        const pid_t pid = pid_t(QStringView(f).mid(16, f.size() - 21).toInt());
+        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QFile::remove(carpeta + f);
+    }
+    *archivo = carpeta + QStringLiteral("freetds-enlaces-%1.conf").arg(QCoreApplication::applicationPid());
     if (!platform::writePrivateFile(*archivo, t.toUtf8())) {
         *motivo = QStringLiteral("no se pudo escribir %1").arg(*archivo);
         return false;
@@ -683,8 +710,79 @@ bool SeccionFreeTds(ParametrosConexion& q, const QString& confianza, QString* ar
 }
 }  // namespace
 
+namespace {
+QString atributo(const ParametrosConexion& p, const char16_t* a, const char16_t* b)
+{
+    for (auto it = p.extra.crbegin(); it != p.extra.crend(); ++it)
+        if (it->first.compare(a, Qt::CaseInsensitive) == 0 || it->first.compare(b, Qt::CaseInsensitive) == 0)
+            return it->second.trimmed();
+    return QString();
+}
+
+// The link's attributes ask for an encrypted session, not merely an encrypted login.
+bool cifradoExigido(const ParametrosConexion& p)
+{
+    const QString v = atributo(p, u"Encryption", u"Encrypt");
+    for (const char* si : {"require", "required", "strict", "yes", "true", "mandatory"})
+        if (v.compare(QLatin1String(si), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The authorities a checked link trusted, for its message.
+QString confianzaDe(const QString& confianza)
+{
+    return confianza.isEmpty() || confianza == u"system" ? QStringLiteral("las del sistema") : confianza;
+}
+
+// A driver told to require encryption may still go on in the clear after the login when
+// the server (or a relay rewriting its answer) says it does not encrypt: the server is
+// asked before the link carries anything of the program's. The message when it says the
+// link is in the clear; "" otherwise, also when the login may not see the answer (no VIEW
+// SERVER STATE: logged).
+QString EnlaceEnClaro(QSqlDatabase& db, const QString& servidor)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);  // one plain statement, no server cursor
+    if (!q.exec(QStringLiteral("SELECT encrypt_option FROM sys.dm_exec_connections WHERE session_id = @@SPID"))) {
+        platform::logLine(QStringLiteral("No se pudo confirmar que el enlace con el servidor %1 este cifrado: %2")
+                              .arg(servidor, q.lastError().text()));
+        return QString();
+    }
+    QString estado;
+    while (q.next())  // read to its end: nothing left for the driver to cancel
+        if (estado.isEmpty())
+            estado = q.value(0).toString().trimmed();
+    if (estado.compare(u"TRUE", Qt::CaseInsensitive) == 0)
+        return QString();
+    return QStringLiteral("El enlace con el servidor %1 no quedo cifrado despues del inicio de sesion (el servidor "
+                          "respondio \"%2\"): se cerro. Configure el servidor para forzar el cifrado (Force Encryption).")
+        .arg(servidor, estado.isEmpty() ? QStringLiteral("sin respuesta") : estado);
+}
+
+// The server's certificate refused by the link's check, told from other failures to
+// connect: FreeTDS says only that the connection failed, so the server is asked again as
+// the driver asked it (pre-login and certificate, no login); Microsoft's driver names the
+// certificate itself. *why says how it failed.
+bool CertificadoRechazado(const ParametrosConexion& p, const QString& confianza, const QString& texto, QString* why)
+{
+    if (!p.seccionFreeTds.isEmpty()) {
+        const platform::TdsCertificateCheck c = platform::probeTdsCertificate(p.servidor, confianza);
+        *why = c.why;
+        return c.result == platform::TdsCertificateCheck::Result::Refused;
+    }
+    static const QRegularExpression certificado(QStringLiteral("certificate"), QRegularExpression::CaseInsensitiveOption);
+    *why = texto;
+    return atributo(p, u"TrustServerCertificate", u"TrustServerCertificate").compare(u"no", Qt::CaseInsensitive) == 0
+           && certificado.match(texto).hasMatch();
+}
+}  // namespace
+
 void Conexion::abrirFisico(const ParametrosConexion& p)
 {
+    // The open runs statements of its own (an upgrade lets the window's events run): the
+    // connection is in use until it ends.
+    const EnCurso abriendo(sentenciasEnCurso_, actividad_);
     cerrarFisico();
     if (archivoReemplazado_)
         fallar({ErrAdo::Unspecified,
@@ -708,8 +806,8 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
     }
     // A certificate checked by FreeTDS: the server's section of a configuration of our own.
     QString configuracionFreeTds;
+    QString confianza;
     if (p.dialecto == Dialecto::SqlServer) {
-        QString confianza;
         for (qsizetype i = cifrada->extra.size() - 1; i >= 0; --i)
             if (cifrada->extra.at(i).first.compare(u"ConfianzaTLS", Qt::CaseInsensitive) == 0) {
                 confianza = cifrada->extra.at(i).second;
@@ -757,6 +855,7 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
                 qputenv("FREETDSCONF", antes);
             else
                 qunsetenv("FREETDSCONF");
+            QFile::remove(configuracionFreeTds);
         }
     }
     if (!abierta) {
@@ -768,6 +867,14 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         ErrorADO err{ErrAdo::Unspecified, texto, {}, 0, esLite ? QStringLiteral("SQLite") : QStringLiteral("ODBC")};
         err.NativeError = e.nativeErrorCode().toInt();
         err.SQLState = esLite ? QStringLiteral("08001") : e.nativeErrorCode();
+        if (QString porque; !esLite && CertificadoRechazado(*cifrada, confianza, texto, &porque)) {
+            err.Description = QStringLiteral("El servidor %1 presento un certificado que no pasa la verificacion "
+                                             "pedida por ValidarCertificado=si (%2): debe emitirlo una autoridad de "
+                                             "ConfianzaTLS (%3) y llevar el nombre del servidor. No se envio el inicio "
+                                             "de sesion.")
+                                  .arg(p.servidor, porque, confianzaDe(confianza));
+            err.NativeError = Nativo::CertificateRefused;
+        }
         fallar(err, QStringLiteral("Open"));
     }
     ++aperturasFisicas_;
@@ -820,9 +927,15 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         for (const QString& control : ControlesFaltantes(db, true))
             if (!q.exec(control))
                 platform::logLine(QStringLiteral("Control de tipos no creado: %1").arg(q.lastError().text()));
-        // A file made by an earlier build gets the schema steps it lacks (the open goes on without them).
-        if (QString motivo; !ActualizarBaseSqlite(db, &motivo))
-            platform::logLine(QStringLiteral("Esquema no actualizado: %1").arg(motivo));
+        // A file made by an earlier build gets the schema steps it lacks (the open goes on
+        // without them). Once for the file: a reopen (after a rest, or on the file then at
+        // the path) never runs a cancelled or failed upgrade again behind the statement that
+        // reopened it; the next start offers it again.
+        if (actualizacionIntentada_ != rutaArchivo_) {
+            actualizacionIntentada_ = rutaArchivo_;
+            if (QString motivo; !ActualizarBaseSqlite(db, &motivo))
+                platform::logLine(QStringLiteral("Esquema no actualizado: %1").arg(motivo));
+        }
         dispositivoIndice_ = nodoIndice_ = 0;
         struct stat indice {};
         if (modoWal_ && ::stat(QFile::encodeName(rutaArchivo_ + QStringLiteral("-shm")).constData(), &indice) == 0) {
@@ -832,11 +945,19 @@ void Conexion::abrirFisico(const ParametrosConexion& p)
         recordarArchivo();
         actividad_.start();
     } else if (p.dialecto == Dialecto::SqlServer) {
+        if (cifradoExigido(*cifrada))
+            if (const QString negado = EnlaceEnClaro(db, p.servidor); !negado.isEmpty()) {
+                db.close();
+                fallar({ErrAdo::Unspecified, negado, QStringLiteral("08001"), Nativo::LinkNotEncrypted,
+                        QStringLiteral("ODBC")},
+                       QStringLiteral("Open"));
+            }
         // The suite writes dates as dd/mm/yyyy whatever the login's language.
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET DATEFORMAT dmy"));
     }
 }
+
 
 void Conexion::cerrarFisico()
 {
@@ -1283,10 +1404,6 @@ quint32 enteroCabecera(const QByteArray& c, int desde)
 
 // The log's checkpoint lock of the engine's shared index (its second lock).
 constexpr int kBloqueoPuntoDeControl = 1;
-// Where the engine's locks of the shared index begin, and how many bytes they take (the
-// last one held by every connection as long as it uses the log).
-constexpr off_t kInicioBloqueosIndice = 120;
-constexpr off_t kBloqueosIndice = 9;
 }  // namespace
 
 bool Conexion::leerArchivo(QByteArray& cabecera, quint64& marcaLog, qint64& longitud, qint64& modificado, Sello& sello)
@@ -1408,17 +1525,7 @@ bool Conexion::otroProcesoEnElLog() const
     if (!modoWal_ || nodoIndice_ == 0)
         return false;
     const int fd = descriptorDe(dispositivoIndice_, nodoIndice_);
-    if (fd < 0)
-        return false;
-    // Another process's lock on the index (this process's own never show here).
-    struct flock l {};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    l.l_start = kInicioBloqueosIndice;
-    l.l_len = kBloqueosIndice;
-    if (::fcntl(fd, F_GETLK, &l) != 0)
-        return true;  // cannot tell: as if one did
-    return l.l_type != F_UNLCK;
+    return fd >= 0 && otroProcesoEnElIndice(fd);
 }
 
 void Conexion::soltarArchivo(CambioArchivo cambio)
@@ -1494,18 +1601,20 @@ bool Conexion::atenderCambio(CambioArchivo cambio)
 
 void Conexion::fallarArchivoCambiado()
 {
+    // The way out: between runs the file is the user's, taken as found.
+    const QString salida = QStringLiteral(" Verifique el archivo y vuelva a importar: la proxima importacion toma el "
+                                          "archivo que este en esa ruta tal como este, si ningun otro proceso lo tiene "
+                                          "abierto.");
     fallar({ErrAdo::Unspecified,
-            cambioArchivo_ == CambioArchivo::Movido
-                ? QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso (el archivo "
-                                 "abierto ya no esta en esa ruta): lo confirmado hasta aqui quedo en ese archivo, la "
-                                 "ultima operacion no se confirmo y no se escribe nada mas. Verifique el archivo y "
-                                 "vuelva a importar.")
-                      .arg(rutaArchivo_)
-                : QStringLiteral("La base de datos \"%1\" fue reemplazada o sobrescrita durante el proceso (otro "
-                                 "contenido en el mismo archivo, como al copiar un respaldo encima): la ultima "
-                                 "operacion no se confirmo y no se escribe nada mas en ese archivo. Verifique el "
-                                 "archivo y vuelva a importar.")
-                      .arg(rutaArchivo_),
+            (cambioArchivo_ == CambioArchivo::Movido
+                 ? QStringLiteral("La base de datos \"%1\" fue reemplazada o borrada durante el proceso (el archivo "
+                                  "abierto ya no esta en esa ruta): lo confirmado hasta aqui quedo en ese archivo, la "
+                                  "ultima operacion no se confirmo y no se escribe nada mas.")
+                 : QStringLiteral("La base de datos \"%1\" fue reemplazada o sobrescrita durante el proceso (otro "
+                                  "contenido en el mismo archivo, como al copiar un respaldo encima): la ultima "
+                                  "operacion no se confirmo y no se escribe nada mas en ese archivo."))
+                    .arg(rutaArchivo_)
+                + salida,
             QStringLiteral("08001"), Nativo::FileReplaced, QStringLiteral("SQLite")},
            QStringLiteral("CommitTrans"));
 }

@@ -55,6 +55,8 @@ constexpr qint32 TransactionLost = 3998;  // the transaction went with a lost li
 constexpr qint32 CannotOpenDatabase = 4060;
 constexpr qint32 FileReplaced = 4061;     // the embedded database file at the path is another one
 constexpr qint32 NotTranslated = 50000;   // a construct the embedded engine cannot answer as the server
+constexpr qint32 LinkNotEncrypted = 50001;     // a link asked to be encrypted went on in the clear
+constexpr qint32 CertificateRefused = 50002;   // the server's certificate did not pass the check
 }  // namespace Nativo
 
 // One entry of the connection's error collection.
@@ -216,9 +218,10 @@ public:
     // file first, as one that writes always does.
     static constexpr int kInactividadMs = 1000;
     // Closes the embedded database while nothing uses it (no transaction, no run holding the
-    // connection, no statement being read) and it has been idle for `inactivaMs`: no log or
-    // shared index of it stays beside the file between runs. The next use opens it again, on
-    // the file then at the path. True when it was closed.
+    // connection, no statement in progress, whoever began it, the open's own upgrade
+    // included) and it has been idle for `inactivaMs`: no log or shared index of it stays
+    // beside the file between runs. The next use opens it again, on the file then at the
+    // path. True when it was closed.
     bool reposarSiInactiva(int inactivaMs);
 
     // An import touches the same index pages for every voucher, spread over the whole
@@ -333,6 +336,7 @@ private:
     quint64 dispositivo_ = 0;
     quint64 nodo_ = 0;
     QString rutaArchivo_;
+    QString actualizacionIntentada_;  // the file whose upgrade this connection has run, whatever came of it
     bool archivoReemplazado_ = false;
     int importacionesEnCache_ = 0;
     void aplicarCache();
@@ -357,6 +361,8 @@ private:
     // Lets go of a file that changed under the connection (see archivoReemplazado).
     void soltarArchivo(CambioArchivo cambio);
     bool otroProcesoEnElLog() const;
+    // A statement in progress or a transaction open on the engine's handle, begun by any code.
+    bool ocupadaEnElMotor() const;
     void reabrirSiReposa();
     QSqlDatabase baseAbierta() const;  // the Qt connection as it stands, never reopened
     QByteArray cabecera_;   // the file's header as last seen

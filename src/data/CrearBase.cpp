@@ -3,6 +3,7 @@
 
 #include "data/ActualizarBase.h"
 #include "data/Conexion.h"
+#include "platform/os/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -141,7 +142,8 @@ bool CrearBaseSqlite(const QString& archivo, const QStringList& scripts, QString
     };
     if (QFileInfo::exists(archivo))
         return fallo(QStringLiteral("El archivo ya existe: %1").arg(archivo));
-    QDir().mkpath(QFileInfo(archivo).absolutePath());
+    // The folders it makes hold the books: the user's alone, whatever the umask.
+    platform::makePrivatePath(QFileInfo(archivo).absolutePath());
     {
         // The file holds the users' passwords and the books: readable by its owner only,
         // from its first byte (the journal files take the same mode from it).

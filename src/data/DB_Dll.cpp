@@ -317,8 +317,10 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, int lCursor, const QString&
             if (gCnn->Errors.Count() > 0 && paso == 0) {
                 const ErrorADO& er = gCnn->Errors.Item(0);
                 const QString CR = QStringLiteral("\r"), CRLF = QStringLiteral("\r\n");
-                // The embedded file has no server, instance or login to check: its own reason only.
-                const bool archivo = er.Source == QLatin1String("SQLite");
+                // The embedded file has no server, instance or login to check, and a link refused
+                // for its encryption has nothing wrong with them: their own reason only.
+                const bool archivo = er.Source == QLatin1String("SQLite") || er.NativeError == Nativo::LinkNotEncrypted
+                                     || er.NativeError == Nativo::CertificateRefused;
                 const QString msg = archivo ? er.Description + CRLF + CRLF + QStringLiteral(" - Desea Intentarlo Nuevamente??? ")
                                             : QStringLiteral(" Estado de Sql: ") + er.SQLState + CR
                                     + QStringLiteral("Numero de Error: ") + QString::number(er.Number) + CR

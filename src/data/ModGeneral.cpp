@@ -189,12 +189,12 @@ void EsperaMilisegundos(int Milisegundos)
     QThread::msleep(ulong(Milisegundos));
 }
 
-void AbrirDocumento(const QString& Ruta, bool Modo)
+bool AbrirDocumento(const QString& Ruta, bool Modo)
 {
     QString r = Ruta;
     if (r.contains(QLatin1Char(' ')) && !r.contains(QLatin1Char('"')))
         r = QLatin1Char('"') + r + QLatin1Char('"');
-    LibSistema::AbrirConShell(0, QString(), r, QString(), QString(), Modo ? 6 : 1);
+    return LibSistema::AbrirConShell(0, QString(), r, QString(), QString(), Modo ? 6 : 1);
 }
 
 bool CopiaArchivo(const QString& Origen, const QString& Destino)

@@ -51,8 +51,9 @@ bool ArchivoLegible(const QString& Ruta);
 bool ExisteArchivo(const QString& Ruta);
 // Waits the given milliseconds on a monotonic clock, letting pending events run.
 void EsperaMilisegundos(int Milisegundos);
-// Opens a document with its associated program (LibSistema::AbrirConShell).
-void AbrirDocumento(const QString& Ruta, bool Modo = true);
+// Opens a document with its associated program (LibSistema::AbrirConShell); false when
+// nothing opened it.
+bool AbrirDocumento(const QString& Ruta, bool Modo = true);
 // Byte-for-byte copy; false (and nothing done) when `Origen` does not exist or `Destino`
 // is the same file; false on any failure. No 512 MiB limit.
 bool CopiaArchivo(const QString& Origen, const QString& Destino);

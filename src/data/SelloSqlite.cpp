@@ -1,13 +1,19 @@
 #include "data/SelloSqlite.h"
 
+#include "platform/core/Log.h"
+
 #include <QFile>
 #include <QtEndian>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,8 +22,16 @@ constexpr int kLargoSello = 24;
 // The log's checkpoint lock among the shared index's locks: a checkpoint writes the file
 // while it holds it, and the connections that compare the file with its stamp take it too.
 constexpr int kBloqueoPuntoDeControl = 1;
+// Where the engine's locks of the shared index begin, and how many bytes they take (the
+// last one held by every connection as long as it uses the log).
+constexpr off_t kInicioBloqueosIndice = 120;
+constexpr off_t kBloqueosIndice = 9;
 
 sqlite3_vfs* gReal = nullptr;
+
+// The database files this process has open, by (device, inode), and how many times.
+std::mutex gMutexAbiertos;
+std::map<std::pair<dev_t, ino_t>, int> gAbiertos;
 
 // A file of the engine, with the platform's own file after it.
 struct Archivo {
@@ -27,6 +41,8 @@ struct Archivo {
     bool principal;
     bool escrito;  // written since its last stamp
     bool ajeno;    // changed by something else: this fold writes nothing into it
+    bool contado;  // counted among the files this process has open
+    bool indiceVisto;  // its shared index already mapped once
     dev_t dispositivo;
     ino_t nodo;
     SelloSqlite alAbrir;  // the file as this connection found it
@@ -59,23 +75,76 @@ bool leerSello(const char* ruta, SelloSqlite& sello)
     return true;
 }
 
+void escribirSello(const char* ruta, const SelloSqlite& sello)
+{
+    uchar b[kLargoSello];
+    qToLittleEndian<qint64>(sello.modificado, b);
+    qToLittleEndian<qint64>(sello.longitud, b + 8);
+    qToLittleEndian<quint64>(sello.nodo, b + 16);
+    if (::setxattr(ruta, kAtributo, b, sizeof b, 0) != 0)
+        ::removexattr(ruta, kAtributo);  // an old stamp would call the file rewritten
+}
+
+// The path, checked to be still this file: a file moved away keeps no stamp of ours at the
+// path, and whatever is there now is not stamped in its name.
+bool enSuRuta(const Archivo* a, struct stat& st)
+{
+    return a->ruta && ::stat(a->ruta, &st) == 0 && st.st_dev == a->dispositivo && st.st_ino == a->nodo;
+}
+
 void sellar(Archivo* a)
 {
     a->escrito = false;
     if (a->ajeno)
         return;  // its old stamp keeps telling every connection
     struct stat st {};
-    // The path, checked to be still this file: a file moved away keeps no stamp of ours
-    // at the path, and whatever is there now is not stamped in its name.
-    if (!a->ruta || ::stat(a->ruta, &st) != 0 || st.st_dev != a->dispositivo || st.st_ino != a->nodo)
+    if (enSuRuta(a, st))
+        escribirSello(a->ruta, selloDe(st));
+}
+
+// Whether this connection is about to be the only one on the file: no other of this
+// process, none of another process on the log's shared index.
+bool primeraEnElArchivo(const Archivo* a)
+{
+    {
+        const std::lock_guard<std::mutex> l(gMutexAbiertos);
+        const auto it = gAbiertos.find({a->dispositivo, a->nodo});
+        if (it != gAbiertos.end() && it->second > 1)
+            return false;
+    }
+    // No connection of this process uses the index: a descriptor of it opened and closed
+    // here drops no lock of ours.
+    const QByteArray indice = QByteArray(a->ruta) + "-shm";
+    const int fd = ::open(indice.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool otro = otroProcesoEnElIndice(fd);
+    ::close(fd);
+    return !otro;
+}
+
+// The first connection on a file finds it as the user left it between runs (a backup
+// restored, the file moved back): it is taken as found and stamped anew, so no look of a
+// later run calls it rewritten. Done while no fold can run.
+void tomarComoEsta(Archivo* a)
+{
+    sqlite3_file* f = a->real;
+    if (f->pMethods->xShmLock(f, kBloqueoPuntoDeControl, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE) != SQLITE_OK)
         return;
-    const SelloSqlite sello = selloDe(st);
-    uchar b[kLargoSello];
-    qToLittleEndian<qint64>(sello.modificado, b);
-    qToLittleEndian<qint64>(sello.longitud, b + 8);
-    qToLittleEndian<quint64>(sello.nodo, b + 16);
-    if (::setxattr(a->ruta, kAtributo, b, sizeof b, 0) != 0)
-        ::removexattr(a->ruta, kAtributo);  // an old stamp would call the file rewritten
+    struct stat st {};
+    if (enSuRuta(a, st)) {
+        const SelloSqlite ahora = selloDe(st);
+        SelloSqlite antes;
+        const bool conSello = leerSello(a->ruta, antes);
+        if (!conSello || antes != ahora)
+            escribirSello(a->ruta, ahora);
+        if (conSello && antes != ahora)
+            platform::logLine(QStringLiteral("La base de datos \"%1\" no esta como la dejo la ultima escritura del "
+                                             "programa (restaurada, copiada o movida entre corridas): se toma como esta.")
+                                  .arg(QFile::decodeName(a->ruta)));
+        a->alAbrir = ahora;
+    }
+    f->pMethods->xShmLock(f, kBloqueoPuntoDeControl, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
 }
 
 // Whether the file at the path, still this one, was written since by something else: it
@@ -105,9 +174,16 @@ void marcarEscrito(sqlite3_file* f)
 
 int cerrar(sqlite3_file* f)
 {
-    if (de(f)->escrito)
-        sellar(de(f));
-    return m(f)->xClose(de(f)->real);
+    Archivo* a = de(f);
+    if (a->escrito)
+        sellar(a);
+    if (a->contado) {
+        a->contado = false;
+        const std::lock_guard<std::mutex> l(gMutexAbiertos);
+        if (--gAbiertos[{a->dispositivo, a->nodo}] <= 0)
+            gAbiertos.erase({a->dispositivo, a->nodo});
+    }
+    return m(f)->xClose(a->real);
 }
 int leer(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
 {
@@ -171,8 +247,16 @@ int caracteristicas(sqlite3_file* f)
 }
 int mapearIndice(sqlite3_file* f, int region, int tam, int extender, void volatile** p)
 {
-    return m(f)->iVersion >= 2 && m(f)->xShmMap ? m(f)->xShmMap(de(f)->real, region, tam, extender, p)
-                                                : SQLITE_IOERR_SHMMAP;
+    if (m(f)->iVersion < 2 || !m(f)->xShmMap)
+        return SQLITE_IOERR_SHMMAP;
+    Archivo* a = de(f);
+    // Whether it is the first is known only before it joins the others.
+    const bool primera = a->principal && !a->indiceVisto && primeraEnElArchivo(a);
+    a->indiceVisto = true;
+    const int rc = m(f)->xShmMap(a->real, region, tam, extender, p);
+    if (rc == SQLITE_OK && primera)
+        tomarComoEsta(a);
+    return rc;
 }
 int bloquearIndice(sqlite3_file* f, int desde, int n, int flags)
 {
@@ -224,6 +308,8 @@ int abrir(sqlite3_vfs*, const char* ruta, sqlite3_file* f, int flags, int* salid
     a->principal = (flags & SQLITE_OPEN_MAIN_DB) != 0 && ruta;
     a->escrito = false;
     a->ajeno = false;
+    a->contado = false;
+    a->indiceVisto = false;
     a->dispositivo = 0;
     a->nodo = 0;
     a->alAbrir = SelloSqlite();
@@ -236,6 +322,9 @@ int abrir(sqlite3_vfs*, const char* ruta, sqlite3_file* f, int flags, int* salid
             a->dispositivo = st.st_dev;
             a->nodo = st.st_ino;
             a->alAbrir = selloDe(st);
+            a->contado = true;
+            const std::lock_guard<std::mutex> l(gMutexAbiertos);
+            ++gAbiertos[{st.st_dev, st.st_ino}];
         } else {
             a->principal = false;
         }
@@ -345,6 +434,18 @@ void instalarSelloSqlite()
 bool leerSelloSqlite(const QString& ruta, SelloSqlite& sello)
 {
     return leerSello(QFile::encodeName(ruta).constData(), sello);
+}
+
+bool otroProcesoEnElIndice(int fd)
+{
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = kInicioBloqueosIndice;
+    l.l_len = kBloqueosIndice;
+    if (::fcntl(fd, F_GETLK, &l) != 0)
+        return true;  // cannot tell: as if one did
+    return l.l_type != F_UNLCK;
 }
 
 namespace {

@@ -19,3 +19,7 @@ void instalarSelloSqlite();
 
 // The stamp on the file at `ruta`; false when it has none or the file system keeps none.
 bool leerSelloSqlite(const QString& ruta, SelloSqlite& sello);
+
+// Whether another process holds one of the engine's locks on the log's shared index open
+// as `fd` (this process's own never show; true when it cannot be told).
+bool otroProcesoEnElIndice(int fd);

@@ -118,17 +118,34 @@ void FrmMsgBox::Form_Load()
     setWindowTitle(Titulo);
     LblMensaje->setText(TextoMostrado(Mensaje));
     AplicarEstiloForm(this, true, -1);
-    AjustarAlTexto();
     // Over the upper part of the window it speaks for, away from that window's buttons
-    // (which sit at its bottom); the screen's centre when there is none.
+    // (which sit at its bottom); the screen's centre when there is none. Never past the
+    // screen's edges: a window narrower than the notice, or near an edge, moves it in.
     QWidget* ventana = QApplication::activeWindow();
-    if (ventana && ventana != this && ventana->isVisible()) {
+    if (!ventana || ventana == this || !ventana->isVisible())
+        ventana = nullptr;
+    QScreen* s = ventana && ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
+    const QRect disponible = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The decorations the window manager adds, as the window below has them.
+    const QSize marco = ventana ? ventana->frameGeometry().size() - ventana->size() : QSize(0, 0);
+    // Most of the screen's width at most, so the window below still shows beside it.
+    AjustarAlTexto((disponible.width() - marco.width()) * 9 / 10);
+    QPoint p;
+    if (ventana) {
         const QRect r = ventana->frameGeometry();
-        move(r.left() + (r.width() - width()) / 2, r.top() + std::max(0, (r.height() / 2 - height()) / 2));
-    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->geometry();
-        move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);
+        p = QPoint(r.left() + (r.width() - width()) / 2, r.top() + std::max(0, (r.height() / 2 - height()) / 2));
+    } else {
+        p = QPoint(disponible.left() + (disponible.width() - width()) / 2,
+                   disponible.top() + (disponible.height() - height()) / 2);
     }
+    move(DentroDe(disponible, QRect(p, size() + marco)));
+}
+
+QPoint FrmMsgBox::DentroDe(const QRect& disponible, const QRect& caja)
+{
+    const int x = std::clamp(caja.left(), disponible.left(), std::max(disponible.left(), disponible.right() + 1 - caja.width()));
+    const int y = std::clamp(caja.top(), disponible.top(), std::max(disponible.top(), disponible.bottom() + 1 - caja.height()));
+    return QPoint(x, y);
 }
 
 QString FrmMsgBox::TextoMostrado(const QString& mensaje)
@@ -139,31 +156,58 @@ QString FrmMsgBox::TextoMostrado(const QString& mensaje)
     return t;
 }
 
-void FrmMsgBox::AjustarAlTexto()
+QString FrmMsgBox::TextoQuebrable(const QString& texto, const QFontMetrics& fm, int ancho)
 {
-    // The label as designed, wider for a longer line (up to most of the screen), and as tall
+    // A word wider than the label (a path, a name run together) gets places to break: after
+    // its separators, and where it would pass the edge. The breaks are zero-width spaces.
+    const QChar corte(0x200B);
+    QStringList lineas = texto.split(QLatin1Char('\n'));
+    for (QString& linea : lineas) {
+        QStringList palabras = linea.split(QLatin1Char(' '));
+        for (QString& palabra : palabras) {
+            if (fm.horizontalAdvance(palabra) <= ancho)
+                continue;
+            QString partida;
+            int tramo = 0;
+            for (const QChar c : std::as_const(palabra)) {
+                const int w = fm.horizontalAdvance(c);
+                if (tramo > 0 && tramo + w > ancho) {
+                    partida += corte;
+                    tramo = 0;
+                }
+                partida += c;
+                tramo += w;
+                if (QStringView(u"/\\_.-,;:").contains(c)) {
+                    partida += corte;
+                    tramo = 0;
+                }
+            }
+            palabra = partida;
+        }
+        linea = palabras.join(QLatin1Char(' '));
+    }
+    return lineas.join(QLatin1Char('\n'));
+}
+
+void FrmMsgBox::AjustarAlTexto(int anchoDisponible)
+{
+    // The label as designed, wider for a longer line (up to the screen's width), and as tall
     // as its text then takes: every line shows whole, however long the path in it.
     const QFontMetrics fm(LblMensaje->font());
     const int ancho = Px(4935);
     const int resto = TamanoDiseno().width() - ancho;
-    int maximo = 1600;
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        maximo = s->availableGeometry().width() * 9 / 10;
-    maximo = std::max(ancho, maximo - resto);
-    QString texto = LblMensaje->text();
+    const int maximo = std::max(ancho, anchoDisponible - resto);
+    const QString texto = TextoMostrado(Mensaje);
     int largo = 0;
     for (const QString& l : texto.split(QLatin1Char('\n')))
         largo = std::max(largo, fm.horizontalAdvance(l) + 2 * fm.averageCharWidth());
-    if (largo > maximo) {
-        // A line wider than the screen breaks after the separators of its path.
-        for (const QChar sep : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('_')})
-            texto.replace(sep, QString(sep) + QChar(0x200B));
-        LblMensaje->setText(texto);
-    }
+    LblMensaje->setText(largo > maximo ? TextoQuebrable(texto, fm, maximo - 2 * fm.averageCharWidth()) : texto);
     LblMensaje->setMinimumWidth(std::clamp(largo, ancho, maximo));
+    LblMensaje->setMaximumWidth(maximo);
     layout()->invalidate();
     layout()->activate();
-    const int w = std::max(TamanoDiseno().width(), layout()->minimumSize().width());
+    const int w = std::clamp(layout()->minimumSize().width(), TamanoDiseno().width(),
+                             std::max(TamanoDiseno().width(), anchoDisponible));
     const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->sizeHint().height();
     setFixedSize(w, std::max(TamanoDiseno().height(), h));
 }
@@ -171,8 +215,8 @@ void FrmMsgBox::AjustarAlTexto()
 void FrmMsgBox::ActualizarLeyenda()
 {
     setWindowTitle(Titulo);
-    LblMensaje->setText(TextoMostrado(Mensaje));
-    AjustarAlTexto();
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    AjustarAlTexto(s ? s->availableGeometry().width() : 1024);
     LblMensaje->repaint();
 }
 

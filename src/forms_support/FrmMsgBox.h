@@ -2,13 +2,15 @@
 // The self-closing notice: a message, an icon chosen by a message-box style, a title and
 // one button, "&Aceptar". It closes itself after `Espera` seconds; with no wait it stays
 // until the button is pressed. Shown through MostrarMensajeTemporal. The box is the design
-// size at least and grows to show its whole text.
+// size at least and grows to show its whole text, never wider than the screen: a longer line
+// wraps. It stands over the window it speaks for as far as the screen's edges allow.
 #include <QDeadlineTimer>
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
 class QFrame;
+class QFontMetrics;
 
 class FrmMsgBox : public QDialog {
     Q_OBJECT
@@ -38,6 +40,12 @@ public:
     static QSize TamanoDiseno();
     // The message as the label shows it: CR LF and CR become line breaks.
     static QString TextoMostrado(const QString& mensaje);
+    // The text with zero-width breaks in every word wider than `ancho`: after its
+    // separators, and where it would still pass the edge.
+    static QString TextoQuebrable(const QString& texto, const QFontMetrics& fm, int ancho);
+    // Where a box of `caja` (frame included) goes to stay inside `disponible`: moved in
+    // from each edge it would pass; at the top left when it is larger.
+    static QPoint DentroDe(const QRect& disponible, const QRect& caja);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -47,7 +55,7 @@ private slots:
 
 private:
     void Form_Load();
-    void AjustarAlTexto();
+    void AjustarAlTexto(int anchoDisponible);
     void EsperarFin();
     QDeadlineTimer fin_;
     bool esperaIniciada_ = false;

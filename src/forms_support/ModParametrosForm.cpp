@@ -209,7 +209,7 @@ QHash<QString, QString> LeerParametrosForm(const QString& NombreForm, const QStr
     return valores;
 }
 
-void GuardaParametrosForm(QWidget* Formulario, const QString& Sufijo)
+void GuardaParametrosForm(QWidget* Formulario, const QString& Sufijo, const QList<std::pair<QString, QString>>& Adicionales)
 {
     if (!Formulario)
         return;
@@ -227,6 +227,9 @@ void GuardaParametrosForm(QWidget* Formulario, const QString& Sufijo)
             if (f.write(RegistroPrm(ClaveControl(w), ValorTexto(w, tipo))) != LargoRegistroPrm)
                 fallo = true;
         });
+        for (const auto& [nombre, valor] : Adicionales)
+            if (!fallo && f.write(RegistroPrm(nombre, valor)) != LargoRegistroPrm)
+                fallo = true;
         if (fallo || !Sufijo.isEmpty())
             return;
         const double tpp = TwipsPorPixel(Formulario);

@@ -11,7 +11,9 @@
 // a Boolean word, combo boxes the selected row (-1 none).
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <utility>
 
 class QWidget;
 
@@ -28,7 +30,10 @@ double TwipsPorPixel(const QWidget* formulario);
 // The file of a form: the user's configuration folder, the form's object name, the suffix,
 // ".PRM" (moved there from the temporary folder, where earlier versions kept it).
 QString ArchivoParametrosForm(const QWidget* Formulario, const QString& Sufijo);
-void GuardaParametrosForm(QWidget* Formulario, const QString& Sufijo);
+// `Adicionales`: records of the form's own (name, value), written after its controls' and
+// read back with LeerParametrosForm.
+void GuardaParametrosForm(QWidget* Formulario, const QString& Sufijo,
+                          const QList<std::pair<QString, QString>>& Adicionales = {});
 // NombreControl empty restores every control; otherwise only that one (its key, as saved).
 void CargaParametrosForm(QWidget* Formulario, const QString& Sufijo, const QString& NombreControl = QString());
 // Runs first in CargaParametrosForm; does nothing.

@@ -1,5 +1,7 @@
 #include "forms_support/WidgetInteraction.h"
 
+#include "forms_support/FrmMsgBox.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -134,9 +137,22 @@ void dropClicksAfterDialog(int ms)
     QTimer::singleShot(wait, Qt::PreciseTimer, gDropper, &endDropWhenDue);
 }
 
+namespace {
+// A word wider than most of the screen (a path, a name run together) gets places to break, so
+// that the box wraps it and stays within the screen.
+QString TextoEnPantalla(const QString& texto)
+{
+    const QWidget* ventana = QApplication::activeWindow();
+    const QScreen* s = ventana && ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
+    const int ancho = s ? s->availableGeometry().width() * 2 / 3 : 600;
+    return FrmMsgBox::TextoQuebrable(texto, QFontMetrics(QApplication::font("QMessageBox")), ancho);
+}
+}  // namespace
+
 int WidgetInteraction::messageBox(const QString& prompt, int style, const QString& title)
 {
-    QMessageBox box(iconFor(style), title.isEmpty() ? QCoreApplication::applicationName() : title, prompt);
+    QMessageBox box(iconFor(style), title.isEmpty() ? QCoreApplication::applicationName() : title,
+                    TextoEnPantalla(prompt));
     const auto defs = buttonsFor(style);
     const int defIndex = (style & 0xF00) == vbDefaultButton3 ? 2 : (style & 0xF00) == vbDefaultButton2 ? 1 : 0;
     QList<QPushButton*> buttons;
@@ -164,7 +180,7 @@ QString WidgetInteraction::inputBox(const QString& prompt, const QString& title,
 
 void WidgetInteraction::timedNotice(const QString& text, int style, const QString& title, int seconds)
 {
-    QMessageBox box(iconFor(style), title, text);
+    QMessageBox box(iconFor(style), title, TextoEnPantalla(text));
     box.addButton(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole);
     if (seconds > 0)
         QTimer::singleShot(seconds * 1000, &box, &QMessageBox::accept);

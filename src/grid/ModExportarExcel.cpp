@@ -199,11 +199,37 @@ public:
         bool numero = false;
     };
     bool capturar = false;
-    QMap<int, QMap<int, CeldaVista>> vista;  // row -> column -> cell (0-based)
+    QMap<int, QMap<int, CeldaVista>> vista;  // row -> column -> cell (0-based), first sheet
     void ver(int fila, int col, const QString& t, const EstiloCelda& e, bool numero = false)
     {
-        if (capturar)
+        if (capturar && hoja == 0)
             vista[fila][col] = {t, e, numero};
+    }
+
+    // Past a sheet's last row the records go on in the next sheet ("Hoja2", "Hoja3"...),
+    // under the header row again. Answers the row (0-based) where a record goes.
+    int lugar(int fila)
+    {
+        if (fila < LibroXlsx::kFilas)
+            return fila;
+        anteriores << Tramo{QStringLiteral("Hoja%1").arg(hoja + 1), primeraFila, LibroXlsx::kFilas};
+        ++hoja;
+        if (hoja >= libro.hojas())
+            libro.agregarHoja(QStringLiteral("Hoja%1").arg(hoja + 1));
+        libro.usarHoja(hoja);
+        filaCabecera(0);
+        primeraFila = 2;
+        return 1;
+    }
+    // The cells of a column's records on every sheet, for its sum: "C2:C5", or
+    // "Hoja1!C2:C1048576,C2:C1425" once they went on in another sheet.
+    QString rangos(const QString& letra, int ultima) const
+    {
+        QStringList r;
+        for (const Tramo& t : anteriores)
+            r << QStringLiteral("%1!%2%3:%2%4").arg(t.hoja, letra).arg(t.desde).arg(t.hasta);
+        r << QStringLiteral("%1%2:%1%3").arg(letra).arg(primeraFila).arg(ultima);
+        return r.join(QLatin1Char(','));
     }
     void texto(int fila, int col, const QString& t, const EstiloCelda& e)
     {
@@ -220,6 +246,8 @@ public:
         libro.fechaHora(fila, col, dt, e);
         ver(fila, col, textoMostrado(LibroXlsx::serial(dt), e.formato), e, true);
     }
+
+    int hoja = 0;  // the sheet written (0-based)
 
     void medir(int col, int n)
     {
@@ -246,9 +274,9 @@ public:
             texto(fila - 1, 0, SubtituloExportacion, titulo);
             ++fila;
         }
-        const EstiloCelda cab{QString(), kAzul, kBlanco, 0, true, true};
+        cabecera = nombres;
+        filaCabecera(fila - 1);
         for (int i = 0; i < n; ++i) {
-            texto(fila - 1, i, nombres[i], cab);
             medir(i, int(nombres[i].size()));
             const double w = anchosTwips.value(i, -1);
             // -1 (a grid column at its default width) keeps the sheet's default width.
@@ -257,6 +285,7 @@ public:
         }
         sumas = QList<double>(n, 0.0);
         FilaEncabezado = fila;
+        primeraFila = fila + 1;
         return fila;
     }
 
@@ -428,6 +457,22 @@ public:
         for (int c = 0; c < largo.size(); ++c)
             libro.ancho(c, std::min(double(largo[c]) + 2.0, 255.0));
     }
+
+private:
+    struct Tramo {
+        QString hoja;
+        int desde, hasta;  // 1-based rows of its records
+    };
+    QList<Tramo> anteriores;  // the full sheets before the one written
+    int primeraFila = 2;      // 1-based row of the first record of the sheet written
+    QStringList cabecera;
+
+    void filaCabecera(int fila)
+    {
+        const EstiloCelda cab{QString(), kAzul, kBlanco, 0, true, true};
+        for (int i = 0; i < cabecera.size(); ++i)
+            texto(fila, i, cabecera[i], cab);
+    }
 };
 
 void avisarFalla(const QString& rutina, const QString& archivo, const QString& motivo)
@@ -446,14 +491,21 @@ QString NombreLibroNuevo(const QString& carpeta)
     const QString base = QStringLiteral("Exportacion_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     // Only named here: the finished workbook is moved in under it.
     return platform::firstFreeName(dir + base, QStringLiteral(".xlsx"), [](const QString& nombre) {
-        return QFileInfo::exists(nombre) || QFileInfo(nombre).isSymLink() ? EEXIST : 0;
+        return platform::whatHoldsName(nombre).isEmpty() ? 0 : EEXIST;
     });
 }
 
-// Where the workbook goes: the named file (".xlsx" added when it has no suffix), the file
-// the user chose, or a new name in the user's documents folder (it outlives the session,
-// which the temporary folder does not).
-QString destino(bool Preview, const QString& ElNombre, const QString& elegido = QString())
+// Where the workbook goes: the named file (".xlsx" added when it has no suffix) or the file
+// the user chose, whatever stands there replaced as they chose; else a new name in the
+// user's documents folder (it outlives the session, which the temporary folder does not),
+// never one taken.
+struct LugarLibro {
+    QString ruta;  // the path; without its ".xlsx" for a new name
+    bool elegido = false;
+    QString nombre() const { return elegido ? ruta : ruta + QStringLiteral(".xlsx"); }
+};
+
+LugarLibro destino(bool Preview, const QString& ElNombre, const QString& elegido = QString())
 {
     const auto conSufijo = [](QString r) {
         if (QFileInfo(r).suffix().isEmpty())
@@ -461,20 +513,30 @@ QString destino(bool Preview, const QString& ElNombre, const QString& elegido = 
         return r;
     };
     if (!Preview && !ElNombre.isEmpty())
-        return conSufijo(ElNombre);
+        return {conSufijo(ElNombre), true};
     if (!elegido.isEmpty())
-        return conSufijo(elegido);
-    return NombreLibroNuevo(LibSistema::CarpetaDocumentos());
+        return {conSufijo(elegido), true};
+    return {LibFunciones::AgregarBarra(QDir::cleanPath(LibSistema::CarpetaDocumentos())) + QStringLiteral("Exportacion_")
+                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")),
+            false};
 }
 
-QString parcialDe(const QString& final_)
+// The workbook is written in the private temporary folder, under a name made there
+// exclusively; "" when it cannot be.
+QString parcialNuevo()
 {
-    const QFileInfo fi(final_);
-    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".")
-           + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".parcial");
+    try {
+        QFile f;
+        const QString r = platform::createUnique(
+            f, LibSistema::CarpetaTemporal() + QStringLiteral("exportacion_%1").arg(QCoreApplication::applicationPid()),
+            QStringLiteral(".xlsx"));
+        f.close();
+        return r;
+    } catch (const KtError&) {
+        return QString();
+    }
 }
 
-// Closes the workbook beside its destination and moves it into place; reports a failure.
 // The finished workbook opened; when no program opens it, the user is told where it was
 // written rather than left with nothing.
 void abrirLibro(const QString& ruta)
@@ -485,21 +547,34 @@ void abrirLibro(const QString& ruta)
                               platform::vbInformation, QStringLiteral("Aviso al Usuario"));
 }
 
-bool terminar(LibroXlsx& libro, const QString& parcial, const QString& final_, const QString& rutina)
+// Closes the workbook and puts it in its place; answers where, or "" after telling the
+// user why not. A workbook the library could not write whole is never put anywhere.
+QString terminar(LibroXlsx& libro, const QString& parcial, const LugarLibro& d, const QString& rutina)
 {
     QString why;
-    if (!libro.cerrar(&why)) {
-        QFile::remove(parcial);
-        avisarFalla(rutina, final_, why);
-        return false;
+    QString puesto;
+    if (parcial.isEmpty())
+        why = QStringLiteral("no se pudo crear el archivo de trabajo en la carpeta temporal");
+    else if (libro.cerrar(&why)) {
+        if (d.elegido) {
+            if (platform::placeCopy(parcial, d.ruta, platform::Replace::Chosen, &why))
+                puesto = d.ruta;
+        } else {
+            int error = 0;
+            puesto = platform::firstFreeName(d.ruta, QStringLiteral(".xlsx"),
+                                             [&](const QString& nombre) {
+                                                 if (platform::placeCopy(parcial, nombre, platform::Replace::Never, &why))
+                                                     return 0;
+                                                 return platform::whatHoldsName(nombre).isEmpty() ? EIO : EEXIST;
+                                             },
+                                             &error);
+        }
     }
-    if (std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(final_).constData()) != 0) {
-        const QString motivo = QString::fromLocal8Bit(strerror(errno));
+    if (!parcial.isEmpty())
         QFile::remove(parcial);
-        avisarFalla(rutina, final_, motivo);
-        return false;
-    }
-    return true;
+    if (puesto.isEmpty())
+        avisarFalla(rutina, d.nombre(), why);
+    return puesto;
 }
 
 // Progress of a query export: the notice (with cancel) or a bar; repainted at most ten
@@ -618,13 +693,14 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
     QList<double> anchos;
     QList<int> campos;  // statement field of each sheet column
     QList<int> tipos;
-    const QString final_ = destino(Preview, ElNombre, p.destino);
-    const QString parcial = parcialDe(final_);
+    const LugarLibro lugar = destino(Preview, ElNombre, p.destino);
+    QString parcial;
     std::unique_ptr<LibroXlsx> libro;
     std::unique_ptr<Hoja> hoja;
     std::unique_ptr<Avance> avance;
     int filaEnc = 1;
     bool cancelado = false;
+    bool fallaEscritura = false;
     int fila = 1;  // 1-based row of the last record written
     qint64 posicion = 0;
 
@@ -644,7 +720,7 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
     lector.fila = [&](const QVariantList& valoresFila) {
         if (!libro) {
             // The first record: the workbook, its titles and header.
-            QFile::remove(parcial);
+            parcial = parcialNuevo();
             libro = std::make_unique<LibroXlsx>(parcial);
             libro->agregarHoja(QStringLiteral("Hoja1"));
             libro->agregarHoja(QStringLiteral("Hoja2"));
@@ -657,6 +733,7 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
             avance = std::make_unique<Avance>(p);
         }
         ++posicion;
+        fila = hoja->lugar(fila);
         for (int c = 0; c < campos.size(); ++c) {
             if (avance->paso(fila, posicion, total, ElTitulo)) {
                 cancelado = true;
@@ -666,7 +743,9 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
             hoja->valor(fila, c, valoresFila.value(i), tipos.value(i), nombres[c]);
         }
         ++fila;
-        return true;
+        // A row the library refused ends the export: nothing is finished that is not whole.
+        fallaEscritura = !libro->falla().isEmpty();
+        return !fallaEscritura;
     };
     db.gCnn->Errors.Clear();
     try {
@@ -675,13 +754,22 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
     }
     // A failing query was reported by the data access (and stops here, as an empty
     // result does: no workbook).
-    if (db.gCnn->Errors.Count() > 0 && !cancelado) {
+    if (db.gCnn->Errors.Count() > 0 && !cancelado && !fallaEscritura) {
         libro.reset();
-        QFile::remove(parcial);
+        if (!parcial.isEmpty())
+            QFile::remove(parcial);
         return QString();
     }
     if (!libro)
         return QString();
+    if (fallaEscritura) {
+        avance.reset();
+        const QString why = libro->falla();
+        libro.reset();
+        QFile::remove(parcial);
+        avisarFalla(p.rutina, lugar.nombre(), why);
+        return QString();
+    }
     if (cancelado && p.barra)
         p.barra(total > 0 ? double(posicion) * 100.0 / double(total) : 0.0, ElTitulo + QStringLiteral(" *** CANCELADO *** "));
     avance.reset();
@@ -702,13 +790,15 @@ QString ExportarFilas(QString& sql, const QVariantList& valores, bool Preview, c
                 // In the column's number format, as the sheet formats a sum of its cells.
                 const int tipo = tipos.value(campos[c]);
                 const EstiloCelda negrita{tipo == 131 || tipo == 6 ? kMiles : QString(), -1, -1, 0, true, false};
-                libro->formula(fila, c, QStringLiteral("=SUM(%1%2:%1%3)").arg(l).arg(filaEnc + 1).arg(fila),
-                               hoja->sumas.value(c), negrita);
+                const QString rangos = hoja->rangos(l, fila);
+                fila = hoja->lugar(fila);
+                libro->formula(fila, c, QStringLiteral("=SUM(%1)").arg(rangos), hoja->sumas.value(c), negrita);
             }
     }
     hoja->ajustarAlFinal();
 
-    if (!terminar(*libro, parcial, final_, p.rutina))
+    const QString final_ = terminar(*libro, parcial, lugar, p.rutina);
+    if (final_.isEmpty())
         return QString();
     if (Preview || ElNombre.isEmpty())
         abrirLibro(final_);
@@ -764,8 +854,8 @@ QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QStr
             anchos << double(w);
         }
     }
-    const QString final_ = destino(true, QString(), Destino);
-    const QString parcial = parcialDe(final_);
+    const LugarLibro lugar = destino(true, QString(), Destino);
+    const QString parcial = parcialNuevo();
     LibroXlsx libro(parcial);
     libro.agregarHoja(QStringLiteral("Hoja1"));
     libro.agregarHoja(QStringLiteral("Hoja2"));
@@ -780,20 +870,24 @@ QString ExportaExcelHFlexGrid(const MsFlexGrid& Grilla, bool Preview, const QStr
         GuardaCartel cartel(QStringLiteral("Exportando a Excel"), false);
         QElapsedTimer reloj;
         const int filas = Grilla.Rows() - 1;
-        for (int f = 1; f <= filas; ++f) {
+        int fila = filaEnc;  // 0-based sheet row of the next grid row
+        for (int f = 1; f <= filas && libro.falla().isEmpty(); ++f) {
             if (!reloj.isValid() || reloj.hasExpired(100)) {
                 reloj.start();
                 bool c = false;
                 gDisplay.CartelMostrar(c, QStringLiteral("Exportando a Excel"), QStringLiteral("Espere Por Favor"),
                                        QString::number(f) + QStringLiteral(" de ") + QString::number(filas));
             }
+            fila = hoja.lugar(fila);
             for (int k = 0; k < visibles.size(); ++k)
-                hoja.textoGrilla(filaEnc + f - 1, k, Grilla.TextMatrix(f, visibles[k]), esFecha(k + 1),
+                hoja.textoGrilla(fila, k, Grilla.TextMatrix(f, visibles[k]), esFecha(k + 1),
                                  ColumnasTexto.contains(visibles[k]));
+            ++fila;
         }
     }
     hoja.ajustarAlFinal();
-    if (!terminar(libro, parcial, final_, QStringLiteral("ExportaExcelHFlexGrid")))
+    const QString final_ = terminar(libro, parcial, lugar, QStringLiteral("ExportaExcelHFlexGrid"));
+    if (final_.isEmpty())
         return QString();
     if (Preview) {
         const QString html = hoja.html(Titulo);

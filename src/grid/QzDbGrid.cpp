@@ -1325,7 +1325,8 @@ void QzDbGrid::AsignarOrdinal()
                     const QString crudo = g.TextMatrix(r, indices[k]);
                     if (crudo.trimmed().isEmpty())
                         return;
-                    sumas[k] += LibFunciones::TextoAMoneda(crudo);
+                    const Moneda valor = LibFunciones::TextoAMoneda(crudo);
+                    sumas[k] += pSumando ? pSumando(r, nombres[k].trimmed(), valor) : valor;
                     g.setTextMatrix(r, indices[k], importeAlineado(FmtMoneda(crudo, 2, true, 0)));
                     alinearDerecha(r, indices[k]);
                 });

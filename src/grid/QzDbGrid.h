@@ -7,11 +7,13 @@
 //
 // Destroying the grid releases only what it holds: gDB stays connected for the program.
 #include "grid/ConsultaPaginada.h"
+#include "platform/util/Moneda.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 
 class QAbstractListModel;
 class QComboBox;
@@ -110,6 +112,10 @@ public:
     bool pColorIntercalado = false;
     bool pPintaFilaSel = false;
     QString pCamposTotalizar;
+    // How a cell of a totalled column counts in its total (row of the page, column's name,
+    // the cell's amount); the amount itself when unset. A host whose rows carry their sign
+    // elsewhere (a voucher's type) gives it here.
+    std::function<Moneda(int fila, const QString& campo, const Moneda& valor)> pSumando;
     QString gCamposSum, gOperacion, gColumnaTotalF, gLeyendaTot;
     bool gTotalFinal = false;
     quint32 gColorTot = 0;

@@ -372,7 +372,7 @@ void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::funct
         c->archivo = std::make_unique<ArchivoTrabajo>(c->momento, c->contador);
         return *c->archivo;
     };
-    const bool esCsv = Ruta.contains(QLatin1String(".csv"), Qt::CaseInsensitive);
+    const bool esCsv = FilasAntesDelTrabajo(Ruta) == 0;
     try {
         if (esCsv)
             convertirCsv(Ruta, crear, &ctx);
@@ -386,13 +386,18 @@ void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::funct
     Ruta = ctx.archivo->ruta();
 }
 
+int FilasAntesDelTrabajo(const QString& Ruta)
+{
+    return Ruta.contains(QLatin1String(".csv"), Qt::CaseInsensitive) ? 0 : 1;
+}
+
 void GrabarLineaErrores(const QString& Linea, const QString& Archivo)
 {
     QFile f(Archivo);
     // UTF-8 like the work file the line came from: no character of it is lost.
     QByteArray b = Linea.toUtf8();
     b.append("\r\n", 2);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(b) != b.size() || !f.flush())
+    if (!platform::openNoFollow(f, QIODevice::WriteOnly | QIODevice::Append) || f.write(b) != b.size() || !f.flush())
         throw KtError(kErrAccesoRuta, QStringLiteral("Error de acceso a la ruta o el archivo: ") + Archivo,
                       QStringLiteral("KT_ImportacionMaestros"), QStringLiteral("GrabarLineaErrores"));
 }

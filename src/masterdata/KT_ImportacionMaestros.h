@@ -28,6 +28,10 @@
 inline constexpr qint32 kErrConversionDetenida = 18;  // interrupted by the user
 void ConvertirArchivoATexto(QString& Ruta, const QString& Hoja, const std::function<bool()>& Detener = {});
 
+// The rows of the file before the work file's first line once converted: 1 for a workbook
+// (its first row, the column names, is not written), 0 for a CSV file (every line is).
+int FilasAntesDelTrabajo(const QString& Ruta);
+
 // The work file's name for a moment and counter ("importar_20240131_174502_902337.txt").
 QString NombreArchivoTrabajo(const QDateTime& momento, int contador);
 

@@ -72,12 +72,6 @@ bool ImportacionCliProv::AntesDelBucle()
     return true;
 }
 
-void ImportacionCliProv::AvisoFinal()
-{
-    platform::ui().timedNotice(QStringLiteral("se detectaron errores, verifique el archivo ") + ArchivoErrores(), 0,
-                               QStringLiteral("ATENCION"), 5);
-}
-
 void ImportacionCliProv::CompletarPorCuit(QStringList& c, const QString& cuenta)
 {
     const QString numero = LibFunciones::QuitarCaracteres(c[5], QStringLiteral("-/. "));

@@ -27,7 +27,6 @@ protected:
     bool AntesDelBucle() override;
     void ProgresoLinea(const QStringList& celdas) override;
     void ProcesarLinea(QStringList& celdas) override;
-    void AvisoFinal() override;
 
 private:
     QString ClaseDe(const QStringList& c) const;

@@ -126,6 +126,16 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     }
     errorCorrida_ = false;
     archivoErrores_.clear();
+    // A run ended from the error dialog inside its loop leaves no "Procesando..." behind.
+    struct FinCorrida {
+        ImportacionMaestros& imp;
+        bool enBucle = false;
+        ~FinCorrida()
+        {
+            if (enBucle)
+                imp.Progreso(QStringLiteral("..."));
+        }
+    } fin{*this};
 
     const QString origen = ruta;
     QString carpeta;
@@ -191,6 +201,7 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
                    .arg(libro ? numero + 1 : numero)
                + origen;
     };
+    fin.enBucle = true;
     do {
         QCoreApplication::processEvents();
         Progreso(QStringLiteral("Procesando..."));
@@ -250,10 +261,15 @@ bool ImportacionMaestros::Importar(const QString& rutaIngresada)
     } while (!archivo.atEnd() || primera);
 
     archivo.close();
+    fin.enBucle = false;
     Progreso(QStringLiteral("Finalizado"));
-    if (errorCorrida_ && !archivoErrores_.isEmpty()) {
-        AvisoFinal();
-        AbrirDocumento(archivoErrores_);
+    // Every form says so when lines were left out, wherever the error file is shown; the
+    // notice names the file to look at, so it stays until the user closes it.
+    if (!archivoErrores_.isEmpty()) {
+        platform::ui().timedNotice(QStringLiteral("se detectaron errores, verifique el archivo ") + archivoErrores_, 0,
+                                   QStringLiteral("ATENCION"), 0);
+        if (errorCorrida_)
+            AbrirDocumento(archivoErrores_);
     }
     return true;
 }
@@ -289,10 +305,11 @@ QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& ca
         QFile f;
         const QString nombre = platform::createUnique(f, base, QStringLiteral(".xls"));
         if (!nombre.isEmpty()) {
-            const bool bien = platform::copyRest(fuente, f);
+            // The mode set on the open file: by its name it could be another file by then.
+            const bool bien = platform::copyRest(fuente, f)
+                              && f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
             f.close();
             if (bien) {
-                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
                 copia = nombre;
                 return;
             }
@@ -303,6 +320,8 @@ QString ImportacionMaestros::CopiarModelo(const QString& tipo, const QString& ca
     });
     if (d != Desenlace::Hecho)
         return QString();
-    AbrirDocumento(copia);
+    if (!AbrirDocumento(copia))
+        platform::ui().messageBox(QStringLiteral("No se pudo abrir el archivo ") + copia, platform::vbExclamation,
+                                  QStringLiteral("Aviso"));
     return copia;
 }

@@ -41,7 +41,8 @@ public:
     // "Archivo Modelo": copies MODELO_IMPORTACION_<kind>.xls of the program folder as
     // IMPORTACION_<kind><hhmmss>.xls (then "_2", "_3"... : an existing file is never
     // replaced) into `carpetaCopias`, by default the user's documents folder, and opens the
-    // copy. Missing model: the "Aviso" message. A failed copy goes to the error dialog.
+    // copy; when nothing opens it, an "Aviso" names it. Missing model: the "Aviso" message.
+    // A failed copy goes to the error dialog.
     // Returns the copy's path, "" when none.
     static QString CopiarModelo(const QString& tipo, const QString& carpetaPrograma,
                                 const QString& carpetaCopias = QString());
@@ -59,8 +60,6 @@ protected:
     // Checks, completes and writes one data line. Throws KtError for a run-time failure,
     // which goes to the error dialog (retry runs the line again, ignore passes it over).
     virtual void ProcesarLinea(QStringList& celdas) = 0;
-    // At the end of a run with the error flag set, before the error file is opened.
-    virtual void AvisoFinal() {}
     // Every line of the file, before the loop: the kind shows the run how the file writes
     // its amounts (convencion_.observe on each amount cell).
     virtual void ObservarImportes(const QStringList& celdas) {}

@@ -38,7 +38,10 @@ frmKTImportarCliProv::frmKTImportarCliProv(QWidget* parent)
         t->setObjectName(QStringLiteral("txtCtaTit"));
         t->setProperty("Index", i);
         t->setProperty("DataField", QString::fromLatin1(campos[i]));
-        g->addWidget(new QLabel(QString::fromLatin1(rotulos[i]), frame), i, 0);
+        // Each label names its box (a screen reader reads it as the box's name).
+        auto* rotulo = new QLabel(QString::fromLatin1(rotulos[i]), frame);
+        rotulo->setBuddy(t);
+        g->addWidget(rotulo, i, 0);
         g->addWidget(t, i, 1);
     }
     auto* aviso = new QLabel(QStringLiteral("Se tomaran las siguientes cuentas titulos. Las mismas se establecen desde la "

@@ -45,7 +45,8 @@ QString CarpetaDatosPrograma()
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");
     const QString carpeta = base + QStringLiteral("/KTImportarComprobantes/");
-    platform::makePrivatePath(carpeta);
+    if (platform::makePrivatePath(carpeta))
+        platform::tightenOwnFolder(carpeta);
     return carpeta;
 }
 
@@ -53,7 +54,7 @@ QString CarpetaInformes()
 {
     const QString carpeta = CarpetaDatosPrograma() + QStringLiteral("informes/");
     if (platform::makePrivatePath(carpeta))
-        QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        platform::tightenOwnFolder(carpeta);
     return carpeta;
 }
 

@@ -64,6 +64,11 @@ QString Clave(int i)
     return QStringLiteral("txtcuentascpra%1").arg(i);
 }
 
+QString ClavePropia(int tipo, const char* campo)
+{
+    return QStringLiteral("tipo%1_%2").arg(tipo).arg(QLatin1String(campo));
+}
+
 }  // namespace
 
 ModoArranque ModoDeArranque(const QString& parametroAdicional)
@@ -157,14 +162,25 @@ ValoresGuardados LeerValoresGuardados(const QHash<QString, QString>& prm)
         v.soloComparar = !opcion(QStringLiteral("optafip1"));
     v.altaCuentaAuto = prm.value(QStringLiteral("chkexistencia")).toInt() == 1;
     v.ruta = prm.value(QStringLiteral("txtruta"));
-    v.cuentas.ctaCompra = prm.value(Clave(0));
-    v.cuentas.ctaIva = prm.value(Clave(1));
-    v.cuentas.ctaPercIva = prm.value(Clave(2));
-    v.cuentas.ctaPercIibb = prm.value(Clave(3));
-    v.cuentas.ctaDescuentos = prm.value(Clave(4));
+    for (int i = 0; i < 5; ++i)
+        v.cuentas.*CamposCuentas[i].second = prm.value(Clave(i));
+    for (int t = 0; t <= 6; ++t)
+        for (const auto& [campo, cuenta] : CamposCuentas)
+            if (const QString c = prm.value(ClavePropia(t, campo).toLower()); !c.isEmpty())
+                v.cuentasPropias[t].*cuenta = c;
     v.mes = prm.value(QStringLiteral("txtmes"));
     v.anio = prm.value(QStringLiteral("txtanio"));
     return v;
+}
+
+QList<std::pair<QString, QString>> RegistrosCuentasPropias(const CuentasPropias& propias)
+{
+    QList<std::pair<QString, QString>> r;
+    for (int t = 0; t <= 6; ++t)
+        for (const auto& [campo, cuenta] : CamposCuentas)
+            if (const QString c = propias.value(t).*cuenta; !c.trimmed().isEmpty())
+                r.append({ClavePropia(t, campo), c});
+    return r;
 }
 
 ArranqueImportacion::ArranqueImportacion()
@@ -183,6 +199,7 @@ void ArranqueImportacion::CargarValoresGuardados()
     altaCuentaAuto = v.altaCuentaAuto;
     ruta = v.ruta;
     cuentas = v.cuentas;
+    cuentasPropias = v.cuentasPropias;
     mes = v.mes;
     anio = v.anio;
     if (altaCuentaAuto && AltaCuentasBloqueada())
@@ -233,15 +250,30 @@ QStringList ArranqueImportacion::CargarUnidadesNegocio(bool todas)
 
 void ArranqueImportacion::ElegirTipo(TipoImportacion t)
 {
-    if (!TocaCuentas(t))
+    if (TieneCuentasPorOmision(t))
+        cuentas = CuentasDeTipo(t);
+}
+
+CuentasImportacion ArranqueImportacion::CuentasDeTipo(TipoImportacion t) const
+{
+    CuentasImportacion c = CuentasPorOmision(t).value_or(CuentasImportacion{});
+    const CuentasImportacion propias = cuentasPropias.value(NumeroDeTipo(t));
+    for (const auto& [campo, cuenta] : CamposCuentas)
+        if (!(propias.*cuenta).trimmed().isEmpty())
+            c.*cuenta = propias.*cuenta;
+    return c;
+}
+
+void ArranqueImportacion::RecordarCuentas(TipoImportacion t, const CuentasImportacion& mostradas)
+{
+    if (!TieneCuentasPorOmision(t))
         return;
-    const auto c = CuentasMotivo1(!EsCompra(t));
-    if (!c)
-        return;
-    const QString descuentos = cuentas.ctaDescuentos;
-    cuentas = *c;
-    if (EsCompra(t))
-        cuentas.ctaDescuentos = descuentos;
+    const CuentasImportacion omision = CuentasPorOmision(t).value_or(CuentasImportacion{});
+    CuentasImportacion propias;
+    for (const auto& [campo, cuenta] : CamposCuentas)
+        if ((mostradas.*cuenta).trimmed() != (omision.*cuenta).trimmed())
+            propias.*cuenta = (mostradas.*cuenta).trimmed();
+    cuentasPropias.insert(NumeroDeTipo(t), propias);
 }
 
 OpcionesImportacion ArranqueImportacion::Opciones(const QString& unegocioCombo) const
@@ -363,10 +395,11 @@ QString ArranqueImportacion::CopiarExportacion(const QString& original, const QS
         return QString();
     bool bien = platform::copyRest(fuente, destino);
     destino.close();
-    // The copy must read back as the export does before the export goes.
+    // The copy must read back as the export does before the export goes; read by its name
+    // only as the file this run made (never through a link put there since).
     if (bien) {
         QFile relectura(copia);
-        bien = relectura.open(QIODevice::ReadOnly) && fuente.seek(0);
+        bien = platform::openNoFollow(relectura, QIODevice::ReadOnly) && fuente.seek(0);
         while (bien && !fuente.atEnd())
             bien = fuente.read(1 << 16) == relectura.read(1 << 16);
         bien = bien && relectura.atEnd();
@@ -383,7 +416,6 @@ int ArranqueImportacion::CorrerPxSol()
 {
     autoPxSol = true;
     altaCuentaAuto = false;
-    ElegirTipo(TipoImportacion::ArcaEmitidos);
     CargarUnidadesNegocio(true);
     const QString carpeta = CarpetaPxSol();
     int salida = SalidaBien;
@@ -400,6 +432,7 @@ int ArranqueImportacion::CorrerPxSol()
         if (!t)
             continue;
         tipo = t;
+        ElegirTipo(*t);
         const QString copia =
             CopiarExportacion(fi.absoluteFilePath(), FechaServidor().toString(QStringLiteral("ddMMyyHHmmss")));
         if (copia.isEmpty()) {
@@ -422,12 +455,13 @@ int ArranqueImportacion::CorrerPxSol()
             salida = SalidaIncompleta;
         // The run keeps its copy when a voucher of it is not booked (compared only, refused,
         // left out): the export goes back under its own name, for the next run to take.
-        if (QFileInfo::exists(copia)) {
+        if (!platform::whatHoldsName(copia).isEmpty()) {
             salida = SalidaIncompleta;
-            if (!QFileInfo::exists(fi.absoluteFilePath()) && !QFile::rename(copia, fi.absoluteFilePath()))
-                platform::logLine(QStringLiteral("Importacion tipo %1: %2 queda como %3")
+            QString porque;
+            if (!platform::renameNoReplace(copia, fi.absoluteFilePath(), &porque))
+                platform::logLine(QStringLiteral("Importacion tipo %1: %2 queda como %3 (%4)")
                                       .arg(NumeroDeTipo(*t))
-                                      .arg(fi.absoluteFilePath(), copia));
+                                      .arg(fi.absoluteFilePath(), copia, porque));
         }
         tipo.reset();
     }

@@ -7,10 +7,12 @@
 #include "voucher_import/run/MotorImportacion.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 enum class ModoArranque { Asistente, Articulos, CliProv, Vendedores, PxSolVentas, ArcaEmitidos, ArcaRecibidos, Pedidos };
 
@@ -52,6 +54,10 @@ QString EjecutarPreProcesoArcaDesatendido(const QString& modo, qint64& codigo, c
 // mode the start checked the connection and login only: 0.
 int SalidaSinPantalla(const QString& parametroAdicional, ModoArranque modo);
 
+// Per kind (its number), the accounts the user typed over the kind's defaults, box by box;
+// an empty account is none.
+using CuentasPropias = QHash<int, CuentasImportacion>;
+
 // The saved values the unattended runs read (the wizard's last "Salir").
 struct ValoresGuardados {
     std::optional<TipoImportacion> tipo;  // the selected optOpcion, none when none is
@@ -59,9 +65,12 @@ struct ValoresGuardados {
     bool altaCuentaAuto = false; // chkExistencia ticked
     QString ruta;
     CuentasImportacion cuentas;  // txtCuentasCpra by DataField
+    CuentasPropias cuentasPropias;  // records "tipo<N>_<DataField>"
     QString mes, anio;
 };
 ValoresGuardados LeerValoresGuardados(const QHash<QString, QString>& prm);
+// The records "tipo<N>_<DataField>" of the user's accounts, saved beside the form's values.
+QList<std::pair<QString, QString>> RegistrosCuentasPropias(const CuentasPropias& propias);
 
 class ArranqueImportacion {
 public:
@@ -73,6 +82,7 @@ public:
     bool altaCuentaAuto = false;
     QString ruta;
     CuentasImportacion cuentas;
+    CuentasPropias cuentasPropias;
     QString mes, anio;
     QString UnidadNegocioUsuario;
     bool autoPxSol = false;
@@ -87,15 +97,15 @@ public:
     // units by code. Sets UnidadNegocioUsuario when the user has a unit.
     QStringList CargarUnidadesNegocio(bool todas);
 
-    // The data side of optOpcion_Click: the default accounts of motive 1 for kinds 0-3 (the
-    // boxes keep their text when motive 1 has no row; purchases never touch the discount
-    // account); true when the kind shows the purchase layout of the format grid.
+    // The data side of optOpcion_Click: the kind's accounts (CuentasDeTipo) into `cuentas`;
+    // the orders kind takes none and leaves them.
     void ElegirTipo(TipoImportacion tipo);
-    static bool EsCompra(TipoImportacion t)
-    {
-        return t == TipoImportacion::ComprasPersonalizado || t == TipoImportacion::ArcaRecibidos;
-    }
-    static bool TocaCuentas(TipoImportacion t) { return EsPersonalizado(t) || EsArca(t); }
+    // A kind's accounts: box by box, what the user typed for the kind, else motive 1 of the
+    // kind's side; a box that has neither is empty (never another side's account).
+    CuentasImportacion CuentasDeTipo(TipoImportacion t) const;
+    // Remembers the boxes as shown for kind t: each one that differs from the kind's default
+    // is the user's for it; one equal to the default, or empty, follows the default again.
+    void RecordarCuentas(TipoImportacion t, const CuentasImportacion& mostradas);
 
     // The engine's options for the state (`unegocioCombo`: the list's text).
     OpcionesImportacion Opciones(const QString& unegocioCombo = QString()) const;

@@ -5,7 +5,7 @@
 #include "data/SentenciaParametros.h"
 #include "forms_support/FrmMsgBox.h"
 #include "platform/ui/UserInteraction.h"
-#include "platform/util/LibFunciones.h"
+#include "voucher_import/run/MotorImportacion.h"
 
 #include <QCoreApplication>
 
@@ -18,17 +18,6 @@ struct LineaPrimera {
 QString texto(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
-}
-
-// What a deleted voucher's control row and its run's register line say afterwards.
-const QString kMensajeBorrado = QStringLiteral("ELIMINADO DEL SISTEMA POR EL USUARIO");
-const QString kRegistroBorrado = QStringLiteral("BORRADA: ");
-
-// The first column of the first row, or Null.
-QVariant DatoUnico(const QString& sql, const QVariantList& valores)
-{
-    const Conexion::Filas f = EjecutaConParametros(gDB(), sql, valores);
-    return f.filas.isEmpty() ? QVariant() : f.filas.first().value(0);
 }
 
 // "Se eliminaran 3 comprobantes..." (asking) or "3 comprobantes." (done).
@@ -115,7 +104,7 @@ ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<vo
                     db,
                     QStringLiteral("UPDATE AUX_MV_CTROL_CPTE SET MENSAJE = ? WHERE TRANSMISION = ? AND TC = ? AND SUCURSAL = ? "
                                    "AND NUMERO = ? AND LETRA = ?"),
-                    {kMensajeBorrado, nro, tc.trimmed(), texto(l.sucursal), texto(l.numero), texto(l.letra)});
+                    {kControlEliminado, nro, tc.trimmed(), texto(l.sucursal), texto(l.numero), texto(l.letra)});
                 RegistraAccionComprobante(tc, id, QStringLiteral("0"), false, false, true,
                                           QStringLiteral("Borrar Altas de la importacion ") + QString::number(nro),
                                           texto(l.cuenta));
@@ -143,7 +132,7 @@ ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<vo
         }
     }
 
-    // The register says the run's vouchers were deleted, and counts what is left.
+    // The register counts what is left; its control rows say which vouchers went.
     if (ok && r.borrados > 0) {
         try {
             EjecutaSentenciaParametros(
@@ -151,15 +140,6 @@ ResultadoBorrarAltas BorrarAltas(const QString& NroTrans, const std::function<vo
                 QStringLiteral("UPDATE MV_TRANSMISIONES SET registros_recibidos = CASE WHEN registros_recibidos > ? THEN "
                                "registros_recibidos - ? ELSE 0 END WHERE Transmision = ? AND Tipo = 'R'"),
                 {r.borrados, r.borrados, nro});
-            const QVariant obs = DatoUnico(QStringLiteral("SELECT observaciones FROM MV_TRANSMISIONES WHERE Transmision = ? "
-                                                          "AND Tipo = 'R'"),
-                                           {nro});
-            QString texto = obs.toString();
-            if (!texto.startsWith(kRegistroBorrado))
-                texto = LibFunciones::CortarTextoMaximo(kRegistroBorrado + texto, 50);
-            EjecutaSentenciaParametros(
-                db, QStringLiteral("UPDATE MV_TRANSMISIONES SET observaciones = ? WHERE Transmision = ? AND Tipo = 'R'"),
-                {texto, nro});
         } catch (const KtError&) {
             cn.Errors.Clear();
         }

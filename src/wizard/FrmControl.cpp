@@ -5,17 +5,25 @@
 #include "platform/ui/UserInteraction.h"
 #include "accounting/UtilContable.h"
 #include "data/DB_Dll.h"
+#include "data/ModGeneral.h"
 #include "data/SentenciaParametros.h"
+#include "platform/text/LineReader.h"
 #include "platform/text/Regional.h"
 #include "voucher_import/run/MotorImportacion.h"
+#include "voucher_import/run/RegistroTransmisiones.h"
 #include "wizard/BorrarAltas.h"
 #include "wizard/InformesTransmision.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +43,30 @@ const char* const kCondiciones[] = {
     " AND MENSAJE = 'EXISTE EN ARCHIVO NO EN SISTEMA'",
     " AND MENSAJE = 'EXISTE EN SISTEMA Y NO EN ARCHIVO'",
 };
+
+// What the grid's total adds under each filter.
+const char* const kTotales[] = {
+    "Total de todas las filas (altas, existentes, errores y diferencias)",
+    "Total de las filas con errores",
+    "Total de las filas correctas y de las diferencias",
+    "Total de las altas",
+    "Total de las filas solo en el archivo",
+    "Total de las filas solo en el sistema",
+};
+
+// The last line of the report that says the run was stopped, or "".
+QString LineaDeDetencion(const QString& informe)
+{
+    platform::LineReader l;
+    if (informe.isEmpty() || !l.open(informe))
+        return QString();
+    QString hallada;
+    platform::LineReader::Line linea;
+    while (l.next(linea))
+        if (!linea.tooLong && linea.text.startsWith(kTextoDetenida))
+            hallada = linea.text.trimmed();
+    return hallada;
+}
 
 template <typename F>
 void paso(F&& f)
@@ -79,11 +111,23 @@ FrmControl::FrmControl(QWidget* parent) : QDialog(parent)
     registro->addWidget(LblTransmision, 1);
     registro->addWidget(CmdInforme);
     raiz->addLayout(registro);
+    LblTotal = new QLabel(this);
+    LblTotal->setObjectName(QStringLiteral("LblTotal"));
+    LblTotal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblTotal->setWordWrap(true);
+    raiz->addWidget(LblTotal);
     QzDbGrid1 = new grid::QzDbGrid(this);
     QzDbGrid1->setPrimaryKey(QStringLiteral("ID"));
     QzDbGrid1->setPageSize(4000);
     QzDbGrid1->setFormatDate(103);
     QzDbGrid1->setColumnas(false);
+    // A voucher counts in the total with its type's sign, whatever sign its row stores.
+    QzDbGrid1->pSumando = [this](int fila, const QString&, const Moneda& valor) {
+        const grid::MsFlexGrid& g = *QzDbGrid1->MsFlexGrid();
+        return ImporteConSigno(g.TextMatrix(fila, QzDbGrid1->IndexColGrid(QStringLiteral("TC"))), valor);
+    };
+    connect(QzDbGrid1, &grid::QzDbGrid::ColumnasAjustadas, this, &FrmControl::AjustarMensaje);
+    QzDbGrid1->MsFlexGrid()->vista()->viewport()->installEventFilter(this);
     raiz->addWidget(QzDbGrid1, 1);
     LblMensaje = new QLabel(this);
     LblMensaje->hide();
@@ -117,6 +161,100 @@ void FrmControl::cargarSentencia(const QString& sql)
     paso([&] { QzDbGrid1->AjustarColumnas(); });
     paso([&] { QzDbGrid1->LoadQzDBGrid(); });
     paso([&] { QzDbGrid1->AjustarColumnas(); });
+    paso([&] { AjustarMensaje(); });
+}
+
+void FrmControl::AjustarMensaje()
+{
+    grid::MsFlexGrid& g = *QzDbGrid1->MsFlexGrid();
+    QTableView* v = g.vista();
+    const int cm = QzDbGrid1->IndexColGrid(QStringLiteral("MENSAJE"));
+    const int disponible = v->viewport()->width();
+    if (cm >= g.Cols() || disponible <= 0)
+        return;
+    const QFontMetrics fm(v->font());
+    const int margen = 2 * fm.averageCharWidth() + 2 * v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 2;
+    const auto anchoTexto = [&](int c) {
+        int m = 0;
+        for (int r = 0; r < g.Rows(); ++r)
+            m = std::max(m, fm.horizontalAdvance(g.TextMatrix(r, c)));
+        return m + margen;
+    };
+    QHeaderView* h = v->horizontalHeader();
+    const auto antes = [&] {
+        int w = 0;
+        for (int c = 0; c < g.Cols(); ++c)
+            if (c != cm && !h->isSectionHidden(c) && h->visualIndex(c) < h->visualIndex(cm))
+                w += v->columnWidth(c);
+        return w;
+    };
+    // Rows a narrower reason made taller, back to their height.
+    QHeaderView* filas = v->verticalHeader();
+    for (int r = 0; r < g.modelo()->rowCount(); ++r)
+        if (filas->sectionSize(r) != filas->defaultSectionSize())
+            filas->resizeSection(r, filas->defaultSectionSize());
+    // The reason as wide as its longest text when that fits; else the columns before it as
+    // wide as their texts (the fitting counts wide letters), and then the room left.
+    const int mensaje = anchoTexto(cm);
+    if (antes() + mensaje > disponible)
+        for (int c = 1; c < g.Cols(); ++c)
+            if (c != cm && h->visualIndex(c) < h->visualIndex(cm) && v->columnWidth(c) > 0)
+                v->setColumnWidth(c, std::min(v->columnWidth(c), anchoTexto(c)));
+    const int resto = disponible - antes();
+    if (mensaje <= resto) {
+        v->setColumnWidth(cm, mensaje);
+        return;
+    }
+    // Still wider than the room left: as wide as the room (a few words at least), its
+    // longer texts wrapped over more lines.
+    v->setColumnWidth(cm, std::max(resto, 20 * fm.averageCharWidth()));
+    v->setWordWrap(true);
+    for (int r = 1; r < g.Rows(); ++r)
+        if (fm.horizontalAdvance(g.TextMatrix(r, cm)) + margen > v->columnWidth(cm))
+            v->resizeRowToContents(r - 1);
+}
+
+bool FrmControl::eventFilter(QObject* o, QEvent* e)
+{
+    // The grid's width changed (the form shown, resized, maximised): the reason fitted again,
+    // once the changes of this turn are done.
+    if (e->type() == QEvent::Resize && !ajustePendiente_) {
+        ajustePendiente_ = true;
+        QTimer::singleShot(0, this, [this] {
+            ajustePendiente_ = false;
+            paso([&] { AjustarMensaje(); });
+        });
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void FrmControl::cargarTotal(int indice)
+{
+    // Every row the filter lists, not only the page, each with its type's sign (read through
+    // the filter's own index).
+    QString texto;
+    paso([&] {
+        const auto total = [&](const QString& condicion, const QVariantList& valores, qint64* filas) {
+            const Conexion::Filas f = EjecutaConParametros(
+                gDB(), QStringLiteral("SELECT TC, IMPORTE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ?") + condicion,
+                QVariantList{nro_} + valores);
+            Moneda suma;
+            for (const QVariantList& r : f.filas)
+                suma += ImporteConSigno(r.value(0).toString(), Moneda::fromVariant(r.value(1)));
+            if (filas)
+                *filas = f.filas.size();
+            return suma;
+        };
+        qint64 n = 0;
+        texto = QString::fromUtf8(kTotales[std::clamp(indice, 0, 5)]) + QStringLiteral(", las notas de credito restan: ")
+                + FmtMoneda(total(QString::fromUtf8(kCondiciones[std::clamp(indice, 0, 5)]), {}, nullptr), 2, true, 0);
+        if (indice != 3) {
+            const Moneda altas = total(QStringLiteral(" AND MENSAJE = ?"), {kControlAlta}, &n);
+            texto += QStringLiteral("  |  Dado de alta en esta transmision: ") + FmtMoneda(altas, 2, true, 0)
+                     + (n == 1 ? QStringLiteral(" (1 comprobante)") : QStringLiteral(" (%1 comprobantes)").arg(n));
+        }
+    });
+    LblTotal->setText(texto);
 }
 
 void FrmControl::Cargar(const QString& NroTransmision)
@@ -130,6 +268,7 @@ void FrmControl::Cargar(const QString& NroTransmision)
         return;
     cargarTransmision();
     cargarSentencia(Sentencia(n, 0));
+    cargarTotal(0);
 }
 
 void FrmControl::cargarTransmision()
@@ -150,10 +289,15 @@ void FrmControl::cargarTransmision()
             texto += QStringLiteral(" del ") + platform::regional::formatDate(fecha);
         if (!r.value(1).toString().trimmed().isEmpty())
             texto += QLatin1Char(' ') + r.value(1).toString().trimmed();
-        const QString observaciones = r.value(2).toString().trimmed();
-        if (!observaciones.isEmpty())
-            texto += QStringLiteral(" - ") + observaciones;
-        texto += QStringLiteral(" - ") + MotorImportacion::ResumenTransmision(observaciones, r.value(3), r.value(4));
+        const registro::ResumenTransmision resumen = registro::LeerResumen(
+            r.value(2).toString(), r.value(3), r.value(4), registro::MensajesDeControl({nro_}).value(nro_));
+        if (!resumen.observaciones.isEmpty())
+            texto += QStringLiteral(" - ") + resumen.observaciones;
+        texto += QStringLiteral(" - ") + resumen.texto();
+        // Where it stopped, when its report is here to say so.
+        if (!resumen.terminada || resumen.detenida)
+            if (const QString detenida = LineaDeDetencion(informe_); !detenida.isEmpty())
+                texto += QStringLiteral(" - ") + detenida;
     });
     texto += QStringLiteral(" - Informe: ") + (informe_.isEmpty() ? QStringLiteral("no disponible en este equipo") : informe_);
     LblTransmision->setText(texto);
@@ -172,6 +316,7 @@ void FrmControl::OptTipo_Click(int Index)
     if (nro_ < 0)
         return;
     cargarSentencia(Sentencia(nro_, Index));
+    cargarTotal(Index);
 }
 
 void FrmControl::CmdBorrar_Click()
@@ -190,6 +335,7 @@ void FrmControl::CmdBorrar_Click()
                 filtro = i;
         cargarTransmision();
         cargarSentencia(Sentencia(nro_, filtro));
+        cargarTotal(filtro);
     }
 }
 

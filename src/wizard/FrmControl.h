@@ -25,6 +25,9 @@ public:
     QLabel* LblMensaje = nullptr;
     // The run's register row (date, kind, counts, booked or only compared) and its report.
     QLabel* LblTransmision = nullptr;
+    // What the grid's total adds (the rows the filter lists, each voucher with its type's
+    // sign) and what the run booked.
+    QLabel* LblTotal = nullptr;
     QPushButton* CmdInforme = nullptr;
 
     // Loads the viewer for a run; a number that is no whole number loads nothing.
@@ -37,11 +40,19 @@ public:
 
     // The statement of filter `indice` for the run.
     static QString Sentencia(qint64 nro, int indice);
+    // Narrows the columns before the reason (MENSAJE) to their texts, and the reason to the
+    // room left, its long texts wrapped, so that it shows whole in the grid's width.
+    void AjustarMensaje();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void cargarSentencia(const QString& sql);
     void cargarTransmision();
+    void cargarTotal(int indice);
     qint64 nro_ = -1;
+    bool ajustePendiente_ = false;
     QString informe_;
 };
 

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -47,36 +48,58 @@ QString UltimasLineas(const QByteArray& salida, const QString& clave, int cuanta
     return l.mid(qMax(0, int(l.size()) - cuantas)).join(QLatin1Char('\n'));
 }
 
+// Runs the script as `python3 script args` would, with the folder given first (or nothing)
+// as its module path.
+const char kArranque[] = "import runpy, sys\n"
+                         "carpeta = sys.argv[1]\n"
+                         "del sys.argv[:2]\n"
+                         "if carpeta:\n"
+                         "    sys.path.insert(0, carpeta)\n"
+                         "runpy.run_path(sys.argv[0], run_name='__main__')\n";
+
+// An earlier download moved to "<libro>.anterior": an earlier one there, a file of the
+// user's, gives way; anything else holding that name (a link) stops the run.
+void ApartarDescarga(const QString& libro)
+{
+    const QString aparte = libro + QStringLiteral(".anterior");
+    struct stat st {};
+    const QByteArray a = QFile::encodeName(aparte);
+    if (::lstat(a.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        ::unlink(a.constData());
+    QString porque;
+    if (!platform::renameNoReplace(libro, aparte, &porque))
+        throw KtError(75, QStringLiteral("No se pudo apartar la descarga anterior: %1 (%2: %3)").arg(libro, aparte, porque),
+                      QString(), QStringLiteral("EjecutarPreProcesoArca"));
+}
+
 }  // namespace
 
-// The script receives the tax password. Its real path is walked from the root down: every
-// folder on the way and the file itself must belong to the user or to root (an
-// administrator's install), the file and its folder closed to group and other writing, and
-// a folder above them closed too unless sticky (/tmp: others cannot move what is not
-// theirs). Each folder found closed keeps the next name in place, so the file checked is
-// the file that runs.
-QString PermisosInseguros(const QString& script, uid_t usuario)
+// What Python could import from the script's folder (every file and folder under it) must
+// pass the script's own rule.
+QString VecinosInseguros(const QString& carpeta, uid_t usuario)
 {
-    const QString real = QFileInfo(script.trimmed()).canonicalFilePath();
-    if (real.isEmpty())
-        return QStringLiteral("no se puede leer ") + script.trimmed();
-    const QStringList partes = real.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString ruta = QStringLiteral("/");
-    for (qsizetype i = 0; i <= partes.size(); ++i) {
-        if (i > 0)
-            ruta += (i > 1 ? QStringLiteral("/") : QString()) + partes[i - 1];
+    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString ruta = it.next();
         struct stat st {};
         if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0)
             return QStringLiteral("no se puede leer ") + ruta;
-        const bool archivo = i == partes.size();
-        const bool cercana = i >= partes.size() - 1;  // the file or its own folder
-        if (S_ISLNK(st.st_mode) || (archivo ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)))
-            return ruta + QStringLiteral(" cambio mientras se verificaba");
-        const bool abierta = (st.st_mode & 022) != 0 && (cercana || !(st.st_mode & S_ISVTX));
-        if ((st.st_uid != usuario && st.st_uid != 0) || abierta)
-            return ruta + QStringLiteral(" debe ser del usuario (o de root) y no poder ser modificado por otros");
+        if (S_ISDIR(st.st_mode)) {
+            if ((st.st_uid != usuario && st.st_uid != 0) || (st.st_mode & 022) != 0)
+                return ruta + QStringLiteral(" debe ser del usuario (o de root) y no poder ser modificado por otros");
+            continue;
+        }
+        if (const QString motivo = platform::untrustedPathReason(ruta, usuario); !motivo.isEmpty())
+            return motivo;
     }
     return QString();
+}
+
+// The script receives the tax password: the file checked must be the file that runs.
+QString PermisosInseguros(const QString& script, uid_t usuario)
+{
+    return platform::untrustedPathReason(script, usuario);
 }
 
 QString ClaveArca(int indice)
@@ -259,16 +282,18 @@ QString EjecutarPreProcesoArca(const QString& modo, qint64& codigo, bool interac
                           SoloDigitos(cuitRepresentado) + QLatin1Char('_') + periodo + QStringLiteral(".xls");
     // Only a workbook this run writes counts: an earlier download of the period is moved
     // aside first, and the run stops when that cannot be done.
-    const QFileInfo previo(libro);
-    if (previo.exists() || previo.isSymLink()) {
-        const QString aparte = libro + QStringLiteral(".anterior");
-        QFile::remove(aparte);
-        if (!QFile::rename(libro, aparte))
-            throw KtError(75, QStringLiteral("No se pudo apartar la descarga anterior: %1").arg(libro), QString(),
-                          QStringLiteral("EjecutarPreProcesoArca"));
-    }
+    if (!platform::whatHoldsName(libro).isEmpty())
+        ApartarDescarga(libro);
     // The password goes on standard input ("-" in its place), never on the command line.
-    const QStringList argumentos{script, cuitLogin, QStringLiteral("-"), cuitRepresentado, periodo, palabra, sinBarra,
+    // Python runs isolated (no environment paths, no user site, no bytecode written); the
+    // script's folder is its module path only when every file there passes the script's rule.
+    const QString vecinos = VecinosInseguros(QFileInfo(script).absolutePath(), ::geteuid());
+    if (!vecinos.isEmpty())
+        platform::logLine(QStringLiteral("Script de pre-proceso %1: su carpeta no se usa para importar modulos: %2")
+                              .arg(script, vecinos));
+    const QStringList argumentos{QStringLiteral("-I"), QStringLiteral("-B"), QStringLiteral("-c"), QLatin1String(kArranque),
+                                 vecinos.isEmpty() ? QFileInfo(script).absolutePath() : QString(), script, cuitLogin,
+                                 QStringLiteral("-"), cuitRepresentado, periodo, palabra, sinBarra,
                                  interactivo ? QStringLiteral("SI") : QStringLiteral("NO")};
     const platform::ProcessResult r =
         platform::runProcessGroup(p.interprete, argumentos, Lugares().milisegundos, clave.toUtf8() + '\n');

@@ -30,6 +30,9 @@ bool ScriptEnCarpeta(const QString& script, const QString& carpeta = QString());
 // and every folder on its real path must be closed to everyone but the user and root, so
 // that nobody else can put another file in its place between the check and the run.
 QString PermisosInseguros(const QString& script, uid_t usuario);
+// "" when every file and folder under the script's folder passes that same rule (the
+// folder may then be the script's module path), else the first that does not, and why.
+QString VecinosInseguros(const QString& carpeta, uid_t usuario);
 
 // What a run of the script of `modo` needs, checked without running anything: the script
 // (resolved once, inside the folder, closed to others), the interpreter and the access data.

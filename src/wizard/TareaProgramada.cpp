@@ -81,6 +81,8 @@ Registro RegistrarSystemd(const QString& tarea, const QString& programa, const Q
     const QString carpeta = platform::systemdUserDir();
     if (!platform::makePrivatePath(carpeta))
         throw KtError(76, QStringLiteral("No se pudo crear la carpeta: ") + carpeta);
+    // The user's units run as the user: nobody else may put one there.
+    platform::tightenOwnFolder(carpeta);
     const QString servicio = carpeta + QLatin1Char('/') + tarea + QStringLiteral(".service");
     r.archivo = carpeta + QLatin1Char('/') + tarea + QStringLiteral(".timer");
     const QString entorno = archivoClave.isEmpty() ? QString() : QStringLiteral("KT_ARCHIVO_CLAVE=") + archivoClave;
@@ -237,7 +239,8 @@ void ProgramarTareaArca(const QString& modo)
         if (!secreto.isEmpty()) {
             archivoClave = ArchivoClaveTarea(tarea);
             QString porque;
-            platform::makePrivatePath(LibSistema::CarpetaConfiguracion());
+            if (platform::makePrivatePath(LibSistema::CarpetaConfiguracion()))
+                platform::tightenOwnFolder(LibSistema::CarpetaConfiguracion());
             if (!platform::ensurePrivateDir(QFileInfo(archivoClave).absolutePath(), &porque) ||
                 !platform::writePrivateFile(archivoClave, LibFunciones::CodificarClave(secreto).toUtf8()))
                 throw KtError(75, QStringLiteral("No se pudo escribir el archivo de la clave: ") + archivoClave +

@@ -42,7 +42,6 @@
 namespace {
 
 constexpr const char* NombreModelo = "MODELO_IMPORTACION_COMPROBANTES.xls";
-const char* const CamposCuentas[5] = {"CTA_COMPRA", "CTA_IVA", "CTA_PERCIVA", "CTA_PERCIIBB", "CTA_DESCUENTOS"};
 const char* const TitulosCuentas[5] = {"Cuenta Omision :", "IVA :", "Percepcion IVA :", "Percepcion IIBB :",
                                        "Descuentos :"};
 
@@ -69,10 +68,11 @@ QLabel* banda(const QString& texto, QWidget* padre)
     return l;
 }
 
-QByteArray Resumen(const QString& ruta)
+// `sinEnlace`: a file of the user's folder, never read through a link put in its place.
+QByteArray Resumen(const QString& ruta, bool sinEnlace = false)
 {
     QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!(sinEnlace ? platform::openNoFollow(f, QIODevice::ReadOnly) : f.open(QIODevice::ReadOnly)))
         return {};
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(&f);
@@ -368,7 +368,7 @@ QWidget* frmKTImportarComprobantes::paginaArchivo()
         auto* e = new QLineEdit(frameCuentas);
         e->setObjectName(QStringLiteral("txtCuentasCpra"));
         e->setProperty("Index", i);
-        e->setProperty("DataField", QString::fromLatin1(CamposCuentas[i]));
+        e->setProperty("DataField", QString::fromLatin1(CamposCuentas[i].first));
         e->setMaximumWidth(px(2500));
         txtCuentasCpra << e;
         fc->addWidget(e, i, 1);
@@ -410,14 +410,18 @@ QLineEdit* frmKTImportarComprobantes::cuenta(const QString& dataField)
     return m.value(gTexto.ClsID(dataField, m));
 }
 
+CuentasImportacion frmKTImportarComprobantes::cuentasMostradas()
+{
+    CuentasImportacion c;
+    for (const auto& [campo, cuenta] : CamposCuentas)
+        c.*cuenta = this->cuenta(QLatin1String(campo))->text();
+    return c;
+}
+
 void frmKTImportarComprobantes::aFormulario()
 {
-    const CuentasImportacion& c = arranque_.cuentas;
-    cuenta(QStringLiteral("CTA_COMPRA"))->setText(c.ctaCompra);
-    cuenta(QStringLiteral("CTA_IVA"))->setText(c.ctaIva);
-    cuenta(QStringLiteral("CTA_PERCIVA"))->setText(c.ctaPercIva);
-    cuenta(QStringLiteral("CTA_PERCIIBB"))->setText(c.ctaPercIibb);
-    cuenta(QStringLiteral("CTA_DESCUENTOS"))->setText(c.ctaDescuentos);
+    for (const auto& [campo, cuenta] : CamposCuentas)
+        this->cuenta(QLatin1String(campo))->setText(arranque_.cuentas.*cuenta);
 }
 
 void frmKTImportarComprobantes::desdeFormulario()
@@ -430,11 +434,7 @@ void frmKTImportarComprobantes::desdeFormulario()
     a.soloComparar = !OptAfip[1]->isChecked();
     a.altaCuentaAuto = chkExistencia->isChecked();
     a.ruta = txtruta->text();
-    a.cuentas.ctaCompra = cuenta(QStringLiteral("CTA_COMPRA"))->text();
-    a.cuentas.ctaIva = cuenta(QStringLiteral("CTA_IVA"))->text();
-    a.cuentas.ctaPercIva = cuenta(QStringLiteral("CTA_PERCIVA"))->text();
-    a.cuentas.ctaPercIibb = cuenta(QStringLiteral("CTA_PERCIIBB"))->text();
-    a.cuentas.ctaDescuentos = cuenta(QStringLiteral("CTA_DESCUENTOS"))->text();
+    a.cuentas = cuentasMostradas();
     a.mes = TxtMes->text();
     a.anio = TxtAnio->text();
 }
@@ -446,7 +446,12 @@ void frmKTImportarComprobantes::Cargar()
     // business unit.
     if (modo_ != ModoArranque::Pedidos)
         CargarUnidadesNegocio(true);
+    // The user's accounts of each kind first: the restored kind shows its own.
+    arranque_.cuentasPropias = LeerValoresGuardados(LeerParametrosForm(objectName())).cuentasPropias;
     CargaParametrosForm(this, QString());
+    // The boxes as last saved belong to no kind of their own (an earlier version kept there
+    // whatever the last kind left): the restored kind's accounts replace them below.
+    tipoCuentas_.reset();
     // The saved values cut a text to 254 characters: the column list is the program's own.
     Text1->setPlainText(ColumnasArca());
     arranque_.ImpBrumas = false;
@@ -489,6 +494,10 @@ void frmKTImportarComprobantes::Cargar()
             optOpcion_Click(i);
             break;
         }
+    if (!tipoCuentas_) {
+        arranque_.cuentas = CuentasImportacion{};
+        aFormulario();
+    }
     SSTab1->setCurrentIndex(0);
     AjustaVista();
 }
@@ -498,18 +507,24 @@ void frmKTImportarComprobantes::optOpcion_Click(int Index)
     AjustaVista();
     ActualizarPreProcesoArca(Index);
     const std::optional<TipoImportacion> tipo = TipoImportacionDeNumero(Index);
-    if (tipo && ArranqueImportacion::TocaCuentas(*tipo)) {
-        const bool compras = ArranqueImportacion::EsCompra(*tipo);
+    if (tipo && TieneCuentasPorOmision(*tipo)) {
+        const bool compras = CuentasDeCompra(*tipo);
         Label6->setText(compras ? QStringLiteral("Se tomaran las siguientes cuentas. Las mismas corresponden al motivo de "
                                                  "compras 1 (Archivo > Tablas > Tablas de Motivos de Compras)")
                                 : QStringLiteral("Se tomaran las siguientes cuentas. Las mismas corresponden al motivo de "
                                                  "ventas 1 (Archivo > Tablas > Tablas de Motivos de Ventas)"));
         Label6->repaint();
         frameCuentas->setTitle(compras ? QStringLiteral("Cuentas de Compra") : QStringLiteral("Cuentas de Ventas"));
-        desdeFormulario();
+        // What the boxes hold stays the user's for the kind they were shown for; the kind
+        // chosen shows its own, never the other side's.
+        if (tipoCuentas_)
+            arranque_.RecordarCuentas(*tipoCuentas_, cuentasMostradas());
         arranque_.ElegirTipo(*tipo);
+        tipoCuentas_ = tipo;
         aFormulario();
-        armaFormato(compras);
+        // The format grid documents the custom files; the hotel kinds leave it as it is.
+        if (!EsPxSol(*tipo))
+            armaFormato(compras);
     }
     cmdVerEjemplo->setVisible(Index == 0 || Index == 1);
 }
@@ -653,14 +668,14 @@ QString frmKTImportarComprobantes::CopiarModelo(const QString& modelo, const QSt
         resumenModelo.isEmpty() || !fuente.open(QIODevice::ReadOnly)
             ? QString()
             : platform::createUnique(destino, base, QStringLiteral(".xls"), nullptr,
-                                     [&](const QString& otra) { return Resumen(otra) == resumenModelo; });
+                                     [&](const QString& otra) { return Resumen(otra, true) == resumenModelo; });
     bool bien = !copia.isEmpty();
     if (bien && destino.isOpen()) {
-        bien = platform::copyRest(fuente, destino);
+        // The mode set on the open file: by its name it could be another file by then.
+        bien = platform::copyRest(fuente, destino)
+               && destino.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         destino.close();
-        if (bien)
-            destino.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        else
+        if (!bien)
             QFile::remove(copia);
     }
     if (bien)
@@ -767,7 +782,9 @@ void frmKTImportarComprobantes::CmdSalir_Click()
     // Cleared so the password is not among the saved values; not written back as empty.
     txtArcaClave->blockSignals(true);
     txtArcaClave->clear();
-    GuardaParametrosForm(this, QString());
+    if (tipoCuentas_)
+        arranque_.RecordarCuentas(*tipoCuentas_, cuentasMostradas());
+    GuardaParametrosForm(this, QString(), RegistrosCuentasPropias(arranque_.cuentasPropias));
     close();
 }
 

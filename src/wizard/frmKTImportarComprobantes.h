@@ -132,6 +132,9 @@ private:
     void conectarPreProceso();
     void aFormulario();    // state -> boxes
     void desdeFormulario();// boxes -> state
+    CuentasImportacion cuentasMostradas();
+    // The kind whose accounts the boxes show.
+    std::optional<TipoImportacion> tipoCuentas_;
     ArranqueImportacion arranque_;
     ModoArranque modo_;
     int paginaAnterior_ = 0;

@@ -11,6 +11,7 @@
 #include "masterdata_import/FormImportacionMaestros.h"
 #include "platform/core/Log.h"
 #include "platform/os/LocalTimeZone.h"
+#include "platform/os/Process.h"
 #include "forms_support/WidgetInteraction.h"
 #include "platform/util/LibSistema.h"
 #include "startup/Globales.h"
@@ -62,6 +63,7 @@ ModoArranque modoDeLinea(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::keepMemoryPrivate();
     platform::settleLocalTimeZone();
     const ModoArranque modo = modoDeLinea(argc, argv);
     const bool desatendido = EsModoDesatendido(modo);

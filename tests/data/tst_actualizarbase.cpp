@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 #include <QtTest>
 
@@ -157,18 +158,12 @@ private slots:
         QCOMPARE(guion->shown.last().kind, QStringLiteral("progress-close"));
     }
 
-    // Cancel on the notice of a long upgrade leaves the file as it was; the next open upgrades it.
+    // Cancel on the notice of a long upgrade leaves the file as it was; the next start (a new
+    // connection) upgrades it.
     void unaActualizacionCanceladaNoDejaNada()
     {
         Monitor m(archivo_);
-        for (const QString& indice : IndicesDelVisor(m).keys())
-            if (indice != QLatin1String("IX_AUX_MV_CTROL_CPTE_TRANS"))
-                QVERIFY(m.ejecutar(QStringLiteral("DROP INDEX ") + indice));
-        // Rows enough for a step to run a while.
-        QVERIFY(m.ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, TRANSMISION, MENSAJE, NOMBRE) "
-                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
-                                          "SELECT 'FC', i, i % 7, 'ERROR ' || i, 'Cliente ' || i FROM n")));
-        QVERIFY(m.ejecutar(QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(AnteriorAlVisorYGrande(m));
         {
             platform::ScopedScript guion;
             guion->push(true);
@@ -181,6 +176,53 @@ private slots:
         Abrir(archivo_);
         QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), VersionEsquemaActual());
         QCOMPARE(IndicesDelVisor(m).size(), 18);
+    }
+
+    // The idle wizard's rest comes while an older file is upgraded: at the open, when the
+    // user cancels, and at the reopen after the rest. The upgrade is never cut; a cancelled
+    // one is not run again behind the next statement but at the next start, whole.
+    void elReposoNoCortaUnaActualizacion()
+    {
+        Monitor m(archivo_);
+        QVERIFY(AnteriorAlVisorYGrande(m));
+        const auto cuenta = [](Conexion& cn) {
+            return cn.consultar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")).filas.value(0).value(0).toInt();
+        };
+        {
+            Conexion cn;
+            QTimer reposo;
+            int reposos = 0;
+            connect(&reposo, &QTimer::timeout, this, [&] { reposos += cn.reposarSiInactiva(0); });
+            reposo.start(5);
+            platform::ScopedScript guion;
+            guion->push(false);
+            guion->push(true);
+            cn.Open(QStringLiteral("Server=sqlite;Database=") + archivo_);
+            QCOMPARE(guion->pending(), 0);
+            QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+            QTRY_VERIFY(reposos > 0);
+            // The next statement opens the file again: no upgrade behind it.
+            QCOMPARE(cuenta(cn), 3);
+            QTRY_VERIFY(reposos > 1);
+            QCOMPARE(cuenta(cn), 3);
+            QCOMPARE(guion->ofKind(QStringLiteral("progress")).size(), 1);
+            QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+            QCOMPARE(IndicesDelVisor(m).size(), 1);
+        }
+        {
+            // The next start: the rest keeps coming while the whole upgrade runs.
+            Conexion cn;
+            QTimer reposo;
+            connect(&reposo, &QTimer::timeout, this, [&] { cn.reposarSiInactiva(0); });
+            reposo.start(5);
+            platform::ScopedScript guion;
+            cn.Open(QStringLiteral("Server=sqlite;Database=") + archivo_);
+            QCOMPARE(cuenta(cn), 3);
+            QCOMPARE(guion->ofKind(QStringLiteral("progress")).size(), 1);
+        }
+        QCOMPARE(m.valor(QStringLiteral("PRAGMA user_version")).toInt(), VersionEsquemaActual());
+        QCOMPARE(IndicesDelVisor(m).size(), 18);
+        QCOMPARE(m.valor(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
     // A file made by a later build is left as it is; a file of another schema (no customers'
@@ -234,6 +276,18 @@ private slots:
     }
 
 private:
+    // A file made before the run viewer's indexes, with rows enough for their step to run a while.
+    static bool AnteriorAlVisorYGrande(const Monitor& m)
+    {
+        for (const QString& indice : IndicesDelVisor(m).keys())
+            if (indice != QLatin1String("IX_AUX_MV_CTROL_CPTE_TRANS") && !m.ejecutar(QStringLiteral("DROP INDEX ") + indice))
+                return false;
+        return m.ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, TRANSMISION, MENSAJE, NOMBRE) "
+                                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                                         "SELECT 'FC', i, i % 7, 'ERROR ' || i, 'Cliente ' || i FROM n"))
+               && m.ejecutar(QStringLiteral("PRAGMA user_version = 1"));
+    }
+
     // The control rows' indexes: name -> columns and condition, blanks simplified.
     static QMap<QString, QString> IndicesDelVisor(const Monitor& m)
     {

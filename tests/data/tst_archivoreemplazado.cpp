@@ -3,6 +3,7 @@
 // committed stays with the file it was committed to (its own or another process's work),
 // and a file put at the path later is never handed the old write-ahead log.
 #include "data/DB_Dll.h"
+#include "platform/core/Log.h"
 #include "support/BaseDePrueba.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,8 @@ private slots:
     void pliegueLentoDeOtroProceso();
     void pausaEntreConfirmaciones();
     void fueraDeUnaCorridaTomaElArchivoNuevo();
+    void cambiadoEntreCorridas_data();
+    void cambiadoEntreCorridas();
     void mismoArchivoSigue();
 
 private:
@@ -379,6 +382,82 @@ void TstArchivoReemplazado::fueraDeUnaCorridaTomaElArchivoNuevo()
     LiberarGDB();
     QCOMPARE(revisar(vieja), qMakePair(QStringLiteral("ok"), 1));
     QCOMPARE(revisar(ruta), qMakePair(QStringLiteral("ok"), 1));
+}
+
+// Between runs the file is the user's. A backup restored with `cp` (the same file, which
+// keeps the stamp of the last run), or the file moved back after a run stopped on its move
+// (the fold into the moved file left it unlike its stamp), is taken as found by the next
+// run and by every one after, in this process (the wizard after its rest) or in another;
+// the log says once that the file is not as the program last left it.
+void TstArchivoReemplazado::cambiadoEntreCorridas_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("otroProceso");
+    QTest::newRow("respaldo restaurado con cp") << QStringLiteral("cp") << false;
+    QTest::newRow("respaldo restaurado con cp -p, otro proceso") << QStringLiteral("cp -p") << true;
+    QTest::newRow("movida durante la corrida y vuelta a su lugar") << QStringLiteral("mv") << false;
+    QTest::newRow("movida durante la corrida y vuelta a su lugar, otro proceso") << QStringLiteral("mv") << true;
+}
+
+void TstArchivoReemplazado::cambiadoEntreCorridas()
+{
+    QFETCH(QString, cambio);
+    QFETCH(bool, otroProceso);
+    const QString ruta = base_->archivo();
+    const QString copia = ruta + QStringLiteral(".respaldo");
+    const QString movida = ruta + QStringLiteral(".movida");
+    const QString registro = ruta + QStringLiteral(".log");
+    Conexion& cn = *gDB().gCnn;
+    QVERIFY(copiar(ruta, copia));
+    // Runs before: the file carries the stamp of the program's last write.
+    for (const QString& codigo : {QStringLiteral("Z1"), QStringLiteral("Z2")}) {
+        {
+            const CacheDeImportacion corrida(gDB().gCnn);
+            alta(codigo);
+            if (codigo == u"Z2" && cambio == u"mv") {
+                QVERIFY(renombrar(ruta, movida));
+                QVERIFY(altaRechazada(QStringLiteral("Z3")));
+            }
+        }
+        QVERIFY(cn.reposarSiInactiva(0));
+    }
+    if (cambio == u"mv")
+        QVERIFY(renombrar(movida, ruta));
+    else
+        QVERIFY(copiar(copia, ruta, cambio == u"cp -p"));
+    const int antes = cambio == u"mv" ? 2 : 0;
+
+    platform::setLogFile(registro);
+    if (otroProceso) {
+        LiberarGDB();
+        QCOMPARE(AltasEnOtroProceso(ruta, 10, QStringLiteral("H")), 0);
+        QCOMPARE(AltasEnOtroProceso(ruta, 10, QStringLiteral("K"), true), 0);
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            {
+                const CacheDeImportacion corrida(gDB().gCnn);
+                for (int j = 0; j < 5; ++j)
+                    QVERIFY(!altaRechazada(QStringLiteral("Y%1%2").arg(i).arg(j)));
+                QVERIFY(!cn.archivoReemplazado());
+            }
+            QVERIFY(cn.reposarSiInactiva(0));
+        }
+        LiberarGDB();
+    }
+    platform::setLogFile(QString());
+    const QPair<QString, int> r = revisar(ruta);
+    QCOMPARE(r.first, QStringLiteral("ok"));
+    QCOMPARE(r.second, antes);
+    QCOMPARE(revisar(ruta, QStringLiteral("H")).second + revisar(ruta, QStringLiteral("K")).second
+                 + revisar(ruta, QStringLiteral("Y")).second,
+             otroProceso ? 20 : 10);
+    if (!otroProceso) {
+        QFile log(registro);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(log.readAll());
+        QCOMPARE(texto.count(QStringLiteral("se toma como esta")), 1);
+        QVERIFY2(texto.contains(ruta), qPrintable(texto));
+    }
 }
 
 // The same file, written by another process that also folds the log into it, commits as

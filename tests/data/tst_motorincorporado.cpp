@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 namespace {
@@ -161,14 +163,23 @@ private slots:
         QCOMPARE(hijo.exitCode(), 3);
     }
 
+    // The file and the folders made for it are the user's alone, whatever the umask.
     void archivoSoloDelDueno()
     {
         QTemporaryDir dir;
-        const QString archivo = dir.filePath("b.db");
-        QVERIFY(CrearBaseSqlite(archivo, {QDir(CarpetaEsquema()).filePath("schema.sql")}));
+        const QString archivo = dir.filePath("nueva/empresa/b.db");
+        const mode_t antes = ::umask(0);
+        const bool creada = CrearBaseSqlite(archivo, {QDir(CarpetaEsquema()).filePath("schema.sql")});
+        ::umask(antes);
+        QVERIFY(creada);
         QCOMPARE(QFileInfo(archivo).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner
                                                       | QFile::WriteOwner),
                  QFile::Permissions());
+        for (const char* carpeta : {"nueva", "nueva/empresa"}) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(QLatin1String(carpeta))).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0700);
+        }
     }
 
     // A foreign key checked at COMMIT makes the COMMIT fail: an error, and no file left.

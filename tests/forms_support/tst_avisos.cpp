@@ -4,10 +4,12 @@
 #include "forms_support/FrmMsgBox.h"
 #include "forms_support/InteraccionFormularios.h"
 #include "forms_support/Lbf_CtrlDisplay.h"
+#include "forms_support/WidgetInteraction.h"
 #include "platform/ui/UserInteraction.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -165,6 +167,71 @@ private slots:
         QVERIFY(f.CmdAceptar->geometry().bottom() <= f.height());
         if (texto == QLatin1String("Finalizado"))
             QCOMPARE(f.size(), FrmMsgBox::TamanoDiseno());
+    }
+
+    // A long notice over a narrow window near an edge of a small screen stands inside the
+    // screen, no wider than it, its text wrapped and whole; so does a message box.
+    void aLongNoticeStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("lado");  // where the narrow window stands: 0 left, 1 right, 2 bottom right
+        const QString errores = QStringLiteral("se detectaron errores, verifique el archivo /home/")
+                                + QString(70, u'u')
+                                + QStringLiteral("/.local/share/KTImportarComprobantes/informes/"
+                                                 "KTImportarCliProv_errores_20261218_101010.txt");
+        const QString sinCortes = QStringLiteral("Informe: ") + QString(300, u'x');
+        for (int lado = 0; lado < 3; ++lado) {
+            QTest::addRow("error file, side %d", lado) << errores << lado;
+            QTest::addRow("one word wider than the screen, side %d", lado) << sinCortes << lado;
+        }
+    }
+    void aLongNoticeStaysOnTheScreen()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, lado);
+        ConVentanas v;
+        const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget forma;
+        forma.resize(220, 160);
+        forma.move(lado == 0 ? pantalla.topLeft()
+                             : QPoint(pantalla.right() + 1 - 220, lado == 1 ? pantalla.top() : pantalla.bottom() + 1 - 160));
+        forma.show();
+        forma.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&forma));
+        QRect aviso;
+        QString mostrado;
+        bool entero = false;
+        QTimer::singleShot(200, [&] {
+            if (FrmMsgBox* f = AvisoAbierto()) {
+                aviso = f->frameGeometry();
+                QLabel* l = f->LblMensaje;
+                mostrado = l->text();
+                entero = l->height() >= l->heightForWidth(l->width()) && l->geometry().right() < f->width();
+                QTest::mouseClick(f->CmdAceptar, Qt::LeftButton);
+            }
+        });
+        MostrarMensajeTemporal(texto, 0, QStringLiteral("ATENCION"), 0);
+        const auto donde = QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                               .arg(aviso.x()).arg(aviso.y()).arg(aviso.width()).arg(aviso.height())
+                               .arg(pantalla.width()).arg(pantalla.height());
+        QVERIFY2(!aviso.isEmpty(), "no notice");
+        QVERIFY2(pantalla.contains(aviso), qPrintable(donde));
+        QVERIFY(entero);
+        QCOMPARE(mostrado.remove(QChar(0x200B)), texto);
+
+        // A message box with the same text, over the same window.
+        platform::WidgetInteraction cajas;
+        QRect caja;
+        QTimer::singleShot(200, [&] {
+            if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                caja = m->frameGeometry();
+                m->accept();
+            }
+        });
+        cajas.messageBox(texto, platform::vbExclamation, QStringLiteral("Aviso"));
+        QVERIFY2(!caja.isEmpty(), "no message box");
+        QVERIFY2(pantalla.contains(caja), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(caja.x()).arg(caja.y())
+                                                        .arg(caja.width()).arg(caja.height())));
     }
 
     void imageByExactStyle_data()

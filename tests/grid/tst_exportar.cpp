@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QComboBox>
@@ -484,6 +485,116 @@ private slots:
         const auto avance = guion->ofKind(QStringLiteral("progress"));
         QVERIFY(!avance.isEmpty());
         QVERIFY2(avance.first().text.contains(QStringLiteral("1 de 2")), qPrintable(avance.first().text));
+    }
+
+    // A workbook saved to a folder others write too is written in the private temporary
+    // folder and put in place whole: a link planted (and planted again while the export
+    // runs) at the name its partial file had beside the workbook is never written through.
+    void parcialPlantado()
+    {
+        platform::ScopedScript guion;
+        QTemporaryDir compartida, fuera;
+        const QString victima = fuera.filePath(QStringLiteral("privado"));
+        {
+            QFile f(victima);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("secreto");
+        }
+        const QString nombre = compartida.filePath(QStringLiteral("ventas.xlsx"));
+        const QString plantado =
+            compartida.filePath(QStringLiteral(".ventas.xlsx.%1.parcial").arg(QCoreApplication::applicationPid()));
+        const auto plantar = [&] {
+            QFile::remove(plantado);
+            QVERIFY(QFile::link(victima, plantado));
+        };
+        plantar();
+        ParametrosExportacion p;
+        p.alEmpezar = plantar;
+        QString sql = kConsulta;
+        QCOMPARE(ExportarFilas(sql, {}, false, "", "", nombre, QString(), p), nombre);
+        QFile v(victima);
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("secreto"));
+        QVERIFY(QFileInfo(plantado).isSymLink());
+        QVERIFY(!QFileInfo(nombre).isSymLink());
+        QCOMPARE(Celda(Leer(nombre), "A2").value("value").toDouble(), 5.0);
+        QVERIFY(guion->ofKind(QStringLiteral("message")).isEmpty());
+    }
+
+    // Past a sheet's last row (1,048,576 with the header) the records go on in the next
+    // sheet under the header again, and the total sums every sheet: 1,050,000 records are
+    // all in the workbook.
+    void masFilasQueUnaHoja()
+    {
+        platform::ScopedScript guion;
+        const QVariant h = gDB().gCnn->baseQt().driver()->handle();
+        sqlite3* s = *static_cast<sqlite3* const*>(h.data());
+        QCOMPARE(sqlite3_exec(s,
+                              "CREATE TABLE T_MUCHAS (N INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                              "FROM n WHERE i < 1050000) INSERT INTO T_MUCHAS SELECT i FROM n;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QTemporaryDir dir;
+        QString sql = QStringLiteral("SELECT N FROM T_MUCHAS ORDER BY N");
+        const QString nombre = dir.filePath(QStringLiteral("muchas.xlsx"));
+        QCOMPARE(ExportarExcelPorRS(sql, false, "", "", nombre, nullptr, 0, QStringLiteral("N")), nombre);
+        // Each sheet's rows counted, with its first and last cells, straight from the file.
+        const char* contar = R"PY(
+import json, re, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+hojas = sorted(n for n in z.namelist() if re.match(r"xl/worksheets/sheet\d+\.xml$", n))
+fila = re.compile(rb'<row r="(\d+)"')
+celda = re.compile(rb'<c r="A(\d+)"[^>]*>(?:<f>([^<]*)</f>)?<v>([^<]*)</v>')
+salida = []
+for h in hojas:
+    datos = z.read(h)
+    filas = fila.findall(datos)
+    celdas = celda.findall(datos)
+    salida.append({"filas": len(filas), "ultima": int(filas[-1]) if filas else 0,
+                   "primera": celdas[0][2].decode() if celdas else "",
+                   "fin": [c.decode() for c in celdas[-2:][-1]] if celdas else [],
+                   "penultima": celdas[-2][2].decode() if len(celdas) > 1 else ""})
+print(json.dumps(salida))
+)PY";
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(contar), nombre});
+        QVERIFY(py.waitForFinished(120000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        const QJsonArray hojas = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+        QCOMPARE(hojas.size(), 2);
+        const QJsonObject h1 = hojas[0].toObject(), h2 = hojas[1].toObject();
+        // Sheet 1: the header and records 1 to 1,048,575.
+        QCOMPARE(h1.value("filas").toInt(), 1048576);
+        QCOMPARE(h1.value("primera").toString(), QStringLiteral("1"));
+        QCOMPARE(h1.value("fin").toArray().last().toString(), QStringLiteral("1048575"));
+        // Sheet 2: the header again, records 1,048,576 to 1,050,000 and the total of both.
+        QCOMPARE(h2.value("filas").toInt(), 1 + 1425 + 1);
+        QCOMPARE(h2.value("primera").toString(), QStringLiteral("1048576"));
+        QCOMPARE(h2.value("penultima").toString(), QStringLiteral("1050000"));
+        const QJsonArray total = h2.value("fin").toArray();
+        QCOMPARE(total.at(1).toString(), QStringLiteral("SUM(Hoja1!A2:A1048576,A2:A1426)"));
+        QCOMPARE(total.at(2).toString(), QStringLiteral("551250525000"));
+        QVERIFY(guion->ofKind(QStringLiteral("message")).isEmpty());
+    }
+
+    // A cell the workbook library refuses stops the export with a message: no workbook is
+    // left or opened as if it were whole.
+    void celdaRechazadaDetiene()
+    {
+        platform::ScopedScript guion;
+        Ejecutar(QStringLiteral("CREATE TABLE T_LARGO (ID INTEGER, TEXTO VARCHAR(40000))"));
+        Ejecutar(QStringLiteral("INSERT INTO T_LARGO VALUES (1, 'corto')"));
+        Ejecutar(QStringLiteral("INSERT INTO T_LARGO VALUES (2, '%1')").arg(QString(40000, u'x')));
+        QTemporaryDir dir;
+        QString sql = QStringLiteral("SELECT ID AS NRO, TEXTO FROM T_LARGO ORDER BY ID");
+        const QString nombre = dir.filePath(QStringLiteral("largo.xlsx"));
+        QCOMPARE(ExportarExcelPorRS(sql, false, "", "", nombre, nullptr, 0, QString()), QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+        QVERIFY(guion->ofKind(QStringLiteral("open")).isEmpty());
+        const auto msj = guion->ofKind(QStringLiteral("message"));
+        QCOMPARE(msj.size(), 1);
+        QVERIFY2(msj.first().text.contains(nombre) && msj.first().text.contains(QStringLiteral("32,767")),
+                 qPrintable(msj.first().text));
     }
 
     void vistaPreviaAbreElLibro()

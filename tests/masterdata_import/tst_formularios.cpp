@@ -14,11 +14,13 @@
 #include "support/HerramientasDePrueba.h"
 #include "wizard/ArranqueImportacion.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -38,10 +41,21 @@ namespace {
 class InteraccionReal : public InteraccionFormularios {
 public:
     QStringList abiertos;
+    bool abre = true;  // false: no program opens anything
     bool openDocument(const QString& ruta) override
     {
         abiertos << ruta;
-        return true;
+        return abre;
+    }
+};
+
+// Nothing on the machine opens a document.
+class SinProgramas : public platform::ScriptedInteraction {
+public:
+    bool openDocument(const QString& ruta) override
+    {
+        ScriptedInteraction::openDocument(ruta);
+        return false;
     }
 };
 
@@ -140,7 +154,7 @@ private slots:
         QCOMPARE(script->shown[0].text, QStringLiteral("Debe seleccionar un archivo a importar"));
         QCOMPARE(script->shown[0].title, QStringLiteral("Aviso"));
 
-        // The model workbook: missing, then copied beside it and opened.
+        // The model workbook: missing, then copied and opened.
         const QString modelo = QCoreApplication::applicationDirPath() + QStringLiteral("/MODELO_IMPORTACION_") + modo
                                + QStringLiteral(".xls");
         QFile::remove(modelo);
@@ -163,10 +177,23 @@ private slots:
             qputenv("HOME", casa.path().toUtf8());
             qunsetenv("XDG_CONFIG_HOME");
             f->findChild<QPushButton*>(QStringLiteral("cmdVerEjemplo"))->click();
+            // Where no program opens the copy, the user is told where it is.
+            const auto previa = platform::currentUserInteraction();
+            auto sin = std::make_shared<SinProgramas>();
+            platform::setUserInteraction(sin);
+            f->findChild<QPushButton*>(QStringLiteral("cmdVerEjemplo"))->click();
+            platform::setUserInteraction(previa);
             qputenv("HOME", hogar);
             if (!xdg.isEmpty())
                 qputenv("XDG_CONFIG_HOME", xdg);
             QFile::remove(modelo);
+            const auto sinAbrir = sin->ofKind(QStringLiteral("open"));
+            QCOMPARE(sinAbrir.size(), 1);
+            QVERIFY(QFileInfo::exists(sinAbrir[0].text));
+            const auto mensajes = sin->ofKind(QStringLiteral("message"));
+            QCOMPARE(mensajes.size(), 1);
+            QCOMPARE(mensajes[0].text, QStringLiteral("No se pudo abrir el archivo ") + sinAbrir[0].text);
+            QCOMPARE(mensajes[0].title, QStringLiteral("Aviso"));
             QCOMPARE(script->shown.size(), 1);
             QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
             QCOMPARE(QFileInfo(script->shown[0].text).absolutePath(), casa.path());
@@ -184,8 +211,8 @@ private slots:
         }
     }
 
-    // Each form after a run with refused lines: "Finalizado", the error file handed to the
-    // shell; with KT_CAPTURAS set, a picture of it.
+    // Each form after a run with refused lines: "Finalizado", the notice naming the error
+    // file, the file handed to the shell; with KT_CAPTURAS set, a picture of it.
     void trasImportarConRechazos_data()
     {
         QTest::addColumn<QString>("modo");
@@ -213,6 +240,10 @@ private slots:
         QCOMPARE(f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("Finalizado"));
         const auto abiertos = script->ofKind(QStringLiteral("open"));
         QCOMPARE(abiertos.size(), 1);
+        const auto avisos = script->ofKind(QStringLiteral("notice"));
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos[0].text, QStringLiteral("se detectaron errores, verifique el archivo ") + abiertos[0].text);
+        QCOMPARE(avisos[0].title, QStringLiteral("ATENCION"));
         QFile errores(abiertos[0].text);
         QVERIFY(errores.open(QIODevice::ReadOnly));
         QCOMPARE(errores.readAll().count("\r\n"), 2);
@@ -221,6 +252,36 @@ private slots:
             QDir().mkpath(capturas);
             QVERIFY(f->grab().save(capturas + QStringLiteral("/") + f->objectName() + QStringLiteral("-rechazos.png")));
         }
+    }
+
+    // A run whose only refused lines lack a name: the notice names the error file, which
+    // is not opened.
+    void soloSinNombre_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QByteArray>("contenido");
+        QTest::newRow("salespeople") << "VENDEDORES" << QByteArray("7\t\t1\t80\t\t\t\t\t\t\t\t\t\r\n");
+        QTest::newRow("articles") << "ARTICULOS" << QByteArray("A9\t\t\t\t1\t\tUD\t2\t1\t\t21\r\n");
+        QTest::newRow("customers") << "CLIPROV" << QByteArray("15\t\r\n");
+    }
+    void soloSinNombre()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QByteArray, contenido);
+        auto f = Crear(modo);
+        QTemporaryDir dir;
+        QVERIFY(ElegirArchivo(*f, dir, QStringLiteral("datos.txt"), contenido));
+        platform::ScopedScript script;
+        f->findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
+        QCOMPARE(f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("Finalizado"));
+        QVERIFY(script->ofKind(QStringLiteral("open")).isEmpty());
+        const auto avisos = script->ofKind(QStringLiteral("notice"));
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].text.startsWith(QStringLiteral("se detectaron errores, verifique el archivo ")),
+                 qPrintable(avisos[0].text));
+        QFile errores(avisos[0].text.mid(QStringLiteral("se detectaron errores, verifique el archivo ").size()));
+        QVERIFY(errores.open(QIODevice::ReadOnly));
+        QVERIFY(errores.readAll().startsWith("Debe informar"));
     }
 
     void titulosDeCliProv()
@@ -239,6 +300,34 @@ private slots:
         f.findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
         QCOMPARE(script->shown.size(), 1);
         QCOMPARE(script->shown[0].text, QStringLiteral("Debe informar las cuentas titulo correspondientes para continuar."));
+    }
+
+    // The customers and suppliers form's own captions, and each title box named by its
+    // label, as a screen reader finds it.
+    void rotulosDeCliProv()
+    {
+        frmKTImportarCliProv f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.findChild<QGroupBox*>(QStringLiteral("frameCuentas"))->title(), QStringLiteral("Cuentas de Compras"));
+        const std::pair<const char*, const char*> cajas[] = {{"CTA_TIT_CLI", "Cta. titulo clientes :"},
+                                                             {"CTA_TIT_PROV", "Cta. titulo proveedores :"}};
+        for (const auto& [campo, rotulo] : cajas) {
+            QLineEdit* caja = nullptr;
+            for (QLineEdit* e : f.findChildren<QLineEdit*>(QStringLiteral("txtCtaTit")))
+                if (e->property("DataField").toString() == QLatin1String(campo))
+                    caja = e;
+            QVERIFY2(caja, campo);
+            QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(caja);
+            QVERIFY(ai);
+            QCOMPARE(ai->text(QAccessible::Name), QLatin1String(rotulo));
+        }
+        QCOMPARE(f.findChild<QCheckBox*>(QStringLiteral("ChkPorCuit"))->text(),
+                 QStringLiteral("Prioridad: Datos del CUIT segun AFIP - Obtiene los datos fiscales con solo el CUIT"));
+        QStringList opciones;
+        for (QRadioButton* o : f.findChildren<QRadioButton*>(QStringLiteral("optOpcion")))
+            opciones << o->text();
+        QCOMPARE(opciones, (QStringList{QStringLiteral("Clientes"), QStringLiteral("Proveedores")}));
     }
 
     void importarDuranteUnaCorrida()
@@ -299,10 +388,11 @@ private slots:
     void dialogosNoCierranElFormulario_data()
     {
         QTest::addColumn<QString>("modo");
-        QTest::addColumn<QByteArray>("contenido");  // "-" : a file that does not exist
+        QTest::addColumn<QByteArray>("contenido");  // "-" : a file that does not exist; "modelo": "Archivo
+                                                    // Modelo" pressed where nothing opens the copy
         QTest::addColumn<bool>("porCuit");
         QTest::addColumn<QString>("mensaje");       // part of the dialog's text
-        QTest::addColumn<QString>("boton");         // "" : nothing pressed, the notice times out
+        QTest::addColumn<QString>("boton");         // the button pressed ("": none)
         QTest::addColumn<QString>("estado");        // the progress label after the run
         QTest::newRow("registry without certificate, Aceptar")
             << "CLIPROV" << QByteArray("15\tCLIENTE QUINCE\t\t\t80\t20-12345678-6\r\n") << true
@@ -311,8 +401,15 @@ private slots:
                                               << "Anular" << "...";
         QTest::newRow("empty file, Omitir") << "ARTICULOS" << QByteArray() << false << "El archivo esta vacio"
                                             << "Omitir" << "Finalizado";
-        QTest::newRow("end notice times out") << "CLIPROV" << QByteArray("2110100001\tOTRO TITULO\r\n") << false
-                                              << "se detectaron errores" << "" << "Finalizado";
+        QTest::newRow("empty file, Anular") << "VENDEDORES" << QByteArray() << false << "El archivo esta vacio"
+                                            << "Anular" << "...";
+        // The end notice names the error file: it waits for Aceptar.
+        QTest::newRow("salespeople's end notice") << "VENDEDORES" << QByteArray("12345\tLARGO\t1\r\n") << false
+                                                  << "se detectaron errores" << "Aceptar" << "Finalizado";
+        QTest::newRow("end notice, Aceptar") << "CLIPROV" << QByteArray("2110100001\tOTRO TITULO\r\n") << false
+                                             << "se detectaron errores" << "Aceptar" << "Finalizado";
+        QTest::newRow("model copy nothing opens") << "ARTICULOS" << QByteArray("modelo") << false
+                                                  << "No se pudo abrir el archivo " << "Aceptar" << "...";
     }
     void dialogosNoCierranElFormulario()
     {
@@ -331,7 +428,28 @@ private slots:
         });
         QTemporaryDir dir;
         QString ruta = dir.filePath(QStringLiteral("no-existe.txt"));
-        if (contenido != "-") {
+        const bool modelo = contenido == "modelo";
+        const QString archivoModelo = QCoreApplication::applicationDirPath() + QStringLiteral("/MODELO_IMPORTACION_")
+                                      + modo + QStringLiteral(".xls");
+        const QByteArray hogar = qgetenv("HOME");
+        const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+        const auto casa = qScopeGuard([&] {
+            if (!modelo)
+                return;
+            QFile::remove(archivoModelo);
+            qputenv("HOME", hogar);
+            if (!xdg.isEmpty())
+                qputenv("XDG_CONFIG_HOME", xdg);
+        });
+        if (modelo) {
+            // The copy goes to a home of the test's own.
+            QFile m(archivoModelo);
+            QVERIFY(m.open(QIODevice::WriteOnly));
+            m.write("modelo");
+            qputenv("HOME", dir.path().toUtf8());
+            qunsetenv("XDG_CONFIG_HOME");
+            real->abre = false;
+        } else if (contenido != "-") {
             ruta = dir.filePath(QStringLiteral("datos.txt"));
             QFile a(ruta);
             QVERIFY(a.open(QIODevice::WriteOnly));
@@ -356,8 +474,15 @@ private slots:
                                                                      : w->findChildren<QLabel*>().isEmpty()
                                                                            ? QString()
                                                                            : w->findChildren<QLabel*>().last()->text();
-                if (!vistos.contains(texto))
+                if (!vistos.contains(texto)) {
                     vistos << texto;
+                    // With KT_CAPTURAS set, a picture of each dialog as it came up.
+                    const QString capturas = qEnvironmentVariable("KT_CAPTURAS");
+                    if (!capturas.isEmpty() && QDir().mkpath(capturas))
+                        w->grab().save(capturas + QStringLiteral("/%1-%2-dialogo%3.png")
+                                                      .arg(modo, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'))
+                                                      .arg(vistos.size()));
+                }
                 if (boton.isEmpty())
                     continue;
                 for (QPushButton* b : w->findChildren<QPushButton*>())
@@ -372,10 +497,14 @@ private slots:
         bool vivo = false;
         QString tras;
         QTimer::singleShot(0, [&] {
-            f->findChild<QPushButton*>(QStringLiteral("cmdImportar"))->click();
+            f->findChild<QPushButton*>(modelo ? QStringLiteral("cmdVerEjemplo") : QStringLiteral("cmdImportar"))->click();
             vivo = f && f->isVisible();
             if (f)
                 tras = f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text();
+            const QString capturas = qEnvironmentVariable("KT_CAPTURAS");
+            if (f && !capturas.isEmpty())
+                f->grab().save(capturas + QStringLiteral("/%1-%2-despues.png")
+                                              .arg(modo, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
             QTimer::singleShot(300, [&] {
                 // Still up after the dialogs are gone; "Salir" ends the program.
                 vivo = vivo && f && f->isVisible();

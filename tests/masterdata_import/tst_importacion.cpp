@@ -138,10 +138,12 @@ private slots:
             QCOMPARE(QFileInfo(imp.ArchivoErrores()).fileName().left(31), QStringLiteral("ERRORES_IMPORTACION_VENDEDORES_"));
             // Kept in the data folder, not in the temporary one the system empties.
             QVERIFY(imp.ArchivoErrores().startsWith(CarpetaInformes()));
-            // The file with the flag set is opened at the end, nothing else is shown.
-            QCOMPARE(script->shown.size(), 1);
-            QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
-            QCOMPARE(script->shown[0].text, imp.ArchivoErrores());
+            // The notice names the error file; with the flag set it is opened.
+            QCOMPARE(script->shown.size(), 2);
+            QCOMPARE(script->shown[0].kind, QStringLiteral("notice"));
+            QCOMPARE(script->shown[0].text, QStringLiteral("se detectaron errores, verifique el archivo ") + imp.ArchivoErrores());
+            QCOMPARE(script->shown[1].kind, QStringLiteral("open"));
+            QCOMPARE(script->shown[1].text, imp.ArchivoErrores());
 
             QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES")).toInt(), 3);
             // Code "0" with the document of salesperson 1: found and updated, hyphens removed.
@@ -167,7 +169,8 @@ private slots:
 
     void soloFaltaNombre()
     {
-        // Only a missing name: the line is in the file, but the run ends without opening it.
+        // Only a missing name: the line is in the file, which the notice names; the run ends
+        // without opening it.
         QTemporaryDir dir;
         const QString ruta = Escribir(dir, QStringLiteral("v.txt"),
                                       "5\t\t1\t80\t\t\t\t\t\t\t\t\t\r\nCODIGO\tx\r\n");
@@ -176,7 +179,8 @@ private slots:
         QVERIFY(imp.Importar(ruta));
         QVERIFY(!imp.HuboErrores());
         QCOMPARE(Leer(imp.ArchivoErrores()), Esperado({QStringLiteral("Debe informar EL NOMBRE para el codigo 5")}));
-        QVERIFY(script->shown.isEmpty());
+        QCOMPARE(script->shown.size(), 1);
+        QCOMPARE(script->shown[0].kind, QStringLiteral("notice"));
     }
 
     void lineaCorta()
@@ -197,8 +201,8 @@ private slots:
                  Esperado({QStringLiteral("La linea 2 del archivo ") + ruta
                            + QStringLiteral(" tiene 2 columnas y se requieren 13; no se importa")}));
         QVERIFY(imp.HuboErrores());
-        QCOMPARE(script->shown.size(), 1);
-        QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
+        QCOMPARE(script->ofKind(QStringLiteral("message")).size(), 0);
+        QCOMPARE(script->ofKind(QStringLiteral("open")).size(), 1);
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor IN ('   1', '   3')")).toInt(), 2);
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_VENDEDORES WHERE IdVendedor = '   2'")).toInt(), 0);
     }
@@ -652,6 +656,8 @@ private slots:
             QCOMPARE(script->shown[0].title, QStringLiteral("ATENCION"));
             QCOMPARE(script->shown[0].text,
                      QStringLiteral("se detectaron errores, verifique el archivo ") + imp.ArchivoErrores());
+            // It names the file: it stays until closed.
+            QCOMPARE(script->shown[0].answer.toInt(), 0);
             QCOMPARE(script->shown[1].kind, QStringLiteral("open"));
 
             // Automatic accounts: one more than the next free code, so they advance by two;
@@ -955,8 +961,8 @@ private slots:
             QVERIFY(imp.Importar(Fixture(QStringLiteral("articulos.txt"))));
             QCOMPARE(Leer(imp.ArchivoErrores()), errores);
             QVERIFY(imp.HuboErrores());
-            QCOMPARE(script->shown.size(), 1);
-            QCOMPARE(script->shown[0].kind, QStringLiteral("open"));
+            QCOMPARE(script->ofKind(QStringLiteral("notice")).size(), 1);
+            QCOMPARE(script->ofKind(QStringLiteral("open")).size(), 1);
             QCOMPARE(Fila(QStringLiteral("SELECT DESCRIPCION || '|' || CodigoArtProveedor || '|' || IdUnidad || '|' || "
                                          "Moneda || '|' || TRIM(CodigoBarra) || '|' || Costo || '|' || Precio1 || '|' || "
                                          "Precio2 || '|' || Precio4 || '|' || TasaIVa || '|' || CuentaProveedor || '|' || "
@@ -1464,6 +1470,10 @@ private slots:
                  Esperado({QStringLiteral("Debe informar la razon social para la cuenta 112011"),
                            QStringLiteral("Debe informar la razon social para la cuenta 112012"), nueves,
                            QStringLiteral("Debe informar la razon social para la cuenta 112014")}));
+        // Named by the notice and opened: a refused document is an error.
+        QCOMPARE(script->shown.size(), 2);
+        QCOMPARE(script->shown[0].kind, QStringLiteral("notice"));
+        QCOMPARE(script->shown[1].kind, QStringLiteral("open"));
         script->clear();
 
         // Ticked: the two valid CUITs are asked and take the registry's data; eleven nines and

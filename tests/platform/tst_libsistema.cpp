@@ -1,4 +1,5 @@
 #include "platform/core/KtError.h"
+#include "platform/core/Log.h"
 #include "platform/os/LocalTimeZone.h"
 #include "platform/os/Process.h"
 #include "platform/os/SafeFile.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -265,6 +267,133 @@ private slots:
         QCOMPARE(LibConsultas::ArchivoConsultas(), QStringLiteral("/x/consultas.qzt"));
         QVERIFY(LibConsultas::Habilitada());
         QCOMPARE(LibConsultas::CadenaConexion(), QStringLiteral("Server=s"));
+    }
+
+    // A file put in place in a folder others write too: a name that holds anything (a
+    // file, a link, dangling or not) is never followed, and taken only where the user chose
+    // to replace it; the link's target is never created nor changed.
+    void putInPlace_data()
+    {
+        QTest::addColumn<QString>("how");   // "rename", "copy" (never replace), "chosen" (copy replacing)
+        QTest::addColumn<QString>("held");  // what holds the name: "", "file", "dangling", "link"
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<QString>("why");
+        for (const char* how : {"rename", "copy"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, free name").arg(QLatin1String(how)))) << how << "" << true << "";
+            QTest::newRow(qPrintable(QStringLiteral("%1, a file").arg(QLatin1String(how))))
+                << how << "file" << false << "ya existe un archivo con ese nombre";
+            QTest::newRow(qPrintable(QStringLiteral("%1, a dangling link").arg(QLatin1String(how))))
+                << how << "dangling" << false << "ya existe un enlace simbolico con ese nombre";
+            QTest::newRow(qPrintable(QStringLiteral("%1, a link to a file").arg(QLatin1String(how))))
+                << how << "link" << false << "ya existe un enlace simbolico con ese nombre";
+        }
+        QTest::newRow("chosen, a file") << "chosen" << "file" << true << "";
+        QTest::newRow("chosen, a dangling link") << "chosen" << "dangling" << true << "";
+        QTest::newRow("chosen, a link to a file") << "chosen" << "link" << true << "";
+    }
+    void putInPlace()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, held);
+        QFETCH(bool, placed);
+        QFETCH(QString, why);
+        QTemporaryDir shared, elsewhere;
+        const QString from = (how == u"rename" ? shared.path() : elsewhere.path()) + QStringLiteral("/new.xls");
+        const QString to = shared.filePath(QStringLiteral("done.xls"));
+        const QString target = elsewhere.filePath(QStringLiteral("private"));
+        const auto write = [](const QString& path, const QByteArray& data) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        };
+        const auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        };
+        write(from, "new");
+        if (held == u"file")
+            write(to, "there");
+        if (held == u"link")
+            write(target, "secret");
+        if (held == u"dangling" || held == u"link")
+            QVERIFY(QFile::link(target, to));
+        QString said;
+        const bool ok = how == u"rename" ? platform::renameNoReplace(from, to, &said)
+                                         : platform::placeCopy(from, to,
+                                                               how == u"chosen" ? platform::Replace::Chosen
+                                                                                : platform::Replace::Never,
+                                                               &said);
+        QCOMPARE(ok, placed);
+        QCOMPARE(said, why);
+        QCOMPARE(read(target), QByteArray(held == u"link" ? "secret" : "(none)"));
+        if (placed) {
+            QVERIFY(!QFileInfo(to).isSymLink());
+            QCOMPARE(read(to), QByteArray("new"));
+        } else {
+            QCOMPARE(QFileInfo(to).isSymLink(), held != u"file");
+            QCOMPARE(read(from), QByteArray("new"));
+        }
+        // Nothing half written is left beside it.
+        QCOMPARE(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                 1 + (how == u"rename" && !placed ? 1 : 0));
+    }
+
+    // The hidden name a copy is written under is its own: one planted there (a link to
+    // the user's file) is passed over, and its target stays as it was.
+    void placeCopyPassesOverPlantedName()
+    {
+        QTemporaryDir shared, elsewhere;
+        const QString from = elsewhere.filePath(QStringLiteral("work.xlsx"));
+        const QString target = elsewhere.filePath(QStringLiteral("private"));
+        for (const auto& [path, data] : {std::pair{from, QByteArray("book")}, std::pair{target, QByteArray("secret")}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        }
+        const QString planted = shared.filePath(QStringLiteral(".book.xlsx.%1.parcial").arg(QCoreApplication::applicationPid()));
+        QVERIFY(QFile::link(target, planted));
+        QString why;
+        QVERIFY2(platform::placeCopy(from, shared.filePath(QStringLiteral("book.xlsx")), platform::Replace::Never, &why),
+                 qPrintable(why));
+        QFile t(target);
+        QVERIFY(t.open(QIODevice::ReadOnly));
+        QCOMPARE(t.readAll(), QByteArray("secret"));
+        QVERIFY(QFileInfo(planted).isSymLink());
+        QCOMPARE(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{QFileInfo(planted).fileName(), QStringLiteral("book.xlsx")}));
+    }
+
+    // The program's own folders, made open by an earlier version or under umask 000, are
+    // closed again and the log says so: the folder itself to 0700, the folders between the
+    // home folder and it to no writing by others.
+    void ownFoldersTightened()
+    {
+        QTemporaryDir home;
+        const QByteArray antes = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const QString own = home.filePath(QStringLiteral(".config/systemd/user"));
+        QVERIFY(QDir().mkpath(own));
+        for (const char* d : {"/.config", "/.config/systemd", "/.config/systemd/user"})
+            QCOMPARE(::chmod(QFile::encodeName(home.path() + QLatin1String(d)).constData(), 0777), 0);
+        const QString log = home.filePath(QStringLiteral("log.txt"));
+        platform::setLogFile(log);
+        platform::tightenOwnFolder(own);
+        platform::setLogFile(QString());
+        qputenv("HOME", antes);
+        const auto mode = [&](const char* d) {
+            struct stat st {};
+            ::lstat(QFile::encodeName(home.path() + QLatin1String(d)).constData(), &st);
+            return int(st.st_mode & 07777);
+        };
+        QCOMPARE(mode("/.config"), 0755);
+        QCOMPARE(mode("/.config/systemd"), 0755);
+        QCOMPARE(mode("/.config/systemd/user"), 0700);
+        QFile l(log);
+        QVERIFY(l.open(QIODevice::ReadOnly));
+        const QString dicho = QString::fromUtf8(l.readAll());
+        QVERIFY2(dicho.contains(own + QStringLiteral(" estaba abierta a otros usuarios (permisos 777): quedo con 700")),
+                 qPrintable(dicho));
+        QCOMPARE(dicho.count(QStringLiteral("estaba abierta")), 3);
     }
 
     void processOutput()

@@ -9,6 +9,8 @@
 #include "startup/InstalacionConfig.h"
 #include "startup/ModBases.h"
 #include "startup/ModEstadisticas.h"
+#include "platform/ui/UserInteraction.h"
+#include "platform/util/LibSistema.h"
 #include "support/ServidorPadronFalso.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TstEnlacesCifrados : public QObject {
     Q_OBJECT
@@ -27,12 +31,22 @@ private slots:
     void ningunEnlaceEnClaro();
     void certificadoVerificado_data();
     void certificadoVerificado();
+    void cifradoApagadoTrasElLogin_data();
+    void cifradoApagadoTrasElLogin();
+    void confianzaQueOtrosPuedenCambiar();
 
 private:
     // Starts the stand-in; false when it does not answer with its port.
     bool iniciarServidor();
-    // Starts `p` as a stand-in that encrypts with `certificado` and answers its port ("" on failure).
-    QString iniciarServidorTls(QProcess& p, const QString& certificado);
+    // Starts `p` as a stand-in that encrypts with `certificado` and answers its port ("" on
+    // failure); `modo` "--apagado" answers "ENCRYPT_OFF" and goes on in the clear after the login.
+    QString iniciarServidorTls(QProcess& p, const QString& certificado, const QString& modo = QStringLiteral("--tls"),
+                               int conexiones = 1);
+    // The main link's installation with `ajustes` in [BaseDeDatos], applied, and gDB set to
+    // open the server with its login.
+    DB_Dll& prepararPrincipal(const QString& servidor, const QByteArray& ajustes);
+    // This process's FreeTDS configuration file, when one is left in the private temporary folder.
+    QStringList configuracionesFreeTds() const;
     QStringList conexionesVistas();
     void escribirInstalacion(const QByteArray& baseDeDatos, const QByteArray& remoto = QByteArray());
 
@@ -72,12 +86,31 @@ bool TstEnlacesCifrados::iniciarServidor()
     return puerto_.toInt() > 0;
 }
 
-QString TstEnlacesCifrados::iniciarServidorTls(QProcess& p, const QString& certificado)
+DB_Dll& TstEnlacesCifrados::prepararPrincipal(const QString& servidor, const QByteArray& ajustes)
+{
+    escribirInstalacion(ajustes);
+    InstalacionConfig::EstablecerArchivo(instalacion_);
+    InstalacionConfig::Aplicar();
+    DB_Dll& db = gDB();
+    db.gServidor = servidor;
+    db.gDBName = QStringLiteral("EMPRESA");
+    db.gUsuario = InstalacionConfig::UsuarioBase();
+    db.gUserPassWord = InstalacionConfig::ClaveBase();
+    return db;
+}
+
+QStringList TstEnlacesCifrados::configuracionesFreeTds() const
+{
+    return QDir(LibSistema::CarpetaTemporal())
+        .entryList({QStringLiteral("freetds-enlaces-%1.conf").arg(QCoreApplication::applicationPid())}, QDir::Files);
+}
+
+QString TstEnlacesCifrados::iniciarServidorTls(QProcess& p, const QString& certificado, const QString& modo,
+                                               int conexiones)
 {
     p.setProgram(QStringLiteral("/usr/bin/python3"));
     p.setArguments({qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/tests/support/servidor_tds_sin_cifrado.py"),
-                    registro_, QStringLiteral("120"), QStringLiteral("1"), QStringLiteral("--tls"), certificado,
-                    pki_->servidorClave});
+                    registro_, QStringLiteral("120"), QString::number(conexiones), modo, certificado, pki_->servidorClave});
     p.start();
     if (!p.waitForStarted(5000) || !p.waitForReadyRead(10000))
         return QString();
@@ -195,21 +228,25 @@ void TstEnlacesCifrados::certificadoVerificado_data()
     QTest::addColumn<QString>("certificado");   // the stand-in's: "autofirmado", "autoridad", "otro-nombre"
     QTest::addColumn<QByteArray>("ajustes");    // the link's encryption keys; "@" stands for the PKI's folder
     QTest::addColumn<bool>("login");            // whether the stand-in may read a login
-    QTest::newRow("principal por omision: cifrado sin verificar") << "principal" << "autofirmado" << QByteArray() << true;
+    QTest::addColumn<QString>("rechazo");       // what the refusal of the certificate says (main link)
+    QTest::newRow("principal por omision: cifrado sin verificar")
+        << "principal" << "autofirmado" << QByteArray() << true << "";
     QTest::newRow("principal verificando con las autoridades del sistema")
-        << "principal" << "autofirmado" << QByteArray("ValidarCertificado=si\n") << false;
+        << "principal" << "autofirmado" << QByteArray("ValidarCertificado=si\n") << false << "self-signed certificate";
     QTest::newRow("principal verificando con otra autoridad")
-        << "principal" << "autoridad" << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/otra-confianza.pem\n") << false;
+        << "principal" << "autoridad" << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/otra-confianza.pem\n") << false
+        << "unable to get local issuer certificate";
     QTest::newRow("principal verificando con su autoridad")
-        << "principal" << "autoridad" << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/confianza.pem\n") << true;
+        << "principal" << "autoridad" << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/confianza.pem\n") << true << "";
     QTest::newRow("principal verificando con el mismo certificado autofirmado")
         << "principal" << "autofirmado"
-        << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/servidor-autofirmado.crt\n") << true;
+        << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/servidor-autofirmado.crt\n") << true << "";
     QTest::newRow("principal verificando un certificado de otro nombre")
-        << "principal" << "otro-nombre" << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/confianza.pem\n") << false;
-    QTest::newRow("remoto por omision: verificado") << "remoto" << "autofirmado" << QByteArray() << false;
+        << "principal" << "otro-nombre" << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/confianza.pem\n") << false
+        << "IP address mismatch";
+    QTest::newRow("remoto por omision: verificado") << "remoto" << "autofirmado" << QByteArray() << false << "";
     QTest::newRow("remoto verificando con su autoridad")
-        << "remoto" << "autoridad" << QByteArray("ConfianzaTLS=@/confianza.pem\n") << true;
+        << "remoto" << "autoridad" << QByteArray("ConfianzaTLS=@/confianza.pem\n") << true << "";
 }
 
 void TstEnlacesCifrados::certificadoVerificado()
@@ -218,24 +255,29 @@ void TstEnlacesCifrados::certificadoVerificado()
     QFETCH(QString, certificado);
     QFETCH(QByteArray, ajustes);
     QFETCH(bool, login);
+    QFETCH(QString, rechazo);
     ajustes.replace('@', QFile::encodeName(QDir(pki_->carpeta).absolutePath()));
     const QString cert = certificado == u"autofirmado" ? pki_->servidorAutofirmado
                          : certificado == u"autoridad" ? pki_->servidorCertificado
                                                        : pki_->servidorOtroNombre;
+    // A refused certificate is looked at once more, without a login, to say why.
     QProcess tls;
-    const QString puerto = iniciarServidorTls(tls, cert);
+    const QString puerto = iniciarServidorTls(tls, cert, QStringLiteral("--tls"), login ? 1 : 2);
     QVERIFY(!puerto.isEmpty());
     const QString servidor = QStringLiteral("127.0.0.1,") + puerto;
     if (enlace == u"principal") {
-        escribirInstalacion(ajustes);
-        InstalacionConfig::EstablecerArchivo(instalacion_);
-        InstalacionConfig::Aplicar();
-        DB_Dll& db = gDB();
-        db.gServidor = servidor;
-        db.gDBName = QStringLiteral("EMPRESA");
-        db.gUsuario = InstalacionConfig::UsuarioBase();
-        db.gUserPassWord = InstalacionConfig::ClaveBase();
+        DB_Dll& db = prepararPrincipal(servidor, ajustes);
         db.OpenServerADODB(false, 3, QString(), false, false);
+        if (!rechazo.isEmpty()) {
+            // Its own message, naming the server, the setting and what the check found.
+            QVERIFY(db.gCnn->Errors.Count() > 0);
+            const ErrorADO e = db.gCnn->Errors.Item(0);
+            QCOMPARE(e.NativeError, Nativo::CertificateRefused);
+            QVERIFY2(e.Description.contains(QStringLiteral("El servidor %1 presento un certificado").arg(servidor))
+                         && e.Description.contains(QStringLiteral("ValidarCertificado=si"))
+                         && e.Description.contains(rechazo),
+                     qPrintable(e.Description));
+        }
     } else {
         escribirInstalacion(QByteArray(), ajustes);
         InstalacionConfig::EstablecerArchivo(instalacion_);
@@ -247,7 +289,92 @@ void TstEnlacesCifrados::certificadoVerificado()
     // The stand-in ends after its one connection.
     QVERIFY(tls.waitForFinished(30000));
     const QStringList vistas = conexionesVistas();
-    QCOMPARE(vistas, QStringList{login ? QStringLiteral("login") : QStringLiteral("sin-login")});
+    const QStringList esperadas = login ? QStringList{QStringLiteral("login")}
+                                        : QStringList{QStringLiteral("sin-login"), QStringLiteral("sin-login")};
+    QCOMPARE(vistas, esperadas);
+    // The configuration FreeTDS read while it connected is gone.
+    QCOMPARE(configuracionesFreeTds(), QStringList{});
+}
+
+// A server (or a relay rewriting one byte of its answer) that says "ENCRYPT_OFF" to a link
+// that asks for encryption gets the login under TLS, and the driver would go on in the
+// clear: the program asks the server at once whether the link is encrypted and, told it is
+// not, closes it before sending anything of its own, with a message naming the server.
+void TstEnlacesCifrados::cifradoApagadoTrasElLogin_data()
+{
+    QTest::addColumn<QByteArray>("ajustes");
+    QTest::newRow("cifrado por omision") << QByteArray();
+    QTest::newRow("certificado verificado")
+        << QByteArray("ValidarCertificado=si\nConfianzaTLS=@/servidor-autofirmado.crt\n");
+}
+
+void TstEnlacesCifrados::cifradoApagadoTrasElLogin()
+{
+    QFETCH(QByteArray, ajustes);
+    ajustes.replace('@', QFile::encodeName(QDir(pki_->carpeta).absolutePath()));
+    QProcess apagado;
+    const QString puerto = iniciarServidorTls(apagado, pki_->servidorAutofirmado, QStringLiteral("--apagado"));
+    QVERIFY(!puerto.isEmpty());
+    const QString servidor = QStringLiteral("127.0.0.1,") + puerto;
+    DB_Dll& db = prepararPrincipal(servidor, ajustes);
+    platform::ScopedScript guion;
+    guion->push(platform::vbNo);  // "Desea Intentarlo Nuevamente???"
+    db.OpenServerADODB(false, 3, QString(), false, true);
+    QVERIFY(!db.gOpenFlag);
+    const auto dicho = guion->ofKind(QStringLiteral("message"));
+    QCOMPARE(dicho.size(), 1);
+    QVERIFY2(dicho.first().text.contains(QStringLiteral("El enlace con el servidor %1 no quedo cifrado").arg(servidor))
+                 && dicho.first().text.contains(QStringLiteral("Force Encryption"))
+                 && !dicho.first().text.contains(QStringLiteral("Verifique el Usuario")),
+             qPrintable(dicho.first().text));
+    QVERIFY(apagado.waitForFinished(30000));
+    // After the login nothing of the program's went in the clear: only the question, and
+    // before it what the ODBC driver and Qt's driver send while they connect (the server's
+    // types, the quoting rule).
+    const QStringList vistas = conexionesVistas();
+    QCOMPARE(vistas.value(0), QStringLiteral("login"));
+    const QStringList claros = vistas.mid(1);
+    QVERIFY2(!claros.isEmpty() && claros.last().contains(QStringLiteral("encrypt_option")), qPrintable(vistas.join(u'\n')));
+    for (const QString& c : claros.mid(0, claros.size() - 1))
+        QVERIFY2(c.startsWith(QStringLiteral("claro sp_datatype_info")) || c.endsWith(QStringLiteral("SET QUOTED_IDENTIFIER ON")),
+                 qPrintable(vistas.join(u'\n')));
+    QCOMPARE(configuracionesFreeTds(), QStringList{});
+}
+
+// The authorities' file is trusted only as its owner (the user or root) left it: one that
+// others may change is refused with a message naming it, and no link is opened with it.
+// A configuration file left by a run that was killed goes with the next run's first link.
+void TstEnlacesCifrados::confianzaQueOtrosPuedenCambiar()
+{
+    const QString carpeta = QDir(pki_->carpeta).absolutePath();
+    const QString abierta = carpeta + QStringLiteral("/abierta.pem");
+    QFile::remove(abierta);
+    QVERIFY(QFile::copy(carpeta + QStringLiteral("/servidor-autofirmado.crt"), abierta));
+    QCOMPARE(::chmod(QFile::encodeName(abierta).constData(), 0666), 0);
+    QString motivo;
+    QVERIFY(!AtributosCifrado(QStringLiteral("FreeTDS"), true, true, &motivo, abierta));
+    QVERIFY2(motivo.contains(abierta) && motivo.contains(QStringLiteral("no poder ser modificado por otros")),
+             qPrintable(motivo));
+    QCOMPARE(::chmod(QFile::encodeName(abierta).constData(), 0644), 0);
+    QVERIFY(AtributosCifrado(QStringLiteral("FreeTDS"), true, true, &motivo, abierta));
+
+    // A killed run's file (its process gone) is removed; this process's own is not kept either.
+    QProcess ido;
+    ido.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    QVERIFY(ido.waitForFinished(5000));
+    const QString muerto = LibSistema::CarpetaTemporal()
+                           + QStringLiteral("freetds-enlaces-%1.conf").arg(QString::fromLatin1(ido.readAll()).trimmed());
+    {
+        QFile f(muerto);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[KT_x]\n\thost = 127.0.0.1\n");
+    }
+    DB_Dll& db = prepararPrincipal(QStringLiteral("127.0.0.1,") + puerto_,
+                                   QByteArray("ValidarCertificado=si\nConfianzaTLS=") + QFile::encodeName(abierta) + "\n");
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    QVERIFY(!db.gOpenFlag);
+    QCOMPARE(configuracionesFreeTds(), QStringList{});
+    QVERIFY(!QFile::exists(muerto));
 }
 
 QTEST_GUILESS_MAIN(TstEnlacesCifrados)

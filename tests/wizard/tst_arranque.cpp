@@ -381,6 +381,36 @@ private slots:
         QCOMPARE(hay, quedan);
     }
 
+    // An export that goes back under its own name never goes through a link put at that
+    // name while the run had it (a dangling one either): the copy stays, the log says why,
+    // and the link's target is never created.
+    void exportacionDevueltaSinSeguirEnlaces()
+    {
+        QTemporaryDir d, fuera;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        const QString exportacion = d.filePath(QStringLiteral("ventas.txt"));
+        Escribir(exportacion, CabeceraVentas);
+        const QString blanco = fuera.filePath(QStringLiteral(".bash_aliases"));
+        ArranqueImportacion a;
+        QString copia;
+        a.correrMotor = [&](MotorImportacion& m) {
+            copia = m.Opciones().ruta;
+            QFile::link(blanco, exportacion);
+            ResultadoImportacion r;
+            r.fin = FinImportacion::Finalizada;
+            r.Rechazados = 1;  // the copy is kept: it goes back under the export's name
+            return r;
+        };
+        int salida = -1;
+        const QString log = Registro([&] { salida = a.CorrerPxSol(); });
+        QCOMPARE(salida, int(SalidaIncompleta));
+        QVERIFY(!QFileInfo::exists(blanco));
+        QVERIFY(QFileInfo(exportacion).isSymLink());
+        QCOMPARE(Leer(copia), CabeceraVentas);
+        QVERIFY2(log.contains(QStringLiteral("queda como %1 (ya existe un enlace simbolico con ese nombre)").arg(copia)),
+                 qPrintable(log));
+    }
+
     // A run that rejects a voucher or stops early gives 6; the others still run.
     void corridaIncompleta()
     {
@@ -396,7 +426,45 @@ private slots:
         QCOMPARE(c.opciones.size(), 2);
     }
 
-    // Without motive 1 the saved boxes stay; the real engine refuses the run: 6.
+    // The unattended runs take, for each kind, the accounts the user saved in the wizard
+    // for it, else its side's motive 1; never the boxes as last saved for another kind.
+    void cuentasPropiasDesatendidas()
+    {
+        QTemporaryDir d;
+        GrabaDfg(QStringLiteral("RUTA_DESCARGAS_PXSOL"), d.path());
+        Escribir(d.filePath(QStringLiteral("a_ventas.txt")), CabeceraVentas);
+        Escribir(d.filePath(QStringLiteral("b_caja.txt")), CabeceraCaja);
+        GuardarValores({{"optOpcion2", "Verdadero"}, {"txtCuentasCpra0", "511010001"}, {"txtCuentasCpra1", "113010001"},
+                        {"tipo4_CTA_COMPRA", "411010002"}, {"tipo4_CTA_DESCUENTOS", "411010003"},
+                        {"tipo2_CTA_IVA", "113010002"}});
+        ArranqueImportacion a;
+        a.CargarValoresGuardados();
+        Corridas c;
+        Simular(a, c);
+        QCOMPARE(a.CorrerPxSol(), int(SalidaBien));
+        QCOMPARE(c.opciones.size(), 2);
+        QCOMPARE(c.opciones[0].tipo, TipoImportacion::PxSolVentas);
+        QCOMPARE(c.opciones[0].ctaCompra, QStringLiteral("411010002"));
+        QCOMPARE(c.opciones[0].ctaIva, QStringLiteral("213010001"));
+        QCOMPARE(c.opciones[0].ctaDescuentos, QStringLiteral("411010003"));
+        QCOMPARE(c.opciones[1].tipo, TipoImportacion::PxSolCaja);
+        QCOMPARE(c.opciones[1].ctaCompra, QStringLiteral("411010001"));
+        QCOMPARE(c.opciones[1].ctaIva, QStringLiteral("213010001"));
+
+        const QString libro = temporal_.filePath(QStringLiteral("ARCA_RECIBIDOS.xls"));
+        InstalarPreProcesoArca([&](const QString&, qint64& codigo, const QString&, const QString&) {
+            codigo = 0;
+            return libro;
+        });
+        QCOMPARE(a.CorrerArca(ModoArranque::ArcaRecibidos), int(SalidaBien));
+        QCOMPARE(c.opciones.size(), 3);
+        QCOMPARE(c.opciones[2].ctaCompra, QStringLiteral("511010001"));
+        QCOMPARE(c.opciones[2].ctaIva, QStringLiteral("113010002"));
+        QCOMPARE(c.opciones[2].ctaDescuentos, QString());
+    }
+
+    // Without motive 1, and nothing of the user's for the kind, the boxes are empty (the
+    // saved boxes may be another kind's); the real engine refuses the run: 6.
     void sinCuentasPorOmision()
     {
         QTemporaryDir d;
@@ -410,7 +478,7 @@ private slots:
         ArranqueImportacion a;
         a.CargarValoresGuardados();
         QCOMPARE(a.CorrerPxSol(), int(SalidaIncompleta));
-        QCOMPARE(a.cuentas.ctaCompra, QStringLiteral("999"));
+        QCOMPARE(a.cuentas.ctaCompra, QString());
     }
 
     // The demo export through the engine: booked, and neither export nor copy stays.

@@ -57,6 +57,21 @@ void Escribir(const QString& ruta, const QByteArray& datos)
     f.write(datos);
 }
 
+// "Importar" on `ruta` (the box as it is when empty): the options the engine got. With
+// `correr` the real engine runs; otherwise nothing is read or booked.
+OpcionesImportacion Importar(frmKTImportarComprobantes& f, const QString& ruta = QString(), bool correr = false)
+{
+    OpcionesImportacion o;
+    f.Arranque().correrMotor = [&](MotorImportacion& m) {
+        o = m.Opciones();
+        return correr ? m.ControlImportacion() : ResultadoImportacion{};
+    };
+    if (!ruta.isEmpty())
+        f.txtruta->setText(ruta);
+    f.cmdImportar->click();
+    return o;
+}
+
 // A reader that hands every line to the test and books nothing.
 class LectorQueSale : public LectorComprobantes {
 public:
@@ -103,7 +118,9 @@ private slots:
         qputenv("XDG_CONFIG_HOME", temporal_.filePath(QStringLiteral("config")).toUtf8());
     }
 
-    // Purchases keep the sales discount account; hotel kinds touch nothing.
+    // Each kind shows its side's accounts: purchases take no discount account, the hotel
+    // kinds are sales (their format grid stays as it was); what the user typed for a kind
+    // comes back with it.
     void tipos()
     {
         platform::ScopedScript s;
@@ -119,7 +136,7 @@ private slots:
         f.optOpcion[1]->click();
         QCOMPARE(Cuenta(f, 0), QStringLiteral("511010001"));
         QCOMPARE(Cuenta(f, 1), QStringLiteral("113010001"));
-        QCOMPARE(Cuenta(f, 4), QStringLiteral("411010001"));
+        QCOMPARE(Cuenta(f, 4), QString());
         QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Compra"));
         QVERIFY(f.Label6->text().contains(QStringLiteral("motivo de compras 1")));
         QVERIFY(f.cmdVerEjemplo->isVisible());
@@ -128,19 +145,151 @@ private slots:
         f.txtCuentasCpra[0]->setText(QStringLiteral("propia"));
         for (int k : {4, 5}) {
             f.optOpcion[k]->click();
-            QCOMPARE(Cuenta(f, 0), QStringLiteral("propia"));
-            QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Compra"));
+            QCOMPARE(Cuenta(f, 0), QStringLiteral("411010001"));
+            QCOMPARE(Cuenta(f, 1), QStringLiteral("213010001"));
+            QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Ventas"));
+            QVERIFY(f.Label6->text().contains(QStringLiteral("motivo de ventas 1")));
             QCOMPARE(Detalle(f, 18), QStringLiteral("Si no se informa se toma FCC"));
             QVERIFY(!f.cmdVerEjemplo->isVisible());
             QVERIFY(!f.frmtapar->isVisible());
             QVERIFY(!f.TxtMes->isVisible());
         }
+        f.optOpcion[1]->click();
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("propia"));
+        QCOMPARE(Cuenta(f, 1), QStringLiteral("113010001"));
 
-        // Motive 1 without a row: the boxes keep their text.
+        // Motive 1 without a row: nothing of the other side stays in the boxes.
         Ejecutar(QStringLiteral("DELETE FROM V_TA_INPUT_VENTAS"));
         f.optOpcion[0]->click();
-        QCOMPARE(Cuenta(f, 0), QStringLiteral("propia"));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(Cuenta(f, i), QString());
         QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Ventas"));
+    }
+
+    // From each purchase kind to each sales kind, then booking: the page shows the sales
+    // accounts and the run books on them, never on a purchase account.
+    void deCompraAVenta_data()
+    {
+        QTest::addColumn<int>("compra");
+        QTest::addColumn<int>("venta");
+        QTest::addColumn<QString>("muestra");
+        const std::pair<int, const char*> ventas[] = {{0, "personalizado_ventas_demo.txt"},
+                                                      {3, "arca_emitidos_demo.csv"},
+                                                      {4, "pxsol_ventas_demo.txt"},
+                                                      {5, "pxsol_caja_demo.txt"}};
+        for (int compra : {1, 2})
+            for (const auto& [venta, muestra] : ventas)
+                QTest::addRow("%d to %d", compra, venta) << compra << venta << QString::fromLatin1(muestra);
+    }
+    void deCompraAVenta()
+    {
+        QFETCH(int, compra);
+        QFETCH(int, venta);
+        QFETCH(QString, muestra);
+        const auto ventas = CuentasMotivo1(true);
+        QVERIFY(ventas);
+        platform::ScopedScript s;
+        s->setInteractive(false);
+        frmKTImportarComprobantes f;
+        f.Cargar();
+        f.alMostrarControl = {};
+        f.show();
+        f.optOpcion[compra]->click();
+        QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Compra"));
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("511010001"));
+        QCOMPARE(Cuenta(f, 1), QStringLiteral("113010001"));
+        f.optOpcion[venta]->click();
+        QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Ventas"));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(Cuenta(f, i), (*ventas).*CamposCuentas[i].second);
+
+        const auto enCompras = [] {
+            return Valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TRIM(CUENTA) IN ('511010001', "
+                                        "'113010001')"))
+                .toInt();
+        };
+        const int antes = enCompras();
+        const int lineas = Valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")).toInt();
+        f.Command1->click();
+        f.OptAfip[1]->click();
+        const OpcionesImportacion o =
+            Importar(f, QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/") + muestra, true);
+        QCOMPARE(NumeroDeTipo(o.tipo), venta);
+        QCOMPARE(o.ctaCompra, Cuenta(f, 0));
+        QCOMPARE(o.ctaIva, Cuenta(f, 1));
+        QCOMPARE(o.ctaDescuentos, Cuenta(f, 4));
+        QVERIFY2(Valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")).toInt() > lineas, qPrintable(f.lblStatus->text()));
+        QCOMPARE(enCompras(), antes);
+    }
+
+    // What the user types for a kind is that kind's: switching in any order brings each
+    // kind its own, "Salir" keeps them and the next start restores them; a box equal to the
+    // default, or emptied, follows motive 1 again. The run gets what the page shows.
+    void cuentasPropias()
+    {
+        platform::ScopedScript s;
+        {
+            frmKTImportarComprobantes f;
+            f.Cargar();
+            f.show();
+            f.optOpcion[4]->click();
+            QCOMPARE(Cuenta(f, 0), QStringLiteral("411010001"));
+            f.txtCuentasCpra[0]->setText(QStringLiteral("411010002"));
+            f.txtCuentasCpra[4]->setText(QStringLiteral("411010003"));
+            f.optOpcion[2]->click();
+            QCOMPARE(Cuenta(f, 0), QStringLiteral("511010001"));
+            QCOMPARE(Cuenta(f, 4), QString());
+            f.txtCuentasCpra[1]->setText(QStringLiteral("113010002"));
+            f.optOpcion[3]->click();
+            QCOMPARE(Cuenta(f, 0), QStringLiteral("411010001"));
+            QCOMPARE(Cuenta(f, 4), QStringLiteral("411010001"));
+            f.optOpcion[4]->click();
+            QCOMPARE(Cuenta(f, 0), QStringLiteral("411010002"));
+            QCOMPARE(Cuenta(f, 1), QStringLiteral("213010001"));
+            QCOMPARE(Cuenta(f, 4), QStringLiteral("411010003"));
+            // Emptied: the default comes back for that box.
+            f.txtCuentasCpra[4]->clear();
+            f.optOpcion[2]->click();
+            QCOMPARE(Cuenta(f, 1), QStringLiteral("113010002"));
+            f.CmdSalir->click();
+        }
+        // Saved with the kind last shown (2); each kind's own come back with it.
+        frmKTImportarComprobantes f;
+        f.Cargar();
+        QVERIFY(f.optOpcion[2]->isChecked());
+        QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Compra"));
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("511010001"));
+        QCOMPARE(Cuenta(f, 1), QStringLiteral("113010002"));
+        f.optOpcion[4]->click();
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("411010002"));
+        QCOMPARE(Cuenta(f, 4), QStringLiteral("411010001"));
+        f.optOpcion[1]->click();
+        QCOMPARE(Cuenta(f, 1), QStringLiteral("113010001"));
+        f.optOpcion[4]->click();
+        const OpcionesImportacion o = Importar(f, QStringLiteral("/tmp/hotel.txt"));
+        QCOMPARE(o.tipo, TipoImportacion::PxSolVentas);
+        QCOMPARE(o.ctaCompra, QStringLiteral("411010002"));
+        QCOMPARE(o.ctaIva, QStringLiteral("213010001"));
+        QCOMPARE(o.ctaDescuentos, QStringLiteral("411010001"));
+    }
+
+    // A file an earlier wizard saved with a hotel kind and the purchase accounts it had
+    // left in the boxes: the hotel kind comes back with the sales accounts.
+    void guardadoAnteriorConCuentasDeCompra()
+    {
+        QByteArray prm = forms::RegistroPrm(QStringLiteral("optOpcion4"), QStringLiteral("Verdadero"));
+        for (const auto& [i, c] : {std::pair{0, "511010001"}, std::pair{1, "113010001"}})
+            prm += forms::RegistroPrm(QStringLiteral("txtCuentasCpra%1").arg(i), QLatin1String(c));
+        QDir().mkpath(LibSistema::CarpetaConfiguracion());
+        Escribir(LibSistema::CarpetaConfiguracion() + QLatin1String(NombreFormularioImportacion) + QStringLiteral(".PRM"),
+                 prm);
+        platform::ScopedScript s;
+        frmKTImportarComprobantes f;
+        f.Cargar();
+        QVERIFY(f.optOpcion[4]->isChecked());
+        QCOMPARE(f.frameCuentas->title(), QStringLiteral("Cuentas de Ventas"));
+        QCOMPARE(Cuenta(f, 0), QStringLiteral("411010001"));
+        QCOMPARE(Cuenta(f, 1), QStringLiteral("213010001"));
     }
 
     // The tax-site kinds: period boxes filled once, help panel over the grid.
@@ -303,13 +452,7 @@ private slots:
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QCOMPARE(f.cboUnegocio->count(), 0);
         QVERIFY(f.txtruta->isVisible() && f.cmdImportar->isVisible());
-        OpcionesImportacion o;
-        f.Arranque().correrMotor = [&](MotorImportacion& m) {
-            o = m.Opciones();
-            return ResultadoImportacion{};
-        };
-        f.txtruta->setText(QStringLiteral("/tmp/pedidos.txt"));
-        f.cmdImportar->click();
+        const OpcionesImportacion o = Importar(f, QStringLiteral("/tmp/pedidos.txt"));
         QCOMPARE(o.tipo, TipoImportacion::Pedidos);
         QVERIFY(o.ImpBrumas);
         QCOMPARE(o.ruta, QStringLiteral("/tmp/pedidos.txt"));
@@ -505,12 +648,7 @@ private slots:
         f.OptAfip[1]->click();
         f.txtruta->setText(QStringLiteral("/tmp/ventas.txt"));
         f.cboUnegocio->setCurrentIndex(1);
-        OpcionesImportacion o;
-        f.Arranque().correrMotor = [&](MotorImportacion& m) {
-            o = m.Opciones();
-            return ResultadoImportacion{};
-        };
-        f.cmdImportar->click();
+        const OpcionesImportacion o = Importar(f);
         QCOMPARE(o.tipo, TipoImportacion::VentasPersonalizado);
         QVERIFY(!o.soloComparar);
         QCOMPARE(o.ruta, QStringLiteral("/tmp/ventas.txt"));
@@ -570,7 +708,7 @@ private slots:
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES")).toInt(), corridas);
         f.SSTab1->setCurrentIndex(2);
         QCOMPARE(f.LstImportacion->count(), corridas);
-        QVERIFY2(f.LstImportacion->item(0)->text().contains(QStringLiteral(" / Lineas: 6, solo comparo (no grabo nada) / ")),
+        QVERIFY2(f.LstImportacion->item(0)->text().contains(QStringLiteral(" / Lineas: 6, solo comparo (no grabo nada), 5 no registrados / ")),
                  qPrintable(f.LstImportacion->item(0)->text()));
     }
 
@@ -619,18 +757,13 @@ private slots:
         if (detener) {
             QCOMPARE(r.fin, FinImportacion::DetenidaPorUsuario);
             QCOMPARE(leidas, (QList<qint64>{1, 2}));
-            QCOMPARE(Valor(QStringLiteral("SELECT registros_enviados FROM MV_TRANSMISIONES WHERE Transmision = %1")
-                               .arg(r.NroTransmision))
-                         .toInt(),
-                     2);
-            // The report and the register say the run was stopped, and where.
+            // The report says the run was stopped, and where; the register keeps no counts.
+            QVERIFY(Valor(QStringLiteral("SELECT registros_enviados FROM MV_TRANSMISIONES WHERE Transmision = %1")
+                              .arg(r.NroTransmision))
+                        .isNull());
             QFile informe(r.ArchivoInforme);
             QVERIFY(informe.open(QIODevice::ReadOnly));
             QVERIFY(informe.readAll().endsWith("Importacion detenida por el usuario despues de la linea 2 de 4\r\n"));
-            QVERIFY(Valor(QStringLiteral("SELECT observaciones FROM MV_TRANSMISIONES WHERE Transmision = %1")
-                              .arg(r.NroTransmision))
-                        .toString()
-                        .startsWith(QStringLiteral("DETENIDA: ")));
             QVERIFY(!f.isVisible());
         } else {
             QCOMPARE(r.fin, FinImportacion::Finalizada);
@@ -670,6 +803,12 @@ private slots:
             guardar(f, "asistente_tipo_personalizado.png");
             f.optOpcion[3]->click();
             guardar(f, "asistente_tipo_arca.png");
+            // A hotel kind after a purchase kind: its page shows the sales accounts.
+            f.optOpcion[2]->click();
+            f.optOpcion[4]->click();
+            f.Command1->click();
+            guardar(f, "asistente_cuentas_hotel.png");
+            f.Command2->click();
             f.optOpcion[0]->click();
             f.Command1->click();
             f.txtruta->setText(QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) +

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <QDate>
@@ -36,8 +37,8 @@ void Guardar(QWidget* w, const QString& carpeta, const QString& nombre)
 {
     w->grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
     if (!qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     carpeta + u'/' + nombre + QStringLiteral("-pantalla.png")});
+        if (QScreen* s = w->screen())
+            s->grabWindow(0).save(carpeta + u'/' + nombre + QStringLiteral("-pantalla.png"));
 }
 }  // namespace
 
@@ -294,6 +295,65 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&t));
         QTest::qWait(150);
         Guardar(&t, carpeta, QStringLiteral("frmcontrol-total-con-nota-de-credito"));
+    }
+
+    // A long notice over a narrow form at the right edge of the screen (the CLIPROV form's
+    // error-file notice): inside the screen, its text wrapped. Then the viewer of a run with
+    // long reasons at 1,366 pixels after "Ajustar Columnas", and under "Ver todos" its total.
+    void avisoAngostoYVisorAjustado()
+    {
+        const QString carpeta = qEnvironmentVariable("KT_CAPTURAS");
+        if (carpeta.isEmpty())
+            QSKIP("KT_CAPTURAS not set");
+        const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget forma;
+        forma.setWindowTitle(QStringLiteral("Importacion de Clientes y Proveedores"));
+        forma.resize(360, 260);
+        forma.move(pantalla.right() + 1 - 380, pantalla.top() + 40);
+        forma.show();
+        forma.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&forma));
+        QTimer::singleShot(500, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<FrmMsgBox*>(w); m && m->isVisible()) {
+                    Guardar(m, carpeta, QStringLiteral("aviso-angosto-borde"));
+                    QTest::mouseClick(m->CmdAceptar, Qt::LeftButton);
+                }
+        });
+        FrmMsgBox::Mostrar(QStringLiteral("se detectaron errores, verifique el archivo /home/maria.fernandez.estudio.contable."
+                                          "asociados/.local/share/KTImportarComprobantes/informes/"
+                                          "KTImportarCliProv_errores_20261218_101010.txt"),
+                           0, QStringLiteral("ATENCION"), 0);
+        forma.hide();
+
+        BaseDePrueba base(true);
+        QVERIFY2(base.ok(), qPrintable(base.error()));
+        const char* mensajes[] = {"CORRECTO - SE DIO DE ALTA EN EL SISTEMA",
+                                  "ERROR Linea 3: Cuenta Inexistente - CUIT : 20111111112 | Razon : DISTRIBUIDORA DEL "
+                                  "LITORAL Y NOROESTE ARGENTINO SOCIEDAD DE RESPONSABILIDAD LIMITADA | Linea 3",
+                                  "ERROR Linea 4: moneda \"YEN\" sin equivalencia",
+                                  "ERROR, DIFIERE IMPORTES : Archivo: 1210,05 sistema: 1210,5 Dif: -0,45"};
+        for (int i = 1; i <= 12; ++i)
+            Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, "
+                                    "TRANSMISION, MENSAJE, NOMBRE) VALUES ('%6', '0001', '%1', 'A', %2, '11201000%3', "
+                                    "'2024-03-0%4 00:00:00', 1, '%5', 'CLIENTE DEMO %3 S.R.L.')")
+                         .arg(i, 8, 10, QLatin1Char('0'))
+                         .arg(i * 1234.5, 0, 'f', 2)
+                         .arg(i % 10)
+                         .arg(1 + i % 9)
+                         .arg(QString::fromUtf8(mensajes[i % 4]).replace(u'\'', QStringLiteral("''")))
+                         .arg(i % 5 == 0 ? QStringLiteral("NC") : QStringLiteral("FC")));
+        platform::ScopedScript s;
+        FrmControl f;
+        f.Cargar(QStringLiteral("1"));
+        f.setWindowState(Qt::WindowNoState);
+        f.resize(1366, 560);
+        f.move(0, 0);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.QzDbGrid1->Toolbar1_ButtonClick(QStringLiteral("AJUSTACOL"));
+        QTest::qWait(150);
+        Guardar(&f, carpeta, QStringLiteral("frmcontrol-1366-ajustado"));
     }
 
     // A search over all pages that finds nothing: the empty grid under the header.

@@ -3,20 +3,26 @@
 #include "grid/QzDbGrid.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
+#include "support/HerramientasDePrueba.h"
 #include "voucher_import/booking/CuentasPorOmision.h"
 #include "voucher_import/run/MotorImportacion.h"
 #include "wizard/ArranqueImportacion.h"
 #include "wizard/BorrarAltas.h"
 #include "wizard/FrmControl.h"
+#include "wizard/InformesTransmision.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
 
@@ -74,6 +80,55 @@ ResultadoImportacion Correr(const OpcionesImportacion& o)
     platform::ScopedScript s;
     MotorImportacion m(o);
     return m.ControlImportacion();
+}
+
+QString ListaDemo()
+{
+    return QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/arca_emitidos_demo.csv");
+}
+
+// The demo list's lines (header first), as read.
+QStringList LineasListaDemo()
+{
+    QFile f(ListaDemo());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList l = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return l;
+}
+
+// A copy of the demo list in `dir` with every "from" replaced by "to".
+QString ListaCambiada(const QTemporaryDir& dir, const QString& nombre, const QString& de, const QString& a)
+{
+    QFile f(dir.filePath(nombre));
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(LineasListaDemo().join(QStringLiteral("\r\n")).replace(de, a).toUtf8() + "\r\n");
+    return f.fileName();
+}
+
+// The register row of a run: observaciones|registros_recibidos|registros_enviados.
+QString Registro(const QString& run)
+{
+    return FilasTexto(QStringLiteral("SELECT observaciones, registros_recibidos, registros_enviados FROM MV_TRANSMISIONES "
+                                     "WHERE Transmision = ? AND Tipo = 'R'"),
+                      {run.toLongLong()})
+        .value(0);
+}
+
+// The control rows of a run: TC|NUMERO|IMPORTE|MENSAJE, in the order written.
+QStringList Controles(const QString& run)
+{
+    return FilasTexto(QStringLiteral("SELECT TC, NUMERO, IMPORTE, MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? "
+                                     "ORDER BY id"),
+                      {run.toLongLong()});
+}
+
+// The grid's yellow total of IMPORTE.
+QString TotalDeLaGrilla(const FrmControl& f)
+{
+    const grid::MsFlexGrid& g = *f.QzDbGrid1->MsFlexGrid();
+    return g.TextMatrix(g.Rows() - 1, f.QzDbGrid1->IndexColGrid(QStringLiteral("IMPORTE"))).trimmed();
 }
 
 }  // namespace
@@ -199,9 +254,9 @@ private slots:
             QVERIFY2(g.vista()->columnWidth(ci) >= fm.horizontalAdvance(g.TextMatrix(r, ci)), qPrintable(g.TextMatrix(r, ci)));
     }
 
-    // The total counts each voucher with its sign: three invoices and a credit note of the
-    // tax site's list. The credit note shows one sign whether its row is the file's or the
-    // book's (a later run whose list lacks it).
+    // The total counts each voucher with its type's sign: three invoices and a credit note of
+    // the tax site's list. Each row keeps the amount as its source gives it: the file's
+    // positive, the book's negative (a later run whose list lacks it).
     void totalConSigno()
     {
         const QString demo = QString::fromUtf8(qgetenv("KT_SOURCE_DIR")) + QStringLiteral("/samples/arca_emitidos_demo.csv");
@@ -218,7 +273,7 @@ private slots:
         for (int r = 1; r < g.Rows() - 1; ++r)
             if (g.TextMatrix(r, ct).trimmed() == QLatin1String("NC"))
                 notas << g.TextMatrix(r, ci).trimmed();
-        QCOMPARE(notas, QStringList{QStringLiteral("-127,00")});
+        QCOMPARE(notas, QStringList{QStringLiteral("127,00")});
         // 12.100 + 1.155 + 178.475,73 - 127
         QCOMPARE(g.TextMatrix(g.Rows() - 1, ci).trimmed(), QStringLiteral("191.603,73"));
 
@@ -245,6 +300,215 @@ private slots:
                            .arg(otraCorrida.NroTransmision))
                      .toString(),
                  QStringLiteral("EXISTE EN SISTEMA Y NO EN ARCHIVO"));
+    }
+
+    // A booking with a credit note, a compare-only run and a stopped run, each read back:
+    // the stored columns as the run writes them (a control row's amount as its source gives
+    // it, the register's observaciones the kind's caption alone, no counts for a run cut
+    // short) and the viewer's mode, stop and totals. A register an earlier version wrote
+    // (marks before the caption, a credit note's amount negated) reads the same way.
+    void registroYVisor()
+    {
+        const QString caption = QStringLiteral("Ventas ARCA Mis Comprobantes Emitidos");
+        const QString todas = QStringLiteral("Total de todas las filas (altas, existentes, errores y diferencias), las notas "
+                                             "de credito restan: ");
+        const QString alta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
+
+        const ResultadoImportacion comparada = Correr(OpcionesArca(ListaDemo(), true));
+        QCOMPARE(Registro(comparada.NroTransmision), caption + QStringLiteral("|0|5"));
+        QVERIFY(Controles(comparada.NroTransmision).contains(QStringLiteral("NC|00000504|127|EXISTE EN ARCHIVO NO EN SISTEMA")));
+        {
+            FrmControl f;
+            f.Cargar(comparada.NroTransmision);
+            f.show();
+            QVERIFY2(f.LblTransmision->text().contains(
+                         caption + QStringLiteral(" - Lineas: 5, solo comparo (no grabo nada), 4 no registrados - ")),
+                     qPrintable(f.LblTransmision->text()));
+            QCOMPARE(TotalDeLaGrilla(f), QStringLiteral("191.603,73"));
+            QCOMPARE(f.LblTotal->text(),
+                     todas + QStringLiteral("191.603,73  |  Dado de alta en esta transmision: 0,00 (0 comprobantes)"));
+        }
+
+        const ResultadoImportacion grabada = Correr(OpcionesArca(ListaDemo(), false));
+        QCOMPARE(grabada.Altas, 4);
+        QCOMPARE(Registro(grabada.NroTransmision), caption + QStringLiteral("|4|5"));
+        QVERIFY(Controles(grabada.NroTransmision).contains(QStringLiteral("NC|00000504|127|") + alta));
+        {
+            FrmControl f;
+            f.Cargar(grabada.NroTransmision);
+            f.show();
+            QVERIFY2(f.LblTransmision->text().contains(caption + QStringLiteral(" - Lineas: 5, Altas: 4 - ")),
+                     qPrintable(f.LblTransmision->text()));
+            QCOMPARE(f.LblTotal->text(),
+                     todas + QStringLiteral("191.603,73  |  Dado de alta en esta transmision: 191.603,73 (4 comprobantes)"));
+            QTest::mouseClick(f.OptTipo[3], Qt::LeftButton);
+            QCOMPARE(TotalDeLaGrilla(f), QStringLiteral("191.603,73"));
+            QCOMPARE(f.LblTotal->text(), QStringLiteral("Total de las altas, las notas de credito restan: 191.603,73"));
+        }
+
+        // Another point of sale's list, booked and stopped after its third line.
+        QTemporaryDir dir;
+        const QString otra = ListaCambiada(dir, QStringLiteral("otra.csv"), QStringLiteral(";00005;"), QStringLiteral(";00006;"));
+        ResultadoImportacion detenida;
+        {
+            platform::ScopedScript s;
+            MotorImportacion m(OpcionesArca(otra, false));
+            m.alMostrarEstado = [&](const QString& t, bool) {
+                if (t.startsWith(QStringLiteral("Procesando...3 de ")))
+                    m.PedirDetencion();
+            };
+            detenida = m.ControlImportacion();
+        }
+        QCOMPARE(detenida.fin, FinImportacion::DetenidaPorUsuario);
+        QCOMPARE(Registro(detenida.NroTransmision), caption + QStringLiteral("||"));
+        QCOMPARE(Controles(detenida.NroTransmision),
+                 (QStringList{QStringLiteral("FC|00000501|12100|") + alta, QStringLiteral("FC|00000502|1155|") + alta}));
+        RecordarInformeTransmision(detenida.NroTransmision, detenida.ArchivoInforme);
+        {
+            FrmControl f;
+            f.Cargar(detenida.NroTransmision);
+            f.show();
+            QVERIFY2(f.LblTransmision->text().contains(caption + QStringLiteral(
+                                                           " - sin cantidades: no llego a su fin, Altas hasta entonces: 2 - "
+                                                           "Importacion detenida por el usuario despues de la linea 3 de 5 - ")),
+                     qPrintable(f.LblTransmision->text()));
+            QCOMPARE(f.LblTotal->text(),
+                     todas + QStringLiteral("13.255,00  |  Dado de alta en esta transmision: 13.255,00 (2 comprobantes)"));
+        }
+
+        // As an earlier version left a stopped compare-only run.
+        Ejecutar(QStringLiteral("INSERT INTO MV_TRANSMISIONES (Tipo, Transmision, Fecha, ANULADO, observaciones, "
+                                "registros_recibidos, registros_enviados) VALUES ('R', 77, '2024-01-05 00:00:00', 0, "
+                                "'DETENIDA: COMPARAR: Archivo de Ventas personalizad', 0, 4)"));
+        Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, NUMERO, IMPORTE, FECHA, TRANSMISION, MENSAJE) VALUES "
+                                "('FC', '1', 100, '2024-01-02 00:00:00', 77, 'EXISTE EN ARCHIVO NO EN SISTEMA'), "
+                                "('NC', '2', -127, '2024-01-03 00:00:00', 77, 'EXISTE EN ARCHIVO NO EN SISTEMA')"));
+        FrmControl f;
+        f.Cargar(QStringLiteral("77"));
+        f.show();
+        QVERIFY2(f.LblTransmision->text().contains(QStringLiteral(" - Archivo de Ventas personalizad - detenida, Lineas leidas: "
+                                                                  "4, solo comparo (no grabo nada), 2 no registrados - ")),
+                 qPrintable(f.LblTransmision->text()));
+        QCOMPARE(TotalDeLaGrilla(f), QStringLiteral("-27,00"));
+        QVERIFY(f.LblTotal->text().startsWith(todas + QStringLiteral("-27,00  |")));
+    }
+
+    // One list counts alike as CSV and as workbook: its header line counted in both, its
+    // lines numbered as the file shows them (a refused line named the same in both).
+    void unaListaUnaCuenta()
+    {
+        QTemporaryDir dir;
+        const QString csv = ListaCambiada(dir, QStringLiteral("emitidos.csv"), QStringLiteral("2025-10-02;"),
+                                          QStringLiteral("2025-13-02;"));
+        QJsonArray filas;
+        for (const QString& l : LineasListaDemo()) {
+            QJsonArray celdas;
+            for (const QString& c : QString(l).replace(QStringLiteral("2025-10-02;"), QStringLiteral("2025-13-02;")).split(u';'))
+                celdas.append(QString(c).remove(u'"'));
+            filas.append(celdas);
+        }
+        QFile json(dir.filePath(QStringLiteral("libros.json")));
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write(QJsonDocument(QJsonObject{{QStringLiteral("emitidos.xls"), QJsonObject{{QStringLiteral("Sheet1"), filas}}}})
+                       .toJson());
+        json.close();
+        const ResultadoHijo py = CorrerPython(
+            {qEnvironmentVariable("KT_FIXTURES") + QStringLiteral("/masterdata/generar_libros.py"), dir.path(), json.fileName()});
+        QVERIFY2(py.codigo == 0, py.errores.constData());
+        QStringList vistos;
+        for (const QString& ruta : {csv, dir.filePath(QStringLiteral("emitidos.xls"))}) {
+            const ResultadoImportacion r = Correr(OpcionesArca(ruta, true));
+            QCOMPARE(r.fin, FinImportacion::Finalizada);
+            QCOMPARE(r.TotalLineas, qint64(5));
+            QCOMPARE(Registro(r.NroTransmision), QStringLiteral("Ventas ARCA Mis Comprobantes Emitidos|0|5"));
+            vistos << FilasTexto(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND MENSAJE "
+                                                "LIKE 'ERROR%'"),
+                                 {r.NroTransmision.toLongLong()})
+                          .join(u'\n');
+        }
+        QVERIFY2(vistos[0].startsWith(QStringLiteral("ERROR Linea 3: ")), qPrintable(vistos[0]));
+        QCOMPARE(vistos[1], vistos[0]);
+    }
+
+    // A line refused for its currency or its rate shows in its control row, and in the
+    // error filter's total, the amount its file gave.
+    void rechazoConSuImporte_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QByteArray>("contenido");
+        QTest::addColumn<QString>("importe");
+        QTest::newRow("hotel cash in USD without its rate")
+            << int(TipoImportacion::PxSolCaja)
+            << QByteArray("ID de Cuenta|Fecha|Descripcion|Reserva|Cargos|Creditos|Saldo|Tipo de cambio|Moneda Original de la "
+                          "Cuenta\r\n40001|07/03/2024|Pago en dolares|557|0|100,50 USD|2130.50||USD\r\n")
+            << QStringLiteral("100,50");
+        QTest::newRow("tax-site list in a currency without equivalence")
+            << int(TipoImportacion::ArcaEmitidos)
+            << (LineasListaDemo().value(0) + QStringLiteral("\r\n")
+                + LineasListaDemo().value(1).replace(QStringLiteral(";1;$;"), QStringLiteral(";1;YEN;")) + QStringLiteral("\r\n"))
+                   .toUtf8()
+            << QStringLiteral("12.100,00");
+    }
+    void rechazoConSuImporte()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QByteArray, contenido);
+        QFETCH(QString, importe);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(tipo == int(TipoImportacion::PxSolCaja) ? QStringLiteral("caja.txt") : QStringLiteral("lista.csv")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contenido);
+        f.close();
+        OpcionesImportacion o = OpcionesArca(f.fileName(), false);
+        o.tipo = TipoImportacion(tipo);
+        const ResultadoImportacion r = Correr(o);
+        QCOMPARE(r.Rechazados, 1);
+        FrmControl v;
+        v.Cargar(r.NroTransmision);
+        v.show();
+        QTest::mouseClick(v.OptTipo[1], Qt::LeftButton);
+        QCOMPARE(v.QzDbGrid1->TotalRegistros(), qint64(1));
+        const grid::MsFlexGrid& g = *v.QzDbGrid1->MsFlexGrid();
+        QCOMPARE(g.TextMatrix(1, v.QzDbGrid1->IndexColGrid(QStringLiteral("IMPORTE"))).trimmed(), importe);
+        QVERIFY2(v.LblTotal->text().startsWith(QStringLiteral("Total de las filas con errores, las notas de credito restan: ")
+                                               + importe),
+                 qPrintable(v.LblTotal->text()));
+    }
+
+    // At 1,366 pixels the reason shows whole after "Ajustar Columnas": its column within the
+    // grid's width, a reason longer than the room left wrapped in a taller row.
+    void mensajeEnteroAlAjustar()
+    {
+        const QString largo = QStringLiteral("ERROR Linea 3: Cuenta Inexistente - CUIT : 20111111112 | Razon : DISTRIBUIDORA "
+                                             "DEL LITORAL Y NOROESTE ARGENTINO SOCIEDAD DE RESPONSABILIDAD LIMITADA, SUCURSAL "
+                                             "CENTRO, DEPOSITO NUMERO DOS | Linea 3");
+        for (int i = 1; i <= 6; ++i)
+            Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, IMPORTE, CUENTA, FECHA, "
+                                    "TRANSMISION, MENSAJE, NOMBRE) VALUES ('FC', '0001', '0000000%1', 'A', 1234567.5, "
+                                    "'112010002', '2024-03-05 00:00:00', 12, '%2', 'CLIENTE DEMO UNO S.R.L.')")
+                         .arg(i)
+                         .arg(i % 2 ? largo : QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA")));
+        FrmControl f;
+        f.Cargar(QStringLiteral("12"));
+        f.setWindowState(Qt::WindowNoState);
+        f.resize(1366, 700);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.QzDbGrid1->Toolbar1_ButtonClick(QStringLiteral("AJUSTACOL"));
+        const grid::MsFlexGrid& g = *f.QzDbGrid1->MsFlexGrid();
+        QTableView* v = g.vista();
+        const int cm = f.QzDbGrid1->IndexColGrid(QStringLiteral("MENSAJE"));
+        const int desde = v->horizontalHeader()->sectionViewportPosition(cm);
+        QVERIFY2(desde >= 0 && desde + v->columnWidth(cm) <= v->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 > %3").arg(desde).arg(v->columnWidth(cm)).arg(v->viewport()->width())));
+        const QFontMetrics fm(v->font());
+        for (int r = 1; r < g.Rows() - 1; ++r) {
+            const QRect celda = v->visualRect(g.modelo()->index(r - 1, cm));
+            const QRect texto = fm.boundingRect(QRect(0, 0, celda.width() - 8, 100000), Qt::TextWordWrap, g.TextMatrix(r, cm));
+            QVERIFY2(texto.height() <= celda.height() && texto.width() <= celda.width(),
+                     qPrintable(QStringLiteral("row %1: %2x%3 in %4x%5").arg(r).arg(texto.width()).arg(texto.height())
+                                    .arg(celda.width()).arg(celda.height())));
+        }
     }
 
     // The search box keeps what was searched; a search that finds nothing shows the header
@@ -298,7 +562,8 @@ private slots:
         f.show();
         const QString texto = f.LblTransmision->text();
         QVERIFY2(texto.startsWith(QStringLiteral("Transmision ") + r.NroTransmision + QStringLiteral(" del ")), qPrintable(texto));
-        QVERIFY2(texto.contains(QStringLiteral("COMPARAR: Ventas ARCA Mis Comprobantes Emitidos - Lineas: 5, solo comparo")),
+        QVERIFY2(texto.contains(QStringLiteral(" - Ventas ARCA Mis Comprobantes Emitidos - Lineas: 5, solo comparo (no grabo "
+                                               "nada), 4 no registrados - ")),
                  qPrintable(texto));
         QVERIFY2(texto.endsWith(QStringLiteral("Informe: ") + r.ArchivoInforme), qPrintable(texto));
         QVERIFY(f.CmdInforme->isEnabled());
@@ -440,7 +705,9 @@ private slots:
                                        "'ELIMINADO DEL SISTEMA POR EL USUARIO'")),
                  2);
         QCOMPARE(Valor(QStringLiteral("SELECT observaciones FROM MV_TRANSMISIONES WHERE Transmision = 5")).toString(),
-                 QStringLiteral("BORRADA: Archivo de Ventas personalizado"));
+                 QStringLiteral("Archivo de Ventas personalizado"));
+        QVERIFY2(f.LblTransmision->text().contains(QStringLiteral(", 2 eliminadas con Borrar Altas")),
+                 qPrintable(f.LblTransmision->text()));
         QCOMPARE(Valor(QStringLiteral("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Transmision = 5")).toInt(), 0);
         QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE WHERE Transmision = 5")), 0);
         QCOMPARE(Cuenta(QStringLiteral("V_MV_CPTE_ELECTRONICOS")), 0);

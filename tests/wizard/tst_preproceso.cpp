@@ -314,6 +314,80 @@ private slots:
         QCOMPARE(Auditoria(QStringLiteral("Tipo_accion")), QStringLiteral("ER"));
     }
 
+    // The earlier download goes aside only to a name nothing holds: a link put at
+    // "<book>.anterior" (dangling: moving onto it would create its target) stops the run,
+    // which says why; the link's target is never created and the earlier download stays.
+    void apartadoSinSeguirEnlaces()
+    {
+        QVERIFY(QDir().mkpath(destino_));
+        {
+            QFile f(Libro());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("de ayer");
+        }
+        QTemporaryDir fuera;
+        const QString blanco = fuera.filePath(QStringLiteral("descarga.xls"));
+        QVERIFY(QFile::link(blanco, Libro() + QStringLiteral(".anterior")));
+        qint64 c = 1;
+        QString dicho;
+        try {
+            EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, false);
+        } catch (const KtError& e) {
+            dicho = e.description;
+        }
+        QVERIFY2(dicho.contains(QStringLiteral("No se pudo apartar la descarga anterior"))
+                     && dicho.contains(QStringLiteral("ya existe un enlace simbolico con ese nombre")),
+                 qPrintable(dicho));
+        QVERIFY(!QFileInfo::exists(blanco));
+        QVERIFY(QFileInfo(Libro() + QStringLiteral(".anterior")).isSymLink());
+        QCOMPARE(Leer(Libro()), QByteArray("de ayer"));
+        QVERIFY(!QFile::exists(registro_));  // the script did not run
+    }
+
+    // Python runs isolated: a module the script imports is taken from the script's folder
+    // only when it keeps the script's own rule (the user's or root's, closed to others'
+    // writing), and never from the environment's paths.
+    void moduloVecino_data()
+    {
+        QTest::addColumn<QString>("donde");  // "carpeta" (beside the script) or "entorno" (PYTHONPATH)
+        QTest::addColumn<int>("dueno");      // -1 the user
+        QTest::addColumn<bool>("importado");
+        QTest::newRow("del usuario, junto al script") << "carpeta" << -1 << true;
+        QTest::newRow("de otro usuario, junto al script") << "carpeta" << 65534 << false;
+        QTest::newRow("en PYTHONPATH") << "entorno" << -1 << false;
+    }
+    void moduloVecino()
+    {
+        QFETCH(QString, donde);
+        QFETCH(int, dueno);
+        QFETCH(bool, importado);
+        if (dueno >= 0 && ::geteuid() != 0)
+            QSKIP("changing a file's owner needs root");
+        QTemporaryDir otra;
+        const QString carpeta = donde == u"carpeta" ? scripts_ : otra.path();
+        const QString modulo = carpeta + QStringLiteral("/kt_vecino.py");
+        const QString marca = temporal_.filePath(QStringLiteral("vecino-importado"));
+        QFile::remove(marca);
+        {
+            QFile f(modulo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("open(%1, 'w').write('corrio')\n").arg(QLatin1Char('"') + marca + QLatin1Char('"')).toUtf8());
+        }
+        QCOMPARE(::chmod(QFile::encodeName(modulo).constData(), 0644), 0);
+        if (dueno >= 0)
+            QCOMPARE(::chown(QFile::encodeName(modulo).constData(), uid_t(dueno), gid_t(dueno)), 0);
+        if (donde == u"entorno")
+            qputenv("PYTHONPATH", QFile::encodeName(carpeta));
+        qputenv("KT_FAKE_MODO", "importar");
+        qint64 c = 1;
+        EjecutarPreProcesoArca(QStringLiteral("ARCA_EMITIDOS"), c, false);
+        qunsetenv("PYTHONPATH");
+        QFile::remove(modulo);
+        QCOMPARE(c, qint64(0));
+        QVERIFY(QFile::exists(registro_));  // the script ran
+        QCOMPARE(QFile::exists(marca), importado);
+    }
+
     // Out of time, the script's whole process group ends: a child it started cannot write
     // the workbook later.
     void tiempoAgotadoTerminaHijos()

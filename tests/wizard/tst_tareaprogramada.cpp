@@ -2,6 +2,7 @@
 // crontab on PATH, the private credentials file, the outcomes, and the built program started
 // as the unit says.
 #include "support/BaseDePrueba.h"
+#include "platform/core/Log.h"
 
 #include "data/DB_Dll.h"
 #include "data/GlobalesDatos.h"
@@ -49,6 +50,26 @@ void Escribir(const QString& ruta, const QByteArray& datos, QFile::Permissions p
     if (permisos)
         QVERIFY(f.setPermissions(permisos));
 }
+
+// A home folder of the test's own, with the default configuration and data folders under
+// it, for as long as it lives.
+struct CasaPropia {
+    QTemporaryDir dir;
+    const QByteArray antesCasa = qgetenv("HOME"), antesConfig = qgetenv("XDG_CONFIG_HOME"),
+                     antesDatos = qgetenv("XDG_DATA_HOME");
+    CasaPropia()
+    {
+        qputenv("HOME", dir.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+    }
+    ~CasaPropia()
+    {
+        qputenv("HOME", antesCasa);
+        qputenv("XDG_CONFIG_HOME", antesConfig);
+        qputenv("XDG_DATA_HOME", antesDatos);
+    }
+};
 
 // The words of an ExecStart= line, undoing systemd's quoting.
 QStringList PalabrasSystemd(const QString& linea)
@@ -510,12 +531,7 @@ private slots:
     // its systemd and program folders, and the program's data folder.
     void carpetasConUmask000()
     {
-        QTemporaryDir casa;
-        const QByteArray antesCasa = qgetenv("HOME"), antesConfig = qgetenv("XDG_CONFIG_HOME"),
-                         antesDatos = qgetenv("XDG_DATA_HOME");
-        qputenv("HOME", casa.path().toUtf8());
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
+        const CasaPropia casa;
         const mode_t antes = ::umask(0);
         GrabarClaveArca(QStringLiteral("clave"));  // under the new folder's site key
         {
@@ -526,16 +542,48 @@ private slots:
         }
         CarpetaDatosPrograma();
         ::umask(antes);
-        qputenv("HOME", antesCasa);
-        qputenv("XDG_CONFIG_HOME", antesConfig);
-        qputenv("XDG_DATA_HOME", antesDatos);
         for (const char* sub : {"/.config", "/.config/systemd", "/.config/systemd/user", "/.config/KTImportarComprobantes",
                                 "/.config/KTImportarComprobantes/tareas", "/.local", "/.local/share",
                                 "/.local/share/KTImportarComprobantes"}) {
             struct stat st {};
-            QVERIFY2(::stat(QFile::encodeName(casa.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
+            QVERIFY2(::stat(QFile::encodeName(casa.dir.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
             QVERIFY2((st.st_mode & 0777) == 0700, qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sub)).arg(st.st_mode & 0777, 0, 8)));
         }
+    }
+
+    // Folders an earlier version left open to everyone are closed again when the program
+    // finds them, and the log says so: its own folders to 0700, the folders between the home
+    // folder and them to no writing by others.
+    void carpetasAbiertasDeAntes()
+    {
+        const CasaPropia casa;
+        const QList<std::pair<const char*, int>> carpetas{
+            {"/.config", 0755}, {"/.config/systemd", 0755}, {"/.config/systemd/user", 0700},
+            {"/.config/KTImportarComprobantes", 0700}, {"/.config/KTImportarComprobantes/tareas", 0700},
+            {"/.local", 0755}, {"/.local/share", 0755}, {"/.local/share/KTImportarComprobantes", 0700}};
+        for (const auto& [sub, modo] : carpetas) {
+            QVERIFY(QDir().mkpath(casa.dir.path() + QLatin1String(sub)));
+            QCOMPARE(::chmod(QFile::encodeName(casa.dir.path() + QLatin1String(sub)).constData(), 0777), 0);
+        }
+        const QString log = casa.dir.filePath(QStringLiteral("corrida.log"));
+        platform::setLogFile(log);
+        GrabarClaveArca(QStringLiteral("clave"));
+        {
+            platform::ScopedScript s;
+            Programar(platform::vbNo, s);
+        }
+        CarpetaDatosPrograma();
+        platform::setLogFile(QString());
+        for (const auto& [sub, modo] : carpetas) {
+            struct stat st {};
+            QVERIFY2(::stat(QFile::encodeName(casa.dir.path() + QLatin1String(sub)).constData(), &st) == 0, sub);
+            QVERIFY2(int(st.st_mode & 0777) == modo,
+                     qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sub)).arg(st.st_mode & 0777, 0, 8)));
+        }
+        const QString dicho = QString::fromUtf8(Leer(log));
+        QVERIFY2(dicho.contains(casa.dir.path() + QStringLiteral("/.config/systemd/user estaba abierta a otros usuarios")),
+                 qPrintable(dicho));
+        QCOMPARE(dicho.count(QStringLiteral("estaba abierta a otros usuarios")), carpetas.size());
     }
 
     // Cancel writes nothing; No writes COMPARAR even when the program is missing.

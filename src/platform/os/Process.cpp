@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -167,5 +168,12 @@ ProcessResult runProcessWaiting(const QString& program, const QStringList& argum
         *crashed = porSenal;
     r.exitCode = porSenal ? -1 : p.exitCode();
     return r;
+}
+
+void keepMemoryPrivate()
+{
+    const struct rlimit ninguno {0, 0};
+    ::setrlimit(RLIMIT_CORE, &ninguno);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 }  // namespace platform

@@ -40,4 +40,8 @@ ProcessResult runProcessGroup(const QString& program, const QStringList& argumen
 ProcessResult runProcessWaiting(const QString& program, const QStringList& arguments, int msecs,
                                 const std::function<void()>& whileWaiting, bool* crashed = nullptr,
                                 const std::function<bool()>& stopRequested = {});
+
+// Called first in every program: its memory (the passwords it reads) is never written to a
+// core file nor read by another process of the same user (no core size, not dumpable).
+void keepMemoryPrivate();
 }

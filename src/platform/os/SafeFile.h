@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <functional>
+#include <sys/types.h>
 
 namespace platform {
 // Opens `file` (its fileName()) with O_NOFOLLOW (and O_CREAT for write modes, mode 0600
@@ -41,4 +42,30 @@ bool ensurePrivateDir(const QString& dir, QString* why = nullptr);
 bool makePrivatePath(const QString& dir);
 // Writes a file atomically with mode 0600 (QSaveFile plus permissions).
 bool writePrivateFile(const QString& path, const QByteArray& data);
+
+// Putting a file in place in a folder others may write too. Every step works on a
+// descriptor of the destination folder, and a name that holds anything (a file, a link,
+// dangling or not) is never followed; it is replaced only where the caller says the user
+// chose so.
+enum class Replace { Never, Chosen };
+// Renames `from` to `to` (one file system) without ever taking an existing name: false
+// with *why saying what holds the name, or why the rename failed.
+bool renameNoReplace(const QString& from, const QString& to, QString* why = nullptr);
+// Copies `from` (a file of the program's private folders) into the folder of `to`: written
+// whole under a hidden name of its own created exclusively, then renamed to `to`. False with
+// *why when anything fails, the hidden file then removed; `to` is never left half written.
+bool placeCopy(const QString& from, const QString& to, Replace replace, QString* why = nullptr);
+// What holds `path` as seen without following a link: "" when nothing does.
+QString whatHoldsName(const QString& path);
+
+// Why `path` may not be trusted to be what its user put there: walked from the root down
+// (its real path), every folder and the file itself must belong to `user` or to root, and
+// the file and its own folder be closed to group and other writing; a folder above them
+// may be open only when sticky (others cannot move what is not theirs). "" when it holds.
+QString untrustedPathReason(const QString& path, uid_t user);
+
+// A folder of the program's own found open to others (made by an earlier version, or under
+// umask 000) is closed to 0700, and the folders between the home folder and it lose group
+// and other writing; each change is logged.
+void tightenOwnFolder(const QString& dir);
 }

@@ -2,13 +2,15 @@
 // work file (UTF-8, CR LF; a line break or TAB inside a cell becomes one blank).
 // The program runs it as a child process: a damaged workbook that crashes or hangs the
 // reader ends this process only.
-//   KTLeerLibro LIBRO HOJA SALIDA DESDE HASTA
+//   KTLeerLibro [--] LIBRO HOJA SALIDA DESDE HASTA
 // HOJA is compared without regard to case; an empty HOJA is the first sheet. Rows DESDE up
 // to HASTA (excluded, 0: to the end) are written; an empty line is not. SALIDA must exist
 // already (its creator chose where); it is emptied first and never followed as a link.
-// Prints "<rows>\t<columns>" of the sheet. Exit status: see platform::XlsSheetCopy.
+// Prints "<rows>\t<columns>" of the sheet. Exit status: see platform::XlsSheetCopy; a wrong use
+// 64, since 2 tells the program the workbook is not there.
 #include "platform/workbook/XlsWorkbook.h"
-#include "platform/text/Windows1252.h"
+#include "platform/os/Process.h"
+#include "platform/util/Argumentos.h"
 
 #include <QFile>
 #include <QString>
@@ -33,17 +35,22 @@ QString campo(QString v)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::fprintf(stderr, "uso: KTLeerLibro LIBRO HOJA SALIDA DESDE HASTA\n");
-        return Uso;
-    }
-    const QString libroRuta = QString::fromLocal8Bit(argv[1]);
-    const QString hoja = QString::fromUtf8(argv[2]);
+    platform::keepMemoryPrivate();
+    platform::Argumentos args(QStringLiteral("KTLeerLibro"),
+                              QStringLiteral("uso: KTLeerLibro [--] LIBRO HOJA SALIDA DESDE HASTA\n"), 5);
+    args.salidaUso(Uso);
+    if (const auto fin = args.Leer(platform::Argumentos::DeArgv(argc, argv)))
+        return *fin;
+    const QStringList& p = args.posicionales();
+    if (p.size() != 5)
+        return args.Rechazar(QStringLiteral("faltan argumentos"));
+    const QString libroRuta = p[0];
+    const QString hoja = p[1];
     bool ok1 = false, ok2 = false;
-    const quint32 desde = QByteArray(argv[4]).toUInt(&ok1);
-    const quint32 hasta = QByteArray(argv[5]).toUInt(&ok2);
+    const quint32 desde = p[3].toUInt(&ok1);
+    const quint32 hasta = p[4].toUInt(&ok2);
     if (!ok1 || !ok2)
-        return Uso;
+        return args.Rechazar(QStringLiteral("DESDE y HASTA son numeros de fila"));
 
     using R = platform::XlsSheetCopy::Result;
     platform::XlsWorkbook libro;
@@ -66,7 +73,7 @@ int main(int argc, char** argv)
     const quint32 filas = libro.rowCount();
     const quint16 columnas = libro.columnCount();
 
-    const int fd = ::open(argv[3], O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(p[2]).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return int(R::WriteFailed);
     QFile salida;

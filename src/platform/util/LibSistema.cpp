@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,8 +88,17 @@ QString LibSistema::CarpetaTemporal()
 }
 
 namespace {
-// Every file some process of this user has open (device, inode).
-QSet<QPair<quint64, quint64>> archivosAbiertos()
+// The first few kilobytes of a small file of /proc ("" when it cannot be read).
+QByteArray leerPequeno(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? f.read(4096) : QByteArray();
+}
+
+// Every file some process of this user has open (device, inode); none when a program of
+// this suite runs that cannot be looked into (its memory kept private, its open files
+// hidden): any file may then be one of its own.
+std::optional<QSet<QPair<quint64, quint64>>> archivosAbiertos()
 {
     QSet<QPair<quint64, quint64>> abiertos;
     const uid_t yo = ::getuid();
@@ -96,10 +106,18 @@ QSet<QPair<quint64, quint64>> archivosAbiertos()
     for (const QString& pid : procesos) {
         bool ok = false;
         pid.toInt(&ok);
-        struct stat dueno {};
-        if (!ok || ::stat(QFile::encodeName(QStringLiteral("/proc/") + pid).constData(), &dueno) != 0 || dueno.st_uid != yo)
+        if (!ok)
             continue;
         const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd/");
+        const QByteArray estado = leerPequeno(QStringLiteral("/proc/") + pid + QStringLiteral("/status"));
+        const qsizetype uid = estado.indexOf("\nUid:");
+        if (uid < 0 || estado.mid(uid + 5, 32).simplified().split(' ').value(0).toUInt() != yo)
+            continue;
+        if (::access(QFile::encodeName(fds).constData(), R_OK | X_OK) != 0) {
+            if (leerPequeno(QStringLiteral("/proc/") + pid + QStringLiteral("/comm")).startsWith("KT"))
+                return std::nullopt;
+            continue;
+        }
         for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
             struct stat st {};
             if (::stat(QFile::encodeName(fds + fd).constData(), &st) == 0 && S_ISREG(st.st_mode))
@@ -113,7 +131,8 @@ QSet<QPair<quint64, quint64>> archivosAbiertos()
 int LibSistema::LimpiarTrabajosHuerfanos(const QString& carpeta, int minutos)
 {
     static const QStringList patrones{QStringLiteral("importar_*.txt"), QStringLiteral("QVR_PXSOL_*.txt"),
-                                      QStringLiteral("fila_*.txt"), QStringLiteral("escritura_*.xls")};
+                                      QStringLiteral("fila_*.txt"), QStringLiteral("escritura_*.xls"),
+                                      QStringLiteral("exportacion_*.xlsx")};
     return LimpiarHuerfanos(carpeta, patrones, minutos);
 }
 
@@ -128,11 +147,13 @@ int LibSistema::LimpiarHuerfanos(const QString& carpeta, const QStringList& patr
     if (viejos.isEmpty())
         return 0;
     const auto abiertos = archivosAbiertos();
+    if (!abiertos)
+        return 0;
     int quitados = 0;
     for (const QFileInfo& f : viejos) {
         struct stat st {};
         if (::lstat(QFile::encodeName(f.absoluteFilePath()).constData(), &st) != 0 || !S_ISREG(st.st_mode)
-            || st.st_uid != ::getuid() || abiertos.contains({quint64(st.st_dev), quint64(st.st_ino)}))
+            || st.st_uid != ::getuid() || abiertos->contains({quint64(st.st_dev), quint64(st.st_ino)}))
             continue;
         if (QFile::remove(f.absoluteFilePath()))
             ++quitados;

@@ -44,7 +44,8 @@ public:
     static int LimpiarTrabajosHuerfanos(const QString& carpeta, int minutos = 10);
     // The same for the files of `carpeta` that match `patrones` (hidden ones included):
     // only this user's regular files, untouched for `minutos` and open in no process of
-    // this user, go.
+    // this user, go; none while a program of the suite runs whose open files cannot be seen
+    // (its memory kept private).
     static int LimpiarHuerfanos(const QString& carpeta, const QStringList& patrones, int minutos = 10);
     // Overrides the base of CarpetaTemporal (tests); empty restores the system temp folder.
     static void EstablecerBaseTemporal(const QString& carpeta);

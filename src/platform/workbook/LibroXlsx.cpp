@@ -35,9 +35,36 @@ bool LibroXlsx::agregarHoja(const QString& nombre)
     lxw_worksheet* h = workbook_add_worksheet(libro_, nombre.isEmpty() ? nullptr : n.constData());
     if (!h)
         return false;
+    hojas_.append(h);
     if (!hoja_)
         hoja_ = h;
+    QList<int> columnas = anchos_.keys();
+    for (const int c : formatosColumna_.keys())
+        if (!anchos_.contains(c))
+            columnas.append(c);
+    for (const int c : columnas)
+        anotar(worksheet_set_column(h, lxw_col_t(c), lxw_col_t(c), anchos_.value(c, LXW_DEF_COL_WIDTH),
+                                    formatosColumna_.value(c, nullptr)));
     return true;
+}
+
+bool LibroXlsx::usarHoja(int indice)
+{
+    if (indice < 0 || indice >= hojas_.size())
+        return false;
+    hoja_ = hojas_[indice];
+    return true;
+}
+
+void LibroXlsx::anotar(int error)
+{
+    if (error != LXW_NO_ERROR && falla_ == LXW_NO_ERROR)
+        falla_ = error;
+}
+
+QString LibroXlsx::falla() const
+{
+    return falla_ == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(lxw_error(falla_)));
 }
 
 lxw_format* LibroXlsx::formato(const EstiloCelda& e)
@@ -69,19 +96,19 @@ lxw_format* LibroXlsx::formato(const EstiloCelda& e)
 void LibroXlsx::numero(int fila, int col, double v, const EstiloCelda& e)
 {
     if (hoja_ && std::isfinite(v))
-        worksheet_write_number(hoja_, fila, lxw_col_t(col), v, formato(e));
+        anotar(worksheet_write_number(hoja_, fila, lxw_col_t(col), v, formato(e)));
 }
 
 void LibroXlsx::texto(int fila, int col, const QString& v, const EstiloCelda& e)
 {
     if (hoja_)
-        worksheet_write_string(hoja_, fila, lxw_col_t(col), v.toUtf8().constData(), formato(e));
+        anotar(worksheet_write_string(hoja_, fila, lxw_col_t(col), v.toUtf8().constData(), formato(e)));
 }
 
 void LibroXlsx::vacia(int fila, int col, const EstiloCelda& e)
 {
     if (hoja_)
-        worksheet_write_blank(hoja_, fila, lxw_col_t(col), formato(e));
+        anotar(worksheet_write_blank(hoja_, fila, lxw_col_t(col), formato(e)));
 }
 
 double LibroXlsx::serial(const QDateTime& v)
@@ -99,7 +126,7 @@ void LibroXlsx::fechaHora(int fila, int col, const QDateTime& v, const EstiloCel
 void LibroXlsx::formula(int fila, int col, const QString& f, double resultado, const EstiloCelda& e)
 {
     if (hoja_)
-        worksheet_write_formula_num(hoja_, fila, lxw_col_t(col), f.toUtf8().constData(), formato(e), resultado);
+        anotar(worksheet_write_formula_num(hoja_, fila, lxw_col_t(col), f.toUtf8().constData(), formato(e), resultado));
 }
 
 void LibroXlsx::ancho(int col, double caracteres)
@@ -116,9 +143,9 @@ void LibroXlsx::formatoColumna(int col, const EstiloCelda& e)
 
 void LibroXlsx::columna(int col)
 {
-    if (hoja_)
-        worksheet_set_column(hoja_, lxw_col_t(col), lxw_col_t(col), anchos_.value(col, LXW_DEF_COL_WIDTH),
-                             formatosColumna_.value(col, nullptr));
+    for (lxw_worksheet* h : hojas_)
+        anotar(worksheet_set_column(h, lxw_col_t(col), lxw_col_t(col), anchos_.value(col, LXW_DEF_COL_WIDTH),
+                                    formatosColumna_.value(col, nullptr)));
 }
 
 bool LibroXlsx::cerrar(QString* why)
@@ -131,11 +158,13 @@ bool LibroXlsx::cerrar(QString* why)
     const lxw_error r = workbook_close(libro_);
     libro_ = nullptr;
     hoja_ = nullptr;
+    hojas_.clear();
     formatos_.clear();
     formatosColumna_.clear();
-    if (r != LXW_NO_ERROR) {
+    anotar(r);
+    if (falla_ != LXW_NO_ERROR) {
         if (why)
-            *why = QString::fromUtf8(lxw_strerror(r));
+            *why = falla();
         return false;
     }
     return true;

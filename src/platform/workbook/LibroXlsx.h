@@ -31,9 +31,19 @@ public:
     LibroXlsx(const LibroXlsx&) = delete;
     LibroXlsx& operator=(const LibroXlsx&) = delete;
 
+    // Rows of a sheet (the header's included); row indexes run from 0 to kFilas - 1.
+    static constexpr int kFilas = 1048576;
+
     bool valido() const { return libro_ != nullptr; }
     // Adds a sheet; the first one added is where the writes go until another is chosen.
+    // Every sheet takes the column widths and looks given so far and later.
     bool agregarHoja(const QString& nombre = QString());
+    int hojas() const { return int(hojas_.size()); }
+    // The writes go to sheet `indice` (0-based) from here on.
+    bool usarHoja(int indice);
+    // The first write the library refused ("" none): the workbook is not whole, and
+    // cerrar() fails with it.
+    QString falla() const;
 
     void numero(int fila, int col, double v, const EstiloCelda& e = {});
     void texto(int fila, int col, const QString& v, const EstiloCelda& e = {});
@@ -58,6 +68,9 @@ private:
     lxw_format* formato(const EstiloCelda& e);
     lxw_workbook* libro_ = nullptr;
     lxw_worksheet* hoja_ = nullptr;
+    QList<lxw_worksheet*> hojas_;
+    int falla_ = 0;  // lxw_error of the first refused write
+    void anotar(int error);
     QByteArray tmp_;
     QList<QPair<EstiloCelda, lxw_format*>> formatos_;
     // What each column was given, passed again on every change of either.

@@ -222,7 +222,9 @@ XlsSheetCopy copyXlsSheet(const QString& workbook, const QString& sheet, const Q
     bool terminoMal = false;
     const QString libro = QFileInfo(workbook).absoluteFilePath();
     const ProcessResult r = runProcessWaiting(
-        lector, {libro, sheet, QFileInfo(output).absoluteFilePath(), QString::number(firstRow), QString::number(endRow)},
+        lector,
+        {QStringLiteral("--"), libro, sheet, QFileInfo(output).absoluteFilePath(), QString::number(firstRow),
+         QString::number(endRow)},
         msecs, whileWaiting, &terminoMal, stopRequested);
     if (r.stopped) {
         c.stopped = true;

@@ -6,7 +6,9 @@
 // A server other than "sqlite" is reached with the installation's database login.
 #include "data/DB_Dll.h"
 #include "data/SentenciaParametros.h"
+#include "platform/util/Argumentos.h"
 #include "platform/util/LibSistema.h"
+#include "platform/os/Process.h"
 #include "platform/util/PasswordHash.h"
 #include "startup/InstalacionConfig.h"
 
@@ -42,38 +44,33 @@ QString leerClave()
         clave.chop(1);
     return clave;
 }
-
-int uso()
-{
-    std::fprintf(stderr, "uso: KTClaveUsuario --hash\n"
-                         "     KTClaveUsuario --base ARCHIVO|BASE --usuario NOMBRE [--servidor sqlite|SERVIDOR]\n"
-                         "La clave se lee de la entrada estandar.\n");
-    return 2;
-}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    platform::keepMemoryPrivate();
     QCoreApplication app(argc, argv);
     LibSistema::IdentificarPrograma();
-    const QStringList args = app.arguments().mid(1);
-    bool soloHash = false;
-    QString base, usuario, servidor = QStringLiteral("sqlite");
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == u"--hash")
-            soloHash = true;
-        else if (a == u"--base" && i + 1 < args.size())
-            base = args[++i];
-        else if (a == u"--usuario" && i + 1 < args.size())
-            usuario = args[++i];
-        else if (a == u"--servidor" && i + 1 < args.size())
-            servidor = args[++i];
-        else
-            return uso();
-    }
-    if (!soloHash && (base.isEmpty() || usuario.trimmed().isEmpty()))
-        return uso();
+    platform::Argumentos args(
+        QStringLiteral("KTClaveUsuario"),
+        QStringLiteral("uso: KTClaveUsuario --hash\n"
+                       "     KTClaveUsuario --base ARCHIVO|BASE --usuario NOMBRE [--servidor sqlite|SERVIDOR]\n"
+                       "La clave se lee de la entrada estandar.\n"),
+        0);
+    args.opcion(QStringLiteral("--hash"))
+        .opcion(QStringLiteral("--base"), true)
+        .opcion(QStringLiteral("--usuario"), true)
+        .opcion(QStringLiteral("--servidor"), true);
+    if (const auto fin = args.Leer(app.arguments().mid(1)))
+        return *fin;
+    const bool soloHash = args.tiene(QStringLiteral("--hash"));
+    const QString base = args.valor(QStringLiteral("--base"));
+    const QString usuario = args.valor(QStringLiteral("--usuario"));
+    const QString servidor = args.valor(QStringLiteral("--servidor"), QStringLiteral("sqlite"));
+    if (!soloHash && base.isEmpty())
+        return args.Rechazar(QStringLiteral("falta --base ARCHIVO|BASE"));
+    if (!soloHash && usuario.trimmed().isEmpty())
+        return args.Rechazar(QStringLiteral("falta --usuario NOMBRE"));
 
     const QString clave = leerClave();
     if (clave.isEmpty()) {

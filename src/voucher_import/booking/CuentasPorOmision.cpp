@@ -29,17 +29,7 @@ std::optional<CuentasImportacion> CuentasMotivo1(bool ventas)
 
 std::optional<CuentasImportacion> CuentasPorOmision(TipoImportacion tipo)
 {
-    switch (tipo) {
-    case TipoImportacion::ComprasPersonalizado:
-    case TipoImportacion::ArcaRecibidos:
-        return CuentasMotivo1(false);
-    case TipoImportacion::VentasPersonalizado:
-    case TipoImportacion::ArcaEmitidos:
-    case TipoImportacion::PxSolVentas:
-    case TipoImportacion::PxSolCaja:
-        return CuentasMotivo1(true);
-    case TipoImportacion::Pedidos:
-        break;
-    }
-    return std::nullopt;
+    if (!TieneCuentasPorOmision(tipo))
+        return std::nullopt;
+    return CuentasMotivo1(!CuentasDeCompra(tipo));
 }

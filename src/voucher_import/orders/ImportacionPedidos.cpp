@@ -8,6 +8,7 @@
 #include "masterdata/KT_ImportacionMaestros.h"
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"
+#include "platform/os/SafeFile.h"
 #include "platform/text/LineReader.h"
 #include "platform/ui/PendingEvents.h"
 #include "platform/ui/UserInteraction.h"
@@ -327,7 +328,6 @@ ImportacionPedidos::Resultado ImportacionPedidos::ImportarNotasPedidos()
                                    "el libro no se renombro y la proxima importacion graba los pedidos que siguen")
                         .arg(filaDetenida);
         registro::ContarTransmision(run, QStringLiteral("N"), r.Grabados, r.Filas);
-        registro::MarcarTransmisionDetenida(run, QStringLiteral("N"), CaptionTipoImportacion(TipoImportacion::Pedidos));
         c.estado(QStringLiteral(" Detenido"));
         if (!c.noEscritos.isEmpty())
             ui().messageBox(c.noEscritos, platform::vbCritical, QStringLiteral("Atencion"));
@@ -343,13 +343,11 @@ ImportacionPedidos::Resultado ImportacionPedidos::ImportarNotasPedidos()
 
     // 8. The workbook's new name; an existing file of that name is never replaced.
     const QString nuevo = pedidos::NombreProcesado(ruta, pedidos::FechaLocal());
-    if (QFileInfo::exists(nuevo) || !QFile::rename(ruta, nuevo)) {
+    if (QString porque; !platform::renameNoReplace(ruta, nuevo, &porque)) {
         c.estado(QStringLiteral(" FIN. No se cambio el nombre del archivo"));
-        ui().messageBox(QStringLiteral("No se pudo cambiar el nombre del libro por ") + nuevo
-                            + (QFileInfo::exists(nuevo) ? QStringLiteral(": ya existe un archivo con ese nombre")
-                                                        : QString())
-                            + QStringLiteral(". Los estados de los pedidos quedaron escritos en el libro ") + ruta
-                            + QStringLiteral("."),
+        ui().messageBox(QStringLiteral("No se pudo cambiar el nombre del libro por ") + nuevo + QStringLiteral(": ")
+                            + porque + QStringLiteral(". Los estados de los pedidos quedaron escritos en el libro ")
+                            + ruta + QStringLiteral("."),
                         platform::vbExclamation, QStringLiteral("Atencion"));
         c.avisar(ruta);
     } else {

@@ -301,6 +301,9 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
     for (int q : leidas)
         if (q >= 0 && !ImporteValido(pos(q), ctx.convencion))
             return rechazar(QStringLiteral("importe de la columna %1: %2").arg(q + 1).arg(pos(q)));
+    // A line refused from here on shows in its control row the total its file gave.
+    if (p.total >= 0)
+        c.Total = ctx.convencion.read(pos(p.total)).value;
 
     // Branch: a five-digit point of sale may only drop a leading zero.
     if (!puesto.ok())

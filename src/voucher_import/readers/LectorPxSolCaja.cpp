@@ -94,8 +94,10 @@ QString LectorPxSolCaja::LeerImportes(const QString& cargos, const QString& cred
 {
     mov = Movimiento();
     const std::optional<QString> codigo = CodigoMonedaDeTexto(moneda);
-    if (!codigo)
+    if (!codigo) {
+        mov.importe = convencion.readLeading(creditos).value.abs();  // what the line credits, as it reads
         return QStringLiteral("moneda \"%1\" sin equivalencia").arg(moneda.trimmed());
+    }
     const auto motivo = [](const char* columna, const platform::AmountReading& r, const QString& texto) {
         switch (r.status) {
         case platform::AmountStatus::OutOfRange:
@@ -126,6 +128,10 @@ QString LectorPxSolCaja::LeerImportes(const QString& cargos, const QString& cred
         mov.omitir = true;
         return QString();
     }
+    // What it credits, known before its rate is: a line refused for its rate still shows it.
+    mov.importe = credito.value.abs();
+    // A negative credit is a refund: booked on the refund's side.
+    mov.devolucion = credito.value.isNegative();
     mov.moneda = *codigo;
     if (extranjera) {
         const platform::AmountReading cotizacion = convencion.readLeading(cambio);
@@ -137,9 +143,6 @@ QString LectorPxSolCaja::LeerImportes(const QString& cargos, const QString& cred
             return QStringLiteral("Tipo de cambio \"%1\"").arg(cambio.trimmed());
         mov.cotizacion = cotizacion.value;
     }
-    mov.importe = credito.value.abs();
-    // A negative credit is a refund: booked on the refund's side.
-    mov.devolucion = credito.value.isNegative();
     return QString();
 }
 
@@ -208,8 +211,10 @@ LecturaComprobante leerMovimiento(const QString& cabecera, const QStringList& ca
     const QString motivo = LectorPxSolCaja::LeerImportes(
         campo(QStringLiteral("Cargos")), campo(QStringLiteral("Creditos")), campo(QStringLiteral("Tipo de cambio")),
         campo(QStringLiteral("Moneda Original de la Cuenta")), ctx.convencion, mov);
-    if (!motivo.isEmpty())
+    if (!motivo.isEmpty()) {
+        c.Total = mov.importe;
         return rechazar(motivo);
+    }
     if (mov.omitir)
         return LecturaComprobante::Nada();
 

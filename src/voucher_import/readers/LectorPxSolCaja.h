@@ -26,7 +26,8 @@ public:
         QString moneda;             // the ledger's currency code, "" for pesos
         Moneda cotizacion;          // the line's rate (0 when the line gives none)
     };
-    // "" when the amounts read; otherwise why the line cannot be booked. A foreign-currency
+    // "" when the amounts read; otherwise why the line cannot be booked (`importe` then holds
+    // what it credits, when that reads). A foreign-currency
     // movement (by its currency column) reads the number its credit starts with ("100.00 USD").
     static QString LeerImportes(const QString& cargos, const QString& creditos, const QString& cambio,
                                 const QString& moneda, const platform::AmountConvention& convencion, Movimiento& mov);

@@ -97,6 +97,14 @@ std::optional<TipoComprobante> BuscarTipo(const QString& tc)
     return std::nullopt;
 }
 
+QList<TipoComprobante> TablaDeTipos()
+{
+    QList<TipoComprobante> t;
+    for (const FilaTipo& f : kTipos)
+        t << Tipo(f);
+    return t;
+}
+
 TipoComprobante TipoCompraSinTabla(const QString& tc)
 {
     return {tc.trimmed(), L::Compras, C::Factura, false, false};
@@ -184,4 +192,17 @@ std::optional<QString> CodigoMonedaDeTexto(const QString& moneda)
             if (t && Igual(m, t))
                 return QString::fromLatin1(f.codigo);
     return std::nullopt;
+}
+
+QList<QPair<QString, QStringList>> TablaDeMonedas()
+{
+    QList<QPair<QString, QStringList>> t;
+    for (const FilaMoneda& f : kMonedas) {
+        QStringList textos;
+        for (const char* x : f.textos)
+            if (x)
+                textos << QString::fromLatin1(x);
+        t.append({QString::fromLatin1(f.codigo), textos});
+    }
+    return t;
 }

@@ -3,7 +3,10 @@
 // side, class, VAT-book sign and entry side; the tax site's and the hotel system's names for
 // them; the letters the import keeps; the currencies and their ledger codes. Readers, the
 // entry, the VAT book and the duplicate test all read these tables.
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 enum class LadoComprobante { Ventas, Compras };
@@ -21,6 +24,9 @@ struct TipoComprobante {
 
 // The suite's type `tc` (trimmed, any case); nullopt when the table does not hold it.
 std::optional<TipoComprobante> BuscarTipo(const QString& tc);
+
+// The table's types, in its order.
+QList<TipoComprobante> TablaDeTipos();
 
 // A purchase type the table does not hold: booked by the purchase rule (the supplier
 // credited, its VAT book positive), as the suite books any other incoming voucher.
@@ -67,3 +73,5 @@ bool EsLetraValida(const QString& letra);
 // "PES", "ARS"), "   2" dollars ("DOL", "USD", "U$S", "US$"), "   3" euros ("060", "EUR"),
 // "   4" Chilean pesos ("CLP", "033"). nullopt for a currency the table does not know.
 std::optional<QString> CodigoMonedaDeTexto(const QString& moneda);
+// The table of currencies, in its order: each ledger code ("" pesos) with the texts for it.
+QList<QPair<QString, QStringList>> TablaDeMonedas();

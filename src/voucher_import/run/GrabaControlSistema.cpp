@@ -250,7 +250,7 @@ struct Conciliacion {
             }
             s.cuenta = rs.texto(QStringLiteral("CUENTA"));
             const QVariant vImporte = rs.value(QStringLiteral("IMPORTE"));
-            s.importe = ImporteDeControl(s.tc, ImporteDe(vImporte));
+            s.importe = ImporteDe(vImporte);
             s.fecha = contable::FechaDeValor(rs.value(QStringLiteral("FECHA")));
             estado([&] {
                 return QStringLiteral("Generando informe ") + platform::regional::formatDate(s.fecha) + QLatin1Char(' ')

@@ -527,6 +527,7 @@ std::optional<FinImportacion> MotorImportacion::prepararArchivo(const Paso& paso
                 if (convertido != ruta) {
                     copias_ << convertido;
                     estado_.ArchivoTrabajo = convertido;
+                    estado_.LineasPrevias = FilasAntesDelTrabajo(ruta);
                 }
             }) != Desenlace::Hecho)
             return FinImportacion::Abortada;
@@ -652,7 +653,7 @@ bool MotorImportacion::abrirTransmision(const Paso& paso)
 bool MotorImportacion::contarLineas(const Paso& paso, bool& ultimaSinFin)
 {
     // 11. Count pass: the lines, and how the file writes its amounts.
-    estado_.Linea = 0;
+    estado_.Linea = estado_.LineasPrevias;
     LectorLineas l;
     if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
         return false;
@@ -677,7 +678,7 @@ std::optional<FinImportacion> MotorImportacion::leerArchivo(const Paso& paso, QS
     // 12. Read loop. A record is one line, or two a hotel export broke; it is named by the
     // file line it begins on.
     estado_.Linea = 0;
-    qint64 fisica = 0;
+    qint64 fisica = estado_.LineasPrevias;
     LectorLineas l;
     LineasSiguientes siguientes(l, fisica);
     if (paso([&] { l.abrir(estado_.ArchivoTrabajo); }) != Desenlace::Hecho)
@@ -743,18 +744,12 @@ std::optional<FinImportacion> MotorImportacion::leerArchivo(const Paso& paso, QS
 
 FinImportacion MotorImportacion::terminarDetenida(const Paso& paso, QString& mensaje)
 {
-    // Stopped when asked: the run keeps what it wrote and its counts so far; the
-    // reconciliation of a partial file would only mislead.
-    // The report, the register and the viewer say so: a partial run never looks whole.
+    // Stopped when asked: the run keeps what it wrote; the reconciliation of a partial file
+    // would only mislead. The report says where it stopped; the register row keeps no
+    // counts, as a run that did not reach its end, so a partial run never looks whole.
     borrarCopias();
-    mensaje = QStringLiteral("Importacion detenida por el usuario despues de la linea %1 de %2")
-                  .arg(estado_.Linea)
-                  .arg(estado_.TotalLineas);
+    mensaje = kTextoDetenida + QStringLiteral(" despues de la linea %1 de %2").arg(estado_.Linea).arg(estado_.TotalLineas);
     paso([&] { grabarInexistentes(mensaje, estado_.ArchivoInforme); });
-    paso([&] {
-        ActualizaTransmision(estado_.NroTransmision.toLongLong(), estado_.Altas, estado_.Linea);
-        MarcarTransmisionDetenida(estado_.NroTransmision.toLongLong());
-    });
     estado_.TextoEstado = QStringLiteral("Detenido");
     MostrarProgresoImportacion();
     rojo_ = false;
@@ -810,15 +805,14 @@ FinImportacion MotorImportacion::terminarInteractivo(const Paso& paso)
         }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {
-            // Where the report stays (it outlives the run, in the data folder). A run that
-            // refused something waits for the user: the notice says where to look.
+            // Where the report stays (it outlives the run, in the data folder). The notice
+            // names it, so it waits for the user; with refusals it says where to look.
             const bool conRechazos = estado_.Rechazados + estado_.LineasRechazadas > 0;
             QString aviso = TextoFinal() + QStringLiteral("\r\nInforme: ") + estado_.ArchivoInforme;
             if (conRechazos)
                 aviso += QStringLiteral("\r\nEl informe y el visor de la transmision %1 dicen por que.")
                              .arg(estado_.NroTransmision);
-            platform::ui().timedNotice(aviso, conRechazos ? platform::vbExclamation : 0, QStringLiteral("ATENCION"),
-                                       conRechazos ? 0 : 2);
+            platform::ui().timedNotice(aviso, conRechazos ? platform::vbExclamation : 0, QStringLiteral("ATENCION"), 0);
         }))
         return FinImportacion::Abortada;
     if (!pasoFinal([&] {

@@ -62,7 +62,7 @@ enum class FinImportacion {
     DetenidaPorLector, // a reader answered stop
     Abortada,          // the error dialog was answered abort (or ignore in steps 1-7)
     EnCurso,           // refused: a run is already going on this engine
-    DetenidaPorUsuario,// stopped when asked, after a whole voucher; its counts written
+    DetenidaPorUsuario,// stopped when asked, after a whole voucher; its register row without counts
 };
 
 // One line of the entry under construction, built once by AgregarLineaAsiento and written
@@ -151,6 +151,10 @@ struct EstadoImportacion {
     QString CuentaProveedoresVarios, CuentaConsumidorFinal;
     QString ArchivoTrabajo, ArchivoInforme;
     qint64 Linea = 0;          // the file line being read (1-based)
+    // Lines of the chosen file before the work file's first: a workbook's row of column
+    // names, which its work file lacks. Counted and numbered as the file has them, so one
+    // list counts alike as CSV and as workbook.
+    qint64 LineasPrevias = 0;
     QString TextoLinea;
     qint64 TotalLineas = 0, YaExiste = 0, NoEncontrados = 0, Altas = 0;
     qint64 Rechazados = 0;     // vouchers the checks or the database refused
@@ -195,6 +199,8 @@ struct EstadoImportacion {
 // run booked (written so with the voucher; the end-of-run reconciliation has the last word).
 inline const QString kControlSoloArchivo = QStringLiteral("EXISTE EN ARCHIVO NO EN SISTEMA");
 inline const QString kControlAlta = QStringLiteral("CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
+// A control row of a voucher "Borrar Altas" took back.
+inline const QString kControlEliminado = QStringLiteral("ELIMINADO DEL SISTEMA POR EL USUARIO");
 // A refused line's control row: "ERROR Linea N: " and why, as the viewer's error filter and
 // every reader of the table take a refusal.
 inline const QString kControlRechazo = QStringLiteral("ERROR Linea ");
@@ -207,7 +213,7 @@ struct AnchosControl {
 // read, cut to their columns only by its writer (EscribirControl).
 struct ControlComprobante {
     QString TC, Sucursal, Numero, Letra, Cuenta;
-    std::optional<Moneda> Importe;  // with its voucher's sign; none is the column's Null
+    std::optional<Moneda> Importe;  // as the file or the book gives it; none is the column's Null
     QDate Fecha;                    // invalid: the column's Null, unless FechaIlegible says why
     QString FechaIlegible;          // a date text that is no date, written as read for the column to refuse
     qint64 Transmision = 0;
@@ -222,14 +228,13 @@ void EscribirControl(const ControlComprobante& fila);
 // refused; each begins its line, the file line after it.
 inline const QString kTextoCuentaInexistente = QStringLiteral("Cuenta Inexistente - CUIT : ");
 inline const QString kTextoNoSePudoGrabar = QStringLiteral("Nuevo registro NO SE PUDO GRABAR, ERROR: ");
+// The report line of a run stopped when asked begins so.
+inline const QString kTextoDetenida = QStringLiteral("Importacion detenida por el usuario");
 
-// The register's mark of a compare-only run, before the kind's caption in observaciones.
-inline const QString kMarcaSoloComparar = QStringLiteral("COMPARAR: ");
-
-// A control row's amount with its voucher's sign: a credit note counts against the invoices
-// (negative), whether the file wrote it positive or the VAT book negative, so a run's rows
-// show one sign for it and their plain sum is the run's total.
-Moneda ImporteDeControl(const QString& tc, const Moneda& importe);
+// A control row's amount as a total counts it: with its voucher type's sign (a credit note
+// against the invoices), whether the row holds it positive (the file's) or negative (the VAT
+// book's). A type the table does not hold counts as stored.
+Moneda ImporteConSigno(const QString& tc, const Moneda& importe);
 
 // What became of a voucher or a line, as the run's report, counters and control rows take it.
 enum class ResultadoComprobante {
@@ -309,7 +314,7 @@ public:
     // "_3"... before ".txt" when that name is taken; returns its path.
     static QString CrearArchivoInforme(const QString& carpeta, const QDateTime& momento);
     // Asks the run going on to stop before its next line (the voucher being written is
-    // finished); the run then ends as DetenidaPorUsuario with its counts written.
+    // finished); the run then ends as DetenidaPorUsuario, its register row without counts.
     // Safe from a signal handler: it only stores a lock-free flag.
     void PedirDetencion() { detencionPedida_.store(true, std::memory_order_relaxed); }
     bool EnCurso() const { return enCurso_; }
@@ -319,17 +324,10 @@ public:
     // ---- run register and control rows ----
     QString ObtenerNroTransmision(bool Ventas, const QString& Tipo);
     void ActualizaTransmision(qint64 Nro, qint64 grabados, qint64 enviados);
-    // The register's line of a run stopped before its end says so where the run list shows it.
-    void MarcarTransmisionDetenida(qint64 Nro);
     void GrabaControl(const QString& Cuenta, const QString& TC, const QString& Suc, const QString& Nro,
                       const QString& Letra, const QString& Fecha, const QString& Total,
                       const QString& NroTransmision, const QString& Detalle);
     QStringList CargarControl();
-    // Whether a register row's observaciones mark a compare-only run.
-    static bool TransmisionSoloComparo(const QString& observaciones);
-    // A run's counts and mode as the register shows them: "Lineas: 10, Altas: 3",
-    // "Lineas: 10, solo comparo (no grabo nada)", or "sin cantidades" (a run cut short).
-    static QString ResumenTransmision(const QString& observaciones, const QVariant& recibidos, const QVariant& enviados);
     // Control rows taken during a run wait in the run's queue: a voucher that is booked
     // writes them inside its own write transaction, and the rest go in groups of this many
     // rows (and at the run's end). Outside a run a row is written at once.
@@ -447,8 +445,6 @@ private:
     std::atomic<bool> detencionPedida_{false};
     // "Finalizado", or with how many lines and vouchers were refused.
     QString TextoFinal() const;
-    // kMarcaSoloComparar for a compare-only voucher-import run ("R"), else "".
-    QString MarcaDeModo(const QString& Tipo) const;
     // The run, one function per step (MotorImportacion.cpp). A step that ends the run
     // answers how; nullopt (or true) goes on to the next.
     using Paso = std::function<Desenlace(const std::function<void()>&)>;

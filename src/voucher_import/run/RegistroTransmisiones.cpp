@@ -26,36 +26,91 @@ QDate FechaDeTexto(const QString& texto)
 
 }  // namespace
 
-Moneda ImporteDeControl(const QString& tc, const Moneda& importe)
+Moneda ImporteConSigno(const QString& tc, const Moneda& importe)
 {
     const std::optional<TipoComprobante> tipo = BuscarTipo(tc);
-    return tipo && tipo->clase == ClaseComprobante::NotaCredito ? -importe.abs() : importe;
+    if (!tipo)
+        return importe;
+    return tipo->signoLibro() < 0 ? -importe.abs() : importe.abs();
 }
 
-QString MotorImportacion::MarcaDeModo(const QString& Tipo) const
-{
-    return Tipo == QLatin1String("R") && opciones_.soloComparar ? kMarcaSoloComparar : QString();
-}
-
-bool MotorImportacion::TransmisionSoloComparo(const QString& observaciones)
-{
-    QString t = observaciones;
-    for (const QString& estado : {QStringLiteral("BORRADA: "), QStringLiteral("DETENIDA: ")})
-        if (t.startsWith(estado))
-            t = t.mid(estado.size());
-    return t.startsWith(kMarcaSoloComparar);
-}
-
-QString MotorImportacion::ResumenTransmision(const QString& observaciones, const QVariant& recibidos,
-                                             const QVariant& enviados)
+registro::ResumenTransmision registro::LeerResumen(const QString& observaciones, const QVariant& recibidos,
+                                                   const QVariant& enviados, const QHash<QString, qint64>& mensajes)
 {
     const auto texto = [](const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); };
-    if (texto(recibidos).isEmpty() && texto(enviados).isEmpty())
-        return QStringLiteral("sin cantidades");
-    const QString lineas = QStringLiteral("Lineas: ") + (texto(enviados).isEmpty() ? QStringLiteral("-") : texto(enviados));
-    if (TransmisionSoloComparo(observaciones))
-        return lineas + QStringLiteral(", solo comparo (no grabo nada)");
-    return lineas + QStringLiteral(", Altas: ") + (texto(recibidos).isEmpty() ? QStringLiteral("-") : texto(recibidos));
+    ResumenTransmision r;
+    // The marks an earlier version wrote before the caption, in the order it wrote them.
+    QString t = observaciones.trimmed();
+    const auto marca = [&](const QString& m) {
+        if (!t.startsWith(m))
+            return false;
+        t = t.mid(m.size());
+        return true;
+    };
+    r.borrada = marca(QStringLiteral("BORRADA: "));
+    r.detenida = marca(QStringLiteral("DETENIDA: "));
+    const bool marcadaComparar = marca(QStringLiteral("COMPARAR: "));
+    r.observaciones = t;
+    r.lineas = texto(enviados);
+    r.altas = texto(recibidos);
+    r.terminada = !r.lineas.isEmpty() || !r.altas.isEmpty();
+    r.noRegistrados = mensajes.value(kControlSoloArchivo);
+    r.altasDeControl = mensajes.value(kControlAlta);
+    r.eliminados = mensajes.value(kControlEliminado);
+    // A run that reached its end booking nothing while vouchers the books lack were only
+    // listed compared: a booking run books them or refuses them with an error.
+    r.soloComparo = marcadaComparar
+                    || (r.terminada && !r.detenida && r.altas.toLongLong() == 0 && r.noRegistrados > 0
+                        && r.altasDeControl == 0 && r.eliminados == 0);
+    return r;
+}
+
+QString registro::ResumenTransmision::texto() const
+{
+    QString t;
+    const auto modo = [&] {
+        return soloComparo ? QStringLiteral("solo comparo (no grabo nada)")
+                               + (noRegistrados > 0 ? QStringLiteral(", %1 no registrados").arg(noRegistrados) : QString())
+                           : QStringLiteral("Altas: ") + (altas.isEmpty() ? QStringLiteral("-") : altas);
+    };
+    const QString n = lineas.isEmpty() ? QStringLiteral("-") : lineas;
+    if (detenida)
+        t = QStringLiteral("detenida, Lineas leidas: ") + n + QStringLiteral(", ") + modo();
+    else if (!terminada)
+        t = QStringLiteral("sin cantidades: no llego a su fin")
+            + (altasDeControl > 0 ? QStringLiteral(", Altas hasta entonces: %1").arg(altasDeControl) : QString());
+    else
+        t = QStringLiteral("Lineas: ") + n + QStringLiteral(", ") + modo();
+    if (eliminados > 0)
+        t += QStringLiteral(", %1 eliminadas con Borrar Altas").arg(eliminados);
+    else if (borrada)
+        t += QStringLiteral(", altas eliminadas con Borrar Altas");
+    return t;
+}
+
+QHash<qint64, QHash<QString, qint64>> registro::MensajesDeControl(const QList<qint64>& nros)
+{
+    QHash<qint64, QHash<QString, qint64>> cuentas;
+    if (nros.isEmpty())
+        return cuentas;
+    QVariantList valores;
+    for (const qint64 n : nros)
+        valores << n;
+    const QStringList mensajes{kControlSoloArchivo, kControlAlta, kControlEliminado};
+    for (const QString& m : mensajes)
+        valores << m;
+    // One statement for the runs listed, served by the index on (TRANSMISION, MENSAJE).
+    const Conexion::Filas f = EjecutaConParametros(
+        gDB(),
+        QStringLiteral("SELECT TRANSMISION, MENSAJE, COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION IN (")
+            + contable::Marcadores(int(nros.size())) + QStringLiteral(") AND MENSAJE IN (")
+            + contable::Marcadores(int(mensajes.size())) + QStringLiteral(") GROUP BY TRANSMISION, MENSAJE"),
+        valores);
+    for (const QVariantList& fila : f.filas)
+        for (const QString& m : mensajes)
+            if (fila.value(1).toString().trimmed().compare(m, Qt::CaseInsensitive) == 0)
+                cuentas[fila.value(0).toLongLong()][m] += fila.value(2).toLongLong();
+    return cuentas;
 }
 
 QString registro::NuevaTransmision(const QString& Tipo, const QString& ruta, const QString& observaciones)
@@ -120,31 +175,14 @@ void registro::ContarTransmision(qint64 Nro, const QString& Tipo, qint64 grabado
     }
 }
 
-void registro::MarcarTransmisionDetenida(qint64 Nro, const QString& Tipo, const QString& observaciones)
-{
-    try {
-        EjecutaSentenciaParametros(
-            gDB(), QStringLiteral("update mv_transmisiones set observaciones = ? where transmision = ? and Tipo = ?"),
-            {LibFunciones::CortarTextoMaximo(QStringLiteral("DETENIDA: ") + observaciones, 50), Nro, Tipo});
-    } catch (const KtError&) {
-        gDB().gCnn->Errors.Clear();
-    }
-}
-
 QString MotorImportacion::ObtenerNroTransmision(bool, const QString& Tipo)
 {
-    return registro::NuevaTransmision(Tipo, opciones_.ruta, MarcaDeModo(Tipo) + CaptionTipoImportacion(opciones_.tipo));
+    return registro::NuevaTransmision(Tipo, opciones_.ruta, CaptionTipoImportacion(opciones_.tipo));
 }
 
 void MotorImportacion::ActualizaTransmision(qint64 Nro, qint64 grabados, qint64 enviados)
 {
     registro::ContarTransmision(Nro, QStringLiteral("R"), grabados, enviados);
-}
-
-void MotorImportacion::MarcarTransmisionDetenida(qint64 Nro)
-{
-    registro::MarcarTransmisionDetenida(Nro, QStringLiteral("R"),
-                                        MarcaDeModo(QStringLiteral("R")) + CaptionTipoImportacion(opciones_.tipo));
 }
 
 QVariantList IdentidadControl(const QString& tc, const QString& suc, const QString& nro, const QString& letra)
@@ -187,7 +225,7 @@ ControlComprobante MotorImportacion::filaControl(const QString& Cuenta, const QS
     fila.Numero = Nro;
     fila.Letra = Letra;
     fila.Cuenta = Cuenta;
-    fila.Importe = ImporteDeControl(TC, Total);
+    fila.Importe = Total;
     fila.Fecha = FechaDeTexto(Fecha);
     if (!fila.Fecha.isValid() && !Fecha.trimmed().isEmpty())
         fila.FechaIlegible = Fecha;
@@ -286,20 +324,38 @@ QStringList MotorImportacion::CargarControl()
 {
     QStringList items;
     try {
+        struct Fila {
+            QString nro, fecha, observaciones, ruta, usuario;
+            QVariant recibidos, enviados;
+        };
+        QList<Fila> filas;
+        QList<qint64> nros;
         Recordset rs;
         AbrirRecordsetParametros(
             gDB(), QStringLiteral("SELECT TOP 100 * FROM MV_TRANSMISIONES WHERE tIPO = 'R'  ORDER BY TRANSMISION DESC"),
             {}, rs);
         for (; !rs.Eof(); rs.MoveNext()) {
+            filas << Fila{rs.texto(QStringLiteral("Transmision")), rs.texto(QStringLiteral("fecha")),
+                          rs.texto(QStringLiteral("Observaciones")), rs.texto(QStringLiteral("UBICACION_ARCHIVO")),
+                          rs.texto(QStringLiteral("RESPONSABLE_RECEPCION")), rs.value(QStringLiteral("registros_recibidos")),
+                          rs.value(QStringLiteral("registros_enviados"))};
+            nros << filas.last().nro.trimmed().toLongLong();
+        }
+        rs.Close();
+        QHash<qint64, QHash<QString, qint64>> mensajes;
+        try {
+            mensajes = registro::MensajesDeControl(nros);
+        } catch (const KtError&) {
+            gDB().gCnn->Errors.Clear();  // the runs are listed with what their rows say
+        }
+        for (const Fila& f : std::as_const(filas)) {
             // The number fitted to eight characters: "Ver Detalle" reads the first eight back.
             // Then its counts and whether it booked or only compared.
-            const QString observaciones = rs.texto(QStringLiteral("Observaciones"));
-            items << LibFunciones::CortarTexto(rs.texto(QStringLiteral("Transmision")), 8) + QStringLiteral(" ")
-                    + rs.texto(QStringLiteral("fecha")) + QStringLiteral(" ") + observaciones + QStringLiteral(" / ")
-                    + ResumenTransmision(observaciones, rs.value(QStringLiteral("registros_recibidos")),
-                                         rs.value(QStringLiteral("registros_enviados")))
-                    + QStringLiteral(" / ") + rs.texto(QStringLiteral("UBICACION_ARCHIVO")) + QStringLiteral(" / ")
-                    + rs.texto(QStringLiteral("RESPONSABLE_RECEPCION"));
+            const registro::ResumenTransmision r = registro::LeerResumen(
+                f.observaciones, f.recibidos, f.enviados, mensajes.value(f.nro.trimmed().toLongLong()));
+            items << LibFunciones::CortarTexto(f.nro, 8) + QStringLiteral(" ") + f.fecha + QStringLiteral(" ")
+                    + r.observaciones + QStringLiteral(" / ") + r.texto() + QStringLiteral(" / ") + f.ruta
+                    + QStringLiteral(" / ") + f.usuario;
         }
     } catch (const KtError&) {
         // the list may stay empty or partly filled

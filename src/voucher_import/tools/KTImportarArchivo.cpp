@@ -14,8 +14,10 @@
 #include "data/SentenciaParametros.h"
 #include "platform/core/KtError.h"
 #include "platform/os/LocalTimeZone.h"
+#include "platform/os/Process.h"
 #include "platform/text/LineReader.h"
 #include "platform/ui/UserInteraction.h"
+#include "platform/util/Argumentos.h"
 #include "startup/ModInicio.h"
 #include "voucher_import/booking/CuentasPorOmision.h"
 #include "voucher_import/run/MotorImportacion.h"
@@ -24,7 +26,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -60,31 +61,16 @@ bool RunRegistrado(const QString& nro, bool pedidos)
 }
 
 // How the arguments go and the kinds.
-void escribirUso(FILE* destino)
+QString TextoUso()
 {
-    std::fprintf(destino,
-                 "uso: KTImportarArchivo \"<linea de comando>\" --tipo N --archivo ARCHIVO [--alta] [--crear-cuentas]\n"
-                 "                        [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]\n"
-                 "       KTImportarArchivo --help\n"
-                 "tipos:\n");
+    QString uso = QStringLiteral(
+        "uso: KTImportarArchivo \"<linea de comando>\" --tipo N --archivo ARCHIVO [--alta] [--crear-cuentas]\n"
+        "                        [--cuentas COMPRA,IVA[,PERCIVA[,PERCIIBB[,DESCUENTOS]]]]\n"
+        "       KTImportarArchivo --help\n"
+        "tipos:\n");
     for (int t = 0; t <= 6; ++t)
-        std::fprintf(destino, "  %d  %s\n", t, Imprimible(CaptionTipoImportacion(*TipoImportacionDeNumero(t))).constData());
-}
-
-// What was wrong with the arguments, then the usage.
-int uso(const QString& motivo = QString())
-{
-    if (!motivo.isEmpty())
-        std::fprintf(stderr, "KTImportarArchivo: %s\n", Imprimible(motivo).constData());
-    escribirUso(stderr);
-    return Uso;
-}
-
-bool PideAyuda(const QStringList& args)
-{
-    return std::any_of(args.cbegin(), args.cend(), [](const QString& a) {
-        return a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--ayuda");
-    });
+        uso += QStringLiteral("  %1  %2\n").arg(t).arg(platform::withoutControls(CaptionTipoImportacion(*TipoImportacionDeNumero(t))));
+    return uso;
 }
 
 const char* textoFin(FinImportacion f)
@@ -101,55 +87,41 @@ const char* textoFin(FinImportacion f)
     return "no iniciada";
 }
 
-int importar(const QStringList& args)
+int importar(const QStringList& lista)
 {
-    if (PideAyuda(args)) {
-        escribirUso(stdout);
-        std::fflush(stdout);
-        return Terminada;
-    }
-    if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
-        return uso(QStringLiteral("falta la linea de comando (\"@Server=...; orbe@\") como primer argumento"));
-    const QString lineaComando = args.first();
+    platform::Argumentos args(QStringLiteral("KTImportarArchivo"), TextoUso(), 1);
+    args.salidaUso(Uso);
+    args.opcion(QStringLiteral("--tipo"), true)
+        .opcion(QStringLiteral("--archivo"), true)
+        .opcion(QStringLiteral("--alta"))
+        .opcion(QStringLiteral("--crear-cuentas"))
+        .opcion(QStringLiteral("--cuentas"), true);
+    if (const auto fin = args.Leer(lista))
+        return *fin;
+    if (args.posicionales().isEmpty())
+        return args.Rechazar(QStringLiteral("falta la linea de comando (\"@Server=...; orbe@\") como primer argumento"));
+    const QString lineaComando = args.posicionales().first();
     OpcionesImportacion o;
-    bool hayTipo = false, hayCuentas = false;
-    QString textoTipo;
-    QStringList cuentas;
-    int numeroTipo = -1;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool conValor = i + 1 < args.size();
-        if (a == QLatin1String("--tipo") && conValor) {
-            textoTipo = args[++i];
-            numeroTipo = textoTipo.trimmed().toInt(&hayTipo);
-            if (!hayTipo)
-                return uso(QStringLiteral("--tipo %1 no es un numero: el tipo es un numero de 0 a 6").arg(textoTipo));
-        } else if (a == QLatin1String("--archivo") && conValor) {
-            o.ruta = args[++i];
-        } else if (a == QLatin1String("--alta")) {
-            o.soloComparar = false;
-        } else if (a == QLatin1String("--crear-cuentas")) {
-            o.altaCuentaAuto = true;
-        } else if (a == QLatin1String("--cuentas") && conValor) {
-            cuentas = args[++i].split(QLatin1Char(','));
-            hayCuentas = true;
-        } else if (a.startsWith(QLatin1String("--")) && !conValor
-                   && (a == QLatin1String("--tipo") || a == QLatin1String("--archivo") || a == QLatin1String("--cuentas"))) {
-            return uso(QStringLiteral("falta el valor de ") + a);
-        } else {
-            return uso(QStringLiteral("argumento desconocido: ") + a);
-        }
-    }
-    if (!hayTipo)
-        return uso(QStringLiteral("falta --tipo N (un numero de 0 a 6)"));
+    o.ruta = args.valor(QStringLiteral("--archivo"));
+    o.soloComparar = !args.tiene(QStringLiteral("--alta"));
+    o.altaCuentaAuto = args.tiene(QStringLiteral("--crear-cuentas"));
+    const bool hayCuentas = args.tiene(QStringLiteral("--cuentas"));
+    const QStringList cuentas = args.valor(QStringLiteral("--cuentas")).split(QLatin1Char(','));
+    if (!args.tiene(QStringLiteral("--tipo")))
+        return args.Rechazar(QStringLiteral("falta --tipo N (un numero de 0 a 6)"));
+    const QString textoTipo = args.valor(QStringLiteral("--tipo"));
+    bool esNumero = false;
+    const int numeroTipo = textoTipo.trimmed().toInt(&esNumero);
+    if (!esNumero)
+        return args.Rechazar(QStringLiteral("--tipo %1 no es un numero: el tipo es un numero de 0 a 6").arg(textoTipo));
     if (const auto t = TipoImportacionDeNumero(numeroTipo))
         o.tipo = *t;
     else
-        return uso(QStringLiteral("--tipo %1 no es un tipo de importacion").arg(numeroTipo));
+        return args.Rechazar(QStringLiteral("--tipo %1 no es un tipo de importacion").arg(numeroTipo));
     if (o.ruta.isEmpty())
-        return uso(QStringLiteral("falta --archivo ARCHIVO"));
+        return args.Rechazar(QStringLiteral("falta --archivo ARCHIVO"));
     if (cuentas.size() > 5)
-        return uso(QStringLiteral("--cuentas lleva a lo sumo 5 cuentas, separadas por comas"));
+        return args.Rechazar(QStringLiteral("--cuentas lleva a lo sumo 5 cuentas, separadas por comas"));
     // Kind 6 is the orders mode: the orders import is the whole run.
     o.ImpBrumas = o.tipo == TipoImportacion::Pedidos;
 
@@ -245,6 +217,7 @@ int importar(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    platform::keepMemoryPrivate();
     platform::settleLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KTImportarComprobantes"));

@@ -610,7 +610,7 @@ private slots:
         QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "999700000001X TR: N 1", ""}));
         QCOMPARE(FilasTexto(QStringLiteral("SELECT registros_recibidos, registros_enviados, observaciones FROM "
                                            "MV_TRANSMISIONES")),
-                 QStringList{QStringLiteral("1|2|DETENIDA: ") + CaptionTipoImportacion(TipoImportacion::Pedidos)});
+                 QStringList{QStringLiteral("1|2|") + CaptionTipoImportacion(TipoImportacion::Pedidos)});
 
         const Corrida otra = Correr(ruta);
         QCOMPARE(otra.r.Altas, 1);
@@ -662,6 +662,24 @@ private slots:
         QFile f(nuevo);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("otro"));
+    }
+
+    // A link at the new name, even one pointing nowhere, holds that name too: the run says
+    // so, and the link's target is never created through it.
+    void enlaceEnElNombreNuevo()
+    {
+        const QString ruta = Copia(QStringLiteral("dos_pedidos.xls"));
+        const QString nuevo = pedidos::NombreProcesado(ruta, QDate(2024, 3, 5));
+        QTemporaryDir fuera;
+        const QString blanco = fuera.filePath(QStringLiteral("authorized_keys"));
+        QVERIFY(QFile::link(blanco, nuevo));
+        const Corrida c = Correr(ruta);
+        QCOMPARE(c.mensajes.size(), 1);
+        QVERIFY2(c.mensajes.first().contains(QStringLiteral("ya existe un enlace simbolico con ese nombre")),
+                 qPrintable(c.mensajes.first()));
+        QVERIFY(!QFileInfo::exists(blanco));
+        QVERIFY(QFileInfo(nuevo).isSymLink());
+        QCOMPARE(ColumnaH(ruta, 3), (QStringList{"Verificar", "999700000001X TR: N 1", "999700000002X TR: N 1"}));
     }
 
     // The write-back on its own.
@@ -1053,7 +1071,7 @@ print(json.dumps({
         QCOMPARE(VerificarLibro(ruta, filas), grabados);
         QCOMPARE(FilasTexto(QStringLiteral("SELECT registros_recibidos, observaciones FROM MV_TRANSMISIONES WHERE "
                                            "Tipo = 'N'")),
-                 QStringList{QString::number(grabados) + QStringLiteral("|DETENIDA: ") + CaptionTipoImportacion(TipoImportacion::Pedidos)});
+                 QStringList{QString::number(grabados) + QStringLiteral("|") + CaptionTipoImportacion(TipoImportacion::Pedidos)});
 
         LiberarGDB();
         const ResultadoHijo r = CorrerImportarArchivo(bin, {linea, "--tipo", "6", "--archivo", ruta}, temporal_.path());

@@ -242,7 +242,7 @@ private slots:
             << mal.arg("Percepcion IIBB no es un importe: 1,2,3x");
         QTest::newRow("negative invoice: a credit note of the same amounts")
             << Linea({{16, "-121,00"}, {9, "-100,00"}, {11, "-21"}}) << true << "" << listo
-            << QVariantMap{{"Total", "121"}, {"NetoGravado", "100"}, {"Iva21", "21"}, {"TC", "NC"}, {"IMPORTE", "-121"}} << 1
+            << QVariantMap{{"Total", "121"}, {"NetoGravado", "100"}, {"Iva21", "21"}, {"TC", "NC"}, {"IMPORTE", "121"}} << 1
             << "";
         QTest::newRow("negative purchase invoice: a purchase credit note")
             << Linea({{16, "-121,00"}, {17, "FCC"}, {2, "30-72222222-9"}}) << false << "" << listo
@@ -412,8 +412,8 @@ private slots:
         QCOMPARE(rs.value("LETRA").toString(), QStringLiteral("B"));
         QCOMPARE(rs.value("CUENTA").toString(), QStringLiteral("112010002"));
         QCOMPARE(rs.value("NOMBRE").toString(), QStringLiteral("CLIENTE PRUEBA"));
-        // A credit note's row counts against the invoices.
-        QCOMPARE(Moneda::fromVariant(rs.value("IMPORTE")).toString(), QStringLiteral("-242.5"));
+        // The voucher's total as read: the viewer gives a credit note its sign when it totals.
+        QCOMPARE(Moneda::fromVariant(rs.value("IMPORTE")).toString(), QStringLiteral("242.5"));
         QCOMPARE(rs.value("TRANSMISION").toInt(), 5);
     }
 

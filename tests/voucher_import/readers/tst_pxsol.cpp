@@ -662,9 +662,11 @@ private slots:
         const ResultadoImportacion r = m.ControlImportacion();
         QCOMPARE(r.fin, FinImportacion::Finalizada);
         QCOMPARE(r.Altas, 4);
-        // The line without its ID is a voucher all the same: refused, never dropped in silence.
+        // The line without its ID is a voucher all the same: refused, never dropped in silence,
+        // named by its line as the file shows it (the workbook's title row above the header).
         QCOMPARE(r.Rechazados, 1);
-        QVERIFY2(LeerTexto(r.ArchivoInforme).contains(QStringLiteral("Linea 6 con formato incorrecto (ID vacio)")),
+        const QString linea = archivo.endsWith(QLatin1String(".xls")) ? QStringLiteral("Linea 7") : QStringLiteral("Linea 6");
+        QVERIFY2(LeerTexto(r.ArchivoInforme).contains(linea + QStringLiteral(" con formato incorrecto (ID vacio)")),
                  qPrintable(LeerTexto(r.ArchivoInforme)));
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), 4);
         QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE_ELECTRONICOS")), 3);

@@ -1024,7 +1024,8 @@ private slots:
         QCOMPARE(avisos[0].text, QStringLiteral("Finalizado\r\nInforme: ") + r.ArchivoInforme);
         QVERIFY(r.ArchivoInforme.startsWith(CarpetaInformes()));
         QCOMPARE(avisos[0].title, QStringLiteral("ATENCION"));
-        QCOMPARE(avisos[0].answer.toInt(), 2);
+        // It names the report: it stays until closed.
+        QCOMPARE(avisos[0].answer.toInt(), 0);
         const auto abiertos = s->ofKind(QStringLiteral("open"));
         QCOMPARE(abiertos.size(), 1);
         QCOMPARE(abiertos[0].text, r.ArchivoInforme);
@@ -1448,10 +1449,15 @@ private slots:
         const qint64 altas = contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE"));
         QVERIFY2(altas >= 20 && altas < 4000, qPrintable(QString::number(altas)));
         QVERIFY2(salida.contains("Altas: " + QByteArray::number(altas) + " "), salida.constData());
-        QCOMPARE(contar(QStringLiteral("SELECT registros_recibidos FROM MV_TRANSMISIONES WHERE Tipo = 'R'")), altas);
-        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND observaciones LIKE "
-                                       "'DETENIDA: %'")),
+        // The register row keeps no counts (the run did not reach its end) and its caption
+        // as written; the control rows tell what was booked.
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM MV_TRANSMISIONES WHERE Tipo = 'R' AND registros_recibidos "
+                                       "IS NULL AND registros_enviados IS NULL AND observaciones = 'Archivo de Ventas "
+                                       "personalizado'")),
                  1);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CTROL_CPTE WHERE MENSAJE = 'CORRECTO - SE DIO DE ALTA "
+                                       "EN EL SISTEMA'")),
+                 altas);
         const qsizetype i = salida.indexOf("Informe: ");
         QVERIFY(i >= 0);
         const QString informe = QString::fromLocal8Bit(salida.mid(i + 9).split('\n').first());

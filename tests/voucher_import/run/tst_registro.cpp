@@ -151,12 +151,12 @@ private slots:
         QCOMPARE(rs.texto("Responsable_Recepcion"), QStringLiteral("DEMO"));
         QCOMPARE(rs.texto("Ubicacion_Archivo"), ruta.trimmed().left(100));
         QCOMPARE(rs.value("ANULADO").toInt(), 0);
-        // A compare-only run is marked so (the mark first: the caption may be cut).
-        QCOMPARE(rs.texto("observaciones"), QStringLiteral("COMPARAR: Ventas PXSol - Sistema de Reservas Hotel"));
+        // The kind's caption, whatever the mode: the mode is told by what the run leaves.
+        QCOMPARE(rs.texto("observaciones"), QStringLiteral("Ventas PXSol - Sistema de Reservas Hoteleras"));
         QVERIFY(rs.isNull("registros_recibidos"));
         QVERIFY(rs.isNull("registros_enviados"));
         rs.Close();
-        // One that books carries the caption alone.
+        // One that books too.
         m.Opciones().soloComparar = false;
         m.Opciones().tipo = TipoImportacion::ArcaEmitidos;
         QCOMPARE(m.ObtenerNroTransmision(false, QStringLiteral("R")), QStringLiteral("2"));
@@ -305,25 +305,58 @@ private slots:
         // Each run's counts and whether it booked or only compared.
         Ejecutar(QStringLiteral("UPDATE MV_TRANSMISIONES SET registros_recibidos = 3, registros_enviados = 10 WHERE "
                                 "Transmision = 104"));
+        // As an earlier version marked them: compared, stopped, taken back.
         Ejecutar(QStringLiteral("UPDATE MV_TRANSMISIONES SET observaciones = 'COMPARAR: Ventas ARCA Mis Comprobantes "
                                 "Emitidos', registros_recibidos = 0, registros_enviados = 7 WHERE Transmision = 103"));
         Ejecutar(QStringLiteral("UPDATE MV_TRANSMISIONES SET observaciones = 'DETENIDA: COMPARAR: Archivo de Ventas "
                                 "personali', registros_recibidos = 0, registros_enviados = 4 WHERE Transmision = 102"));
+        Ejecutar(QStringLiteral("UPDATE MV_TRANSMISIONES SET observaciones = 'BORRADA: Archivo de Ventas personalizado', "
+                                "registros_recibidos = 0, registros_enviados = 3 WHERE Transmision = 101"));
+        // As the register holds them now: compared (vouchers only listed), cut short after
+        // booking one, taken back.
+        const auto control = [](int run, const char* mensaje) {
+            Ejecutar(QStringLiteral("INSERT INTO AUX_MV_CTROL_CPTE (TC, TRANSMISION, MENSAJE) VALUES ('FC', %1, '%2')")
+                         .arg(run)
+                         .arg(QLatin1String(mensaje)));
+        };
+        Ejecutar(QStringLiteral("UPDATE MV_TRANSMISIONES SET registros_recibidos = 0, registros_enviados = 5 WHERE "
+                                "Transmision = 100"));
+        control(100, "EXISTE EN ARCHIVO NO EN SISTEMA");
+        control(100, "EXISTE EN ARCHIVO NO EN SISTEMA");
+        control(100, "CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA");
+        control(99, "CORRECTO - SE DIO DE ALTA EN EL SISTEMA");
+        control(99, "EXISTE EN ARCHIVO NO EN SISTEMA");
+        Ejecutar(QStringLiteral("UPDATE MV_TRANSMISIONES SET registros_recibidos = 0, registros_enviados = 2 WHERE "
+                                "Transmision = 98"));
+        control(98, "ELIMINADO DEL SISTEMA POR EL USUARIO");
+        control(98, "ELIMINADO DEL SISTEMA POR EL USUARIO");
         MotorImportacion m;
         const QStringList items = m.CargarControl();
         QCOMPARE(items.size(), 100);
-        // Empty columns add nothing; a run without counts says so.
-        QCOMPARE(items[0], QStringLiteral("106") + QString(8, u' ') + QStringLiteral("/ sin cantidades /  / "));
-        QCOMPARE(items[1], QStringLiteral("105") + QString(6, u' ')
-                               + QStringLiteral("05/03/2024 Archivo de Ventas personalizado / sin cantidades / "
-                                                "/datos/v105.txt / DEMO"));
+        // Empty columns add nothing; a run without counts did not reach its end.
+        const QString sinFin = QStringLiteral("sin cantidades: no llego a su fin");
+        QCOMPARE(items[0], QStringLiteral("106") + QString(8, u' ') + QStringLiteral("/ ") + sinFin + QStringLiteral(" /  / "));
+        QCOMPARE(items[1], QStringLiteral("105") + QString(6, u' ') + QStringLiteral("05/03/2024 Archivo de Ventas personalizado / ")
+                               + sinFin + QStringLiteral(" / /datos/v105.txt / DEMO"));
         QCOMPARE(items[2], QStringLiteral("104") + QString(6, u' ')
                                + QStringLiteral("05/03/2024 Archivo de Ventas personalizado / Lineas: 10, Altas: 3 / "
                                                 "/datos/v104.txt / DEMO"));
+        // An earlier version's marks are read, and not shown as the caption.
         QCOMPARE(items[3], QStringLiteral("103") + QString(6, u' ')
-                               + QStringLiteral("05/03/2024 COMPARAR: Ventas ARCA Mis Comprobantes Emitidos / Lineas: 7, "
+                               + QStringLiteral("05/03/2024 Ventas ARCA Mis Comprobantes Emitidos / Lineas: 7, "
                                                 "solo comparo (no grabo nada) / /datos/v103.txt / DEMO"));
-        QVERIFY2(items[4].contains(QStringLiteral(" / Lineas: 4, solo comparo (no grabo nada) / ")), qPrintable(items[4]));
+        QVERIFY2(items[4].contains(QStringLiteral(" Archivo de Ventas personali / detenida, Lineas leidas: 4, solo comparo "
+                                                  "(no grabo nada) / ")),
+                 qPrintable(items[4]));
+        QVERIFY2(items[5].contains(QStringLiteral(" Archivo de Ventas personalizado / Lineas: 3, Altas: 0, altas eliminadas "
+                                                  "con Borrar Altas / ")),
+                 qPrintable(items[5]));
+        QVERIFY2(items[6].contains(QStringLiteral(" / Lineas: 5, solo comparo (no grabo nada), 2 no registrados / ")),
+                 qPrintable(items[6]));
+        QVERIFY2(items[7].contains(QStringLiteral(" / ") + sinFin + QStringLiteral(", Altas hasta entonces: 1 / ")),
+                 qPrintable(items[7]));
+        QVERIFY2(items[8].contains(QStringLiteral(" / Lineas: 2, Altas: 0, 2 eliminadas con Borrar Altas / ")),
+                 qPrintable(items[8]));
         for (int i = 0; i < items.size(); ++i)
             QCOMPARE(items[i].left(8).trimmed().toInt(), 106 - i);
         QCOMPARE(items[99].left(9), QStringLiteral("7") + QString(8, u' '));
