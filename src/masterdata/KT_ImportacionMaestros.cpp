@@ -10,7 +10,6 @@
 #include "platform/util/LibFunciones.h"
 #include "platform/util/LibSistema.h"
 #include "platform/workbook/XlsWorkbook.h"
-#include "startup/Configuracion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -460,10 +459,14 @@ qint64 numeroDeSufijo(const QString& sufijo)
 
 }  // namespace
 
-QString UltimoClienteProveedor(const QString& Titulo)
+QString UltimoClienteProveedor(const QString& TituloDado)
 {
+    // The title as configured and as typed may carry blanks around it: they are no part of
+    // any code. Every account of the chart counts, of whatever side: a code one holds is
+    // never drawn for another.
+    const QString Titulo = TituloDado.trimmed();
+    const QString vista = QStringLiteral("MA_CUENTAS");
     QString resultado;
-    QString vista;
     int T = 0, L = 0;
     QString ultimo;
     bool sinCodigos = false;
@@ -478,12 +481,7 @@ QString UltimoClienteProveedor(const QString& Titulo)
                 CargaDigitosCuenta();
                 CargaPosicionesCuenta();
                 break;
-            case 2:
-                vista = Cfg(QStringLiteral("TituloClientes")).trimmed().compare(Titulo, Qt::CaseInsensitive) == 0
-                            ? QStringLiteral("VT_CLIENTES")
-                            : QStringLiteral("VT_PROVEEDORES");
-                break;
-            case 3: T = int(Titulo.trimmed().size()); break;
+            case 3: T = int(Titulo.size()); break;
             case 4: {
                 const qint16* D = gDigitosCuenta;
                 const qint16* P = gPosicionesCuenta;

@@ -53,8 +53,8 @@ QString NombreArchivoTrabajo(const QDateTime& momento, int contador);
 // Throws KtError when the file cannot be opened or written.
 void GrabarLineaErrores(const QString& Linea, const QString& Archivo);
 
-// The next account code under the title: the title followed by the number after the
-// greatest existing one, zero-padded to the account-code length. VT_CLIENTES is searched
-// when the title is the configured TituloClientes, VT_PROVEEDORES otherwise. Errors go to
-// the error dialog; "" when the code cannot be formed.
+// The next account code under the title (trimmed): the title followed by the number after
+// the greatest code of the chart of accounts under it, zero-padded to the account-code
+// length; no account of any side holds it. Errors go to the error dialog; "" when the code
+// cannot be formed.
 QString UltimoClienteProveedor(const QString& Titulo);

@@ -5,6 +5,7 @@
 #include "data/Recordset.h"
 #include "masterdata/KT_ImportacionMaestros.h"
 #include "masterdata/ModCuitAFIP.h"
+#include "masterdata/ModDocumentos.h"
 #include "masterdata/ModGlobal.h"
 #include "masterdata/ModReferencias.h"
 #include "platform/core/KtError.h"
@@ -64,7 +65,8 @@ bool ImportacionCliProv::AntesDelBucle()
         return false;
     }
     proveedores_ = o.proveedores;
-    titulo_ = proveedores_ ? o.tituloProveedores : o.tituloClientes;
+    // Blanks around a title (as the configuration or the box may keep it) are no part of a code.
+    titulo_ = (proveedores_ ? o.tituloProveedores : o.tituloClientes).trimmed();
     tablaMotivo_ = proveedores_ ? QStringLiteral("V_TA_MotivoCpra") : QStringLiteral("V_TA_MotivoVta");
     campoMotivo_ = proveedores_ ? QStringLiteral("idMotivoCpra") : QStringLiteral("idMotivoVta");
     return true;
@@ -112,11 +114,14 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
     for (int i = 0; i < c.size(); ++i)
         dada[i] = !c[i].trimmed().isEmpty();
     Progreso(QStringLiteral("Procesando...") + cuenta + QLatin1Char(' ') + c[1]);
-    c[5].remove(QLatin1Char('-'));
+    // The document by its digits, however the file writes it.
+    c[5] = DocumentoNormalizado(c[5]);
     if (!c[5].isEmpty() && cuenta.isEmpty())
         cuenta = BuscaCodigoPorDocumento(c[5], !proveedores_).trimmed();
 
-    if (cuenta.isEmpty()) {
+    // A code drawn here is for a new account: the line names no account to update.
+    const bool sorteada = cuenta.isEmpty();
+    if (sorteada) {
         // One more than the next free code, on the digits as a 64-bit number; a code that
         // is not a number never becomes account "1".
         const QString proximo = UltimoClienteProveedor(titulo_).trimmed();
@@ -137,7 +142,17 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
 
     Recordset fila;
     bool porOpcional = false;
-    const bool existe = ExisteCuenta(cuenta, &fila, true, porOpcional);
+    if (sorteada) {
+        // Another import may have taken the code meanwhile: its account is never overwritten.
+        if (gDB().ExisteEnTabla(QStringLiteral("MA_CUENTAS"), cuenta, QStringLiteral("CODIGO"))
+            || gDB().ExisteEnTabla(QStringLiteral("MA_CUENTASADIC"), cuenta, QStringLiteral("CODIGO"))) {
+            LineaError(QStringLiteral("El codigo ") + cuenta
+                       + QStringLiteral(" numerado para la nueva cuenta ya existe, no se modifica. Razon social : ") + c[1]
+                       + QStringLiteral(" - Titulo configurado : ") + titulo_);
+            return;
+        }
+    }
+    const bool existe = !sorteada && ExisteCuenta(cuenta, &fila, true, porOpcional);
     if (existe && LibFunciones::ValorNoNulo(fila.value(QStringLiteral("TITULO"))).trimmed() == u"1") {
         // A title groups accounts: turning it into a customer or supplier breaks the chart.
         LineaError(QStringLiteral("La cuenta ") + cuenta.trimmed()
@@ -145,7 +160,8 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
                    + QStringLiteral(" - Titulo configurado : ") + titulo_);
         return;
     }
-    fila.Close();
+    if (fila.isOpen())
+        fila.Close();
     // The defaults are for a new account; an update leaves an empty cell's field alone.
     const bool nueva = !existe;
 
@@ -158,6 +174,14 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
         if (c[4].isEmpty()) {
             LineaError(QStringLiteral("El tipo de documento informado para la cuenta ") + cuenta
                        + QStringLiteral(" es inexistente. Verifique la tabla de tipos de documento") + kRef);
+            return;
+        }
+    }
+    // A new account takes a document the voucher import would create it with, or none.
+    if (nueva) {
+        if (const QString motivo = MotivoDocumentoParaAlta(c[5]); !motivo.isEmpty()) {
+            LineaError(QStringLiteral("El numero de documento informado para la cuenta ") + cuenta
+                       + QStringLiteral(" no es valido: ") + motivo);
             return;
         }
     }
@@ -235,7 +259,6 @@ void ImportacionCliProv::ProcesarLinea(QStringList& c)
         if (c[9].trimmed().isEmpty()) c[9] = QStringLiteral(".");
         if (c[10].trimmed().isEmpty()) c[10] = QStringLiteral(".");
     }
-    c[5].remove(QLatin1Char('-'));
 
     struct Ref {
         int celda;

@@ -110,10 +110,12 @@ private slots:
         QTest::newRow("W nueves: un digito mas") << L9 << QStringList{"112019999:CL"} << "11201" << "1120110000";
         QTest::newRow("pasado el ancho no se repite")
             << L9 << QStringList{"112019999:CL", "1120110000:CL", "1120110001:CL"} << "11201" << "1120110002";
-        QTest::newRow("titulo de clientes en otra caja")
+        // Every account of the chart counts, whatever its side: no code one holds is drawn.
+        QTest::newRow("titulo de clientes en otra caja, una cuenta de otro lado")
             << QStringList{"1", "1", "1", "2", "4", "0"} << QStringList{"ABC000005:CL", "ABC000009:PR"} << "abc"
-            << "abc000006";
-        QTest::newRow("titulo vacio: proveedores, ancho completo") << L9 << QStringList{} << "" << "211010003";
+            << "abc000010";
+        QTest::newRow("titulo vacio: el plan entero, ancho completo") << L9 << QStringList{} << "" << "511010002";
+        QTest::newRow("blancos alrededor del titulo") << L9 << QStringList{} << " 11201 " << "112010003";
         QTest::newRow("W=0: sin relleno") << L9 << QStringList{} << "112010002" << "1120100021";
         QTest::newRow("comodines del titulo son literales") << L9 << QStringList{"122010077:PR", "1%2010077:PR"} << "1_2"
                                                            << "1_2000001";

@@ -800,6 +800,100 @@ private slots:
         QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE TipoVista = 'PR' AND CODIGO LIKE '11201%'")).toInt(), 0);
     }
 
+    // A code drawn for a new account is never an existing account's, whatever the title the
+    // form holds and however the configuration keeps it: lines without an account create
+    // accounts of their own and no account of the chart changes.
+    void codigoNuevoNuncaAjeno_data()
+    {
+        QTest::addColumn<QString>("sql");      // the configuration as the site keeps it
+        QTest::addColumn<QString>("titulo");   // the customers' title the form holds
+        QTest::newRow("title key missing") << "DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'TITULOCLIENTES'" << "11201";
+        QTest::newRow("a second customers' title")
+            << "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO, TipoVista) VALUES ('112020002', 'CLIENTE OTRO TITULO', 0, "
+               "'CL')"
+            << "11202";
+        QTest::newRow("blanks around the stored title")
+            << "UPDATE TA_CONFIGURACION SET VALOR = ' 11201 ' WHERE CLAVE = 'TITULOCLIENTES'" << " 11201 ";
+        QTest::newRow("the title an account of no side holds")
+            << "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TITULO) VALUES ('112010004', 'CUENTA SIN VISTA', 0)" << "11201";
+    }
+    void codigoNuevoNuncaAjeno()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, titulo);
+        Ejecutar(sql);
+        const QString cuentas = QStringLiteral(
+            "SELECT c.CODIGO || '|' || c.DESCRIPCION || '|' || IFNULL(c.TipoVista, '') || '|' || IFNULL(a.NUMERO_DOCUMENTO, '') "
+            "FROM MA_CUENTAS c LEFT JOIN MA_CUENTASADIC a ON a.CODIGO = c.CODIGO ORDER BY c.CODIGO");
+        const QStringList antes = FilasTexto(cuentas);
+        QTemporaryDir dir;
+        QByteArray lineas;
+        const char* const documentos[] = {"20123456786", "20303030302", "27404040400", "30709876542"};
+        for (int i = 0; i < 4; ++i)
+            lineas += QStringLiteral("0\tCLIENTE NUEVO %1\t\t\t80\t%2\r\n").arg(i + 1).arg(QLatin1String(documentos[i])).toUtf8();
+        const QString ruta = Escribir(dir, QStringLiteral("c.txt"), lineas);
+        platform::ScopedScript script;
+        ImportacionCliProv imp;
+        imp.setLeerOpciones([&] { return ImportacionCliProv::Opciones{false, titulo, QStringLiteral("21101")}; });
+        QVERIFY(imp.Importar(ruta));
+        const QStringList despues = FilasTexto(cuentas);
+        for (const QString& fila : antes)
+            QVERIFY2(despues.contains(fila), qPrintable(fila + QStringLiteral("\nnow:\n") + despues.join(u'\n')));
+        QVERIFY2(imp.ArchivoErrores().isEmpty(), Leer(imp.ArchivoErrores()).constData());
+        QStringList nuevas;
+        for (const QString& fila : despues)
+            if (!antes.contains(fila))
+                nuevas << fila.section(u'|', 1);
+        nuevas.sort();
+        QCOMPARE(nuevas, (QStringList{"CLIENTE NUEVO 1|CL|20123456786", "CLIENTE NUEVO 2|CL|20303030302",
+                                      "CLIENTE NUEVO 3|CL|27404040400", "CLIENTE NUEVO 4|CL|30709876542"}));
+        for (const QString& fila : despues)
+            if (!antes.contains(fila))
+                QVERIFY2(fila.startsWith(titulo.trimmed()), qPrintable(fila));
+    }
+
+    // A new account takes only a document an account may be created with (a CUIT or CUIL of
+    // right check digit, a DNI, a generic one), written by its digits; any other is refused
+    // with its line. An account that exists is updated as it comes.
+    void documentoDeCuentaNueva_data()
+    {
+        QTest::addColumn<QString>("documento");
+        QTest::addColumn<QString>("guardado");  // "" refused
+        QTest::newRow("CUIT with hyphens") << "20-12345678-6" << "20123456786";
+        QTest::newRow("CUIT with points and blanks") << "30.70987654 2" << "30709876542";
+        QTest::newRow("DNI") << "28.123.456" << "28123456";
+        QTest::newRow("none") << "" << "1";
+        QTest::newRow("wrong check digit") << "20-12345678-7" << "";
+        QTest::newRow("10 digits") << "2012345678" << "";
+        QTest::newRow("12 digits") << "201234567861" << "";
+        QTest::newRow("letters") << "20123456786A" << "";
+    }
+    void documentoDeCuentaNueva()
+    {
+        QFETCH(QString, documento);
+        QFETCH(QString, guardado);
+        QTemporaryDir dir;
+        const QString ruta = Escribir(dir, QStringLiteral("c.txt"),
+                                      ("0\tCLIENTE NUEVO\t\t\t80\t" + documento + "\r\n"
+                                       "112010002\tCLIENTE DEMO UNO S.R.L.\t\t\t80\t30711111118\r\n").toUtf8());
+        platform::ScopedScript script;
+        ImportacionCliProv imp;
+        imp.setLeerOpciones([] { return Clientes(); });
+        QVERIFY(imp.Importar(ruta));
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT a.NUMERO_DOCUMENTO FROM MA_CUENTAS c JOIN MA_CUENTASADIC a ON a.CODIGO = "
+                                           "c.CODIGO WHERE c.DESCRIPCION = 'CLIENTE NUEVO'")),
+                 guardado.isEmpty() ? QStringList() : QStringList{guardado});
+        QCOMPARE(Fila(QStringLiteral("SELECT NUMERO_DOCUMENTO FROM MA_CUENTASADIC WHERE CODIGO = '112010002'")),
+                 QStringLiteral("30711111118"));
+        if (guardado.isEmpty()) {
+            const QByteArray errores = Leer(imp.ArchivoErrores());
+            QVERIFY2(errores.count("\r\n") == 1 && errores.contains(QString(documento).remove(u'-').remove(u'.').remove(u' ').toUtf8()),
+                     errores.constData());
+        } else {
+            QVERIFY2(imp.ArchivoErrores().isEmpty(), Leer(imp.ArchivoErrores()).constData());
+        }
+    }
+
     void titulosRequeridos_data()
     {
         QTest::addColumn<QString>("clientes");
@@ -1364,20 +1458,23 @@ private slots:
         platform::ScopedScript script;
         const QByteArray lineas = "1\t\t\t\t80\t30-71234567-1\r\n2\t\t\t\t80\t30 52222222 0\r\n"
                                   "3\t\t\t\t80\t99999999999\r\n4\t\t\t\t96\t12345678\r\n";
-        // With the box clear: every line lacks its name; nothing is asked.
+        // With the box clear: every line lacks its name, but eleven nines is no CUIT an
+        // account may be created with; nothing is asked.
         const int antes = srv_->consultas();
+        const QString nueves = QStringLiteral("El numero de documento informado para la cuenta 112013 no es valido: CUIT "
+                                              "99999999999 con digito verificador incorrecto");
         ImportacionCliProv sin;
         QVERIFY(Correr(false, lineas, sin));
         QCOMPARE(srv_->consultas(), antes);
-        QVERIFY(!sin.HuboErrores());
         QCOMPARE(Leer(sin.ArchivoErrores()),
                  Esperado({QStringLiteral("Debe informar la razon social para la cuenta 112011"),
-                           QStringLiteral("Debe informar la razon social para la cuenta 112012"),
-                           QStringLiteral("Debe informar la razon social para la cuenta 112013"),
+                           QStringLiteral("Debe informar la razon social para la cuenta 112012"), nueves,
                            QStringLiteral("Debe informar la razon social para la cuenta 112014")}));
-        // Named by the notice, not opened.
-        QCOMPARE(script->shown.size(), 1);
+        // Named by the notice and opened: a refused document is an error.
+        QCOMPARE(script->shown.size(), 2);
         QCOMPARE(script->shown[0].kind, QStringLiteral("notice"));
+        QCOMPARE(script->shown[1].kind, QStringLiteral("open"));
+        script->clear();
 
         // Ticked: the two valid CUITs are asked and take the registry's data; eleven nines and
         // a DNI are not sent. Each question shows its progress text first.
@@ -1392,8 +1489,7 @@ private slots:
         QCOMPARE(progreso, (QStringList{QStringLiteral("Obteniendo Datos ARCA...112011 |0"),
                                         QStringLiteral("Obteniendo Datos ARCA...112012 |1")}));
         QCOMPARE(Leer(con.ArchivoErrores()),
-                 Esperado({QStringLiteral("Debe informar la razon social para la cuenta 112013"),
-                           QStringLiteral("Debe informar la razon social para la cuenta 112014")}));
+                 Esperado({nueves, QStringLiteral("Debe informar la razon social para la cuenta 112014")}));
         QCOMPARE(Fila(QStringLiteral("SELECT c.DESCRIPCION || '|' || a.CALLE || '|' || a.LOCALIDAD || '|' || a.CPOSTAL || "
                                      "'|' || a.IVA || '|' || a.CONTACTO || '|' || a.NUMERO_DOCUMENTO FROM MA_CUENTAS c "
                                      "JOIN MA_CUENTASADIC a ON a.CODIGO = c.CODIGO WHERE c.CODIGO = '112011'")),

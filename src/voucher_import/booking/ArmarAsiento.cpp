@@ -8,6 +8,7 @@
 #include "data/Recordset.h"
 #include "data/SentenciaParametros.h"
 #include "platform/core/Log.h"
+#include "masterdata/ModDocumentos.h"
 #include "masterdata/ModGlobal.h"
 #include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
@@ -159,9 +160,7 @@ QString MotorImportacion::ContrapartidaDelComprobante()
 
 QString MotorImportacion::DetalleAsiento(const QString& Razon)
 {
-    QString d = LibFunciones::CortarTextoMaximo(LibFunciones::TextoSQL(Razon), 200).trimmed();
-    d.remove(QLatin1Char('\''));
-    return d;
+    return TextoComoSeGuarda(LibFunciones::CortarTextoMaximo(LibFunciones::TextoSQL(Razon), 200).trimmed());
 }
 
 void MotorImportacion::ArmarAsiento()
@@ -330,11 +329,13 @@ void MotorImportacion::verificarAsiento()
         RechazarAsiento(QStringLiteral("documento de mas de %1 caracteres: %2").arg(kLargoDocumento).arg(c.Cuit.trimmed()));
         return;
     }
-    // An account is never created for a CUIT the tax site refuses: its VAT book would carry it.
-    if (cuentaPorCrear_ && DigitosDocumento(c.Cuit).size() == 11 && !DigitoVerificadorCuit(c.Cuit)) {
-        RechazarAsiento(QStringLiteral("CUIT %1 con digito verificador incorrecto: no se crea su cuenta").arg(c.Cuit.trimmed()));
-        return;
-    }
+    // An account is never created for a document the tax site could not have issued: its
+    // VAT book would carry it.
+    if (cuentaPorCrear_)
+        if (const QString motivo = MotivoDocumentoParaAlta(c.Cuit); !motivo.isEmpty()) {
+            RechazarAsiento(motivo + QStringLiteral(": no se crea su cuenta"));
+            return;
+        }
     if (const QString motivo = MotivoSignoDelLibro(asiento_.Lineas); !motivo.isEmpty()) {
         RechazarAsiento(motivo);
         return;
@@ -372,6 +373,21 @@ void MotorImportacion::verificarAsiento()
             RechazarAsiento(QStringLiteral("moneda %1 sin codigo en el sistema").arg(moneda));
             return;
         }
+    }
+    // What the write would refuse is said here, in both modes: another supplier's voucher of
+    // the number on the account (the sundry suppliers'), a series to number the voucher from.
+    if (!caja && !EsDeVentas(tipo) && !cuentaPorCrear_ && !asiento_.Lineas.isEmpty())
+        if (const QString motivo = MotivoCabeceraAjena(); !motivo.isEmpty()) {
+            RechazarAsiento(motivo);
+            return;
+        }
+    const QString serie = c.TC.trimmed() + u'|' + c.Letra.trimmed();
+    if (c.NumeradoPorSerie && !asiento_.Lineas.isEmpty() && !e.SeriesHalladas.contains(serie)) {
+        if (const QString motivo = MotivoSinSerie(); !motivo.isEmpty()) {
+            RechazarAsiento(motivo);
+            return;
+        }
+        e.SeriesHalladas.insert(serie);
     }
 }
 
@@ -488,6 +504,11 @@ void MotorImportacion::AgregarLineaAsiento(const QString& CuentaLinea, const QSt
     asiento_.Lineas.append(l);
 }
 
+QString TextoComoSeGuarda(const QString& texto)
+{
+    return texto.contains(QLatin1Char('\'')) ? QString(texto).remove(QLatin1Char('\'')) : texto;
+}
+
 FilaInsercion FilaDeLineaAsiento(const LineaAsientoImportado& l, qint32 numeroAsiento, const QString& suc,
                                  const QString& nro, const QString& letra)
 {
@@ -498,9 +519,7 @@ FilaInsercion FilaDeLineaAsiento(const LineaAsientoImportado& l, qint32 numeroAs
     f.valores.reserve(kPares);
     f.tipos.reserve(kPares);
     // Texts lose their apostrophes; amounts go as plain numerals.
-    const auto texto = [&f](const char* campo, const QString& valor) {
-        f.texto(campo, valor.contains(QLatin1Char('\'')) ? QString(valor).remove(QLatin1Char('\'')) : valor);
-    };
+    const auto texto = [&f](const char* campo, const QString& valor) { f.texto(campo, TextoComoSeGuarda(valor)); };
     const auto numero = [&f](const char* campo, const Moneda& valor) { f.numero(campo, Numero(valor)); };
     const QString fecha = l.Fecha.isValid() ? platform::regional::formatDate(l.Fecha) : QString();
 

@@ -6,6 +6,7 @@
 #include "data/DB_Dll.h"
 #include "data/Recordset.h"
 #include "data/SentenciaParametros.h"
+#include "masterdata/ModDocumentos.h"
 #include "platform/core/KtError.h"
 #include "platform/text/Regional.h"
 #include "platform/ui/PendingEvents.h"
@@ -26,23 +27,27 @@ QString ImporteInforme(const Moneda& m)
     return t;
 }
 
-QString DocumentoSinGuiones(const QString& cuit)
-{
-    return QString(cuit).remove(u'-').trimmed();
-}
-
-
 bool MismaCuenta(const QString& a, const QString& b)
 {
     return !a.trimmed().isEmpty() && a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// The stored CUIT of an entry's first line, as compared: without blanks or hyphens.
-const QString kCuitGuardado = QStringLiteral("REPLACE(LTRIM(RTRIM(COALESCE(MV_ASIENTOS.CabCUIT, ''))), '-', '')");
+// The stored CUIT of an entry's first line, as compared: without the separators earlier
+// versions kept.
+const QString kCuitGuardado =
+    QStringLiteral("REPLACE(REPLACE(REPLACE(COALESCE(MV_ASIENTOS.CabCUIT, ''), '-', ''), '.', ''), ' ', '')");
+
+// The same in C++, of a line read.
+QString DocumentoGuardado(Recordset& rs)
+{
+    return DocumentoNormalizado(LibFunciones::ValorSinNulo(rs.value(QStringLiteral("CabCUIT"))));
+}
 
 // The first line of the voucher's entry (type, branch, number and letter) that also meets
-// `condicion`; served by the ledger's voucher index.
-bool PrimeraLinea(const CpteImportado& c, const QString& condicion, const QVariantList& valores, Recordset& rs)
+// `condicion` and, when given, `filtro` (decided here, alike on every engine: the lines of
+// one voucher's key are few); served by the ledger's voucher index.
+bool PrimeraLinea(const CpteImportado& c, const QString& condicion, const QVariantList& valores, Recordset& rs,
+                  const std::function<bool(Recordset&)>& filtro = {})
 {
     const QStringList tcs = contable::VariantesCodigo(LibFunciones::AlinearCodigo(c.TC.trimmed(), 4));
     QVariantList v;
@@ -53,16 +58,22 @@ bool PrimeraLinea(const CpteImportado& c, const QString& condicion, const QVaria
     v << suc << (suc == u"0000" ? QString(QLatin1String("")) : suc) << c.Nro << c.Letra;
     v += valores;
     AbrirRecordsetParametros(gDB(),
-                             QStringLiteral("SELECT TOP 1 MV_ASIENTOS.liva_impnetograv, MV_ASIENTOS.LIVA_TOTAL, "
-                                            "MV_ASIENTOS.Liva_ImpIva, MV_ASIENTOS.Liva_ImpIva2, MV_ASIENTOS.Liva_ImpIva3, "
-                                            "MV_ASIENTOS.Liva_ImpIva4, MV_ASIENTOS.Importe, MV_ASIENTOS.CabCUIT "
-                                            "FROM MV_ASIENTOS  with(nolock)  WHERE MV_ASIENTOS.TC IN (")
+                             QStringLiteral("SELECT ") + (filtro ? QString() : QStringLiteral("TOP 1 "))
+                                 + QStringLiteral("MV_ASIENTOS.liva_impnetograv, MV_ASIENTOS.LIVA_TOTAL, "
+                                                  "MV_ASIENTOS.Liva_ImpIva, MV_ASIENTOS.Liva_ImpIva2, MV_ASIENTOS.Liva_ImpIva3, "
+                                                  "MV_ASIENTOS.Liva_ImpIva4, MV_ASIENTOS.Importe, MV_ASIENTOS.CabCUIT, "
+                                                  "MV_ASIENTOS.CUENTA FROM MV_ASIENTOS  with(nolock)  WHERE MV_ASIENTOS.TC IN (")
                                  + contable::Marcadores(int(tcs.size()))
                                  + QStringLiteral(") AND MV_ASIENTOS.SUCURSAL IN (?, ?) AND MV_ASIENTOS.NUMERO = ? AND "
                                                   "MV_ASIENTOS.LETRA = ? AND ")
                                  + condicion,
                              v, rs);
-    return !rs.Eof();
+    if (!filtro)
+        return !rs.Eof();
+    for (; !rs.Eof(); rs.MoveNext())
+        if (filtro(rs))
+            return true;
+    return false;
 }
 
 QString DeVista(const char* tipoVista)
@@ -128,15 +139,18 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     const EstadoImportacion& e = estado_;
     const CpteImportado& c = cpte_;
     hallado = ComprobanteRegistrado();
-    const QString cuit = DocumentoSinGuiones(c.Cuit);
+    // The document as the ledger keeps it.
+    const QString cuit = TextoComoSeGuarda(DocumentoNormalizado(c.Cuit));
     const bool generico = EsDocumentoGenerico(cuit);
     const bool ventas = EsDeVentas(e.Tipo);
     const QString cuentaVarios = ventas ? e.CuentaConsumidorFinal : e.CuentaProveedoresVarios;
     // On the sundry accounts many counterparts share the account: there the CUIT is part of
     // the voucher's key. A line stored without one (or with a generic one) names nobody and
     // does not tell vouchers apart.
-    const QString mismoDocumento = QStringLiteral("(") + kCuitGuardado + QStringLiteral(" = ? OR ")
-                                   + CondicionDocumentoGenerico(kCuitGuardado) + QLatin1Char(')');
+    const auto mismoDocumento = [&cuit](Recordset& r) {
+        const QString guardado = DocumentoGuardado(r);
+        return guardado.compare(cuit, Qt::CaseInsensitive) == 0 || EsDocumentoGenerico(guardado);
+    };
     Recordset rs;
     const auto leer = [&](const char* campo) { return rs.value(QLatin1String(campo)); };
 
@@ -170,19 +184,19 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
             return true;
         }
     } else {
-        // The supplier's line on `cuenta`; `documento` adds the CUIT to the key.
-        const auto proveedor = [&](const QString& cuenta, const QString& documento) {
+        // The supplier's line on `cuenta` (or of the CUIT on any account); `filtro` adds the
+        // CUIT to the key.
+        const auto proveedor = [&](const QString& cuenta, const std::function<bool(Recordset&)>& filtro) {
             QString condicion = DeVista("PR");
             QVariantList valores;
             if (!cuenta.isEmpty()) {
                 condicion += QStringLiteral(" AND MV_ASIENTOS.CUENTA = ?");
-                valores << cuenta;
-            }
-            if (!documento.isEmpty()) {
-                condicion += QStringLiteral(" AND ") + documento;
+                valores << TextoComoSeGuarda(cuenta);
+            } else {
+                condicion += QStringLiteral(" AND ") + kCuitGuardado + QStringLiteral(" = ?");
                 valores << cuit;
             }
-            if (!PrimeraLinea(c, condicion, valores, rs))
+            if (!PrimeraLinea(c, condicion, valores, rs, filtro))
                 return false;
             if (leer("Importe").isNull())
                 throw KtError(94, QStringLiteral("Invalid use of Null (Importe)"), QStringLiteral("ControlarExistencia"));
@@ -191,11 +205,11 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
             return true;
         };
         const bool enVarios = MismaCuenta(c.Cuenta, cuentaVarios);
-        if (proveedor(c.Cuenta, enVarios && !generico ? mismoDocumento : QString()))
+        if (proveedor(c.Cuenta, enVarios && !generico ? std::function<bool(Recordset&)>(mismoDocumento) : nullptr))
             return true;
         // Booked under another account of the same CUIT: on the sundry account before its
         // supplier existed, or under a twin account another import created meanwhile.
-        if (!generico && proveedor(QString(), kCuitGuardado + QStringLiteral(" = ?")))
+        if (!generico && proveedor(QString(), nullptr))
             return true;
     }
 
@@ -203,14 +217,17 @@ bool MotorImportacion::BuscarComprobanteRegistrado(ComprobanteRegistrado& hallad
     // it is booked. A sale by its key alone; a purchase by the CUIT that line keeps, or, for a
     // type whose lines keep no header (no CUIT), by the entry's counter account.
     if (c.Total.isZero()) {
-        QString condicion = QStringLiteral("MV_ASIENTOS.Secuencia = 1");
-        QVariantList valores;
-        if (!ventas) {
-            condicion += QStringLiteral(" AND (") + kCuitGuardado + QStringLiteral(" = ? OR (") + kCuitGuardado
-                         + QStringLiteral(" = '' AND MV_ASIENTOS.CUENTA = ?))");
-            valores << cuit << ContrapartidaDelComprobante().trimmed();
-        }
-        if (PrimeraLinea(c, condicion, valores, rs)) {
+        std::function<bool(Recordset&)> delProveedor;
+        if (!ventas)
+            delProveedor = [&cuit, contrapartida = ContrapartidaDelComprobante().trimmed()](Recordset& r) {
+                const QString guardado = DocumentoGuardado(r);
+                return guardado.compare(cuit, Qt::CaseInsensitive) == 0
+                       || (guardado.isEmpty()
+                           && LibFunciones::ValorSinNulo(r.value(QStringLiteral("CUENTA"))).trimmed().compare(
+                                  contrapartida, Qt::CaseInsensitive)
+                                  == 0);
+            };
+        if (PrimeraLinea(c, QStringLiteral("MV_ASIENTOS.Secuencia = 1"), {}, rs, delProveedor)) {
             hallado.existe = true;
             return true;
         }
@@ -226,7 +243,7 @@ ResultadoExistencia MotorImportacion::ControlarExistencia()
     if (cn.nivelTransaccion() == 0)
         marcaAntesDelControl_ = SoloComparar() ? -1 : cn.marcaDeCambios();
     ComprobanteRegistrado r;
-    if (BuscarComprobanteRegistrado(r)) {
+    if (BuscarComprobanteRegistrado(r) || (SoloComparar() && PrevistoEnLaCorrida(r))) {
         InformarRegistrado(r);
         return ResultadoExistencia::Omitir;
     }
@@ -279,10 +296,74 @@ void MotorImportacion::InformarRegistrado(const ComprobanteRegistrado& r)
     }
 }
 
+namespace {
+
+// The key a compare-only run keeps its vouchers by: type, branch (0000 as stored empty),
+// number and letter, as the ledger compares them.
+QString ClavePrevista(const CpteImportado& c)
+{
+    const QString suc = c.Suc.trimmed();
+    return QStringList{c.TC.trimmed(), suc == u"0000" ? QString() : suc, c.Nro.trimmed(), c.Letra.trimmed()}
+        .join(QChar(0x1f))
+        .toUpper();
+}
+
+}  // namespace
+
+QList<EstadoImportacion::ComprobantePrevisto> MotorImportacion::PrevistosDelComprobante() const
+{
+    return estado_.Previstos.values(ClavePrevista(cpte_));
+}
+
+bool MotorImportacion::PrevistoEnLaCorrida(ComprobanteRegistrado& hallado) const
+{
+    // The test BuscarComprobanteRegistrado makes of the ledger, made of the run's own
+    // vouchers. A cash movement is told by how many of its kind the file holds: never here.
+    const EstadoImportacion& e = estado_;
+    const CpteImportado& c = cpte_;
+    if (e.Tipo == TipoImportacion::PxSolCaja)
+        return false;
+    const bool ventas = EsDeVentas(e.Tipo);
+    const QString cuit = TextoComoSeGuarda(DocumentoNormalizado(c.Cuit));
+    const bool generico = EsDocumentoGenerico(cuit);
+    const bool enVarios = MismaCuenta(c.Cuenta, ventas ? e.CuentaConsumidorFinal : e.CuentaProveedoresVarios);
+    for (const EstadoImportacion::ComprobantePrevisto& p : PrevistosDelComprobante()) {
+        const bool mismoDocumento = p.documento.compare(cuit, Qt::CaseInsensitive) == 0;
+        const bool mismo = ventas || (!cuentaPorCrear_ && MismaCuenta(p.cuenta, c.Cuenta)
+                                      && (!enVarios || generico || mismoDocumento || EsDocumentoGenerico(p.documento)))
+                           || (!generico && mismoDocumento);
+        if (mismo) {
+            hallado = p.registrado;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MotorImportacion::RecordarPrevisto()
+{
+    // What booking would have left in the ledger: the book's amounts with the type's sign.
+    const CpteImportado& c = cpte_;
+    const std::optional<TipoComprobante> tipo = BuscarTipo(c.TC);
+    const bool nc = tipo && tipo->signoLibro() < 0;
+    const auto libro = [nc](const Moneda& m) { return nc && m > Moneda() ? -m : m; };
+    EstadoImportacion::ComprobantePrevisto p;
+    p.cuenta = cuentaPorCrear_ ? QString() : c.Cuenta.trimmed();
+    p.documento = TextoComoSeGuarda(DocumentoNormalizado(c.Cuit));
+    p.registrado.existe = p.registrado.previsto = true;
+    p.registrado.conImportes = !EsTipoSinCabecera(c.TC);
+    p.registrado.neto = libro(c.NetoGravado);
+    p.registrado.iva = libro(c.Iva21 + c.Iva105 + c.Iva27 + c.Iva4);
+    p.registrado.total = EsDeVentas(estado_.Tipo) ? libro(c.Total) : c.Total.abs();
+    p.registrado.documento = c.Cuit;
+    estado_.Previstos.insert(ClavePrevista(c), p);
+}
+
 void MotorImportacion::InformarNoRegistrado()
 {
     const CpteImportado& c = cpte_;
     const QString nombre = LibFunciones::CortarTextoMaximo(c.Cuenta + u' ' + c.Razon.trimmed(), 50);
     Informar(ResultadoComprobante::NoRegistrado, QStringLiteral("No registrado ,") + nombre + u',' + c.TC + u','
                                                      + c.Suc + c.Nro + c.Letra + u',' + c.FechaTexto());
+    RecordarPrevisto();
 }

@@ -13,6 +13,7 @@
 #include "data/ModSentencias.h"
 #include "data/Recordset.h"
 #include "data/SentenciaParametros.h"
+#include "masterdata/ModDocumentos.h"
 #include "platform/core/KtError.h"
 #include "platform/core/Log.h"
 #include "platform/sql/SqliteDialect.h"
@@ -267,16 +268,25 @@ bool MotorImportacion::completarDocumento()
         && ((tipo == TipoImportacion::PxSolVentas && c.TC.trimmed().compare(QLatin1String("FP"), Qt::CaseInsensitive) != 0)
             || tipo == TipoImportacion::ArcaEmitidos)
         && !c.CAE.trimmed().isEmpty();
-    if (electronico) {
-        const QString a = c.TipoDocArca.trimmed();
-        if (a.compare(QLatin1String("CUIT"), Qt::CaseInsensitive) == 0 || a.isEmpty())
-            c.TipoDocArca = QStringLiteral("80");
-        else if (a.compare(QLatin1String("DNI"), Qt::CaseInsensitive) == 0)
-            c.TipoDocArca = QStringLiteral("1");
-        else if (a.compare(QLatin1String("Pasaporte"), Qt::CaseInsensitive) == 0)
-            c.TipoDocArca = QStringLiteral("7");
-    }
+    if (electronico)
+        c.TipoDocArca = TipoDocElectronico(c.TipoDocArca);
     return electronico;
+}
+
+QString MotorImportacion::MotivoSinSerie(QString* suc, QString* nro, QString* letra)
+{
+    const CpteImportado& c = cpte_;
+    QString s, n, l = c.Letra;
+    Lbc_Asiento().DatosComprobante(c.TC, s, n, l, QStringLiteral("   1"));
+    if (s.isEmpty() || n.isEmpty())
+        return QStringLiteral("No hay talonario configurado para ") + c.TC.trimmed() + QStringLiteral(" letra ") + c.Letra;
+    if (suc)
+        *suc = s;
+    if (nro)
+        *nro = n;
+    if (letra)
+        *letra = l;
+    return QString();
 }
 
 void MotorImportacion::numerarControles()
@@ -346,11 +356,9 @@ void MotorImportacion::tomarNumeroDeSerie()
     CpteImportado& c = cpte_;
     if (!c.NumeradoPorSerie)
         return;
-    QString suc, nro, letra = c.Letra;
-    Lbc_Asiento().DatosComprobante(c.TC, suc, nro, letra, QStringLiteral("   1"));
-    if (suc.isEmpty() || nro.isEmpty())
-        throw Rechazo{QStringLiteral("No hay talonario configurado para ") + c.TC.trimmed() + QStringLiteral(" letra ")
-                      + c.Letra};
+    QString suc, nro, letra;
+    if (const QString motivo = MotivoSinSerie(&suc, &nro, &letra); !motivo.isEmpty())
+        throw Rechazo{motivo};
     c.Suc = suc;
     c.Nro = nro;
     c.Letra = letra;
@@ -425,17 +433,12 @@ void MotorImportacion::escribirCabecera(bool electronico)
             escribirElectronico();
         return;
     }
-    // The purchase header's key is account, type and number: on a shared account (sundry
-    // suppliers) another supplier's voucher may hold it. An entry without its header would be
-    // missing wherever headers are read. A header of the same supplier (its entry gone) is
-    // the voucher's own and stays.
-    if (ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra)) {
-        const QString otro = DocumentoDeCabecera(c.TC, id, c.Cuenta);
-        if (!otro.isEmpty() && !Digitos(c.Cuit).isEmpty() && otro != Digitos(c.Cuit))
-            throw Rechazo{QStringLiteral("la cuenta %1 ya tiene un comprobante %2 %3 de otro proveedor; "
-                                         "de de alta al proveedor (CUIT %4) para registrarlo en su cuenta")
-                              .arg(c.Cuenta.trimmed(), c.TC.trimmed(), id, c.Cuit.trimmed())};
-    } else {
+    // Checked with the entry, and again here under the write lock. A header of the same
+    // supplier (its entry gone) is the voucher's own and stays.
+    bool existe = false;
+    if (const QString motivo = MotivoCabeceraAjena(&existe); !motivo.isEmpty())
+        throw Rechazo{motivo};
+    if (!existe) {
         Fila f = cabecera(TipoImportacion::ArcaRecibidos);
         f.texto("VENCIMIENTO", c.FechaTexto());
         f.texto("FechaSubdiario", c.FechaTexto());
@@ -443,6 +446,34 @@ void MotorImportacion::escribirCabecera(bool electronico)
         f.texto("Usuario", QStringLiteral("IMPORTACION"));
         asiento_.Sentencias << Insertar(p, QStringLiteral("C_MV_Cpte"), f);
     }
+}
+
+QString MotorImportacion::MotivoCabeceraAjena(bool* existe)
+{
+    // The purchase header's key is account, type and number: on a shared account (sundry
+    // suppliers) another supplier's voucher may hold it. An entry without its header would be
+    // missing wherever headers are read.
+    const CpteImportado& c = cpte_;
+    const QString id = c.Suc + c.Nro + c.Letra;
+    const bool hay = ExisteCuentaEnComprobante(c.Cuenta, c.TC, c.Suc, c.Nro, c.Letra);
+    if (existe)
+        *existe = hay;
+    QString otro;
+    if (hay) {
+        otro = DocumentoDeCabecera(c.TC, id, c.Cuenta);
+    } else if (SoloComparar()) {
+        for (const EstadoImportacion::ComprobantePrevisto& p : PrevistosDelComprobante())
+            if (!p.cuenta.isEmpty() && p.cuenta.compare(c.Cuenta.trimmed(), Qt::CaseInsensitive) == 0) {
+                otro = Digitos(p.documento);
+                break;
+            }
+    }
+    const QString propio = Digitos(c.Cuit);
+    if (otro.isEmpty() || propio.isEmpty() || otro == propio)
+        return QString();
+    return QStringLiteral("la cuenta %1 ya tiene un comprobante %2 %3 de otro proveedor; "
+                          "de de alta al proveedor (CUIT %4) para registrarlo en su cuenta")
+        .arg(c.Cuenta.trimmed(), c.TC.trimmed(), id, c.Cuit.trimmed());
 }
 
 void MotorImportacion::escribirElectronico()

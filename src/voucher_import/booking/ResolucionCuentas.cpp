@@ -7,6 +7,7 @@
 #include "masterdata/KT_ImportacionMaestros.h"
 #include "masterdata/ast.h"
 #include "masterdata/ModCuitAFIP.h"
+#include "masterdata/ModDocumentos.h"
 #include "platform/util/LibFunciones.h"
 #include "startup/Configuracion.h"
 #include "accounting/UtilContable.h"
@@ -254,6 +255,9 @@ bool crearCuenta(const QString& titulo, const QString& dado, const DatosAlta& d,
                  bool* descartado = nullptr, bool* reutilizada = nullptr, bool soloDado = false)
 {
     constexpr int kIntentos = 50;
+    // No account for a document the tax site could not have issued (the entry's checks say why).
+    if (!MotivoDocumentoParaAlta(d.documento).isEmpty())
+        return false;
     Conexion& cn = *gDB().gCnn;
     QString tomado;
     bool probarDado = true;

@@ -376,6 +376,11 @@ LecturaComprobante LectorArca::leer(const QString& linea, FuenteLineas&, const C
         return rechazar(QStringLiteral("CAE en notacion cientifica ") + pos(5));
     if (NotacionCientifica(pos(7)))
         return rechazar(QStringLiteral("documento en notacion cientifica ") + pos(7));
+    // An issued voucher's authorization and document type go to its electronic row.
+    if (emitidos_ && pos(5).size() > kAnchoCae)
+        return rechazar(QStringLiteral("CAE de mas de %1 caracteres: %2").arg(kAnchoCae).arg(pos(5)));
+    if (emitidos_ && !pos(5).isEmpty() && TipoDocElectronico(pos(6)).size() > kAnchoTipoDocElectronico)
+        return rechazar(QStringLiteral("Tipo Doc. Receptor %1 no es un tipo de documento").arg(pos(6)));
 
     const Posiciones& p = PosicionesDeAncho(anchoLinea);
     const bool letraC = c.Letra.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;

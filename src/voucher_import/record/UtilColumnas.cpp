@@ -64,29 +64,16 @@ QString obtenerTipoDocPxSol(const QString& documento, const QString& Condicion)
     return QStringLiteral("96");
 }
 
-QString DigitosDocumento(const QString& documento)
+QString TipoDocElectronico(const QString& tipoDocArca)
 {
-    QString d;
-    for (const QChar ch : documento)
-        if (ch.isDigit())
-            d += ch;
-    return d;
-}
-
-bool EsDocumentoGenerico(const QString& documento)
-{
-    const QString d = QString(documento).remove(QLatin1Char('-')).trimmed();
-    if (d == u"1")
-        return true;
-    for (const QChar c : d)
-        if (c >= u'1' && c <= u'9')
-            return false;
-    return true;
-}
-
-QString CondicionDocumentoGenerico(const QString& documento)
-{
-    return QStringLiteral("(%1 = '1' OR %1 NOT LIKE '%[1-9]%')").arg(documento);
+    const QString a = tipoDocArca.trimmed();
+    if (a.compare(QLatin1String("CUIT"), Qt::CaseInsensitive) == 0 || a.isEmpty())
+        return QStringLiteral("80");
+    if (a.compare(QLatin1String("DNI"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("1");
+    if (a.compare(QLatin1String("Pasaporte"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("7");
+    return tipoDocArca;
 }
 
 QString TipoDocumentoCabecera(const QString& tipoDocArca)

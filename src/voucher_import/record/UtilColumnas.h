@@ -23,17 +23,13 @@ QString obtenerTipo(const QString& tipo);
 // an eleven-character document, else "96".
 QString obtenerTipoDocPxSol(const QString& documento, const QString& Condicion);
 
-// A document as a number: what tells two documents apart ("28.123.456" is "28123456").
-QString DigitosDocumento(const QString& documento);
-
-// Whether a document names nobody in particular (the final consumer, sundry suppliers): with
-// its blanks and hyphens aside, "1" or a text without a digit other than 0 ("", ".", "0",
-// "00000000000", "S/N"). Such a document gets no account of its own and tells no two
-// vouchers apart.
-bool EsDocumentoGenerico(const QString& documento);
-// The same test, in the suite's SQL, of the document the expression `documento` gives with its
-// blanks and hyphens already taken out.
-QString CondicionDocumentoGenerico(const QString& documento);
+// The document type an electronic voucher's row keeps for the one the tax site gives: "80"
+// for "CUIT" or none, "1" for "DNI", "7" for "Pasaporte", any other as given. The row's
+// column holds kAnchoTipoDocElectronico characters.
+QString TipoDocElectronico(const QString& tipoDocArca);
+constexpr int kAnchoTipoDocElectronico = 4;
+// And its authorization code, kAnchoCae.
+constexpr int kAnchoCae = 20;
 
 // The suite's document type of a voucher's header ("   3", a DNI or nobody; "   1", a CUIT)
 // for the document type the tax site gives: "   3" for DNI (its code 96 or the word), 99

@@ -12,6 +12,8 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -260,10 +262,15 @@ struct Conciliacion {
             if (!iguales.isEmpty()) {
                 // Each control row of the key against the system's row for itself: a second
                 // line of the file with the key and another amount differs, whatever the first.
-                const bool deLaCorrida = rs.texto(QStringLiteral("TRANSMISION")).trimmed() == QString::number(nro);
-                for (int i : iguales) {
+                // A voucher the run booked is its first row of the key that was not refused: a
+                // later one (the file holds the voucher twice) was found booked.
+                bool alta = rs.texto(QStringLiteral("TRANSMISION")).trimmed() == QString::number(nro);
+                QList<int> enOrden = iguales;
+                std::sort(enOrden.begin(), enOrden.end());
+                for (int i : enOrden) {
                     filas[i].hallada = true;
-                    fijar(filas[i], MensajeContra(filas[i].importe, s.importe, deLaCorrida));
+                    fijar(filas[i], MensajeContra(filas[i].importe, s.importe, alta));
+                    alta = alta && filas[i].mensaje.startsWith(kControlRechazo);
                 }
                 continue;
             }
@@ -296,6 +303,7 @@ struct Conciliacion {
     // those sources: their entry's first line tells.
     void conciliarSinCabecera()
     {
+        QSet<QString> conAlta;  // keys whose booked row is met (as in conciliarConFuente)
         for (ControlLeido& f : filas) {
             if (f.hallada || f.id == 0 || !EsTipoSinCabecera(f.tc))
                 continue;
@@ -303,8 +311,12 @@ struct Conciliacion {
             if (!LineaDelAsiento(f, true, rs))
                 continue;
             f.hallada = true;
+            const QString clave = Clave(f.tc, f.sucursal, f.numero, f.letra, f.cuenta);
             fijar(f, MensajeContra(f.importe, ImporteDe(rs.value(QStringLiteral("Importe"))),
-                                   rs.texto(QStringLiteral("Transmision")).trimmed() == QString::number(nro)));
+                                   !conAlta.contains(clave)
+                                       && rs.texto(QStringLiteral("Transmision")).trimmed() == QString::number(nro)));
+            if (!f.mensaje.startsWith(kControlRechazo))
+                conAlta.insert(clave);
         }
     }
 

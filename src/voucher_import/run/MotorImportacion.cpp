@@ -8,6 +8,7 @@
 #include "data/PasoConTratamiento.h"
 #include "data/SentenciaParametros.h"
 #include "masterdata/KT_ImportacionMaestros.h"
+#include "masterdata/ModDocumentos.h"
 #include "platform/core/KtError.h"
 #include "platform/os/SafeFile.h"
 #include "platform/text/LineReader.h"
@@ -868,6 +869,8 @@ bool MotorImportacion::tomarLectura(LecturaComprobante& lectura)
         return false;
     cpte_ = std::move(lectura.cpte);
     cpte_.LineaArchivo = estado_.Linea;
+    // A document is looked up, created and booked by its digits, however the file writes it.
+    cpte_.Cuit = DocumentoNormalizado(cpte_.Cuit);
     if (lectura.resultado == R::Rechazo) {
         RechazarLectura(lectura.motivo, lectura.lineaInforme);
         return false;

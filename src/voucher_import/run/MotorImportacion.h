@@ -51,6 +51,7 @@ struct ComprobanteRegistrado {
     bool conImportes = false;
     Moneda neto, total, iva;
     QString documento;   // sales: the CUIT its header line keeps
+    bool previsto = false;  // not in the ledger: a voucher this compare-only run listed missing
 };
 
 // How a run ended.
@@ -119,6 +120,9 @@ struct FilaInsercion {
         tipos << t;
     }
 };
+// A text as the ledger's lines keep it: without apostrophes. What a look-up of those lines
+// compares with a text of the file goes through it first.
+QString TextoComoSeGuarda(const QString& texto);
 // The MV_ASIENTOS row of an entry line under the entry's number and the voucher's branch,
 // number and letter.
 FilaInsercion FilaDeLineaAsiento(const LineaAsientoImportado& l, qint32 numeroAsiento, const QString& suc,
@@ -179,6 +183,16 @@ struct EstadoImportacion {
     QHash<QString, QString> MapeoHotel;        // hotel account -> its MA_CUENTASADIC code ("" none)
     // Cash movements: how many of each identity the file has held so far.
     QHash<QString, int> OcurrenciasCaja;
+    // A compare-only run writes nothing: the vouchers it listed missing (what booking would
+    // have written) are kept by type, branch, number and letter, so that the rest of the file
+    // is tested against them as booking tests it against the ledger.
+    struct ComprobantePrevisto {
+        QString cuenta;     // "" when booking would create it
+        QString documento;  // as the ledger would keep it
+        ComprobanteRegistrado registrado;
+    };
+    QMultiHash<QString, ComprobantePrevisto> Previstos;
+    QSet<QString> SeriesHalladas;  // "type|letter" of series found for vouchers numbered from them
 };
 
 // A control row's message for a voucher the file has and the books lack, and for one the
@@ -374,6 +388,14 @@ public:
     // What the run says of a voucher found booked: counted, its amounts compared with the
     // file's in the report, a cash movement's control row marked.
     void InformarRegistrado(const ComprobanteRegistrado& hallado);
+    // Why the voucher's purchase header cannot go on its account ("" when it can): the
+    // account (the sundry suppliers') holds a voucher of the key from another supplier, in
+    // the ledger or, in a compare-only run, among the vouchers it listed missing.
+    // *existe: the ledger holds a header of the key on the account.
+    QString MotivoCabeceraAjena(bool* existe = nullptr);
+    // Why a voucher numbered from its type's series cannot take a number ("" when it can:
+    // the series' branch, number and letter then given back).
+    QString MotivoSinSerie(QString* suc = nullptr, QString* nro = nullptr, QString* letra = nullptr);
     // The voucher's entry, step by step: its dates, period and register; its lines by the
     // type's sides; the rounding line; the checks every kind passes. A refusal or a zero
     // amount leaves it without lines, said in the report and the control row.
@@ -502,6 +524,11 @@ private:
     // The duplicate test did not find the current voucher: it counts as not found once its
     // outcome is known, unless that is ImporteCero or Existente (Informar).
     bool sinHallarEnControl_ = false;
+    // A compare-only run's own vouchers of the current one's key (EstadoImportacion::Previstos).
+    QList<EstadoImportacion::ComprobantePrevisto> PrevistosDelComprobante() const;
+    // The compare-only run's duplicate test against its own vouchers; the voucher listed missing kept.
+    bool PrevistoEnLaCorrida(ComprobanteRegistrado& hallado) const;
+    void RecordarPrevisto();
     // A voucher's road begins and ends (procesarLectura, LeerLinea).
     void empezarComprobante();
     void terminarComprobante();

@@ -291,7 +291,7 @@ private slots:
         PrepararMotor(m, informe(), ventas);
         QString cuenta, razon = nombre;
         bool inexistente = false;
-        m.VerificarCuenta(cuenta, QStringLiteral("30755555554"), razon, QStringLiteral("SAN MARTIN 12"),
+        m.VerificarCuenta(cuenta, QStringLiteral("30755555556"), razon, QStringLiteral("SAN MARTIN 12"),
                           m.Estado().TablaActiva, ventas, true, inexistente);
         QVERIFY(!inexistente);
         const QString codigo = ventas ? QStringLiteral("112010042") : QStringLiteral("211010041");
@@ -322,7 +322,7 @@ private slots:
         QVariantMap adic{
             {"CODIGO", codigo}, {"CALLE", "SAN MARTIN 12"}, {"CPOSTAL", ventas ? QVariant() : QVariant("")},
             {"LOCALIDAD", "."}, {"PROVINCIA", "   1"}, {"PAIS", "   1"}, {"DOCUMENTO_TIPO", "   1"},
-            {"NUMERO_DOCUMENTO", "30755555554"}, {"IVA", "   1"}, {"idCond_Cpra_Vta", "   1"}, {"Clase", 1},
+            {"NUMERO_DOCUMENTO", "30755555556"}, {"IVA", "   1"}, {"idCond_Cpra_Vta", "   1"}, {"Clase", 1},
             {"IdMotivoVta", "   1"}, {"OBSERVACIONES", ""}, {"CodigoImputacion", ""}};
         for (const char* c : {"Limite_Credito", "ExentoIvaServicios", "ExentoIvaArticulos", "ExentoIVAOtros", "Descuento",
                               "Consignacion", "Limite_Credito1", "Limite_Credito2", "Limite_Credito3", "Limite_Credito4",
@@ -423,11 +423,11 @@ private slots:
         Ejecutar(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('112019999', '20000000001')"));
         MotorImportacion m;
         PrepararMotor(m, informe(), true);
-        for (const char* esperado : {"112010003", "112010004"}) {
+        for (const auto& [esperado, cuit] : {std::pair{"112010003", "20303030302"}, std::pair{"112010004", "27404040400"}}) {
             QString cuenta, razon = QStringLiteral("NUEVO");
             bool inexistente = true;
-            m.VerificarCuenta(cuenta, QString::number(20333333334LL + qint64(esperado[8] - '0')), razon, QStringLiteral("C"),
-                              QStringLiteral("VT_CLIENTES"), true, true, inexistente);
+            m.VerificarCuenta(cuenta, QString::fromLatin1(cuit), razon, QStringLiteral("C"), QStringLiteral("VT_CLIENTES"), true,
+                              true, inexistente);
             QVERIFY(!inexistente);
             QCOMPARE(cuenta, QString::fromLatin1(esperado));
         }

@@ -597,12 +597,13 @@ private slots:
             << ivc << "21101" << QStringList{"FCC|0002|00000004|A|1210|" + pr + "|2024-09-02"}
             << QStringList{"FCC|0002|00000004|A|1210|21101|2024-08-02 00:00:00|3|Compras"}
             << QStringList{"FCC|00000004|1210|" + pr + "|02/09/2024|EXISTE EN ARCHIVO NO EN SISTEMA"};
+        // The run booked the first; the second, the file's repeat, it found booked.
         QTest::newRow("dos filas con una clave")
             << ivv << "211010001"
             << QStringList{"FC|0003|00000005|A|1210|" + cl + "|2024-09-02", "FC|0003|00000005|A|1210|" + cl + "|2024-09-02"}
             << QStringList{"FC|0003|00000005|A|1210|" + cl + "|2024-09-02 00:00:00|7|Ventas"}
             << QStringList{"FC|00000005|1210|" + cl + "|02/09/2024|CORRECTO - SE DIO DE ALTA EN EL SISTEMA",
-                           "FC|00000005|1210|" + cl + "|02/09/2024|CORRECTO - SE DIO DE ALTA EN EL SISTEMA"};
+                           "FC|00000005|1210|" + cl + "|02/09/2024|CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA"};
         QTest::newRow("tipo alineado contra recortado")
             << ivv << "211010001" << QStringList{"FC|0003|00000006|A|1210|" + cl + "|2024-09-02"}
             << QStringList{"  FC|0003|00000006|A|1210|" + cl + "|2024-09-02 00:00:00|3|Ventas"}

@@ -13,6 +13,7 @@
 #include "voucher_import/booking/CuentasPorOmision.h"
 #include "voucher_import/readers/LectorPxSolComun.h"
 #include "voucher_import/run/MotorImportacion.h"
+#include "masterdata/ModDocumentos.h"
 #include "voucher_import/record/UtilColumnas.h"
 
 #include <QDir>
@@ -350,37 +351,48 @@ private slots:
         QCOMPARE(obtenerTipoDocPxSol(QStringLiteral("12345678"), QString()), QStringLiteral("96"));
     }
 
-    // A document that names nobody: one rule for the account resolution, the duplicate test,
-    // the purchase header's supplier test and, in SQL, for the documents the ledger keeps.
+    // A document: how it is written down, when it names nobody and whether an account may
+    // be created with it. One rule for the account resolution, the duplicate test, the
+    // purchase header's supplier test and the master-data import.
     void documentoGenerico_data()
     {
         QTest::addColumn<QString>("documento");
+        QTest::addColumn<QString>("normalizado");
         QTest::addColumn<bool>("generico");
-        QTest::newRow("vacio") << "" << true;
-        QTest::newRow("blancos") << "   " << true;
-        QTest::newRow("cero") << "0" << true;
-        QTest::newRow("uno") << " 1 " << true;
-        QTest::newRow("punto") << "." << true;
-        QTest::newRow("once ceros") << "00000000000" << true;
-        QTest::newRow("ceros con guiones") << "00-00000000-0" << true;
-        QTest::newRow("sin numero") << "S/N" << true;
-        QTest::newRow("CUIT") << "20-11111111-2" << false;
-        QTest::newRow("DNI") << "28123456" << false;
-        QTest::newRow("diez") << "10" << false;
-        QTest::newRow("once unos") << "11111111111" << false;
-        QTest::newRow("pasaporte") << "AB123456" << false;
+        QTest::addColumn<QString>("alta");  // why no account is created with it; "" it is
+        const QString ninguno = QStringLiteral("no es un CUIT, CUIL ni DNI");
+        QTest::newRow("vacio") << "" << "" << true << "";
+        QTest::newRow("blancos") << "   " << "" << true << "";
+        QTest::newRow("cero") << "0" << "0" << true << "";
+        QTest::newRow("uno") << " 1 " << "1" << true << "";
+        QTest::newRow("punto") << "." << "" << true << "";
+        QTest::newRow("once ceros") << "00000000000" << "00000000000" << true << "";
+        QTest::newRow("ceros con guiones") << "00-00000000-0" << "00000000000" << true << "";
+        QTest::newRow("sin numero") << "S/N" << "S/N" << true << "";
+        QTest::newRow("CUIT") << "20-11111111-2" << "20111111112" << false << "";
+        QTest::newRow("CUIT con puntos y blancos") << "30.70987654 2" << "30709876542" << false << "";
+        QTest::newRow("CUIT de digito errado") << "20-11111111-3" << "20111111113" << false
+                                               << "CUIT 20111111113 con digito verificador incorrecto";
+        QTest::newRow("DNI") << "28.123.456" << "28123456" << false << "";
+        QTest::newRow("DNI de 7") << "1234567" << "1234567" << false << "";
+        QTest::newRow("diez") << "10" << "10" << false << ninguno;
+        QTest::newRow("seis cifras") << "123456" << "123456" << false << ninguno;
+        QTest::newRow("diez cifras") << "2011111111" << "2011111111" << false << ninguno;
+        QTest::newRow("doce cifras") << "201111111120" << "201111111120" << false << ninguno;
+        QTest::newRow("letra tras las cifras") << "20111111112A" << "20111111112A" << false << ninguno;
+        QTest::newRow("once unos") << "11111111111" << "11111111111" << false << "con digito verificador incorrecto";
+        QTest::newRow("pasaporte") << "AB123456" << "AB123456" << false << ninguno;
     }
     void documentoGenerico()
     {
         QFETCH(QString, documento);
+        QFETCH(QString, normalizado);
         QFETCH(bool, generico);
+        QFETCH(QString, alta);
+        QCOMPARE(DocumentoNormalizado(documento), normalizado);
         QCOMPARE(EsDocumentoGenerico(documento), generico);
-        // The stored document as the duplicate test reads it: blanks and hyphens taken out.
-        const QString guardado = QStringLiteral("REPLACE(LTRIM(RTRIM(COALESCE(?, ''))), '-', '')");
-        QCOMPARE(FilasTexto(QStringLiteral("SELECT CASE WHEN ") + CondicionDocumentoGenerico(guardado)
-                                + QStringLiteral(" THEN 'si' ELSE 'no' END"),
-                            {documento, documento}),
-                 QStringList{generico ? QStringLiteral("si") : QStringLiteral("no")});
+        const QString motivo = MotivoDocumentoParaAlta(documento);
+        QVERIFY2(alta.isEmpty() ? motivo.isEmpty() : motivo.contains(alta), qPrintable(motivo));
     }
 
     void cuentasPorOmision()

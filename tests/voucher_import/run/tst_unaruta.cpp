@@ -4,6 +4,7 @@
 // counts as refused and has a report line "Linea N" with N its 1-based line of the file.
 #include "data/Conexion.h"
 #include "data/DB_Dll.h"
+#include "platform/core/KtError.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/UserInteraction.h"
 #include "support/BaseDePrueba.h"
@@ -247,6 +248,18 @@ public:
         if (r.resultado == LecturaComprobante::Resultado::Comprobante && alLeerListo)
             alLeerListo(r.cpte);
         return r;
+    }
+};
+
+// Poses as an Oracle connection (statements recorded as sent, in its dialect) and runs
+// each without SQL Server's table hints, which the engine under it does not read.
+class OracleSinSugerencias : public ConexionDoble {
+protected:
+    Filas ejecutarUna(const QString& sql, const QVariantList& valores) override
+    {
+        static const QRegularExpression sugerencia(QStringLiteral("with\\s*\\(\\s*nolock\\s*\\)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        return ConexionDoble::ejecutarUna(QString(sql).remove(sugerencia), valores);
     }
 };
 
@@ -800,6 +813,221 @@ private slots:
         // No account for nobody.
         if (crearCuentas)
             QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), cuentas);
+    }
+
+    // With account creation, a document is one account however the file writes it, stored
+    // and booked by its digits; an account is created only for an 11-digit CUIT or CUIL of
+    // right check digit or a DNI of 7 or 8 digits: any other document creates nothing and its
+    // voucher is refused naming its line. An account that exists takes its vouchers whatever
+    // their document's check digit (the demo supplier's CUIT has a wrong one).
+    void unDocumentoUnaCuenta_data()
+    {
+        QTest::addColumn<QStringList>("documentos");  // one purchase line each, numbers 1, 2...
+        QTest::addColumn<int>("creadas");             // accounts created
+        QTest::addColumn<QString>("libro");           // "account|CabCUIT" of every booked voucher; "" none
+        QTest::addColumn<QString>("motivo");          // the refusal of each line; "" none
+        QTest::newRow("three spellings of one CUIT")
+            << QStringList{"30.70987654.2", "30 70987654 2", "30-70987654-2"} << 1 << "211010003|30709876542" << "";
+        QTest::newRow("a DNI with points") << QStringList{"28.123.456"} << 1 << "211010003|28123456" << "";
+        QTest::newRow("a DNI of 7 digits") << QStringList{"1234567"} << 1 << "211010003|1234567" << "";
+        QTest::newRow("the demo supplier's CUIT with hyphens")
+            << QStringList{"30-72222222-9"} << 0 << "211010002|30722222229" << "";
+        QTest::newRow("10 digits") << QStringList{"3070987654"} << 0 << "" << "no es un CUIT, CUIL ni DNI";
+        QTest::newRow("12 digits") << QStringList{"307098765421"} << 0 << "" << "no es un CUIT, CUIL ni DNI";
+        QTest::newRow("13 digits") << QStringList{"3070987654212"} << 0 << "" << "no es un CUIT, CUIL ni DNI";
+        QTest::newRow("6 digits") << QStringList{"123456"} << 0 << "" << "no es un CUIT, CUIL ni DNI";
+        QTest::newRow("a letter after its digits") << QStringList{"30709876542A"} << 0 << ""
+                                                   << "no es un CUIT, CUIL ni DNI";
+        QTest::newRow("a wrong check digit, with points")
+            << QStringList{"30.70987654.3"} << 0 << "" << "CUIT 30709876543 con digito verificador incorrecto";
+    }
+    void unDocumentoUnaCuenta()
+    {
+        QFETCH(QStringList, documentos);
+        QFETCH(int, creadas);
+        QFETCH(QString, libro);
+        QFETCH(QString, motivo);
+        platform::ScopedScript guion;
+        QStringList lineas;
+        for (int i = 0; i < documentos.size(); ++i)
+            lineas << CompraDesconocida(QStringLiteral("0001-0000010%1").arg(i + 1))
+                          .replace(QStringLiteral("211019999\t"), QStringLiteral("\t"))
+                          .replace(QStringLiteral("20-11111111-2"), documentos.at(i));
+        const qint64 cuentas = Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS"));
+        OpcionesImportacion o = Opciones(1, archivoDeTipo(1, lineas));
+        o.altaCuentaAuto = true;
+        const ResultadoImportacion r = Correr(o);
+        const QString texto = LeerTexto(r.ArchivoInforme);
+        QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+        QVERIFY2(Contar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")) == cuentas + creadas, qPrintable(texto));
+        QCOMPARE(FilasTexto(QStringLiteral("SELECT DISTINCT CUENTA, CabCUIT FROM MV_ASIENTOS WHERE Secuencia = 1")),
+                 libro.isEmpty() ? QStringList() : QStringList{libro});
+        if (libro.isEmpty()) {
+            for (int i = 0; i < documentos.size(); ++i) {
+                VerificarRechazo(r, i + 2, motivo, QStringLiteral("1 = 1"));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            QCOMPARE(r.Rechazados, qint64(documentos.size()));
+            return;
+        }
+        QVERIFY2(r.Altas == documentos.size() && r.Rechazados == 0, qPrintable(texto));
+        if (creadas)
+            QCOMPARE(FilasTexto(QStringLiteral("SELECT NUMERO_DOCUMENTO FROM MA_CUENTASADIC WHERE CODIGO = ?"),
+                                {libro.section(u'|', 0, 0)}),
+                     QStringList{libro.section(u'|', 1)});
+    }
+
+    // What the ledger drops from a text, the duplicate test drops too: a purchase on the
+    // sundry account whose document holds an apostrophe is booked once, however often its
+    // file comes.
+    void apostrofeEnLaCompra_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("linea");
+        const QString sinCodigo = CompraDemo(QStringLiteral("0001-00000061")).replace(QStringLiteral("211010002\t"),
+                                                                                       QStringLiteral("\t"));
+        QTest::newRow("custom purchase, document") << 1
+                                                   << QString(sinCodigo).replace(QStringLiteral("30722222229"),
+                                                                                 QStringLiteral("30722222229'"));
+        QTest::newRow("tax-site received, document")
+            << 2
+            << FilaArca(false, "1", "62", {{20, "21"}, {21, "100"}, {24, "100"}, {28, "21"}, {29, "121"}})
+                   .replace(QStringLiteral("30722222229"), QStringLiteral("30722222229'"));
+    }
+    void apostrofeEnLaCompra()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, linea);
+        platform::ScopedScript guion;
+        const QString ruta = archivoDeTipo(tipo, {linea});
+        QString textos;
+        for (int corrida = 0; corrida < 3; ++corrida) {
+            const ResultadoImportacion r = Correr(Opciones(tipo, ruta));
+            textos += LeerTexto(r.ArchivoInforme) + u'\n';
+            QVERIFY2(r.fin == FinImportacion::Finalizada, qPrintable(r.mensaje));
+            QVERIFY2(r.Altas == (corrida == 0 ? 1 : 0) && r.YaExiste == (corrida == 0 ? 0 : 1), qPrintable(textos));
+        }
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Secuencia = 1")), qint64(1));
+    }
+
+    // Compare-only names every voucher booking would refuse, with the same words on the
+    // same lines, and counts what booking counts: two unknown suppliers of one number on the
+    // sundry account (in the file, and against a voucher booked there before), a voucher the
+    // file holds twice, a document type wider than its column, a cash movement without its
+    // series. After booking, the repeat's control row says it was found, not booked.
+    void soloCompararVeLoQueRechazaElAlta()
+    {
+        const auto recibida = [](const QString& nro, const QString& cuit) {
+            return FilaArca(false, "1", nro, {{20, "21"}, {21, "100"}, {24, "100"}, {28, "21"}, {29, "121"}})
+                .replace(QStringLiteral("30722222229;PROVEEDOR DEMO S.A."), cuit + QStringLiteral(";PROVEEDOR ") + cuit);
+        };
+        const QString compras = archivoDeTipo(2, {recibida("801", "20111111112"),    // 2 booked on the sundry account
+                                                  recibida("801", "20222222223"),    // 3 its number, another supplier
+                                                  recibida("801", "20111111112"),    // 4 line 2 again
+                                                  recibida("802", "20303030302")});  // 5 the number booked before
+        const QString antes = archivoDeTipo(2, {recibida("802", "20333333334")});
+        const QString ventas = archivoDeTipo(
+            3, {FilaArca(true, "1", "803", {{18, "21"}, {19, "100"}, {22, "100"}, {26, "21"}, {27, "121"}},
+                         QStringLiteral("123456;30711111118;CLIENTE DEMO UNO S.R.L."))});
+        const QString caja = archivoDeTipo(5, {LineaCon(cabCaja_, Cobro(QStringLiteral("701")))});
+        struct Corrida {
+            QStringList motivos;
+            ResultadoImportacion compras, ventas;
+        };
+        const auto correr = [&](bool soloComparar) {
+            Corrida c;
+            const ResultadoImportacion previa = Correr(Opciones(2, antes));
+            if (previa.Altas != 1)
+                return c;
+            c.compras = Correr(Opciones(2, compras, soloComparar));
+            c.ventas = Correr(Opciones(3, ventas, soloComparar));
+            Ejecutar(QStringLiteral("DELETE FROM V_TA_CPTE WHERE CODIGO = ' CJA'"));
+            c.motivos = MotivosPorLinea(c.compras.ArchivoInforme) + MotivosPorLinea(c.ventas.ArchivoInforme)
+                        + MotivosPorLinea(Correr(Opciones(5, caja, soloComparar)).ArchivoInforme);
+            return c;
+        };
+        platform::ScopedScript guion;
+        const Corrida alta = correr(false);
+        // The repeat's control row says it was found; its first, booked; the other supplier's, why not.
+        QStringList mensajes = FilasTexto(QStringLiteral("SELECT MENSAJE FROM AUX_MV_CTROL_CPTE WHERE TRANSMISION = ? AND "
+                                                         "NUMERO = '00000801'"),
+                                          {alta.compras.NroTransmision.toLongLong()});
+        mensajes.sort();
+        QCOMPARE(mensajes.size(), 3);
+        QCOMPARE(mensajes.mid(0, 2), (QStringList{QStringLiteral("CORRECTO - EXISTE EN ARCHIVO Y EN SISTEMA"), kControlAlta}));
+        QVERIFY2(mensajes.at(2).startsWith(QStringLiteral("ERROR Linea 3: ")), qPrintable(mensajes.at(2)));
+
+        base_.reset();
+        base_ = std::make_unique<BaseDePrueba>(true);
+        QVERIFY2(base_->ok(), qPrintable(base_->error()));
+        const Corrida comparar = correr(true);
+        const QString textos = LeerTexto(comparar.compras.ArchivoInforme) + LeerTexto(comparar.ventas.ArchivoInforme);
+        QVERIFY2(comparar.motivos == alta.motivos,
+                 qPrintable(QStringLiteral("booking run:\n%1\ncompare-only run:\n%2")
+                                .arg(alta.motivos.join(u'\n'), comparar.motivos.join(u'\n'))));
+        QStringList rechazadas;
+        for (const QString& m : alta.motivos)
+            rechazadas << m.section(u':', 0, 0);
+        QCOMPARE(rechazadas, (QStringList{"3", "5", "2", "2"}));
+        QVERIFY2(alta.motivos.filter(QStringLiteral("de de alta al proveedor")).size() == 2, qPrintable(alta.motivos.join(u'\n')));
+        QVERIFY2(alta.motivos.at(2).contains(QStringLiteral("Tipo Doc. Receptor")), qPrintable(alta.motivos.at(2)));
+        QVERIFY2(!alta.motivos.join(u'\n').contains(QStringLiteral("Tipo_DOC")), qPrintable(alta.motivos.at(2)));
+        QVERIFY2(alta.motivos.last().contains(QStringLiteral("No hay talonario")), qPrintable(alta.motivos.last()));
+        // Booking counts 1 booked, 1 found, 2 refused, 3 not found; compare-only the same but
+        // the booked one, listed missing once.
+        QCOMPARE(alta.compras.Altas, 1);
+        QCOMPARE(alta.compras.YaExiste, 1);
+        QCOMPARE(alta.compras.Rechazados, 2);
+        QVERIFY2(comparar.compras.NoEncontrados == alta.compras.NoEncontrados && comparar.compras.YaExiste == 1
+                     && comparar.compras.Rechazados == 2,
+                 qPrintable(textos));
+        QCOMPARE(comparar.ventas.Rechazados, 1);
+        const QStringList noRegistrados = LineasCon(comparar.compras.ArchivoInforme, QStringLiteral("No registrado ,"));
+        QVERIFY2(noRegistrados.size() == 1, qPrintable(textos));
+        QCOMPARE(Contar(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE Numero = '00000801'")), qint64(0));
+    }
+
+    // Oracle's LIKE knows no bracket classes: there too the sundry account's duplicate test
+    // tells two suppliers of one number apart, and the statement it sends holds none.
+    void proveedoresVariosEnOracle()
+    {
+        platform::ScopedScript guion;
+        const QString primero = CompraDesconocida(QStringLiteral("0001-00000040")).replace(QStringLiteral("211019999\t"),
+                                                                                          QStringLiteral("\t"));
+        QCOMPARE(Correr(Opciones(1, archivoDeTipo(1, {primero}))).Altas, 1);
+        auto oracle = std::make_shared<OracleSinSugerencias>();
+        gDB().gCnn->Close();
+        gDB().gCnn = oracle;
+        oracle->abrirComoOracle(base_->archivo());
+        ConexionDoble& doble = *oracle;
+        MotorImportacion m(Opciones(1, QString()));
+        EstadoImportacion& e = m.Estado();
+        e.Tipo = TipoImportacion::ComprasPersonalizado;
+        e.CuentaProveedoresVarios = QStringLiteral("211010001");
+        CpteImportado& c = m.Cpte();
+        c.Cuenta = QStringLiteral("211010001");
+        c.TC = QStringLiteral("FCC");
+        c.Suc = QStringLiteral("0001");
+        c.Nro = QStringLiteral("00000040");
+        c.Letra = QStringLiteral("A");
+        c.Total = Moneda::fromInt(121);
+        for (const auto& [cuit, registrado] : {std::pair{"20222222223", false}, std::pair{"20111111112", true}}) {
+            c.Cuit = QString::fromLatin1(cuit);
+            doble.enviadas.clear();
+            ComprobanteRegistrado r;
+            bool hallado = false;
+            try {
+                hallado = m.BuscarComprobanteRegistrado(r);
+            } catch (const KtError& k) {
+                QFAIL(qPrintable(k.description + u'\n' + doble.enviadas.join(u'\n')));
+            }
+            QCOMPARE(hallado, registrado);
+            const QStringList consultas = doble.enviadas.filter(QStringLiteral("MV_ASIENTOS"));
+            QVERIFY(!consultas.isEmpty());
+            for (const QString& s : consultas)
+                QVERIFY2(!s.contains(QLatin1String("[1-9]")), qPrintable(s));
+        }
     }
 
     // Two supplier accounts of one CUIT (two imports created it at once): a voucher booked
