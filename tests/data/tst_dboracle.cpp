@@ -123,8 +123,8 @@ private slots:
         QTest::newRow("len") << "len" << "LENGTH" << "LENGTH";
         QTest::newRow("program-start record")
             << "Select TOP 1 * from Control_Acceso with(nolock)"
-            << "Select * from Control_Acceso with(nolock) WHERE ROWNUM <= 1"
-            << "Select  *  from Control_Acceso with(nolock) WHERE ROWNUM <=  1 ";
+            << "Select * from Control_Acceso WHERE ROWNUM <= 1 "
+            << "Select  *  from Control_Acceso  WHERE ROWNUM <=  1 ";
         QTest::newRow("names and a date-time")
             << "SELECT [Nro Cuenta] FROM MA_CUENTAS WHERE Alta >= '31/01/24 10:30' AND Obs = ''"
             << "SELECT \"Nro Cuenta\" FROM MA_CUENTAS WHERE Alta >= "

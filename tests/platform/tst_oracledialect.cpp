@@ -37,7 +37,7 @@ private slots:
         QTest::newRow("empty") << "" << "";
         // 1. row limit without ordering: a ROWNUM condition
         QTest::newRow("top, no where") << "SELECT TOP 1 * FROM T with(nolock) "
-                                       << "SELECT * FROM T with(nolock) WHERE ROWNUM <= 1 ";
+                                       << "SELECT * FROM T WHERE ROWNUM <= 1  ";
         QTest::newRow("top, where") << "SELECT TOP 5 A FROM T WHERE X = 1"
                                     << "SELECT A FROM T WHERE X = 1 AND ROWNUM <= 5";
         QTest::newRow("top glued to *") << "select top 1* from T" << "select * from T WHERE ROWNUM <= 1";
@@ -113,10 +113,16 @@ private slots:
         // 9, 10
         QTest::newRow("substring, isnull")
             << "SELECT SUBSTRING(A,1,2), ISNULL(B, 0) FROM T" << "SELECT SUBSTR(A,1,2), NVL(B, 0) FROM T";
+        // table hints: Oracle has none and refuses the statement that holds one
+        QTest::newRow("nolock hints dropped")
+            << "SELECT * FROM T with(nolock) INNER JOIN U  WITH ( NOLOCK )  ON T.A = U.A WHERE C = 'with(nolock)'"
+            << "SELECT * FROM T  INNER JOIN U    ON T.A = U.A WHERE C = 'with(nolock)'";
+        QTest::newRow("a common table expression stays")
+            << "WITH X (A) AS (SELECT 1 FROM DUAL) SELECT A FROM X" << "WITH X (A) AS (SELECT 1 FROM DUAL) SELECT A FROM X";
         // untouched constructs
-        QTest::newRow("hints, + and getDate pass")
-            << "SELECT A + B, getDate() FROM T with(nolock) WHERE C = 1"
-            << "SELECT A + B, getDate() FROM T with(nolock) WHERE C = 1";
+        QTest::newRow("+ and getDate pass")
+            << "SELECT A + B, getDate() FROM T WHERE C = 1"
+            << "SELECT A + B, getDate() FROM T WHERE C = 1";
         QTest::newRow("all rules together")
             << "SELECT TOP 1 [Nombre], ISNULL(SUBSTRING(X,1,3),'') FROM T WHERE LEN (A) > 0 AND B = '' "
                "AND F >= '05/03/2023'"
@@ -346,7 +352,7 @@ private slots:
         QTest::addColumn<QString>("oracle");
         // the one caller's statement: count and tail keep their blanks
         QTest::newRow("control_acceso") << "Select TOP 1 * from Control_Acceso  with(nolock) "
-                                        << "Select  *  from Control_Acceso  with(nolock)  WHERE ROWNUM <=  1 ";
+                                        << "Select  *  from Control_Acceso    WHERE ROWNUM <=  1 ";
         QTest::newRow("len") << "LEN" << "LENGTH";
         QTest::newRow("one word") << "Control_Acceso" << "Control_Acceso";
         QTest::newRow("no top") << "Select * from Control_Acceso" << "Select * from Control_Acceso";

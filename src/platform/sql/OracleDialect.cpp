@@ -112,6 +112,27 @@ bool isCall(const Tokens& t, int i, const char16_t* name)
     return isWordIn(t, i, {name}) && isPunctAt(t, nextSignificant(t, i + 1), u"(");
 }
 
+// ---- table hints ----
+
+// SQL Server's lock hint "WITH (NOLOCK)" after a table: Oracle has no table hints and refuses
+// the whole statement, and its readers never wait for writers anyway. Dropped, blanks kept.
+QString tableHints(const QString& sql)
+{
+    return rewriteTokens(sql, [](const Tokens& t, int i, QString& out) {
+        if (isWordIn(t, i, {u"WITH"})) {
+            const int open = nextSignificant(t, i + 1);
+            if (isPunctAt(t, open, u"(")) {
+                const int hint = nextSignificant(t, open + 1);
+                const int close = nextSignificant(t, hint + 1);
+                if (isWordIn(t, hint, {u"NOLOCK"}) && isPunctAt(t, close, u")"))
+                    return close;
+            }
+        }
+        out += t[i].text;
+        return i;
+    });
+}
+
 // ---- rule 1: row limit ----
 
 struct RowLimit {
@@ -679,7 +700,7 @@ QString rewriteStatement(const QString& sql)
         return sql.toUpper() == QLatin1String("LEN") ? QStringLiteral("LENGTH") : sql;
     requireClosedLiterals(tokenize(sql), "ORACLE_Dicc");
 
-    QString s = limitRows(sql);
+    QString s = limitRows(tableHints(sql));
     s = lengthFunction(s);
     s = bracketNames(s);
     s = dateLiterals(s);
@@ -692,10 +713,11 @@ QString rewriteStatement(const QString& sql)
     return s;
 }
 
-QString adaptSelect(const QString& sql)
+QString adaptSelect(const QString& text)
 {
-    if (wordCount(sql) <= 1)
-        return sql.toUpper() == QLatin1String("LEN") ? QStringLiteral("LENGTH") : sql;
+    if (wordCount(text) <= 1)
+        return text.toUpper() == QLatin1String("LEN") ? QStringLiteral("LENGTH") : text;
+    const QString sql = tableHints(text);
     const Tokens t = tokenize(sql);
     RowLimit r;
     int select = -1;
